@@ -128,12 +128,21 @@ QString RZPDFAnnotationMarkup::listText(const QString &comment, const QString &c
 
 QString RZPDFAnnotationMarkup::displayStringRep() const
 {
+    return listTextWith(coveredText());
+}
+
+QString RZPDFAnnotationMarkup::coveredText() const
+{
     const auto markup = std::dynamic_pointer_cast<QBPDFAnnotationMarkup>(pdfAnnotation());
-    if (!markup)
+    if (!markup || storedQuadPoints(markup->annotDict()).isEmpty())
         return QString();
-    const bool wholeQuads = !storedQuadPoints(markup->annotDict()).isEmpty();
-    const QString covered = wholeQuads ? markup->stringInsideQuadPoints().simplified() : QString();
-    return listText(markup->contents(), covered);
+    return markup->stringInsideQuadPoints().simplified();
+}
+
+QString RZPDFAnnotationMarkup::listTextWith(const QString &coveredText) const
+{
+    const auto annotation = pdfAnnotation();
+    return annotation ? listText(annotation->contents(), coveredText) : QString();
 }
 
 QString RZPDFAnnotationMarkup::searchStringRep() const

@@ -35,6 +35,11 @@ public:
     // The quadrilaterals in imprint space.
     QList<QPointF> quadPoints() const;
     QString displayStringRep() const override;
+    // The text under the quadrilaterals, white space made single; reading it may lay out the
+    // page's text, so lists read it off the main thread and hand it to listTextWith.
+    QString coveredText() const;
+    // What lists show, with the covered text read before.
+    QString listTextWith(const QString &coveredText) const;
     // The note window's text while it exists, else the comment.
     QString searchStringRep() const override;
     void draw(RZImprintDrawing &drawing) const override;

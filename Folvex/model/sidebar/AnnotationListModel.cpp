@@ -1,6 +1,7 @@
 #include "model/sidebar/AnnotationListModel.h"
 
 #include "model/annotations/RZPDFAnnotation.h"
+#include "model/annotations/RZPDFAnnotationMarkup.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/RZLocalizedString.h"
@@ -14,6 +15,8 @@
 struct AnnotationListModel::Found
 {
     std::shared_ptr<RZPDFImprint> imprint;
+    // A markup's covered text, read on the worker: laying out a page's text takes long.
+    std::optional<QString> coveredText;
 };
 
 namespace {
@@ -205,7 +208,10 @@ void AnnotationListModel::walk(const std::shared_ptr<RZPDFDocument> &document, q
                 ++hidden;
                 continue;
             }
-            found.push_back({imprint});
+            std::optional<QString> covered;
+            if (const auto *markup = dynamic_cast<const RZPDFAnnotationMarkup *>(imprint.get()))
+                covered = markup->coveredText();
+            found.push_back({imprint, std::move(covered)});
             if (found.size() == kBatchSize)
                 send(index, std::exchange(found, {}), std::exchange(hidden, 0), false);
         }
@@ -223,7 +229,8 @@ void AnnotationListModel::receive(quint64 generation, qint64 page, std::vector<F
     std::vector<Row> rows;
     for (const Found &each : found) {
         const ImprintKind kind = each.imprint->kind();
-        QString text = each.imprint->displayStringRep();
+        const auto *markup = dynamic_cast<const RZPDFAnnotationMarkup *>(each.imprint.get());
+        QString text = markup && each.coveredText ? markup->listTextWith(*each.coveredText) : each.imprint->displayStringRep();
         if (text.isEmpty() && !listedWithoutText(kind))
             continue;
         Row row{page, kind, std::move(text), {}, {}, false, each.imprint};

@@ -17,9 +17,10 @@ class RZPDFDocument;
 class RZPDFImprint;
 
 // The annotations pane's list: page by page, the notes, markup, drawings and text boxes that
-// carry text or a drawing, less the kinds the filters hide. One worker walks the pages and sorts
-// out the kinds; the texts are read on the main thread as its results arrive (a note being
-// edited is a live text document there), and the rows are appended page after page. Each
+// carry text or a drawing, less the kinds the filters hide. One worker walks the pages, sorts
+// out the kinds and reads the text under markups (it lays out page text); the other texts are
+// read on the main thread as its results arrive (a note being edited is a live text document
+// there), and the rows are appended page after page. Each
 // gathering has a generation number: a newer one stops the older at its next object, and
 // results of an older generation are dropped. Document changes are coalesced over
 // kCoalesceMs. Widget-free; main thread.
