@@ -154,3 +154,16 @@ TEST(FolvexDocLibrary, StampsCarryThePreferencesNameAndTheirColour)
     ASSERT_EQ(own.size(), 2);
     EXPECT_NE(own[0].split(u'\t')[2], own[1].split(u'\t')[2]);
 }
+
+TEST(FolvexDocLibrary, BuiltinsListTheShapesAndTheBundledProofreadersMarks)
+{
+    const ToolRun builtins = folvexdoc({QStringLiteral("builtins")});
+    ASSERT_EQ(builtins.status, 0) << builtins.err.toStdString();
+    const QStringList lines = builtins.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("0 rectangle -0.50 -0.50 72.50 72.50"));
+    // The marks come from the data bundled beside the program, found without --data.
+    const QString rows = lines.last().section(u' ', 2);
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("proofreader rows "))) << lines.last().toStdString();
+    EXPECT_GE(rows.toInt(), 1);
+}
