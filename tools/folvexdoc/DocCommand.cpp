@@ -11,7 +11,7 @@ std::map<QString, const DocCommand *> &registry()
 } // namespace
 
 DocCommand::DocCommand(const char *name, const char *usage, const char *summary, Runner runner, Needs needs)
-    : name(QString::fromLatin1(name)), usage(QString::fromLatin1(usage)), summary(QString::fromLatin1(summary)),
+    : name(QString::fromLatin1(name)), usage(QString::fromUtf8(usage)), summary(QString::fromUtf8(summary)),
       run(std::move(runner)), needs(needs)
 {
     registry().emplace(this->name, this);

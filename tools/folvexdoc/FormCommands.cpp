@@ -46,7 +46,7 @@ QString takeOut(QStringList &arguments, const char *usage)
 {
     const QString out = DocArgs::takeOption(arguments, u"-o"_s);
     if (out.isEmpty())
-        throw DocUsageError{QString::fromLatin1(usage)};
+        throw DocUsageError{QString::fromUtf8(usage)};
     return out;
 }
 

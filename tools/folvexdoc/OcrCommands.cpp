@@ -29,7 +29,7 @@ ChosenPage chosenPage(QStringList &arguments, const OpenAnswers &answers, const 
 {
     const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
     if (pageNumber == 0 || arguments.isEmpty())
-        throw DocUsageError{QString::fromLatin1(usage)};
+        throw DocUsageError{QString::fromUtf8(usage)};
     ChosenPage chosen{openDocument(arguments.takeFirst(), answers), pageNumber - 1, {}};
     if (pageNumber > chosen.opened.document->pageCount())
         throw DocFailure{u"The document has no page %1."_s.arg(pageNumber)};

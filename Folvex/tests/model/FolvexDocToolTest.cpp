@@ -80,6 +80,8 @@ TEST_F(FolvexDocTool, RefusalsAndUsageErrorsHaveTheirExitStatus)
             EXPECT_EQ(run.err, entry.error) << qPrintable(entry.arguments.join(u' '));
         }
     }
+    // The command list shows its usage texts as written, not their UTF-8 bytes taken one by one.
+    EXPECT_TRUE(folvexdoc({}).err.contains(u"STEP\u2026"_s));
 }
 
 TEST_F(FolvexDocTool, ARedrawnFileOpensOnlyWithConsent)
