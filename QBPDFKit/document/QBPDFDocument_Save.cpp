@@ -87,6 +87,10 @@ QByteArray qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption)
     const qsizetype expected = current ? current->size() : 0;
     qbpdf::reserveBytes(output, expected + expected / 8 + kRewriteSlack);
     fullRewrite(keepEncryption, [&output](QByteArrayView part) { output.append(part); });
+    // A small rewrite gives its slack back, cheaply: an annotation's appearance is such a
+    // rewrite, and a page keeps thousands of them.
+    if (output.size() < kRewritePart)
+        output.squeeze();
     return output;
 }
 
