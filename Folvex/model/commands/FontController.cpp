@@ -4,6 +4,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/imprints/text/TextEditSession.h"
+#include "model/style/FontBarModel.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageViewContext.h"
 
@@ -128,6 +129,14 @@ std::optional<Qt::Alignment> FontController::selectionAlignment() const
         }
     }
     return shared;
+}
+
+void FontController::refresh(FontBarModel &model) const
+{
+    const bool enabled = FontBarModel::shouldEnableControls(isEditing(), true, hasAtLeastOneTextItemSelected());
+    model.reflectFont(currentFont().value_or(model.currentFont()), enabled);
+    model.reflectUnderline(enabled && isSelectionUnderlined());
+    model.reflectAlignment(enabled ? selectionAlignment() : std::nullopt);
 }
 
 void FontController::changeTextBoxes(const char *actionKey, const std::function<void(QTextCursor &)> &change)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class FontBarModel;
 class MouseDispatch;
 class ObjectEditCommands;
 class RZPDFTextImprint;
@@ -29,6 +30,9 @@ public:
     // The alignment the paragraphs share; none when they differ.
     std::optional<Qt::Alignment> selectionAlignment() const;
 
+    // Shows in `model` what the bar shows for the text worked on now (the model's current font
+    // where there is none).
+    void refresh(FontBarModel &model) const;
     // The font's family, face, size, weight and slant for the text.
     void changeFont(const QFont &font);
     void underlineSelection(bool underline);

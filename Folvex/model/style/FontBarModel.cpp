@@ -1,5 +1,8 @@
 #include "model/style/FontBarModel.h"
 
+#include "model/style/FontMenuData.h"
+#include "platform/QBLogging.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLocale>
@@ -35,8 +38,9 @@ QString FontBarModel::sizeText(const std::optional<double> &size)
 QString FontBarModel::displayName(const QFont &font)
 {
     const QFontInfo info(font);
+    const QString family = FontMenuData::familyWithoutFoundry(info.family());
     const QString style = info.styleName();
-    return style.isEmpty() ? info.family() : info.family() + u' ' + style;
+    return style.isEmpty() ? family : family + u' ' + style;
 }
 
 bool FontBarModel::familyHasOtherFace(const QFont &font, bool boldTrait)
@@ -87,6 +91,17 @@ QFont FontBarModel::fontWithTrait(bool boldTrait, bool on) const
     return font;
 }
 
+std::optional<QFont> FontBarModel::fontWithFamily(const QString &family) const
+{
+    const QFontInfo info(m_currentFont);
+    auto font = fontWithFace(family, QString(), m_currentFont.pointSizeF() > 0 ? m_currentFont.pointSizeF() : defaultSize);
+    if (font) {
+        font->setBold(info.bold());
+        font->setItalic(info.italic());
+    }
+    return font;
+}
+
 QFont FontBarModel::fontWithSize(double size) const
 {
     QFont font = m_currentFont;
@@ -97,9 +112,12 @@ QFont FontBarModel::fontWithSize(double size) const
 std::optional<QFont> FontBarModel::fontWithFace(const QString &family, const QString &face, double size)
 {
     if (!QFontDatabase::families().contains(family)
-        || (!face.isEmpty() && !QFontDatabase::styles(family).contains(face)))
+        || (!face.isEmpty() && !QFontDatabase::styles(family).contains(face))) {
+        QBLogging::write(u"Can't get font with font name: "_s + family + (face.isEmpty() ? QString() : u' ' + face));
         return std::nullopt;
-    QFont font = QFontDatabase::font(family, face, 12);
+    }
+    // No face named: the family's regular face, as QFont picks it.
+    QFont font = face.isEmpty() ? QFont(family) : QFontDatabase::font(family, face, 12);
     font.setPointSizeF(size);
     return font;
 }

@@ -57,12 +57,14 @@ public:
     // The current font with bold or italic switched on or off.
     QFont fontWithTrait(bool boldTrait, bool on) const;
     QFont fontWithSize(double size) const;
+    // The current font's size, weight and slant in another family; none when it is not installed.
+    std::optional<QFont> fontWithFamily(const QString &family) const;
     // A face of a family (a style name of QFontDatabase) at a size; none when the family does
-    // not have it.
+    // not have it (with the line "Can't get font with font name: …").
     static std::optional<QFont> fontWithFace(const QString &family, const QString &face, double size);
 
 private:
-    QFont m_currentFont;
+    QFont m_currentFont{QStringLiteral("Helvetica"), int(defaultSize)};
     QString m_name;
     std::optional<double> m_size;
     bool m_bold = false;

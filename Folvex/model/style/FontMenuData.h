@@ -18,5 +18,9 @@ public:
         bool symbolOnly = false;
     };
 
+    // Families offered by several foundries are one family with the faces of all of them.
     static QList<Family> build();
+    // The family's name without the foundry fontconfig adds to tell such families apart
+    // ("Nimbus Sans [urw]" is "Nimbus Sans").
+    static QString familyWithoutFoundry(const QString &family);
 };

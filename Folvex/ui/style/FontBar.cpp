@@ -94,11 +94,7 @@ QToolButton *FontBar::addToggle(const QString &title, const QString &toolTip)
 
 void FontBar::refresh()
 {
-    const bool enabled = FontBarModel::shouldEnableControls(m_controller.isEditing(), true,
-                                                            m_controller.hasAtLeastOneTextItemSelected());
-    m_model.reflectFont(m_controller.currentFont().value_or(m_model.currentFont()), enabled);
-    m_model.reflectUnderline(enabled && m_controller.isSelectionUnderlined());
-    m_model.reflectAlignment(enabled ? m_controller.selectionAlignment() : std::nullopt);
+    m_controller.refresh(m_model);
     showModel();
 }
 
@@ -148,19 +144,14 @@ void FontBar::alignmentPressed(int segment)
 void FontBar::applyFont(const QFont &font)
 {
     m_controller.changeFont(font);
-    m_model.reflectFont(font, m_model.isEnabled());
     refresh();
 }
 
 void FontBar::fontSelected(const QString &family, const QString &face)
 {
     const double size = FontBarModel::sizeFromText(m_size->currentText()).value_or(FontBarModel::defaultSize);
-    const auto font = FontBarModel::fontWithFace(family, face, size);
-    if (!font) {
-        QBLogging::write(u"Can't get font with font name: "_s + family + (face.isEmpty() ? QString() : u' ' + face));
-        return;
-    }
-    applyFont(*font);
+    if (const auto font = FontBarModel::fontWithFace(family, face, size))
+        applyFont(*font);
 }
 
 void FontBar::populateFontMenu()
