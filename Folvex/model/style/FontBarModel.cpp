@@ -52,7 +52,8 @@ bool FontBarModel::familyHasOtherFace(const QFont &font, bool boldTrait)
     const QStringList styles = QFontDatabase::styles(family);
     for (const QString &style : styles) {
         const bool styleBold = QFontDatabase::bold(family, style);
-        const bool styleItalic = QFontDatabase::italic(family, style);
+        // An oblique face counts as the italic one.
+        const bool styleItalic = QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal;
         if (boldTrait ? (styleBold != bold && styleItalic == italic) : (styleItalic != italic && styleBold == bold))
             return true;
     }

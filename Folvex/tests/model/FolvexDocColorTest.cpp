@@ -115,3 +115,40 @@ TEST_F(FolvexDocColor, ToolColoursAreRememberedAcrossRuns)
     const ToolRun none = run({u"color-button"_s, page, u"--tool"_s, u"100"_s, u"--pick"_s, u"strokeColor"_s, u"none"_s});
     EXPECT_TRUE(none.out.contains(u"stored 100-strokeColor nil\nstroke none\n"_s)) << qPrintable(none.out);
 }
+
+TEST_F(FolvexDocColor, FontBarSetsFamilyFaceSizeAndAlignmentOfATextBox)
+{
+    const QString boxed = path(u"boxed.pdf"_s);
+    const ToolRun add = run({u"add-text"_s, squarePage(), u"-o"_s, boxed, u"--page"_s, u"1"_s, u"--at"_s, u"100"_s,
+                             u"600"_s, u"--text"_s, u"Hello"_s});
+    ASSERT_EQ(add.status, 0) << qPrintable(add.err);
+    const QString out = path(u"fonts.pdf"_s);
+    const ToolRun bar = run({u"font-bar"_s, boxed, u"--page"_s, u"1"_s, u"--select"_s, u"1"_s, u"family"_s,
+                             u"DejaVu Serif"_s, u"bold"_s, u"on"_s, u"size"_s, u"18"_s, u"align"_s, u"center"_s,
+                             u"-o"_s, out, u"size"_s, u"0"_s, u"size"_s, u"5000"_s});
+    ASSERT_EQ(bar.status, 0) << qPrintable(bar.err);
+    const QStringList states = bar.out.split(u"name "_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(states.size(), 7);
+    EXPECT_TRUE(states[2].startsWith(u"DejaVu Serif Bold\nsize 12\nbold on enabled\n"_s)) << qPrintable(states[2]);
+    EXPECT_TRUE(states[3].contains(u"size 18\n"_s));
+    EXPECT_TRUE(states[4].endsWith(u"align center\n"_s));
+    EXPECT_TRUE(states[5].contains(u"size 12\n"_s));
+    EXPECT_EQ(states[6], states[5]);
+    if (!have(u"pdffonts"_s))
+        GTEST_SKIP() << "pdffonts is not installed: the saved font is not read by an outside reader";
+    EXPECT_TRUE(toolOutput(u"pdffonts"_s, {out}).contains(u"DejaVuSerif-Bold"_s));
+}
+
+TEST_F(FolvexDocColor, FontMenuListsEveryFamilyWithItsFaces)
+{
+    const ToolRun menu = run({u"font-menu"_s});
+    ASSERT_EQ(menu.status, 0);
+    const QStringList lines = menu.out.split(u'\n', Qt::SkipEmptyParts);
+    if (!have(u"fc-list"_s))
+        GTEST_SKIP() << "fc-list is not installed";
+    for (const QString &family : toolOutput(u"fc-list"_s, {u":"_s, u"family"_s}).split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(lines.contains(family.section(u',', 0, 0))) << qPrintable(family);
+    const qsizetype dejaVu = lines.indexOf(u"DejaVu Sans"_s);
+    if (dejaVu >= 0)
+        EXPECT_TRUE(lines.mid(dejaVu + 1).contains(u"\tBold"_s));
+}
