@@ -1,5 +1,5 @@
 #include "DocCommand.h"
-#include "HeadlessPageView.h"
+#include "HeadlessEditing.h"
 #include "OpenedDocument.h"
 
 #include "model/commands/ObjectEditCommands.h"
@@ -139,20 +139,6 @@ QList<Pick> takePicks(QStringList &arguments)
     }
 }
 
-QList<std::shared_ptr<RZPDFImprint>> chosenObjects(RZPDFPage &page, const QString &indexes)
-{
-    const auto list = page.imprints();
-    QList<std::shared_ptr<RZPDFImprint>> chosen;
-    for (const QString &word : indexes.split(u',')) {
-        bool ok = false;
-        const qsizetype index = word.toLongLong(&ok);
-        if (!ok || index < 1 || index > list->size())
-            throw DocFailure{u"The page has no object %1."_s.arg(word)};
-        chosen.append(list->at(index - 1));
-    }
-    return chosen;
-}
-
 // The editing bar's colour button, run headless: what it shows for the selection or the tool,
 // then each popover choice applied to the selection, or remembered for the tool.
 int runColorButton(QStringList arguments, const OpenAnswers &answers)
@@ -169,21 +155,13 @@ int runColorButton(QStringList arguments, const OpenAnswers &answers)
     pageNumber = std::max<qsizetype>(pageNumber, 1);
 
     const OpenedDocument opened = openDocument(arguments.first(), answers);
-    RZPDFDocument &document = *opened.document;
-    if (pageNumber > document.pageCount())
-        throw DocFailure{u"The document has no page %1."_s.arg(pageNumber)};
-    HeadlessPageView view(opened.document, 1, EditingSettings());
-    MouseDispatch dispatch(view);
-    dispatch.setPaletteItem(ToolState::edit);
-    view.setFirstPageInView(pageNumber - 1);
-    const auto page = document.pageAtIndex(pageNumber - 1);
-    page->processEmbeddedImages();
-    ObjectEditCommands commands(view, dispatch.selection(), dispatch.toolState());
+    HeadlessEditing desk(opened, pageNumber);
+    MouseDispatch &dispatch = desk.dispatch;
 
     const int highlightTag = highlight.toInt();
     ToolColorDefaults defaults(UserDefaults::standard());
     ColorButtonModel model(defaults, [highlightTag] { return highlightTag; });
-    SelectionColors colors(model, dispatch, commands);
+    SelectionColors colors(model, dispatch, desk.commands);
     if (!tool.isEmpty()) {
         bool ok = false;
         const int state = tool.toInt(&ok);
@@ -192,7 +170,7 @@ int runColorButton(QStringList arguments, const OpenAnswers &answers)
         dispatch.setPaletteItem(state);
     }
     if (!select.isEmpty())
-        dispatch.selection().select(chosenObjects(*page, select));
+        dispatch.selection().select(desk.objects(select));
     writeButtonState(model);
 
     for (const Pick &pick : picks) {
@@ -220,7 +198,7 @@ int runColorButton(QStringList arguments, const OpenAnswers &answers)
     }
     UserDefaults::standard().synchronize();
     if (!out.isEmpty())
-        saveDocument(document, out);
+        saveDocument(*opened.document, out);
     return 0;
 }
 

@@ -1,5 +1,5 @@
 #include "DocCommand.h"
-#include "HeadlessPageView.h"
+#include "HeadlessEditing.h"
 #include "OpenedDocument.h"
 
 #include "model/commands/FontController.h"
@@ -109,26 +109,9 @@ int runFontBar(QStringList arguments, const OpenAnswers &answers)
     const QList<Step> steps = parseSteps(arguments);
 
     const OpenedDocument opened = openDocument(file, answers);
-    RZPDFDocument &document = *opened.document;
-    if (pageNumber > document.pageCount())
-        throw DocFailure{u"The document has no page %1."_s.arg(pageNumber)};
-    HeadlessPageView view(opened.document, 1, EditingSettings());
-    MouseDispatch dispatch(view);
-    dispatch.setPaletteItem(ToolState::edit);
-    view.setFirstPageInView(pageNumber - 1);
-    const auto page = document.pageAtIndex(pageNumber - 1);
-    ObjectEditCommands commands(view, dispatch.selection(), dispatch.toolState());
-    FontController controller(dispatch, commands, {});
-    const auto list = page->imprints();
-    QList<std::shared_ptr<RZPDFImprint>> chosen;
-    for (const QString &word : select.split(u',')) {
-        bool ok = false;
-        const qsizetype index = word.toLongLong(&ok);
-        if (!ok || index < 1 || index > list->size())
-            throw DocFailure{u"The page has no object %1."_s.arg(word)};
-        chosen.append(list->at(index - 1));
-    }
-    dispatch.selection().select(chosen);
+    HeadlessEditing desk(opened, pageNumber);
+    FontController controller(desk.dispatch, desk.commands, {});
+    desk.dispatch.selection().select(desk.objects(select));
 
     FontBarModel model;
     controller.refresh(model);
@@ -139,7 +122,7 @@ int runFontBar(QStringList arguments, const OpenAnswers &answers)
         writeBarState(model);
     }
     if (!out.isEmpty())
-        saveDocument(document, out);
+        saveDocument(*opened.document, out);
     return 0;
 }
 
