@@ -1,7 +1,10 @@
 #include "FakeColorControl.h"
+#include "platform/UserDefaults.h"
 #include "ui/style/ColorPopover.h"
+#include "ui/style/SimpleColorButton.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -74,3 +77,23 @@ TEST(ColorPopoverTest, AClickChoosesHandsOverAndCloses)
     EXPECT_EQ(control.completions, 2);
 }
 
+
+TEST(SimpleColorButtonTest, TellsItsDelegateEachColourFromTheFillTabOnly)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(u"prefs.conf"_s));
+    QList<std::optional<QColor>> told;
+    SimpleColorButton button(defaults, [&told](const std::optional<QColor> &color) { told.append(color); });
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first(), QColor(Qt::black));
+
+    const ColorPalette &palette = bundledPalette();
+    ColorPopover stroke(u"strokeColor"_s, button, palette);
+    QTest::mouseClick(stroke.colorButtons().first(), Qt::LeftButton);
+    EXPECT_EQ(told.size(), 1);
+    ColorPopover fill(u"fillColor"_s, button, palette);
+    QTest::mouseClick(fill.colorButtons().at(palette.indexOfColor(std::nullopt)), Qt::LeftButton);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told.last(), std::nullopt);
+    EXPECT_EQ(button.fillColor(), std::nullopt);
+}

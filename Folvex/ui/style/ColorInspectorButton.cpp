@@ -8,8 +8,6 @@
 #include "ui/controls/RZOpacityPickerViewController.h"
 #include "ui/style/ColorPopover.h"
 
-#include <QApplication>
-#include <QColorDialog>
 #include <QPointer>
 
 ColorInspectorButton::ColorInspectorButton(MouseDispatch &dispatch, ObjectEditCommands &commands,
@@ -26,32 +24,9 @@ ColorInspectorButton::ColorInspectorButton(MouseDispatch &dispatch, ObjectEditCo
     m_model.toolChanged(ToolState::toolStateFromPaletteState(state), state, !dispatch.selection().hasSelection());
 }
 
-QColorDialog &ColorInspectorButton::sharedColorPanel()
-{
-    static QPointer<QColorDialog> panel;
-    if (!panel) {
-        panel = new QColorDialog();
-        panel->setOption(QColorDialog::ShowAlphaChannel);
-        panel->setOption(QColorDialog::NoButtons);
-        panel->setWindowTitle(tr("Colours"));
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, panel, &QObject::deleteLater);
-    }
-    return *panel;
-}
-
 RZColorPickerTabViewController *ColorInspectorButton::showPicker()
 {
-    const ColorPalette &palette = ColorPalette::sharedColorPicker();
-    auto *picker = new RZColorPickerTabViewController(
-        *this, m_userDefaults,
-        [&palette](const QString &identifier, RZColorInspector &inspector) -> QWidget * {
-            return new ColorPopover(identifier, inspector, palette);
-        },
-        this);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->move(mapToGlobal(QPoint(0, height())));
-    picker->show();
-    return picker;
+    return ColorPopover::showPicker(*this, m_userDefaults, this);
 }
 
 std::function<void(QWidget *)> ColorInspectorButton::completionBlock() const
@@ -69,33 +44,12 @@ void ColorInspectorButton::completed(QWidget *picker)
         outcome = m_colors.choose(popover->identifier(), popover->selectedColor(), popover->selectedAlpha());
     else if (const auto *opacity = qobject_cast<RZOpacityPickerViewController *>(picker))
         outcome = m_colors.choose(opacity->identifier(), {}, opacity->selectedAlpha());
-    if (outcome.openColorPanel)
-        openColorPanel(outcome.panelColor);
-}
-
-void ColorInspectorButton::openColorPanel(const std::optional<QColor> &color)
-{
-    QColorDialog &panel = sharedColorPanel();
-    QObject::disconnect(&panel, &QColorDialog::currentColorChanged, nullptr, nullptr);
-    QObject::disconnect(&panel, &QDialog::finished, nullptr, nullptr);
-    // Setting the starting colour must not count as a change.
-    panel.setCurrentColor(color.value_or(QColor(Qt::black)));
-    m_colors.beginPanelSession();
-    connect(&panel, &QColorDialog::currentColorChanged, this, &ColorInspectorButton::colorChanged);
-    connect(&panel, &QDialog::finished, this, [this] { m_colors.endPanelSession(); });
-    panel.show();
-    panel.raise();
-    panel.activateWindow();
-}
-
-void ColorInspectorButton::colorChanged(const QColor &color)
-{
-    QColorDialog &panel = sharedColorPanel();
-    if (!panel.isVisible()) {
-        QObject::disconnect(&panel, &QColorDialog::currentColorChanged, this, nullptr);
-        return;
+    if (outcome.openColorPanel) {
+        m_colors.beginPanelSession();
+        ColorPopover::openColorPanel(
+            this, outcome.panelColor.value_or(QColor(Qt::black)),
+            [this](const QColor &color) { m_colors.colorPanelChanged(color); }, [this] { m_colors.endPanelSession(); });
     }
-    m_colors.colorPanelChanged(color);
 }
 
 void ColorInspectorButton::updateButtonImage()

@@ -11,7 +11,6 @@
 
 class MouseDispatch;
 class ObjectEditCommands;
-class QColorDialog;
 class RZColorPickerTabViewController;
 class UserDefaults;
 
@@ -28,8 +27,6 @@ public:
                          std::function<int()> highlightTag, QWidget *parent = nullptr);
 
     const ColorButtonModel &model() const { return m_model; }
-    // The one colour dialog of the application: non-modal, alpha shown, following each change.
-    static QColorDialog &sharedColorPanel();
     // Opens the colour picker under the button; it closes when a choice is made.
     RZColorPickerTabViewController *showPicker();
 
@@ -47,8 +44,6 @@ public:
 private:
     void updateButtonImage();
     void completed(QWidget *picker);
-    void openColorPanel(const std::optional<QColor> &color);
-    void colorChanged(const QColor &color);
 
     UserDefaults &m_userDefaults;
     ToolColorDefaults m_defaults;

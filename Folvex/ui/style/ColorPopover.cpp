@@ -1,8 +1,13 @@
 #include "ui/style/ColorPopover.h"
 
+#include "platform/UserDefaults.h"
 #include "ui/controls/RZColorInspector.h"
+#include "ui/controls/RZColorPickerTabViewController.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QGridLayout>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -51,6 +56,51 @@ ColorPopover::ColorPopover(const QString &identifier, RZColorInspector &inspecto
     }
     m_selectedAlpha = color ? color->alphaF() : 1.0;
     setSelectedColorIndex(hasRole ? palette.indexOfColor(color) : ColorPalette::notFound);
+}
+
+RZColorPickerTabViewController *ColorPopover::showPicker(RZColorInspector &inspector, UserDefaults &defaults,
+                                                        QWidget *button)
+{
+    const ColorPalette &palette = ColorPalette::sharedColorPicker();
+    auto *picker = new RZColorPickerTabViewController(
+        inspector, defaults,
+        [&palette](const QString &identifier, RZColorInspector &control) -> QWidget * {
+            return new ColorPopover(identifier, control, palette);
+        },
+        button);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->move(button->mapToGlobal(QPoint(0, button->height())));
+    picker->show();
+    return picker;
+}
+
+void ColorPopover::openColorPanel(QObject *target, const QColor &color, std::function<void(const QColor &)> changed,
+                                  std::function<void()> closed)
+{
+    static QPointer<QColorDialog> panel;
+    if (!panel) {
+        panel = new QColorDialog();
+        panel->setOption(QColorDialog::ShowAlphaChannel);
+        panel->setOption(QColorDialog::NoButtons);
+        panel->setWindowTitle(tr("Colours"));
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, panel, &QObject::deleteLater);
+    }
+    // One target at a time: the last control that opened the panel.
+    QObject::disconnect(panel, &QColorDialog::currentColorChanged, nullptr, nullptr);
+    QObject::disconnect(panel, &QDialog::finished, nullptr, nullptr);
+    panel->setCurrentColor(color);
+    QObject::connect(panel, &QColorDialog::currentColorChanged, target, [changed = std::move(changed)](const QColor &now) {
+        // A hidden panel changes nothing and lets its target go.
+        if (!panel->isVisible()) {
+            QObject::disconnect(panel, &QColorDialog::currentColorChanged, nullptr, nullptr);
+            return;
+        }
+        changed(now);
+    });
+    QObject::connect(panel, &QDialog::finished, target, std::move(closed));
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
 }
 
 qsizetype ColorPopover::tagOf(const QToolButton *button)

@@ -5,9 +5,12 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QToolButton;
 class RZColorInspector;
+class RZColorPickerTabViewController;
+class UserDefaults;
 
 // A colour tab of the colour picker: the palette as a grid of swatch buttons, each tagged by its
 // palette index, the control's current colour for the tab's role marked (rings for the stroke
@@ -22,6 +25,15 @@ public:
     // `identifier` is the role edited: "strokeColor", "fillColor", "textColor", or another.
     ColorPopover(const QString &identifier, RZColorInspector &inspector, const ColorPalette &palette,
                  QWidget *parent = nullptr);
+
+    // Opens the tabbed colour picker of `inspector`, its colour tabs popovers of the shared
+    // palette, under `button`; it closes itself when a choice is made.
+    static RZColorPickerTabViewController *showPicker(RZColorInspector &inspector, UserDefaults &defaults,
+                                                      QWidget *button);
+    // Opens the one colour dialog of the application on `color`, its changes going to `changed`
+    // (the last caller's only) until it is closed, when `closed` runs.
+    static void openColorPanel(QObject *target, const QColor &color, std::function<void(const QColor &)> changed,
+                               std::function<void()> closed);
 
     QString identifier() const { return m_identifier; }
     bool isStrokedOval() const { return m_strokedOval; }
