@@ -51,7 +51,11 @@ ColorPopover::ColorPopover(const QString &identifier, RZColorInspector &inspecto
             setImageForButton(button, false);
         }
         connect(button, &QToolButton::clicked, this, [this, button] { colorClicked(button); });
-        grid->addWidget(button, int(index / columns), int(index % columns));
+        // "Custom…" takes a row of its own under the swatches.
+        if (index == custom)
+            grid->addWidget(button, int((index + columns - 1) / columns), 0, 1, columns);
+        else
+            grid->addWidget(button, int(index / columns), int(index % columns));
         m_buttons.append(button);
     }
     m_selectedAlpha = color ? color->alphaF() : 1.0;
