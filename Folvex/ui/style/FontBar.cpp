@@ -40,10 +40,7 @@ FontBar::FontBar(MouseDispatch &dispatch, ObjectEditCommands &commands, std::fun
     m_fontButton->setText(u"▾"_s);
     m_fontButton->setToolTip(tr("Fonts"));
     m_fontButton->setFocusPolicy(Qt::NoFocus);
-    connect(m_fontButton, &QToolButton::clicked, this, [this] {
-        if (QMenu *menu = fontMenu())
-            menu->popup(m_name->mapToGlobal(QPoint(0, m_name->height())));
-    });
+    connect(m_fontButton, &QToolButton::clicked, this, &FontBar::fontButtonPressed);
     addWidget(m_fontButton);
 
     m_size = new QComboBox(this);
@@ -76,6 +73,11 @@ FontBar::FontBar(MouseDispatch &dispatch, ObjectEditCommands &commands, std::fun
     connect(m_alignment, &QButtonGroup::idClicked, this, &FontBar::alignmentPressed);
 
     connect(&dispatch.selection(), &ObjectSelection::selectionChanged, this, &FontBar::refresh);
+    // An editor taking or leaving the keyboard focus enables or disables the controls.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (isVisible())
+            refresh();
+    });
     m_model.reflectFont(defaultFont, true);
     refresh();
     populateFontMenu();
@@ -119,6 +121,21 @@ void FontBar::showModel()
         button->setEnabled(enabled);
     }
     m_alignment->setExclusive(true);
+}
+
+// The menu opens with the current family's item over the name field; before the menu is built
+// the button does nothing.
+void FontBar::fontButtonPressed()
+{
+    QMenu *menu = fontMenu();
+    if (!menu)
+        return;
+    const QString family = FontMenuData::familyWithoutFoundry(QFontInfo(m_model.currentFont()).family());
+    QAction *current = nullptr;
+    for (QAction *item : menu->actions())
+        if (item->text() == family)
+            current = item;
+    menu->popup(m_name->mapToGlobal(QPoint(0, -4)), current);
 }
 
 void FontBar::sizeChanged()

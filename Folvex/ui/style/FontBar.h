@@ -54,6 +54,7 @@ private:
     void populateFontMenu();
     void addMenuPortion(QList<FontMenuData::Family> families, qsizetype from);
     void showModel();
+    void fontButtonPressed();
     void sizeChanged();
     void alignmentPressed(int segment);
     void applyFont(const QFont &font);
