@@ -1,5 +1,5 @@
 #include "DocCommand.h"
-#include "HeadlessPageView.h"
+#include "HeadlessEditing.h"
 #include "OpenedDocument.h"
 
 #include "model/commands/ObjectEditCommands.h"
@@ -61,20 +61,6 @@ std::optional<QBPDFColor> colorArgument(const QString &text, bool noneAllowed)
     return QBPDFColor::colorWithRed(color.redF(), color.greenF(), color.blueF(), color.alphaF());
 }
 
-Items chosenObjects(RZPDFPage &page, const QString &indexes)
-{
-    const auto list = page.imprints();
-    Items chosen;
-    for (const QString &word : indexes.split(u',')) {
-        bool ok = false;
-        const qsizetype index = word.toLongLong(&ok);
-        if (!ok || index < 1 || index > list->size())
-            throw DocFailure{u"The page has no object %1."_s.arg(word)};
-        chosen.append(list->at(index - 1));
-    }
-    return chosen;
-}
-
 QString indexesOf(RZPDFPage &page, const Items &items)
 {
     const auto list = page.imprints();
@@ -97,9 +83,9 @@ std::optional<QString> placed(ObjectEditCommands &commands, const Step &step)
                                                           : ObjectEditCommands::Shape::rectangle);
 }
 
-void runStep(const Step &step, ObjectEditCommands &commands, ObjectSelection &selection, qbpdf::UndoManager &undo,
-             RZPDFPage &page)
+void runStep(const Step &step, HeadlessEditing &desk, qbpdf::UndoManager &undo)
 {
+    ObjectEditCommands &commands = desk.commands;
     using Arrangement = ObjectEditCommands::Arrangement;
     const std::map<QString, std::function<void()>> plain{
         {u"select-all"_s, [&] { commands.selectAllImprints(); }},
@@ -121,7 +107,7 @@ void runStep(const Step &step, ObjectEditCommands &commands, ObjectSelection &se
     }
     const QString &argument = step.argument;
     if (step.name == u"select"_s) {
-        selection.select(chosenObjects(page, argument));
+        desk.dispatch.selection().select(desk.objects(argument));
     } else if (step.name.startsWith(u"place-"_s)) {
         if (const auto error = placed(commands, step))
             throw DocFailure{*error};
@@ -151,19 +137,11 @@ int runEdit(QStringList arguments, const OpenAnswers &answers)
 
     const OpenedDocument opened = openDocument(file, answers);
     RZPDFDocument &document = *opened.document;
-    if (pageNumber > document.pageCount())
-        throw DocFailure{u"The document has no page %1."_s.arg(pageNumber)};
-    HeadlessPageView view(opened.document, 1, EditingSettings());
-    MouseDispatch dispatch(view);
-    dispatch.setPaletteItem(ToolState::edit);
-    view.setFirstPageInView(pageNumber - 1);
-    const auto page = document.pageAtIndex(pageNumber - 1);
-    // Indexes as the imprints command prints them: with the page's content images.
-    page->processEmbeddedImages();
-    ObjectEditCommands commands(view, dispatch.selection(), dispatch.toolState());
-    qbpdf::UndoManager &undo = view.undoManager();
+    HeadlessEditing desk(opened, pageNumber);
+    const auto &page = desk.page;
+    qbpdf::UndoManager &undo = desk.view.undoManager();
     for (const Step &step : steps) {
-        runStep(step, commands, dispatch.selection(), undo, *page);
+        runStep(step, desk, undo);
         const QString name = undo.undoActionName();
         writeLine(u"undo "_s + (!undo.canUndo() ? u"none"_s : name.isEmpty() ? u"-"_s : name));
     }
@@ -172,7 +150,7 @@ int runEdit(QStringList arguments, const OpenAnswers &answers)
     for (const auto &item : *page->imprints())
         order.append(u"%1:%2"_s.arg(++index).arg(item->className()));
     writeLine(u"order "_s + order.join(u' '));
-    writeLine(u"selection "_s + indexesOf(*page, dispatch.selection().items()));
+    writeLine(u"selection "_s + indexesOf(*page, desk.dispatch.selection().items()));
     if (!out.isEmpty())
         saveDocument(document, out);
     return 0;

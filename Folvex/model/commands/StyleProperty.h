@@ -64,6 +64,9 @@ namespace StyleProperties {
 const StyleProperty<QBPDFColor> &color();
 const StyleProperty<QBPDFColor> &fillColor();
 const StyleProperty<double> &strokeWidth();
+// A text box's text colour (of its whole text) and background colour.
+const StyleProperty<QBPDFColor> &textColor();
+const StyleProperty<QBPDFColor> &textBackgroundColor();
 // A polygon or scribble tool: while locked, a chosen style is for its next object only.
 bool drawingToolHoldsStyle(const ToolState &tool);
 }

@@ -10,9 +10,17 @@
 #include "ui/window/EditingBar.h"
 #include "ui/window/HighlightPopUpButton.h"
 #include "ui/window/ToolButton.h"
+#include "model/view/tools/ToolRegistry.h"
+#include "model/style/FontMenuData.h"
+#include "ui/controls/RZColorPickerTabViewController.h"
+#include "ui/controls/RZOpacityPickerViewController.h"
+#include "ui/style/ColorInspectorButton.h"
+#include "ui/style/ColorPopover.h"
+#include "ui/style/FontBar.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -176,3 +184,50 @@ TEST_F(DocumentWindowBarsTest, ToolbarFieldsPageWithTheKeysAndRefuseBadNumbers)
 }
 
 } // namespace
+
+TEST_F(DocumentWindowBarsTest, ThePopoversColourBecomesTheDrawingToolsColour)
+{
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *button = window->editingBar().findChild<ColorInspectorButton *>(u"colorButton"_s);
+    ASSERT_NE(button, nullptr);
+    window->editingBar().setToolState(3);
+    QTest::mouseClick(window->editingBar().buttonForTag(ToolRegistry::rectangleShape), Qt::LeftButton);
+    EXPECT_EQ(button->model().paletteState(), ToolRegistry::rectangleShape);
+
+    RZColorPickerTabViewController *picker = button->showPicker();
+    QApplication::processEvents();
+    ASSERT_NE(picker->findChild<ColorPopover *>(u"strokeColor"_s), nullptr);
+    auto *opacity = picker->findChild<RZOpacityPickerViewController *>(u"opacity"_s);
+    ASSERT_NE(opacity, nullptr);
+    QTest::mouseClick(opacity->opacityButtons().value(40), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_NEAR(button->strokeColor()->alphaF(), 0.4, 0.001);
+    EXPECT_EQ(m_defaults.stringForKey(u"100-strokeColor"_s), u"0.0000, 0.0000, 0.0000, 0.4000"_s);
+}
+
+TEST_F(DocumentWindowBarsTest, TheFontBarToggleIsRememberedAndItsMenuFillsInTheBackground)
+{
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *bar = window->findChild<FontBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isHidden());
+    QAction *toggle = window->actions().toggleFontBar;
+    EXPECT_EQ(toggle->shortcut(), QKeySequence(u"Ctrl+Alt+F"_s));
+    toggle->trigger();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_TRUE(m_defaults.boolForKey(DocumentWindow::fontBarVisibleKey));
+    window->updateActions();
+    EXPECT_EQ(toggle->text(), u"Hide Font Bar"_s);
+    // Nothing selected in a page view: the controls wait for a text object.
+    EXPECT_FALSE(bar->boldButton()->isEnabled());
+    EXPECT_FALSE(bar->sizeBox()->isEnabled());
+
+    if (!bar->fontMenu()) {
+        QSignalSpy ready(bar, &FontBar::fontMenuReady);
+        ASSERT_TRUE(ready.wait(20000));
+    }
+    ASSERT_NE(bar->fontMenu(), nullptr);
+    EXPECT_EQ(bar->fontMenu()->actions().size(), FontMenuData::build().size());
+}

@@ -1,6 +1,6 @@
 #include "FakeColorControl.h"
 #include "platform/Progress.h"
-#include "ui/controls/RZColorPicker.h"
+#include "model/style/ColorPalette.h"
 #include "ui/controls/RZOpacityPickerViewController.h"
 #include "ui/dialogs/QBProblemReportViewController.h"
 #include "ui/dialogs/RZPageRangeViewController.h"
@@ -156,7 +156,7 @@ TEST(RZOpacityPickerViewControllerTest, TheColoursAlphaSelectsItsSwatch)
         {QColor::fromRgbF(1, 0, 0, 0.0f), 0},
         {std::nullopt, 100},
     };
-    const RZColorPicker &palette = RZColorPicker::sharedColorPicker();
+    const ColorPalette &palette = ColorPalette::sharedColorPicker();
     for (const Case &c : cases) {
         FakeColorControl control;
         control.fill = c.fill;

@@ -2,7 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "ui/controls/RZColorInspector.h"
-#include "ui/controls/RZColorPicker.h"
+#include "model/style/ColorPalette.h"
 #include "ui/controls/RZOpacityPickerViewController.h"
 
 #include <QPropertyAnimation>
@@ -24,7 +24,7 @@ QList<ColorPickerTabs::Tab> laidOutTabs(const QList<std::pair<QString, QWidget *
 // The tab's image: the control's colour for its role, or an empty oval.
 QImage tabImage(const QString &identifier, const RZColorInspector &inspector)
 {
-    const RZColorPicker &palette = RZColorPicker::sharedColorPicker();
+    const ColorPalette &palette = ColorPalette::sharedColorPicker();
     if (identifier == ColorPickerTabs::strokeColorIdentifier)
         return palette.ovalWithFillColor(std::nullopt, inspector.strokeColor());
     if (identifier == ColorPickerTabs::fillColorIdentifier)
@@ -47,7 +47,7 @@ RZColorPickerTabViewController::RZColorPickerTabViewController(RZColorInspector 
     m_tabBar = new QTabBar(this);
     m_tabBar->setFocusPolicy(Qt::NoFocus);
     m_tabBar->setDrawBase(false);
-    m_tabBar->setIconSize(QSize(RZColorPicker::swatchSize, RZColorPicker::swatchSize));
+    m_tabBar->setIconSize(QSize(ColorPalette::swatchSize, ColorPalette::swatchSize));
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_tabBar, 0, Qt::AlignHCenter);
     layout->addWidget(m_stack);

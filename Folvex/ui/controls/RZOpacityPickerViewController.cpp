@@ -1,7 +1,7 @@
 #include "ui/controls/RZOpacityPickerViewController.h"
 
 #include "ui/controls/RZColorInspector.h"
-#include "ui/controls/RZColorPicker.h"
+#include "model/style/ColorPalette.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -16,7 +16,7 @@ RZOpacityPickerViewController::RZOpacityPickerViewController(RZColorInspector &i
     auto *layout = new QHBoxLayout(this);
     for (int opacity : offeredOpacities) {
         auto *button = new QToolButton(this);
-        button->setIconSize(QSize(RZColorPicker::swatchSize, RZColorPicker::swatchSize));
+        button->setIconSize(QSize(ColorPalette::swatchSize, ColorPalette::swatchSize));
         button->setToolTip(u"%1 %"_s.arg(opacity));
         connect(button, &QToolButton::clicked, this, [this, button] { opacityClicked(button); });
         layout->addWidget(button);
@@ -71,7 +71,7 @@ void RZOpacityPickerViewController::opacityClicked(QToolButton *button)
 
 void RZOpacityPickerViewController::showSwatch(QToolButton *button, int opacity, bool selected)
 {
-    const RZColorPicker &palette = RZColorPicker::sharedColorPicker();
+    const ColorPalette &palette = ColorPalette::sharedColorPicker();
     const QImage swatch = opacity <= 0 || !m_selectedColor
         ? palette.ovalWithFillColor(std::nullopt, std::nullopt, 100, selected)
         : palette.ovalWithFillColor(m_selectedColor, std::nullopt, opacity, selected);

@@ -14,6 +14,8 @@
 #include "services/pageview/SignatureStatus.h"
 #include "services/pageview/TrustedCertificates.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/editing/InPlaceEditor.h"
+#include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/find/FindCommands.h"
 #include "ui/pageview/NotificationCenter.h"
@@ -21,11 +23,14 @@
 #include "ui/pageview/services/SignatureIndicator.h"
 #include "ui/sidebar/RZBookmarksViewController.h"
 #include "ui/sidebar/SidebarPane.h"
+#include "ui/style/ColorInspectorButton.h"
+#include "ui/style/FontBar.h"
 #include "ui/window/DocDisplaySeam.h"
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/DocumentFileCommands.h"
 #include "ui/window/DocumentToolbar.h"
 #include "ui/window/EditingBar.h"
+#include "ui/window/HighlightPopUpButton.h"
 #include "ui/window/FramePlacement.h"
 #include "ui/window/PDFArchiveLock.h"
 #include "ui/window/PageLayoutCommands.h"
@@ -161,9 +166,8 @@ void DocumentWindow::makeActions()
     });
     m_actions.toggleEditingBar = action(RZLocalizedString("MainMenuHideEditingBar"),
                                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), [this] { toggleEditingBar(); });
-    // The font bar's row stays empty until there is a font bar to show.
-    m_actions.toggleFontBar = action(RZLocalizedString("MainMenuShowFontBar"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), [] {});
-    m_actions.toggleFontBar->setEnabled(false);
+    m_actions.toggleFontBar = action(RZLocalizedString("MainMenuShowFontBar"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
+                                     [this] { toggleFontBar(); });
     for (const int tab : m_sidebar->shownTabs()) {
         QAction *item = action(m_sidebar->tabTitle(tab), {}, [this, tab] {
             if (m_sidebar->isCollapsed())
@@ -198,6 +202,8 @@ void DocumentWindow::updateActions()
     m_actions.toggleSidebar->setText(RZLocalizedString(m_sidebar->isCollapsed() ? "FolvexShowSidebar" : "FolvexHideSidebar"));
     m_actions.toggleEditingBar->setText(
         RZLocalizedString(m_editingBar->isHidden() ? "MainMenuShowEditingBar" : "MainMenuHideEditingBar"));
+    m_actions.toggleFontBar->setText(
+        RZLocalizedString(findChild<FontBar *>()->isHidden() ? "MainMenuShowFontBar" : "MainMenuHideFontBar"));
     for (QAction *item : std::as_const(m_actions.sidebarTabs))
         item->setChecked(!m_sidebar->isCollapsed() && item->data().toInt() == m_sidebar->selectedTab());
     const bool split = m_split->isShowingChildView();
@@ -219,11 +225,46 @@ void DocumentWindow::makeBars()
         return actions.isEmpty() ? nullptr : actions.first();
     }, this);
     addToolBar(Qt::TopToolBarArea, m_editingBar);
+    addColorButton();
     UserDefaults &defaults = m_preferences.userDefaults();
     defaults.registerDefaults({{editorBarVisibleKey, true}, {fontBarVisibleKey, false}});
     m_editingBar->setVisible(defaults.boolForKey(editorBarVisibleKey));
+    addFontBar();
     connect(m_pageView, &RZPDFDocDisplay::startingPageInViewChanged, m_toolbar, &DocumentToolbar::refreshFields);
     connect(m_pageView, &RZPDFDocDisplay::scaleFactorInViewChanged, m_toolbar, &DocumentToolbar::refreshFields);
+}
+
+// The colour button sits on the editing bar after the tools, before the context buttons.
+void DocumentWindow::addColorButton()
+{
+    auto *button = new ColorInspectorButton(
+        m_editing->dispatch(), m_editing->objectActions().commands(), m_preferences.userDefaults(),
+        [bar = QPointer(m_editingBar)] {
+            const QAction *item = bar ? bar->highlightButton()->selectedItem() : nullptr;
+            return item ? item->data().toInt() : 0;
+        },
+        m_editingBar);
+    button->setObjectName(QStringLiteral("colorButton"));
+    m_editingBar->insertWidget(m_editingBar->actions().constLast(), button);
+}
+
+// The font bar is a row of its own under the editing bar, shown as the user last left it.
+void DocumentWindow::addFontBar()
+{
+    addToolBarBreak(Qt::TopToolBarArea);
+    InPlaceEditor &editor = m_editing->inPlaceEditor();
+    auto *bar = new FontBar(m_editing->dispatch(), m_editing->objectActions().commands(),
+                            [&editor] { return editor.session(); }, m_preferences.defaultFont(), this);
+    addToolBar(Qt::TopToolBarArea, bar);
+    bar->setVisible(m_preferences.userDefaults().boolForKey(fontBarVisibleKey));
+}
+
+void DocumentWindow::toggleFontBar()
+{
+    auto *bar = findChild<FontBar *>();
+    const bool show = bar->isHidden();
+    bar->setVisible(show);
+    m_preferences.userDefaults().setObject(fontBarVisibleKey, show);
 }
 
 void DocumentWindow::toggleEditingBar()

@@ -127,6 +127,9 @@ protected:
 private:
     void makeActions();
     void makeBars();
+    void addColorButton();
+    void addFontBar();
+    void toggleFontBar();
     RZFindWindowController::Hooks findHooks();
     void toggleEditingBar();
     void setEditingBarVisible(bool visible);

@@ -28,6 +28,8 @@ public:
     void open(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint, int clickCount);
     bool isEditing(const RZPDFImprint &imprint) const { return m_editing.isEditing(imprint); }
     QWidget *editor() const { return m_editor; }
+    // The open text box's editing session; none.
+    TextEditSession *session() const { return m_editing.session(); }
     void close();
 
 Q_SIGNALS:

@@ -43,6 +43,7 @@ public:
     QAction *previewAttachmentsAction() const { return m_previewAttachments; }
     PageViewContextMenu &contextMenu() const { return *m_contextMenu; }
     PageObjectActions &objectActions() const { return *m_objectActions; }
+    InPlaceEditor &inPlaceEditor() const { return m_context.inPlaceEditor(); }
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);

@@ -260,6 +260,12 @@ void TextEditSession::setFontSize(double size)
     edited();
 }
 
+void TextEditSession::mergeCharFormat(const QTextCharFormat &format)
+{
+    m_cursor.mergeCharFormat(format);
+    edited();
+}
+
 void TextEditSession::setAlignment(Qt::Alignment alignment)
 {
     QTextBlockFormat format;

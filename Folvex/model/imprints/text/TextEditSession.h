@@ -62,6 +62,11 @@ public:
     void setFontSize(double size);
     // Alignment of the paragraphs the selection touches.
     void setAlignment(Qt::Alignment alignment);
+    // Any character style (font, underline) for the selection.
+    void mergeCharFormat(const QTextCharFormat &format);
+    // The style at the caret, and of its paragraph.
+    QTextCharFormat charFormat() const { return m_cursor.charFormat(); }
+    QTextBlockFormat blockFormat() const { return m_cursor.blockFormat(); }
 
     // --- What a view draws (imprint space) ---
     // One baseline path per laid-out line, in the text's own frame (see lineToImprint()).

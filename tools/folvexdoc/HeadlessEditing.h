@@ -1,0 +1,29 @@
+#pragma once
+
+#include "HeadlessPageView.h"
+
+#include "model/commands/ObjectEditCommands.h"
+#include "model/view/editing/MouseDispatch.h"
+
+#include <QList>
+#include <memory>
+
+struct OpenedDocument;
+class RZPDFImprint;
+class RZPDFPage;
+
+// The page view without a screen, ready to edit page N (from 1) of an opened document: the edit
+// tool chosen, the page in view with its content images among its objects (numbered as the
+// imprints command prints them), and the view's object commands.
+struct HeadlessEditing
+{
+    HeadlessEditing(const OpenedDocument &opened, qsizetype pageNumber);
+
+    // The page's objects of a list of indexes ("1,3", from 1); a failure for one it lacks.
+    QList<std::shared_ptr<RZPDFImprint>> objects(const QString &indexes) const;
+
+    HeadlessPageView view;
+    MouseDispatch dispatch;
+    std::shared_ptr<RZPDFPage> page;
+    ObjectEditCommands commands;
+};
