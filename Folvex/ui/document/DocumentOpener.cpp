@@ -13,6 +13,7 @@
 #include "ui/document/MagnifierWindow.h"
 #include "ui/document/PasswordSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/portfolio/PortfolioWindow.h"
 #include "ui/window/DocumentFileCommands.h"
 
 #include <QBPDFKit/navigation/QBPDFDestination.h>
@@ -75,6 +76,8 @@ DocumentOpener::~DocumentOpener()
 {
     for (const auto &window : std::as_const(m_windows))
         delete window.data();
+    for (const auto &window : std::as_const(m_portfolios))
+        delete window.data();
 }
 
 MagnifierWindow &DocumentOpener::magnifier()
@@ -91,7 +94,30 @@ bool DocumentOpener::magnifierVisible() const
 
 bool DocumentOpener::hasDocuments() const
 {
-    return m_readsAsking > 0 || !windows().isEmpty();
+    return m_readsAsking > 0 || !windows().isEmpty() || !portfolioWindows().isEmpty();
+}
+
+QList<PortfolioWindow *> DocumentOpener::portfolioWindows() const
+{
+    QList<PortfolioWindow *> open;
+    for (const auto &window : m_portfolios)
+        if (window)
+            open.append(window);
+    return open;
+}
+
+PortfolioWindow *DocumentOpener::showPortfolio(const std::shared_ptr<RZPDFDocument> &document)
+{
+    auto *window = new PortfolioWindow(document, m_renderer, m_preferences);
+    window->setDocumentShower([this](const std::shared_ptr<RZPDFDocument> &opened) { showDocument(opened, {}); });
+    connect(&window->fileCommands(), &DocumentFileCommands::saved, this,
+            [this](const QString &path) { m_controller.noteNewRecentDocument(path); });
+    m_portfolios.append(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    Q_EMIT portfolioOpened(window);
+    return window;
 }
 
 QList<DocumentWindow *> DocumentOpener::windows() const
@@ -186,6 +212,15 @@ DocumentWindow *DocumentOpener::showDocument(const std::shared_ptr<RZPDFDocument
 
 void DocumentOpener::opened(const std::shared_ptr<Reading> &reading)
 {
+    // A portfolio shows its files in a window of its own: a window made to ask its password goes.
+    if (reading->document()->isPortfolio()) {
+        if (reading->window)
+            reading->window->close();
+        showPortfolio(reading->document());
+        m_controller.noteNewRecentDocument(reading->path);
+        finish(*reading, reading->document());
+        return;
+    }
     DocumentWindow *window = ensureWindow(*reading);
     const auto destination = m_controller.destinationToOpenDocumentAtPath(reading->path);
     window->documentOpened(destination ? std::optional(destination->fileDestinationPageNumber()) : std::nullopt);

@@ -1,0 +1,160 @@
+#include "model/ModelFixtures.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/portfolio/PortfolioCommands.h"
+#include "model/portfolio/PortfolioModel.h"
+#include "platform/UserDefaults.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "ui/portfolio/PortfolioPreview.h"
+#include "ui/portfolio/PortfolioWindow.h"
+
+#include <QBPDFKit/files/QBPDFFolder.h>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QPointer>
+#include <QTest>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PortfolioWindowTest : public FolderTest
+{
+protected:
+    PortfolioWindowTest()
+    {
+        document = PortfolioCommands::newPortfolio();
+        PortfolioCommands setup(document);
+        folder = setup.addNewFolder(setup.rootFolder());
+        setup.renameFolder(folder, u"Sub"_s);
+        setup.addFilesAtPaths({file(u"a.pdf"_s, ModelFixtures::pages(1)), file(u"b.txt"_s, "hello\n")}, setup.rootFolder());
+        document->undoManager().removeAllActions();
+        document->setDocumentEdited(false);
+    }
+    ~PortfolioWindowTest() override
+    {
+        if (window) {
+            document->setDocumentEdited(false);
+            window->close();
+        }
+    }
+
+    void open()
+    {
+        window = new PortfolioWindow(document, renderer, preferences);
+        window->show();
+    }
+    QStringList popupTitles() const
+    {
+        QStringList titles;
+        for (int item = 0; item < window->foldersPopup()->count(); ++item)
+            titles.append(window->foldersPopup()->itemText(item));
+        return titles;
+    }
+    // Selects the row of the shown folder in the shown view.
+    void selectRow(int row)
+    {
+        QAbstractItemView *view = window->currentView();
+        view->setCurrentIndex(window->model().index(row, 0, view->rootIndex()));
+    }
+
+    QTemporaryDir config;
+    UserDefaults defaults{config.filePath(u"prefs.conf"_s)};
+    QBPreferencesManager preferences{defaults};
+    RZPDFBackgroundPageRenderer renderer{1, 0};
+    std::shared_ptr<RZPDFDocument> document;
+    std::shared_ptr<QBPDFFolder> folder;
+    QPointer<PortfolioWindow> window;
+};
+
+} // namespace
+
+TEST_F(PortfolioWindowTest, ViewModesShareTheFolderAndTheModeIsRemembered)
+{
+    defaults.setObject(PortfolioWindow::viewModeKey, 7);
+    open();
+    EXPECT_EQ(window->viewMode(), PortfolioWindow::icons) << "a stored mode outside 0 to 2 shows icons";
+    EXPECT_EQ(window->windowTitle(), u"Untitled[*]"_s);
+    EXPECT_EQ(popupTitles(), QStringList{u"Untitled"_s});
+    EXPECT_EQ(window->currentView()->model()->rowCount(window->currentView()->rootIndex()), 3);
+
+    window->switchToFolder(folder);
+    for (int mode : {PortfolioWindow::list, PortfolioWindow::columns, PortfolioWindow::icons}) {
+        window->actions().viewModes[std::size_t(mode)]->trigger();
+        EXPECT_EQ(window->viewMode(), mode);
+        EXPECT_EQ(defaults.integerForKey(PortfolioWindow::viewModeKey), mode);
+        EXPECT_EQ(window->currentFolder(), folder);
+    }
+    EXPECT_EQ(window->view(PortfolioWindow::list)->rootIndex(), window->model().indexOfNode(folder.get()));
+}
+
+TEST_F(PortfolioWindowTest, DoubleClickEntersAFolderAndBackAndForwardFollowTheTrail)
+{
+    open();
+    QAbstractItemView *view = window->currentView();
+    const QModelIndex sub = window->model().indexOfNode(folder.get());
+    Q_EMIT view->doubleClicked(sub);
+    EXPECT_EQ(window->currentFolder(), folder);
+    EXPECT_EQ(popupTitles(), (QStringList{u"Sub"_s, u"Untitled"_s}));
+    EXPECT_TRUE(window->actions().back->isEnabled());
+    window->actions().enclosingFolder->trigger();
+    EXPECT_EQ(popupTitles(), (QStringList{u"Untitled"_s, u"Sub"_s, u"Untitled"_s}));
+    window->actions().back->trigger();
+    EXPECT_EQ(popupTitles(), (QStringList{u"Sub"_s, u"Untitled"_s}));
+    EXPECT_TRUE(window->actions().forward->isEnabled());
+    window->changeFolder(1);
+    EXPECT_EQ(window->currentFolder(), window->commands().rootFolder());
+    EXPECT_FALSE(window->actions().forward->isEnabled());
+}
+
+TEST_F(PortfolioWindowTest, CommandsAreUndoneThroughTheWindowAndRefreshThePopup)
+{
+    open();
+    window->switchToFolder(folder);
+    window->commands().renameFolder(folder, u"Renamed"_s);
+    EXPECT_EQ(popupTitles().first(), u"Renamed"_s);
+    EXPECT_TRUE(window->isWindowModified());
+    window->actions().undo->trigger();
+    EXPECT_EQ(popupTitles().first(), u"Sub"_s) << "undo retitles the folder's item";
+
+    // Removing the folder shown drops its item; undo brings the folder back.
+    window->changeFolder(1);
+    selectRow(0);
+    ASSERT_EQ(window->selectedItems().size(), 1);
+    window->actions().remove->trigger();
+    EXPECT_EQ(window->model().rowCount(), 2);
+    window->actions().undo->trigger();
+    EXPECT_EQ(window->model().rowCount(), 3);
+
+    // A new folder in the icons is selected and being renamed.
+    window->actions().newFolder->trigger();
+    EXPECT_EQ(window->currentView()->state(), QAbstractItemView::EditingState);
+    ASSERT_EQ(window->selectedItems().size(), 1);
+    EXPECT_EQ(window->selectedItems().first()->name(), u"New Folder"_s);
+}
+
+TEST_F(PortfolioWindowTest, SpaceTogglesThePreviewOfTheSelectedFile)
+{
+    open();
+    window->activateWindow();
+    selectRow(2); // b.txt
+    ASSERT_TRUE(window->selectionFlags().hasAtLeastOneFileSelection);
+    EXPECT_FALSE(window->selectionFlags().selectionCanBeOpenedAsNew);
+    EXPECT_FALSE(window->actions().openAsNew->isEnabled());
+    window->actions().preview->trigger();
+    ASSERT_TRUE(window->preview());
+    EXPECT_TRUE(window->preview()->isVisible());
+    EXPECT_EQ(window->preview()->kind(), u"text"_s);
+    selectRow(1); // a.pdf: the preview follows the selection
+    EXPECT_EQ(window->preview()->kind(), u"pdf"_s);
+    EXPECT_TRUE(window->actions().openAsNew->isEnabled());
+    window->actions().preview->trigger();
+    EXPECT_FALSE(window->preview()->isVisible());
+    EXPECT_EQ(window->actions().preview->shortcut(), QKeySequence(Qt::Key_Space));
+}
