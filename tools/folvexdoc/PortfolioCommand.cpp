@@ -191,10 +191,7 @@ int runByteSize(QStringList arguments, const OpenAnswers &)
 {
     DocArgs::expectPositional(arguments, 1);
     bool ok = false;
-    quint64 bytes = arguments.first().toULongLong(&ok);
-    // A negative count reads as its unsigned 64-bit value, as the window would show it.
-    if (!ok)
-        bytes = quint64(arguments.first().toLongLong(&ok));
+    const quint64 bytes = arguments.first().toULongLong(&ok);
     if (!ok)
         throw DocUsageError{u"byte-size takes a whole number of bytes"_s};
     writeLine(PortfolioModel::humanReadableBase10(bytes));

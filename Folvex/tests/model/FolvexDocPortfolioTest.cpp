@@ -112,7 +112,7 @@ TEST(FolvexDocByteSize, PrintsTheSizeText)
     const std::pair<QString, QString> cases[] = {
         {u"0"_s, u"Zero KB"_s},         {u"999"_s, u"999 B"_s},         {u"1000"_s, u"1 KB"_s},
         {u"1234567"_s, u"1.235 MB"_s},  {u"1500000000"_s, u"1.5 GB"_s},
-        {u"18446744073709551615"_s, u"18.447 EB"_s}, {u"-1"_s, u"18.447 EB"_s},
+        {u"18446744073709551615"_s, u"18.447 EB"_s},
     };
     for (const auto &[bytes, text] : cases) {
         const ToolRun run = folvexdoc({u"byte-size"_s, bytes});

@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTemporaryDir>
@@ -61,7 +62,7 @@ protected:
     void selectRow(int row)
     {
         QAbstractItemView *view = window->currentView();
-        view->setCurrentIndex(window->model().index(row, 0, view->rootIndex()));
+        window->selectNode(window->model().nodeOfIndex(window->model().index(row, 0, view->rootIndex())));
     }
 
     QTemporaryDir config;
@@ -129,12 +130,16 @@ TEST_F(PortfolioWindowTest, CommandsAreUndoneThroughTheWindowAndRefreshThePopup)
     ASSERT_EQ(window->selectedItems().size(), 1);
     window->actions().remove->trigger();
     EXPECT_EQ(window->model().rowCount(), 2);
+    EXPECT_TRUE(document->undoManager().canUndo());
+    EXPECT_TRUE(window->actions().undo->isEnabled());
     window->actions().undo->trigger();
     EXPECT_EQ(window->model().rowCount(), 3);
 
     // A new folder in the icons is selected and being renamed.
     window->actions().newFolder->trigger();
-    EXPECT_EQ(window->currentView()->state(), QAbstractItemView::EditingState);
+    const auto *editor = window->currentView()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor) << "the new folder's name is being edited";
+    EXPECT_EQ(editor->text(), u"New Folder"_s);
     ASSERT_EQ(window->selectedItems().size(), 1);
     EXPECT_EQ(window->selectedItems().first()->name(), u"New Folder"_s);
 }

@@ -436,6 +436,8 @@ void PortfolioWindow::addNewFolder()
 void PortfolioWindow::removeSelection()
 {
     m_commands->removeFiles(m_selectedItems);
+    // The step is complete only once the removal is over.
+    updateActions();
 }
 
 void PortfolioWindow::renameSelectedFolder()
