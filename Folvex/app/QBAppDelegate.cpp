@@ -291,7 +291,10 @@ void QBAppDelegate::openWelcomeWindow()
         return;
     // A document opened at start stays in front of it, and keeps the keyboard.
     const QList<DocumentWindow *> documents = m_documents.windows();
-    QWidget *front = documents.isEmpty() ? static_cast<QWidget *>(m_welcomeWindow) : documents.last();
+    const QList<PortfolioWindow *> portfolios = m_documents.portfolioWindows();
+    QWidget *front = !documents.isEmpty()    ? static_cast<QWidget *>(documents.last())
+                     : !portfolios.isEmpty() ? static_cast<QWidget *>(portfolios.last())
+                                             : static_cast<QWidget *>(m_welcomeWindow);
     front->raise();
     front->activateWindow();
 }

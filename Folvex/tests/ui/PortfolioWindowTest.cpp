@@ -58,11 +58,12 @@ protected:
             titles.append(window->foldersPopup()->itemText(item));
         return titles;
     }
-    // Selects the row of the shown folder in the shown view.
+    // Clicks the row of the shown folder in the shown view.
     void selectRow(int row)
     {
         QAbstractItemView *view = window->currentView();
-        window->selectNode(window->model().nodeOfIndex(window->model().index(row, 0, view->rootIndex())));
+        const QRect place = view->visualRect(window->model().index(row, 0, view->rootIndex()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
     }
 
     QTemporaryDir config;

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Pictures and pages are shown at most this wide and high.
-constexpr int kPreviewSide = 800;
+constexpr int kPreviewSide = 600;
 // Only the start of a long text is shown.
 constexpr qsizetype kTextBytes = 256 * 1024;
 
@@ -49,7 +49,7 @@ PortfolioPreview::PortfolioPreview(RZPDFBackgroundPageRenderer &renderer, QWidge
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_title);
     layout->addWidget(m_stack, 1);
-    resize(640, 720);
+    resize(660, 700);
 }
 
 void PortfolioPreview::showFile(const std::shared_ptr<QBPDFFile> &file)

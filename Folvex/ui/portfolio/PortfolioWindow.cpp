@@ -322,7 +322,10 @@ void PortfolioWindow::selectionChanged(QAbstractItemView *view)
         return;
     m_selectedItems.clear();
     QList<const QBPDFFSNode *> nodes;
-    for (const QModelIndex &index : view->selectionModel()->selectedRows()) {
+    // The icons and columns select a row's name only, the list the whole row: names count once.
+    for (const QModelIndex &index : view->selectionModel()->selectedIndexes()) {
+        if (index.column() != PortfolioModel::name)
+            continue;
         m_selectedItems.append(m_model->sharedNode(index));
         nodes.append(m_selectedItems.last().get());
     }
@@ -340,7 +343,7 @@ void PortfolioWindow::selectNode(const QBPDFFSNode *node)
     if (!index.isValid())
         return;
     currentView()->setCurrentIndex(index);
-    currentView()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    currentView()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
 }
 
 void PortfolioWindow::updateActions()
