@@ -51,6 +51,17 @@ void linkAlert(QWidget *from, const QString &title, const QString &message)
     box->open();
 }
 
+// The windows of the list that have not been closed yet.
+template<typename Window>
+QList<Window *> stillOpen(const QList<QPointer<Window>> &windows)
+{
+    QList<Window *> open;
+    for (const auto &window : windows)
+        if (window)
+            open.append(window);
+    return open;
+}
+
 } // namespace
 
 // One file being read: the conversation that reads it and, once there is one, its window.
@@ -99,11 +110,7 @@ bool DocumentOpener::hasDocuments() const
 
 QList<PortfolioWindow *> DocumentOpener::portfolioWindows() const
 {
-    QList<PortfolioWindow *> open;
-    for (const auto &window : m_portfolios)
-        if (window)
-            open.append(window);
-    return open;
+    return stillOpen(m_portfolios);
 }
 
 PortfolioWindow *DocumentOpener::showPortfolio(const std::shared_ptr<RZPDFDocument> &document)
@@ -122,11 +129,7 @@ PortfolioWindow *DocumentOpener::showPortfolio(const std::shared_ptr<RZPDFDocume
 
 QList<DocumentWindow *> DocumentOpener::windows() const
 {
-    QList<DocumentWindow *> open;
-    for (const auto &window : m_windows)
-        if (window)
-            open.append(window);
-    return open;
+    return stillOpen(m_windows);
 }
 
 void DocumentOpener::openFile(const QString &path)
