@@ -8,6 +8,7 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/portfolio/PortfolioPreview.h"
 #include "ui/portfolio/PortfolioWindow.h"
+#include "ui/window/DocumentFileCommands.h"
 
 #include <QBPDFKit/files/QBPDFFolder.h>
 
@@ -163,4 +164,22 @@ TEST_F(PortfolioWindowTest, SpaceTogglesThePreviewOfTheSelectedFile)
     window->actions().preview->trigger();
     EXPECT_FALSE(window->preview()->isVisible());
     EXPECT_EQ(window->actions().preview->shortcut(), QKeySequence(Qt::Key_Space));
+}
+
+TEST_F(PortfolioWindowTest, OpenAsNewShowsAnEditedCopyAndSavingRetitlesTheRoot)
+{
+    open();
+    std::shared_ptr<RZPDFDocument> shown;
+    window->setDocumentShower([&shown](const std::shared_ptr<RZPDFDocument> &document) { shown = document; });
+    Q_EMIT window->currentView()->doubleClicked(window->model().index(1, 0)); // a.pdf
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isDocumentEdited());
+    EXPECT_TRUE(shown->fileURL().isEmpty());
+
+    window->commands().addNewFolder(window->commands().rootFolder());
+    ASSERT_TRUE(document->writeSafelyToURL(path(u"Report.pdf"_s), SaveOperation::saveAs, {}));
+    Q_EMIT window->fileCommands().saved(path(u"Report.pdf"_s));
+    EXPECT_EQ(popupTitles(), QStringList{u"Report.pdf"_s});
+    EXPECT_EQ(window->windowTitle(), u"Report.pdf[*]"_s);
+    EXPECT_EQ(window->model().rowCount(), 4) << "the tree is read again after the save";
 }

@@ -368,6 +368,9 @@ void PortfolioWindow::itemDoubleClicked(const QModelIndex &index)
             switchToFolder(folder);
         return;
     }
+    // The file double-clicked is among those opened, selected or not.
+    if (!m_selectedItems.contains(node))
+        selectNode(node.get());
     openAsNew();
 }
 
