@@ -268,7 +268,7 @@ QString PortfolioCommands::extractionName(const QBPDFFile &file)
     return file.suggestedExportName();
 }
 
-bool PortfolioCommands::extractAs(const QBPDFFile &file, const QString &path, QString *error)
+std::optional<QString> PortfolioCommands::extractAs(const QBPDFFile &file, const QString &path, QString *error)
 {
     QString target = path;
     const QString suffix = QFileInfo(extractionName(file)).suffix().toLower();
@@ -276,10 +276,10 @@ bool PortfolioCommands::extractAs(const QBPDFFile &file, const QString &path, QS
         target += u'.' + suffix;
     QString reason;
     if (file.writeEmbeddedFileToURL(QUrl::fromLocalFile(target), false, &reason))
-        return true;
+        return target;
     if (error)
         *error = tr("\u201c%1\u201d could not be extracted. %2").arg(file.name(), reason);
-    return false;
+    return std::nullopt;
 }
 
 PortfolioCommands::Extraction PortfolioCommands::extractTo(const QList<std::shared_ptr<QBPDFFile>> &files,
@@ -309,8 +309,8 @@ PortfolioCommands::Extraction PortfolioCommands::extractTo(const QList<std::shar
                 continue;
         }
         QString error;
-        if (extractAs(*file, path, &error))
-            extraction.written.append(path);
+        if (const auto written = extractAs(*file, path, &error))
+            extraction.written.append(*written);
         else
             extraction.errors.append(error);
     }

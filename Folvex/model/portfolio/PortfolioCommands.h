@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QBPDFDocument;
 class QBPDFFile;
@@ -76,8 +77,8 @@ public:
     // characters; empty when nothing is left.
     static QString extractionName(const QBPDFFile &file);
     // Writes the file to `path` (its extension added when the name has none), replacing what
-    // is there; false with `error` naming the file.
-    static bool extractAs(const QBPDFFile &file, const QString &path, QString *error);
+    // is there: the path written, or none with `error` naming the file.
+    static std::optional<QString> extractAs(const QBPDFFile &file, const QString &path, QString *error);
     // Writes each file into `folder` under its extraction name, never anywhere else; an
     // existing file is kept, replaced, or ends the run as `ask` answers.
     static Extraction extractTo(const QList<std::shared_ptr<QBPDFFile>> &files, const QString &folder,

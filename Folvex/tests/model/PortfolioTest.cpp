@@ -311,7 +311,8 @@ TEST_F(Portfolio, ExtractAsAddsTheExtensionAndOpenAsNewMakesAnUntitledEditedDocu
     const auto scan = root()->childItems().first()->asFile();
     QTemporaryDir out;
     QString error;
-    ASSERT_TRUE(PortfolioCommands::extractAs(*scan, QDir(out.path()).filePath(u"Copy"_s), &error)) << qPrintable(error);
+    const auto written = PortfolioCommands::extractAs(*scan, QDir(out.path()).filePath(u"Copy"_s), &error);
+    EXPECT_EQ(written, QDir(out.path()).filePath(u"Copy.pdf"_s)) << qPrintable(error);
     EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath(u"Copy.pdf"_s)));
 
     DocumentAlert alert;

@@ -14,7 +14,13 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -182,4 +188,28 @@ TEST_F(PortfolioWindowTest, OpenAsNewShowsAnEditedCopyAndSavingRetitlesTheRoot)
     EXPECT_EQ(popupTitles(), QStringList{u"Report.pdf"_s});
     EXPECT_EQ(window->windowTitle(), u"Report.pdf[*]"_s);
     EXPECT_EQ(window->model().rowCount(), 4) << "the tree is read again after the save";
+}
+
+TEST_F(PortfolioWindowTest, ExtractToOpensTheOpenableFilesWhenAsked)
+{
+    open();
+    QStringList opened;
+    window->setFileOpener([&opened](const QString &path) { opened.append(path); });
+    window->selectNode(window->model().nodeOfIndex(window->model().index(1, 0)));
+    QItemSelectionModel *selection = window->currentView()->selectionModel();
+    selection->select(window->model().index(2, 0), QItemSelectionModel::Select); // a.pdf and b.txt
+    ASSERT_EQ(window->selectedFiles().size(), 2);
+    QTemporaryDir target;
+    QTimer::singleShot(0, [&target] {
+        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(panel);
+        panel->findChild<QCheckBox *>(u"portfolio-auto-open"_s)->setChecked(true);
+        panel->setDirectory(target.path());
+        panel->selectFile(target.path());
+        static_cast<QDialog *>(panel)->accept();
+    });
+    window->actions().extractTo->trigger();
+    EXPECT_TRUE(QFile::exists(QDir(target.path()).filePath(u"b.txt"_s)));
+    EXPECT_EQ(opened, QStringList{QDir(target.path()).filePath(u"a.pdf"_s)}) << "the text file is not opened";
+    EXPECT_EQ(preferences.localDocumentsPath(), target.path());
 }

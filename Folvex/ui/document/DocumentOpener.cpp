@@ -117,6 +117,7 @@ PortfolioWindow *DocumentOpener::showPortfolio(const std::shared_ptr<RZPDFDocume
 {
     auto *window = new PortfolioWindow(document, m_renderer, m_preferences);
     window->setDocumentShower([this](const std::shared_ptr<RZPDFDocument> &opened) { showDocument(opened, {}); });
+    window->setFileOpener([this](const QString &path) { openFile(path); });
     connect(&window->fileCommands(), &DocumentFileCommands::saved, this,
             [this](const QString &path) { m_controller.noteNewRecentDocument(path); });
     m_portfolios.append(window);

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenuBar>
@@ -458,14 +459,31 @@ void PortfolioWindow::extractAs()
     if (files.isEmpty())
         return;
     const QBPDFFile &file = *files.first();
-    const QString name = QFileInfo(PortfolioCommands::extractionName(file)).completeBaseName();
-    const QString path = QFileDialog::getSaveFileName(this, tr("Extract"), QDir(startFolder()).filePath(name));
-    if (path.isEmpty())
+    QFileDialog panel(this, tr("Extract"), startFolder());
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.selectFile(QFileInfo(PortfolioCommands::extractionName(file)).completeBaseName());
+    const QCheckBox *autoOpen = FolderTrail::isOpenable(file.name()) ? addAutoOpenBox(panel) : nullptr;
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return;
-    rememberFolder(QFileInfo(path).absolutePath());
+    rememberFolder(panel.directory().absolutePath());
     QString error;
-    if (!PortfolioCommands::extractAs(file, path, &error))
+    const std::optional<QString> written = PortfolioCommands::extractAs(file, panel.selectedFiles().first(), &error);
+    if (!written)
         showAlert(tr("The file could not be extracted."), error);
+    else if (autoOpen && autoOpen->isChecked() && m_openFile)
+        m_openFile(*written);
+}
+
+QCheckBox *PortfolioWindow::addAutoOpenBox(QFileDialog &panel)
+{
+    // The box joins the panel's own layout: the panel is Qt's, not the desktop's.
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setLabelText(QFileDialog::Accept, tr("Extract"));
+    auto *box = new QCheckBox(tr("Open extracted files"), &panel);
+    box->setObjectName(u"portfolio-auto-open"_s);
+    if (auto *grid = qobject_cast<QGridLayout *>(panel.layout()))
+        grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
 }
 
 void PortfolioWindow::extractTo()
@@ -473,9 +491,13 @@ void PortfolioWindow::extractTo()
     const auto files = selectedFiles();
     if (files.isEmpty())
         return;
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Extract"), startFolder());
-    if (folder.isEmpty())
+    QFileDialog panel(this, tr("Extract To"), startFolder());
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly);
+    const QCheckBox *autoOpen = addAutoOpenBox(panel);
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return;
+    const QString folder = panel.selectedFiles().first();
     rememberFolder(folder);
     const bool several = m_selectedItems.size() > 1;
     const auto ask = [this, several](const QString &name) {
@@ -498,6 +520,10 @@ void PortfolioWindow::extractTo()
         return conflict;
     };
     const PortfolioCommands::Extraction extraction = PortfolioCommands::extractTo(files, folder, ask);
+    if (autoOpen->isChecked() && m_openFile)
+        for (const QString &path : extraction.written)
+            if (FolderTrail::isOpenable(path))
+                m_openFile(path);
     if (!extraction.errors.isEmpty())
         showAlert(tr("Some files could not be extracted."), extraction.errors.join(u'\n'));
 }

@@ -9,6 +9,8 @@
 #include <memory>
 
 class DocumentFileCommands;
+class QCheckBox;
+class QFileDialog;
 class PortfolioCommands;
 class PortfolioModel;
 class PortfolioPreview;
@@ -65,6 +67,8 @@ public:
     {
         m_showDocument = std::move(shower);
     }
+    // Opens a file written by an extraction, when the user asked for that in the panel.
+    void setFileOpener(std::function<void(const QString &path)> opener) { m_openFile = std::move(opener); }
 
     int viewMode() const { return m_viewMode; }
     // A mode outside the three shows icons.
@@ -124,6 +128,8 @@ private:
     QString startFolder() const;
     void rememberFolder(const QString &folder);
     void showAlert(const QString &message, const QString &informativeText);
+    // The extraction panel's check box "Open extracted files".
+    static QCheckBox *addAutoOpenBox(QFileDialog &panel);
 
     std::shared_ptr<RZPDFDocument> m_document;
     RZPDFBackgroundPageRenderer &m_renderer;
@@ -143,5 +149,6 @@ private:
     QList<std::shared_ptr<QBPDFFSNode>> m_selectedItems;
     FolderTrail::SelectionFlags m_flags;
     std::function<void(const std::shared_ptr<RZPDFDocument> &)> m_showDocument;
+    std::function<void(const QString &)> m_openFile;
     bool m_closeAnswered = false;
 };
