@@ -61,13 +61,6 @@ void FolderTrail::refresh(const std::function<std::optional<QString>(quint64 fol
     m_items = kept.isEmpty() ? Items{{0, rootTitle}} : kept;
 }
 
-void FolderTrail::retitleFolder(quint64 folderId, const QString &name)
-{
-    for (Item &item : m_items)
-        if (item.folderId == folderId && folderId != 0)
-            item.title = name;
-}
-
 bool FolderTrail::isOpenable(const QString &name)
 {
     static const QSet<QString> documents{u"doc"_s, u"docx"_s, u"xml"_s, u"pdf"_s};

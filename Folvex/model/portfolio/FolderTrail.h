@@ -38,9 +38,8 @@ public:
 
     const Items &items() const { return m_items; }
     quint64 currentFolderId() const { return m_items.first().folderId; }
-    // Pop-up states, oldest first: each the items as they were when the user left them.
+    // Back states, oldest first: each the items as they were when the user left them.
     const QList<Items> &historyBack() const { return m_historyBack; }
-    const QList<Items> &historyForward() const { return m_historyForward; }
     bool canGoBack() const { return !m_historyBack.isEmpty(); }
     bool canGoForward() const { return !m_historyForward.isEmpty(); }
 
@@ -56,8 +55,6 @@ public:
     // `folderName` knows no such folder; the root's from `rootTitle`. History stays as it is;
     // should every item go, the root stays.
     void refresh(const std::function<std::optional<QString>(quint64 folderId)> &folderName, const QString &rootTitle);
-    // Items of that folder take its new name.
-    void retitleFolder(quint64 folderId, const QString &name);
 
     // A file name opens as a document: PDF, the word-processor and XML types and the pictures
     // Qt reads, but Encapsulated PostScript. Case is ignored.

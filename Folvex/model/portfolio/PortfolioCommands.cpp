@@ -260,7 +260,6 @@ void PortfolioCommands::folderRenamedNotice(const qbpdf::Notification &notificat
     const QString oldName = notification.userInfo.value(u"oldName"_s).toString();
     registerInverse([folderId, oldName](PortfolioCommands &commands) { commands.renameFolderID(folderId, oldName); });
     changed();
-    Q_EMIT folderRenamed(folderId, folder->name());
 }
 
 QString PortfolioCommands::extractionName(const QBPDFFile &file)

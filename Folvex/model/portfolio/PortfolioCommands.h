@@ -94,7 +94,6 @@ Q_SIGNALS:
     void treeChanged();
     // A folder was added (by New Folder, or by undo or redo).
     void folderAdded(const std::shared_ptr<QBPDFFolder> &folder);
-    void folderRenamed(quint64 folderId, const QString &name);
 
 private:
     std::shared_ptr<QBPDFDocument> pdfDocument() const;

@@ -128,8 +128,6 @@ QVariant PortfolioModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const QBPDFFSNode &node = *nodeOfIndex(index);
-    if (role == NodeRole)
-        return QVariant::fromValue(static_cast<void *>(nodeOfIndex(index)));
     if (role == Qt::DecorationRole && index.column() == name && m_icons)
         return m_icons(node);
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)

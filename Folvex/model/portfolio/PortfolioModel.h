@@ -19,8 +19,6 @@ class PortfolioModel : public QAbstractItemModel
 public:
     enum Column { name, size, modified };
     static constexpr int kColumnCount = 3;
-    // The node of an index (its internal pointer), for whoever must tell files from folders.
-    static constexpr int NodeRole = Qt::UserRole + 1;
 
     explicit PortfolioModel(std::shared_ptr<RZPDFDocument> document, QObject *parent = nullptr);
 
@@ -28,7 +26,6 @@ public:
     // unit of powers of 1000, "Zero KB" for nothing.
     static QString humanReadableBase10(quint64 bytes);
 
-    std::shared_ptr<QBPDFFolder> rootFolder() const { return m_root; }
     // Reads the tree again from the document, whose folder objects a save may have replaced.
     void reload();
     QModelIndex indexOfNode(const QBPDFFSNode *node) const;

@@ -113,8 +113,6 @@ TEST(PortfolioFolderTrail, RefreshRetitlesAndDropsFoldersThatWent)
     trail.refresh([](quint64 id) { return id == 1 ? std::optional(u"A renamed"_s) : std::nullopt; }, u"P.pdf"_s);
     EXPECT_EQ(trail.items(), (FolderTrail::Items{{1, u"A renamed"_s}, {0, u"P.pdf"_s}}));
     EXPECT_EQ(trail.historyBack().size(), 2) << "history is left as it was";
-    trail.retitleFolder(1, u"A again"_s);
-    EXPECT_EQ(trail.items().first().title, u"A again"_s);
     trail.refresh([](quint64) { return std::nullopt; }, u"P.pdf"_s);
     EXPECT_EQ(trail.items(), (FolderTrail::Items{{0, u"P.pdf"_s}}));
 }
