@@ -10,6 +10,7 @@
 #include "ui/portfolio/PortfolioWindow.h"
 #include "ui/window/DocumentFileCommands.h"
 
+#include <QBPDFKit/files/QBPDFFile.h>
 #include <QBPDFKit/files/QBPDFFolder.h>
 
 #include <QAbstractItemView>
@@ -212,4 +213,20 @@ TEST_F(PortfolioWindowTest, ExtractToOpensTheOpenableFilesWhenAsked)
     EXPECT_TRUE(QFile::exists(QDir(target.path()).filePath(u"b.txt"_s)));
     EXPECT_EQ(opened, QStringList{QDir(target.path()).filePath(u"a.pdf"_s)}) << "the text file is not opened";
     EXPECT_EQ(preferences.localDocumentsPath(), target.path());
+}
+
+TEST_F(PortfolioWindowTest, KeysInThePreviewMoveTheSelectionAndSpaceClosesIt)
+{
+    defaults.setObject(PortfolioWindow::viewModeKey, int(PortfolioWindow::list));
+    open();
+    selectRow(1); // a.pdf
+    window->actions().preview->trigger();
+    ASSERT_TRUE(window->preview()->isVisible());
+    EXPECT_EQ(window->preview()->kind(), u"pdf"_s);
+    QTest::keyClick(window->preview(), Qt::Key_Down);
+    ASSERT_EQ(window->selectedFiles().size(), 1);
+    EXPECT_EQ(window->selectedFiles().first()->name(), u"b.txt"_s);
+    EXPECT_EQ(window->preview()->kind(), u"text"_s);
+    QTest::keyClick(window->preview(), Qt::Key_Space);
+    EXPECT_FALSE(window->preview()->isVisible());
 }

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
@@ -89,6 +90,18 @@ void PortfolioPreview::showFile(const std::shared_ptr<QBPDFFile> &file)
     } else {
         showNothing(tr("There is no preview of this kind of file."));
     }
+}
+
+void PortfolioPreview::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    if (m_keyTarget)
+        QCoreApplication::sendEvent(m_keyTarget, event);
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void PortfolioPreview::showPicture(const QImage &image)

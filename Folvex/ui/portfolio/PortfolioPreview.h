@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -24,6 +25,12 @@ public:
     void showFile(const std::shared_ptr<QBPDFFile> &file);
     // What is shown: "pdf", "image", "text" or "none", for tests.
     QString kind() const { return m_kind; }
+    // Keys pressed while the preview is in front go to `view` (arrows move its selection, and
+    // the preview follows); Space closes the preview.
+    void setKeyTarget(QWidget *view) { m_keyTarget = view; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showPicture(const QImage &image);
@@ -41,4 +48,5 @@ private:
     // The PDF being drawn; a newer file makes the older one's picture arrive for nothing.
     std::shared_ptr<RZPDFDocument> m_pdf;
     QString m_kind;
+    QPointer<QWidget> m_keyTarget;
 };

@@ -220,6 +220,8 @@ void PortfolioWindow::setViewMode(int mode)
     m_viewMode = mode >= 0 && mode < viewModeCount ? mode : icons;
     m_stack->setCurrentWidget(currentView());
     m_actions.viewModes[std::size_t(m_viewMode)]->setChecked(true);
+    if (m_preview)
+        m_preview->setKeyTarget(currentView());
     m_preferences.userDefaults().setObject(viewModeKey, m_viewMode);
     currentView()->setFocus();
     selectionChanged(currentView());
@@ -550,8 +552,10 @@ PortfolioPreview *PortfolioWindow::preview() const
 
 void PortfolioWindow::togglePreview()
 {
-    if (!m_preview)
+    if (!m_preview) {
         m_preview = new PortfolioPreview(m_renderer, this);
+        m_preview->setKeyTarget(currentView());
+    }
     if (m_preview->isVisible()) {
         m_preview->hide();
         return;
