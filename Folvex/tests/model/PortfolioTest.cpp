@@ -358,3 +358,30 @@ TEST_F(Portfolio, TheModelShowsFoldersFirstAndEditsFolderNamesOnly)
     EXPECT_EQ(model.data(inner).toString(), u"inner.txt"_s);
     EXPECT_EQ(model.parent(inner), model.indexOfNode(folder.get()));
 }
+
+TEST(PortfolioFile, AnUndecodableFileIsAnErrorNamingItAndExtractionGoesOn)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Collection 10 0 R /Names << /EmbeddedFiles << /Names "
+               "[(<0>bad.txt) 11 0 R (<0>good.txt) 13 0 R] >> >> >>");
+    pdf.set(10, "<< /Type /Collection >>");
+    pdf.set(11, "<< /Type /Filespec /F (bad.txt) /UF (bad.txt) /EF << /F 12 0 R >> >>");
+    pdf.setStream(12, "/Type /EmbeddedFile /Filter /FlateDecode", "this is no deflate stream");
+    pdf.set(13, "<< /Type /Filespec /F (good.txt) /UF (good.txt) /EF << /F 14 0 R >> >>");
+    pdf.setStream(14, "/Type /EmbeddedFile", "good\n");
+    const auto document = ModelFixtures::opened(pdf.build());
+    ASSERT_TRUE(document->isPortfolio());
+    PortfolioCommands commands(document);
+    ASSERT_TRUE(commands.rootFolder());
+    QList<std::shared_ptr<QBPDFFile>> files;
+    for (const auto &node : commands.rootFolder()->childItems())
+        files.append(node->asFile());
+    ASSERT_EQ(files.size(), 2);
+    QTemporaryDir target;
+    const auto extraction = PortfolioCommands::extractTo(files, target.path(), [](const QString &) {
+        return PortfolioCommands::Conflict{};
+    });
+    EXPECT_EQ(extraction.written, QStringList{QDir(target.path()).filePath(u"good.txt"_s)});
+    ASSERT_EQ(extraction.errors.size(), 1);
+    EXPECT_TRUE(extraction.errors.first().contains(u"bad.txt"_s)) << qPrintable(extraction.errors.first());
+}
