@@ -205,8 +205,13 @@ void QBAppDelegate::terminateBySignal()
 void QBAppDelegate::keepChangesBeforeExit()
 {
     QStringList recovered = m_defaults.objectForKey(recoveredDocumentsKey).toStringList();
-    for (DocumentWindow *window : m_documents.windows()) {
-        AutosaveScheduler &autosave = window->fileCommands().autosaveScheduler();
+    QList<DocumentFileCommands *> files;
+    for (DocumentWindow *window : m_documents.windows())
+        files.append(&window->fileCommands());
+    for (PortfolioWindow *window : m_documents.portfolioWindows())
+        files.append(&window->fileCommands());
+    for (DocumentFileCommands *commands : files) {
+        AutosaveScheduler &autosave = commands->autosaveScheduler();
         autosave.keepChangesBeforeExit();
         if (!autosave.autosavedContentsPath().isEmpty() && !recovered.contains(autosave.autosavedContentsPath()))
             recovered.append(autosave.autosavedContentsPath());
