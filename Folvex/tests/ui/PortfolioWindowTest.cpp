@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/document/DocumentOpener.h"
 #include "ui/portfolio/PortfolioPreview.h"
 #include "ui/portfolio/PortfolioWindow.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -229,4 +230,19 @@ TEST_F(PortfolioWindowTest, KeysInThePreviewMoveTheSelectionAndSpaceClosesIt)
     EXPECT_EQ(window->preview()->kind(), u"text"_s);
     QTest::keyClick(window->preview(), Qt::Key_Space);
     EXPECT_FALSE(window->preview()->isVisible());
+}
+
+TEST_F(PortfolioWindowTest, AnOpenedPortfolioGetsItsOwnWindowOnce)
+{
+    const QString saved = path(u"P.pdf"_s);
+    ASSERT_TRUE(document->writeSafelyToURL(saved, SaveOperation::saveAs, {}));
+    DocumentOpener opener(preferences);
+    opener.openFile(saved);
+    opener.openFile(saved);
+    EXPECT_TRUE(opener.windows().isEmpty()) << "no document window for a portfolio";
+    ASSERT_EQ(opener.portfolioWindows().size(), 1);
+    PortfolioWindow *opened = opener.portfolioWindows().first();
+    EXPECT_EQ(opened->windowTitle(), u"P.pdf[*]"_s);
+    EXPECT_EQ(opened->model().rowCount(), 3);
+    EXPECT_TRUE(opener.hasDocuments());
 }

@@ -136,13 +136,20 @@ QList<DocumentWindow *> DocumentOpener::windows() const
 void DocumentOpener::openFile(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (DocumentWindow *window : windows()) {
-        if (window->isVisible() && QFileInfo(window->document()->fileURL()).absoluteFilePath() == absolute) {
-            window->raise();
-            window->activateWindow();
+    // A file open already, as a document or a portfolio, only comes forward.
+    const auto bringForward = [&absolute](QWidget *window, const RZPDFDocument &document) {
+        if (!window->isVisible() || QFileInfo(document.fileURL()).absoluteFilePath() != absolute)
+            return false;
+        window->raise();
+        window->activateWindow();
+        return true;
+    };
+    for (DocumentWindow *window : windows())
+        if (bringForward(window, *window->document()))
             return;
-        }
-    }
+    for (PortfolioWindow *window : portfolioWindows())
+        if (bringForward(window, *window->document()))
+            return;
     openFile(path, {});
 }
 
