@@ -145,6 +145,14 @@ TEST_F(PortfolioWindowTest, CommandsAreUndoneThroughTheWindowAndRefreshThePopup)
     window->actions().undo->trigger();
     EXPECT_EQ(window->model().rowCount(), 3);
 
+    // Return in the icons renames the selected folder.
+    selectRow(0);
+    QTest::keyClick(window->currentView(), Qt::Key_Return);
+    ASSERT_TRUE(window->currentView()->findChild<QLineEdit *>());
+    EXPECT_EQ(window->currentView()->findChild<QLineEdit *>()->text(), u"Sub"_s);
+    QTest::keyClick(window->currentView()->findChild<QLineEdit *>(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     // A new folder in the icons is selected and being renamed.
     window->actions().newFolder->trigger();
     const auto *editor = window->currentView()->findChild<QLineEdit *>();

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -146,6 +147,7 @@ void PortfolioWindow::makeViews()
         connect(view, &QAbstractItemView::doubleClicked, this, &PortfolioWindow::itemDoubleClicked);
         m_stack->addWidget(view);
     }
+    m_iconView->installEventFilter(this);
     m_listView->header()->setSectionResizeMode(PortfolioModel::name, QHeaderView::Stretch);
     m_listView->header()->setStretchLastSection(false);
     // A click on a folder in the columns goes into it, as a double click does elsewhere.
@@ -564,6 +566,18 @@ void PortfolioWindow::togglePreview()
     m_preview->showFile(files.isEmpty() ? nullptr : files.first());
     m_preview->show();
     m_preview->raise();
+}
+
+bool PortfolioWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_iconView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_actions.renameFolder->isEnabled()) {
+            renameSelectedFolder();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void PortfolioWindow::closeEvent(QCloseEvent *event)

@@ -110,6 +110,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Return in the icons renames the selected folder.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void makeActions();
