@@ -254,3 +254,19 @@ TEST_F(PortfolioWindowTest, AnOpenedPortfolioGetsItsOwnWindowOnce)
     EXPECT_EQ(opened->model().rowCount(), 3);
     EXPECT_TRUE(opener.hasDocuments());
 }
+
+TEST_F(PortfolioWindowTest, ANewFolderInTheColumnsIsEnteredAndItsUndoDropsItsItem)
+{
+    defaults.setObject(PortfolioWindow::viewModeKey, int(PortfolioWindow::columns));
+    open();
+    window->actions().newFolder->trigger();
+    EXPECT_EQ(window->currentFolder()->name(), u"New Folder"_s);
+    EXPECT_EQ(popupTitles(), (QStringList{u"New Folder"_s, u"Untitled"_s}));
+    window->actions().undo->trigger();
+    EXPECT_EQ(popupTitles(), QStringList{u"Untitled"_s});
+    EXPECT_EQ(window->currentFolder(), window->commands().rootFolder());
+    window->actions().redo->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->model().rowCount(), 4);
+    EXPECT_FALSE(window->currentView()->findChild<QLineEdit *>()) << "a folder redo brings back is not renamed";
+}
