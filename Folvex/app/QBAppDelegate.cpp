@@ -3,6 +3,7 @@
 #include "app/QBMainMenu.h"
 #include "model/document/AutosaveScheduler.h"
 #include "model/document/OpenedCopyFolder.h"
+#include "model/portfolio/PortfolioCommands.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/EngineDefaultFont.h"
 #include "platform/ManifestCheck.h"
@@ -14,6 +15,7 @@
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
 #include "ui/inspector/PropertiesPanel.h"
+#include "ui/portfolio/PortfolioWindow.h"
 #include "ui/preferences/QBPreferencesEditingViewController.h"
 #include "ui/preferences/QBPreferencesGeneralViewController.h"
 #include "ui/preferences/QBPreferencesOCRViewController.h"
@@ -62,6 +64,17 @@ QBAppDelegate::QBAppDelegate(QBPreferencesManager &preferences, const QString &d
         });
         connect(window, &QObject::destroyed, this, &QBAppDelegate::quitWhenDocumentsClosed, Qt::QueuedConnection);
     });
+    connect(&m_documents, &DocumentOpener::portfolioOpened, this, [this](PortfolioWindow *window) {
+        QBMainMenu::install(*window, *this);
+        window->addMenusTo(window->menuBar());
+        connect(window, &PortfolioWindow::closeCancelled, this, [this] { m_terminating = false; });
+        connect(window, &QObject::destroyed, this, &QBAppDelegate::quitWhenDocumentsClosed, Qt::QueuedConnection);
+    });
+}
+
+void QBAppDelegate::newPortfolio()
+{
+    m_documents.showPortfolio(PortfolioCommands::newPortfolio());
 }
 
 QBAppDelegate::~QBAppDelegate()
@@ -144,12 +157,14 @@ void QBAppDelegate::terminate()
     recordStateAtQuit();
     for (DocumentWindow *window : m_documents.windows())
         window->close();
+    for (PortfolioWindow *window : m_documents.portfolioWindows())
+        window->close();
     quitWhenDocumentsClosed();
 }
 
 void QBAppDelegate::quitWhenDocumentsClosed()
 {
-    if (m_terminating && m_documents.windows().isEmpty())
+    if (m_terminating && m_documents.windows().isEmpty() && m_documents.portfolioWindows().isEmpty())
         QCoreApplication::quit();
 }
 
@@ -190,8 +205,13 @@ void QBAppDelegate::terminateBySignal()
 void QBAppDelegate::keepChangesBeforeExit()
 {
     QStringList recovered = m_defaults.objectForKey(recoveredDocumentsKey).toStringList();
-    for (DocumentWindow *window : m_documents.windows()) {
-        AutosaveScheduler &autosave = window->fileCommands().autosaveScheduler();
+    QList<DocumentFileCommands *> files;
+    for (DocumentWindow *window : m_documents.windows())
+        files.append(&window->fileCommands());
+    for (PortfolioWindow *window : m_documents.portfolioWindows())
+        files.append(&window->fileCommands());
+    for (DocumentFileCommands *commands : files) {
+        AutosaveScheduler &autosave = commands->autosaveScheduler();
         autosave.keepChangesBeforeExit();
         if (!autosave.autosavedContentsPath().isEmpty() && !recovered.contains(autosave.autosavedContentsPath()))
             recovered.append(autosave.autosavedContentsPath());
@@ -276,7 +296,10 @@ void QBAppDelegate::openWelcomeWindow()
         return;
     // A document opened at start stays in front of it, and keeps the keyboard.
     const QList<DocumentWindow *> documents = m_documents.windows();
-    QWidget *front = documents.isEmpty() ? static_cast<QWidget *>(m_welcomeWindow) : documents.last();
+    const QList<PortfolioWindow *> portfolios = m_documents.portfolioWindows();
+    QWidget *front = !documents.isEmpty()    ? static_cast<QWidget *>(documents.last())
+                     : !portfolios.isEmpty() ? static_cast<QWidget *>(portfolios.last())
+                                             : static_cast<QWidget *>(m_welcomeWindow);
     front->raise();
     front->activateWindow();
 }

@@ -63,6 +63,8 @@ public:
     QUrl readMeUrl() const;
     void doReportProblem();
     void openDocument();
+    // File ▸ New Portfolio: an empty untitled portfolio in a window of its own.
+    void newPortfolio();
     // Quit: every document window closes, each changed one asking first; the program ends once
     // they are gone, unless the user cancels one of the questions.
     void terminate();

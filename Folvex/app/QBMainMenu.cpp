@@ -75,6 +75,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     QMenu *file = bar->addMenu(QObject::tr("&File"));
     file->addAction(QObject::tr("&Open…"), QKeySequence(Qt::CTRL | Qt::Key_O), d, &QBAppDelegate::openDocument);
     addRecentMenu(file, delegate);
+    file->addAction(QObject::tr("New &Portfolio"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), d, &QBAppDelegate::newPortfolio);
     file->addSeparator();
     QAction *close = file->addAction(QObject::tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), &window, &QWidget::close);
     close->setEnabled(document != nullptr); // closes documents only

@@ -13,6 +13,7 @@
 #include "ui/document/MagnifierWindow.h"
 #include "ui/document/PasswordSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/portfolio/PortfolioWindow.h"
 #include "ui/window/DocumentFileCommands.h"
 
 #include <QBPDFKit/navigation/QBPDFDestination.h>
@@ -50,6 +51,17 @@ void linkAlert(QWidget *from, const QString &title, const QString &message)
     box->open();
 }
 
+// The windows of the list that have not been closed yet.
+template<typename Window>
+QList<Window *> stillOpen(const QList<QPointer<Window>> &windows)
+{
+    QList<Window *> open;
+    for (const auto &window : windows)
+        if (window)
+            open.append(window);
+    return open;
+}
+
 } // namespace
 
 // One file being read: the conversation that reads it and, once there is one, its window.
@@ -75,6 +87,8 @@ DocumentOpener::~DocumentOpener()
 {
     for (const auto &window : std::as_const(m_windows))
         delete window.data();
+    for (const auto &window : std::as_const(m_portfolios))
+        delete window.data();
 }
 
 MagnifierWindow &DocumentOpener::magnifier()
@@ -91,28 +105,51 @@ bool DocumentOpener::magnifierVisible() const
 
 bool DocumentOpener::hasDocuments() const
 {
-    return m_readsAsking > 0 || !windows().isEmpty();
+    return m_readsAsking > 0 || !windows().isEmpty() || !portfolioWindows().isEmpty();
+}
+
+QList<PortfolioWindow *> DocumentOpener::portfolioWindows() const
+{
+    return stillOpen(m_portfolios);
+}
+
+PortfolioWindow *DocumentOpener::showPortfolio(const std::shared_ptr<RZPDFDocument> &document)
+{
+    auto *window = new PortfolioWindow(document, m_renderer, m_preferences);
+    window->setDocumentShower([this](const std::shared_ptr<RZPDFDocument> &opened) { showDocument(opened, {}); });
+    window->setFileOpener([this](const QString &path) { openFile(path); });
+    connect(&window->fileCommands(), &DocumentFileCommands::saved, this,
+            [this](const QString &path) { m_controller.noteNewRecentDocument(path); });
+    m_portfolios.append(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    Q_EMIT portfolioOpened(window);
+    return window;
 }
 
 QList<DocumentWindow *> DocumentOpener::windows() const
 {
-    QList<DocumentWindow *> open;
-    for (const auto &window : m_windows)
-        if (window)
-            open.append(window);
-    return open;
+    return stillOpen(m_windows);
 }
 
 void DocumentOpener::openFile(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (DocumentWindow *window : windows()) {
-        if (window->isVisible() && QFileInfo(window->document()->fileURL()).absoluteFilePath() == absolute) {
-            window->raise();
-            window->activateWindow();
+    // A file open already, as a document or a portfolio, only comes forward.
+    const auto bringForward = [&absolute](QWidget *window, const RZPDFDocument &document) {
+        if (!window->isVisible() || QFileInfo(document.fileURL()).absoluteFilePath() != absolute)
+            return false;
+        window->raise();
+        window->activateWindow();
+        return true;
+    };
+    for (DocumentWindow *window : windows())
+        if (bringForward(window, *window->document()))
             return;
-        }
-    }
+    for (PortfolioWindow *window : portfolioWindows())
+        if (bringForward(window, *window->document()))
+            return;
     openFile(path, {});
 }
 
@@ -186,6 +223,15 @@ DocumentWindow *DocumentOpener::showDocument(const std::shared_ptr<RZPDFDocument
 
 void DocumentOpener::opened(const std::shared_ptr<Reading> &reading)
 {
+    // A portfolio shows its files in a window of its own: a window made to ask its password goes.
+    if (reading->document()->isPortfolio()) {
+        if (reading->window)
+            reading->window->close();
+        showPortfolio(reading->document());
+        m_controller.noteNewRecentDocument(reading->path);
+        finish(*reading, reading->document());
+        return;
+    }
     DocumentWindow *window = ensureWindow(*reading);
     const auto destination = m_controller.destinationToOpenDocumentAtPath(reading->path);
     window->documentOpened(destination ? std::optional(destination->fileDestinationPageNumber()) : std::nullopt);

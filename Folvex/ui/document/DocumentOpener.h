@@ -16,6 +16,7 @@ class DocumentWindow;
 class QBPDFDestination;
 class QWidget;
 class MagnifierWindow;
+class PortfolioWindow;
 class QBPreferencesManager;
 class RZPDFDocument;
 class RZPDFPage;
@@ -48,9 +49,12 @@ public:
     void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination, QWidget *from);
     // Shows a document read elsewhere (a script's open) in a window of its own.
     DocumentWindow *showDocument(const std::shared_ptr<RZPDFDocument> &document, const QString &path);
-    // A document window is open, or a file is still being read.
+    // Shows a portfolio in a portfolio window of its own.
+    PortfolioWindow *showPortfolio(const std::shared_ptr<RZPDFDocument> &document);
+    // A document or portfolio window is open, or a file is still being read.
     bool hasDocuments() const;
     QList<DocumentWindow *> windows() const;
+    QList<PortfolioWindow *> portfolioWindows() const;
     RZPDFBackgroundPageRenderer &renderer() { return m_renderer; }
     DocumentController &controller() { return m_controller; }
     DocSpecificSettingsStore &settingsStore() { return m_settingsStore; }
@@ -61,6 +65,7 @@ public:
 
 Q_SIGNALS:
     void windowOpened(DocumentWindow *window);
+    void portfolioOpened(PortfolioWindow *window);
     // The file did not open (the user was told why, or declined).
     void openFailed(const QString &path);
 
@@ -85,6 +90,7 @@ private:
     DocumentController m_controller;
     DocSpecificSettingsStore m_settingsStore;
     QList<QPointer<DocumentWindow>> m_windows;
+    QList<QPointer<PortfolioWindow>> m_portfolios;
     int m_readsAsking = 0;
     std::unique_ptr<MagnifierWindow> m_magnifier;
 };
