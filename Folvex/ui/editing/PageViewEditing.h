@@ -13,6 +13,7 @@
 #include <optional>
 
 class MouseDispatch;
+class PageMenuActions;
 class PageObjectActions;
 class PageViewCommands;
 class QAction;
@@ -43,6 +44,7 @@ public:
     QAction *previewAttachmentsAction() const { return m_previewAttachments; }
     PageViewContextMenu &contextMenu() const { return *m_contextMenu; }
     PageObjectActions &objectActions() const { return *m_objectActions; }
+    PageMenuActions &pageActions() const { return *m_pageActions; }
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
@@ -63,6 +65,7 @@ private:
     QAction *m_previewAttachments = nullptr;
     QList<QPointer<QWidget>> m_previews;
     PageViewContextMenu *m_contextMenu;
+    PageMenuActions *m_pageActions;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;
 };

@@ -201,7 +201,6 @@ TEST_F(ScriptingBusTest, badCallsAnswerErrorsAndChangeNothing)
         {"InsertHeader",
          {QVariantMap{{u"PageSetupMargins"_s, QVariantMap{{u"PageSetupLeftMargin"_s, u"wide"_s}}}}},
          u"org.folvex.Error -50: "_s},
-        {"InsertHeader", {QVariantMap{{u"CenterText"_s, u"Draft"_s}}}, u"org.folvex.Error -1708: "_s},
         {"StartOCR", {}, u"org.folvex.Error -1708: "_s},
     };
     for (const Case &c : cases) {

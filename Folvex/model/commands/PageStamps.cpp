@@ -1,0 +1,139 @@
+#include "model/commands/PageStamps.h"
+
+#include "model/imprints/RZOnePagePDF.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/content/QBPDFArtifactType.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+namespace PageStamps {
+
+namespace {
+
+using Subtype = QBPDFArtifactType::PaginationSubtype;
+
+// A one-page PDF of `size` points drawn by `draw` (y down, origin at the top left).
+QByteArray onePagePDF(QSizeF size, const std::function<void(QPainter &)> &draw)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Point, {}, QPageSize::ExactMatch), QPageLayout::Portrait,
+                                     {}, QPageLayout::Point));
+    QPainter painter(&writer);
+    draw(painter);
+    painter.end();
+    return bytes;
+}
+
+QRectF visibleBox(QBPDFPage &page)
+{
+    return page.hasCropBox() ? page.cropBox().intersected(page.mediaBox()) : page.mediaBox();
+}
+
+bool embed(QBPDFPage &page, const QByteArray &pdf, QPointF location, bool startOfStream, Subtype subtype, double opacity,
+           const QString &baseName, std::optional<QTransform> transform = std::nullopt)
+{
+    const auto imprint = QBPDFImprint::imprintWithData(pdf, location);
+    return imprint && page.embed(*imprint, startOfStream, QBPDFArtifactType::pagination(subtype), opacity, baseName,
+                                 transform, false);
+}
+
+} // namespace
+
+std::optional<bool> stampHeaderFooter(RZPDFPage &page, qsizetype index, qsizetype pageCount,
+                                      const HeaderFooterSettings &settings)
+{
+    const auto pdfPage = page.pdfPage();
+    if (!pdfPage)
+        return false;
+    const HeaderFooterSettings::Texts texts = settings.texts(index, pageCount);
+    if (std::all_of(std::begin(texts.parts), std::end(texts.parts), [](const QString &text) { return text.isEmpty(); }))
+        return false;
+    const QRectF box = pdfPage->hasCropBox() ? pdfPage->cropBox() : pdfPage->mediaBox();
+    const QSizeF band(box.width(), HeaderFooterSettings::lineHeight(settings.font.pointSizeF()));
+    const QByteArray pdf = onePagePDF(band, [&](QPainter &painter) {
+        painter.setFont(settings.font);
+        painter.setPen(settings.color);
+        const QFontMetricsF metrics(settings.font);
+        const double baseline = band.height() - metrics.descent();
+        const auto draw = [&](const QString &text, double x, double share) {
+            if (!text.isEmpty())
+                painter.drawText(QPointF(x - metrics.horizontalAdvance(text) * share, baseline), text);
+        };
+        draw(texts.parts[HeaderFooterSettings::left], settings.leftMargin, 0);
+        draw(texts.parts[HeaderFooterSettings::right], band.width() - settings.rightMargin, 1);
+        draw(texts.parts[HeaderFooterSettings::centre], band.width() * 0.5, 0.5);
+    });
+    const QString subtype = settings.isHeader() ? header : footer;
+    pdfPage->removeArtifacts(subtype, false);
+    if (!embed(*pdfPage, pdf, QPointF(box.left(), settings.lineBottom(box)), false,
+               settings.isHeader() ? Subtype::header : Subtype::footer, 1.0, subtype))
+        return std::nullopt;
+    return true;
+}
+
+std::optional<bool> stampWatermark(RZPDFPage &page, const Watermark &watermark)
+{
+    const auto pdfPage = page.pdfPage();
+    if (!pdfPage)
+        return std::nullopt;
+    const QRectF box = visibleBox(*pdfPage);
+    QSizeF size;
+    QByteArray pdf;
+    if (!watermark.image.isNull()) {
+        size = QSizeF(watermark.image.size()).scaled(box.size() * 0.5, Qt::KeepAspectRatio);
+        pdf = onePagePDF(size, [&](QPainter &painter) { painter.drawImage(QRectF(QPointF(), size), watermark.image); });
+    } else {
+        QFont font(QStringLiteral("Helvetica"), 72);
+        const double width = QFontMetricsF(font).horizontalAdvance(watermark.text);
+        if (width <= 0)
+            return std::nullopt;
+        font.setPointSizeF(std::min(144.0, 72 * box.width() * 0.8 / width));
+        const QFontMetricsF metrics(font);
+        size = QSizeF(metrics.horizontalAdvance(watermark.text), metrics.height());
+        pdf = onePagePDF(size, [&](QPainter &painter) {
+            painter.setFont(font);
+            painter.setPen(QColor(128, 128, 128));
+            painter.drawText(QPointF(0, metrics.ascent()), watermark.text);
+        });
+    }
+    const QPointF centre = box.center();
+    std::optional<QTransform> turn;
+    if (watermark.rotationDegrees != 0)
+        turn = QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform().rotate(watermark.rotationDegrees)
+               * QTransform::fromTranslate(centre.x(), centre.y());
+    const double opacity = std::clamp(watermark.opacity, 0.0, 1.0);
+    if (!embed(*pdfPage, pdf, centre - QPointF(size.width() / 2, size.height() / 2), true, Subtype::watermark, opacity,
+               PageStamps::watermark, turn))
+        return std::nullopt;
+    return true;
+}
+
+std::optional<bool> removeArtifacts(RZPDFPage &page, const QString &subtype)
+{
+    const auto pdfPage = page.pdfPage();
+    return pdfPage && pdfPage->hasArtifacts(subtype) && pdfPage->removeArtifacts(subtype, false);
+}
+
+qsizetype artifactCount(const RZPDFPage &page, const QString &subtype)
+{
+    const auto pdfPage = page.pdfPage();
+    if (!pdfPage)
+        return 0;
+    const QRegularExpression sequence(QStringLiteral("/Artifact\\s*<<[^>]*/Subtype\\s*/%1\\b").arg(subtype));
+    const QString content = QString::fromLatin1(RZOnePagePDF::pageContent(*pdfPage));
+    return content.count(sequence);
+}
+
+} // namespace PageStamps

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <functional>
+
+class MouseDispatch;
+class QAction;
+class QMenu;
+class RZPDFDocDisplay;
+
+// The page view's Page menu: turning the page shown first, cropping it or every page to the
+// rectangle drawn with the rectangle tool, removing watermarks, headers and footers, and
+// turning and straightening scanned pages, each through the page commands the command-line
+// driver runs too. Owned by the view. Main thread.
+class PageMenuActions : public QObject
+{
+    Q_OBJECT
+public:
+    PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispatch);
+
+    // The menu's items, or disabled titles without a document.
+    static void addToMenu(QMenu *menu, PageMenuActions *actions);
+
+private:
+    QAction *add(const QString &title, std::function<void()> command);
+    void validate();
+    void rotate(qint64 degrees);
+    void crop(bool allPages);
+    void removeArtifacts(const QString &subtype, bool allPages);
+    void deskew();
+    void report(const std::optional<QString> &error);
+
+    RZPDFDocDisplay &m_display;
+    MouseDispatch &m_dispatch;
+    QList<QAction *> m_items;
+    QList<QAction *> m_turns;
+    QList<QAction *> m_crops;
+    QList<QAction *> m_contentActions;
+};
