@@ -13,22 +13,55 @@ namespace {
 
 QString text(const char *source) { return QCoreApplication::translate("PageCommands", source); }
 
-// A copy of `page` showing only `area` (its page space): the crop box narrows the view, so the
-// copied objects keep their places on the content and the ones outside the area are dropped.
-std::shared_ptr<RZPDFPage> croppedCopy(RZPDFDocument &document, const RZPDFPage &page, const QRectF &area)
+using Placed = QList<std::pair<qsizetype, std::shared_ptr<RZPDFImprint>>>;
+
+// Gives page `index` the crop box `box` (its own space): `adding` goes back onto the page at its
+// places first, then every object moves so that it stays on the same content, then `removing`
+// leaves. Registers the opposite step.
+void applyCrop(RZPDFDocument &document, qsizetype index, const QRectF &box, const Placed &adding,
+               const QList<std::shared_ptr<RZPDFImprint>> &removing)
 {
-    const auto pdfPage = page.pdfPage()->copy();
-    pdfPage->setCropBox(area.translated(page.pageOriginOffset()).intersected(pdfPage->mediaBox()));
-    auto cropped = RZPDFPage::pageWith(pdfPage, document.shared_from_this());
-    const QRectF visible(QPointF(0, 0), cropped->bounds().size());
+    const auto page = document.pageAtIndex(index);
+    const auto pdfPage = page->pdfPage();
+    for (const auto &[at, imprint] : adding)
+        page->insertImprint(imprint, at);
+    const QRectF previous = pdfPage->hasCropBox() ? pdfPage->cropBox() : pdfPage->mediaBox();
+    const QPointF oldOrigin = page->croppedMediaBox().topLeft();
+    pdfPage->setCropBox(box);
+    page->clearPageCache();
+    const QPointF shift = oldOrigin - page->croppedMediaBox().topLeft();
+    for (const auto &imprint : *page->imprints()) {
+        if (imprint->kind() != ImprintKind::contentImage)
+            imprint->geometry().transform(QTransform::fromTranslate(shift.x(), shift.y()));
+    }
+    Placed removed;
+    const auto list = page->imprints();
+    for (const auto &imprint : removing)
+        removed.append({list->indexOf(imprint), imprint});
+    for (const auto &imprint : removing)
+        page->removeImprint(imprint);
+    QList<std::shared_ptr<RZPDFImprint>> added;
+    for (const auto &placed : adding)
+        added.append(placed.second);
+    document.setDocumentEdited(true);
+    document.undoManager().registerUndo([weak = document.weak_from_this(), index, previous, removed, added] {
+        if (const auto owner = weak.lock(); owner && index < owner->pageCount())
+            applyCrop(*owner, index, previous, removed, added);
+    });
+    page->pageChanged();
+}
+
+// Crops page `index` to `area` (page space), dropping the objects wholly outside it.
+void cropPage(RZPDFDocument &document, qsizetype index, const QRectF &area)
+{
+    const auto page = document.pageAtIndex(index);
     QList<std::shared_ptr<RZPDFImprint>> outside;
-    for (const auto &imprint : *cropped->imprints()) {
-        if (imprint->kind() != ImprintKind::contentImage && !imprint->geometry().drawnBounds().intersects(visible))
+    for (const auto &imprint : *page->imprints()) {
+        if (imprint->kind() != ImprintKind::contentImage && !imprint->geometry().drawnBounds().intersects(area))
             outside.append(imprint);
     }
-    for (const auto &imprint : outside)
-        cropped->removeImprint(imprint);
-    return cropped;
+    const QRectF box = area.translated(page->pageOriginOffset()).intersected(page->pdfPage()->mediaBox());
+    applyCrop(document, index, box, {}, outside);
 }
 
 } // namespace
@@ -58,25 +91,26 @@ std::optional<QString> PageCommands::rotatePages(RZPDFDocument &document, const 
 }
 
 std::optional<QString> PageCommands::cropPages(RZPDFDocument &document, qsizetype first, qsizetype count,
-                                               const QRectF &rect, const std::shared_ptr<PageArrayChange::View> &view)
+                                               const QRectF &rect)
 {
     if (!document.permissions().canModify())
         return text("The document's permissions do not allow cropping its pages.");
-    PageArrayChange::Pages pages = document.pages();
-    if (first < 0 || count < 1 || first + count > pages.size())
+    if (first < 0 || count < 1 || first + count > document.pageCount())
         return text("Those pages do not exist.");
-    bool cropped = false;
+    QList<std::pair<qsizetype, QRectF>> areas;
     for (qsizetype index = first; index < first + count; ++index) {
-        const auto page = pages.at(index);
+        const auto page = document.pageAtIndex(index);
         const QRectF area = rect.normalized().intersected(page->bounds());
-        if (area.isEmpty() || !page->pdfPage())
-            continue;
-        pages[index] = croppedCopy(document, *page, area);
-        cropped = true;
+        if (!area.isEmpty() && page->pdfPage())
+            areas.append({index, area});
     }
-    if (!cropped)
+    if (areas.isEmpty())
         return text("The rectangle lies outside the pages to crop.");
-    PageArrayChange::setPages(document, pages, view && view->pageSelection ? view->pageSelection() : nullptr, view);
-    document.undoManager().setActionName(text("Crop"));
+    qbpdf::UndoManager &undo = document.undoManager();
+    undo.beginUndoGrouping();
+    for (const auto &[index, area] : areas)
+        cropPage(document, index, area);
+    undo.setActionName(text("Crop"));
+    undo.endUndoGrouping();
     return std::nullopt;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "model/view/PageArrayChange.h"
-
 #include <QList>
 #include <QRectF>
 #include <optional>
+#include <QString>
 
 class RZPDFDocument;
 
@@ -22,11 +21,10 @@ public:
     static std::optional<QString> rotatePages(RZPDFDocument &document, const QList<qsizetype> &indices, qint64 degrees);
 
     // Crops the pages `first` ..< `first + count` to `rect` (page space, intersected with each
-    // page's own bounds) as one replacement of the page array: each cropped page is a copy whose
-    // crop box is the area, with the objects that meet the area (form fields keep their names).
+    // page's own bounds) as one undo step: each page's crop box becomes the area, the objects
+    // that meet it stay on the same content (form fields keep their names) and the others go.
     // Pages the rectangle misses stay as they are; when it misses them all nothing changes and
     // the message says so.
     static std::optional<QString> cropPages(RZPDFDocument &document, qsizetype first, qsizetype count,
-                                            const QRectF &rect,
-                                            const std::shared_ptr<PageArrayChange::View> &view = nullptr);
+                                            const QRectF &rect);
 };

@@ -136,11 +136,16 @@ TEST(PageCommands, CroppingKeepsTheObjectsInsideWithTheirNamesAndUndoes)
     ASSERT_EQ(objects->size(), 1);
     EXPECT_EQ(objects->first()->fieldName(), std::optional(u"inside"_s));
     EXPECT_EQ(objects->first()->geometry().drawnBounds().topLeft(), QPointF(5, 5));
+    EXPECT_EQ(document->undoManager().undoActionName(), u"Crop"_s);
     document->undoManager().undo();
     EXPECT_EQ(sizeOf(*document, 0), before);
     EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 2);
+    EXPECT_EQ(document->pageAtIndex(0)->imprints()->first()->geometry().drawnBounds().topLeft(), QPointF(10, 10));
+    document->undoManager().redo();
+    EXPECT_EQ(sizeOf(*document, 1), QSizeF(60, 40));
+    EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 1);
     EXPECT_TRUE(PageCommands::cropPages(*document, 0, 2, QRectF(5000, 5000, 10, 10)));
-    EXPECT_EQ(sizeOf(*document, 0), before);
+    EXPECT_EQ(sizeOf(*document, 0), QSizeF(60, 40));
 }
 
 TEST(PageArtifactCommands, AFailingOrRefusedRunLeavesNothingStamped)
