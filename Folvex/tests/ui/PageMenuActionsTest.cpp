@@ -1,0 +1,58 @@
+#include "model/ModelFixtures.h"
+#include "model/document/OpenPipeline.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+#include "ui/editing/PageMenuActions.h"
+#include "ui/editing/PageViewEditing.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAction *item(QMenu &menu, const QString &title)
+{
+    for (QAction *action : menu.actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+// The Page menu turns the page shown and removes footers through the window's undo history;
+// without a rectangle drawn it offers no crop.
+TEST(PageMenuActions, RotateLeftAndRemovingFootersUndo)
+{
+    const auto document = RZPDFDocument::create();
+    ASSERT_TRUE(OpenPipeline(document).readFromData(ModelFixtures::pagesOfSizes({{300, 500}}), DocumentType::pdf).opened);
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer};
+    PageViewEditing editing{display};
+    display.resize(700, 900);
+    display.setDocument(document);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    QMenu menu;
+    PageMenuActions::addToMenu(&menu, &editing.pageActions());
+    Q_EMIT menu.aboutToShow();
+    ASSERT_TRUE(item(menu, u"Rotate Left"_s));
+    EXPECT_FALSE(item(menu, u"Crop Page to Selection"_s)->isEnabled());
+    item(menu, u"Rotate Left"_s)->trigger();
+    EXPECT_EQ(document->pageAtIndex(0)->bounds().size(), QSizeF(500, 300));
+    document->undoManager().undo();
+    EXPECT_EQ(document->pageAtIndex(0)->bounds().size(), QSizeF(300, 500));
+
+    item(menu, u"Remove Document Footer"_s)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.findChildren<QDialog *>().isEmpty(); }, 5000));
+}
