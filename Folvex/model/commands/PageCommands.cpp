@@ -4,6 +4,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -85,8 +86,17 @@ std::optional<QString> PageCommands::rotatePages(RZPDFDocument &document, const 
             rotatePages(*owner, indices, -degrees);
     });
     undo.setActionName(text("Rotate"));
+    // Each page would rebuild the document's bytes as it turns: they are rebuilt once at the end.
+    const auto engine = document.pdfDocument();
+    const bool skipping = engine && engine->skipRefreshingDocData();
+    if (engine)
+        engine->setSkipRefreshingDocData(true);
     for (const qsizetype index : indices)
         document.pageAtIndex(index)->rotatePage(degrees % 360);
+    if (engine && !skipping) {
+        engine->setSkipRefreshingDocData(false);
+        engine->updateDocData();
+    }
     return std::nullopt;
 }
 

@@ -7,11 +7,8 @@
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
-#include <QBuffer>
 #include <QFontMetricsF>
-#include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
 
 namespace PageStamps {
@@ -19,22 +16,6 @@ namespace PageStamps {
 namespace {
 
 using Subtype = QBPDFArtifactType::PaginationSubtype;
-
-// A one-page PDF of `size` points drawn by `draw` (y down, origin at the top left).
-QByteArray onePagePDF(QSizeF size, const std::function<void(QPainter &)> &draw)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Point, {}, QPageSize::ExactMatch), QPageLayout::Portrait,
-                                     {}, QPageLayout::Point));
-    QPainter painter(&writer);
-    draw(painter);
-    painter.end();
-    return bytes;
-}
 
 QRectF visibleBox(QBPDFPage &page)
 {
@@ -62,7 +43,7 @@ std::optional<bool> stampHeaderFooter(RZPDFPage &page, qsizetype index, qsizetyp
         return false;
     const QRectF box = pdfPage->hasCropBox() ? pdfPage->cropBox() : pdfPage->mediaBox();
     const QSizeF band(box.width(), HeaderFooterSettings::lineHeight(settings.font.pointSizeF()));
-    const QByteArray pdf = onePagePDF(band, [&](QPainter &painter) {
+    const QByteArray pdf = RZOnePagePDF::drawn(band, [&](QPainter &painter) {
         painter.setFont(settings.font);
         painter.setPen(settings.color);
         const QFontMetricsF metrics(settings.font);
@@ -93,7 +74,7 @@ std::optional<bool> stampWatermark(RZPDFPage &page, const Watermark &watermark)
     QByteArray pdf;
     if (!watermark.image.isNull()) {
         size = QSizeF(watermark.image.size()).scaled(box.size() * 0.5, Qt::KeepAspectRatio);
-        pdf = onePagePDF(size, [&](QPainter &painter) { painter.drawImage(QRectF(QPointF(), size), watermark.image); });
+        pdf = RZOnePagePDF::drawn(size, [&](QPainter &painter) { painter.drawImage(QRectF(QPointF(), size), watermark.image); });
     } else {
         QFont font(QStringLiteral("Helvetica"), 72);
         const double width = QFontMetricsF(font).horizontalAdvance(watermark.text);
@@ -102,7 +83,7 @@ std::optional<bool> stampWatermark(RZPDFPage &page, const Watermark &watermark)
         font.setPointSizeF(std::min(144.0, 72 * box.width() * 0.8 / width));
         const QFontMetricsF metrics(font);
         size = QSizeF(metrics.horizontalAdvance(watermark.text), metrics.height());
-        pdf = onePagePDF(size, [&](QPainter &painter) {
+        pdf = RZOnePagePDF::drawn(size, [&](QPainter &painter) {
             painter.setFont(font);
             painter.setPen(QColor(128, 128, 128));
             painter.drawText(QPointF(0, metrics.ascent()), watermark.text);
