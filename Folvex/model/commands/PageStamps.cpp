@@ -17,6 +17,15 @@ namespace {
 
 using Subtype = QBPDFArtifactType::PaginationSubtype;
 
+// A counter-clockwise turn about `centre`; none for 0.
+std::optional<QTransform> turnAbout(QPointF centre, double degrees)
+{
+    if (degrees == 0)
+        return std::nullopt;
+    return QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform().rotate(degrees)
+           * QTransform::fromTranslate(centre.x(), centre.y());
+}
+
 QRectF visibleBox(QBPDFPage &page)
 {
     return page.hasCropBox() ? page.cropBox().intersected(page.mediaBox()) : page.mediaBox();
@@ -69,6 +78,14 @@ std::optional<bool> stampWatermark(RZPDFPage &page, const Watermark &watermark)
     const auto pdfPage = page.pdfPage();
     if (!pdfPage)
         return std::nullopt;
+    const double opacity = std::clamp(watermark.opacity, 0.0, 1.0);
+    if (watermark.object) {
+        const QPointF centre = watermark.object->rect().center();
+        return pdfPage->embed(*watermark.object, true, QBPDFArtifactType::pagination(Subtype::watermark), opacity,
+                              PageStamps::watermark, turnAbout(centre, watermark.rotationDegrees), false)
+                   ? std::optional(true)
+                   : std::nullopt;
+    }
     const QRectF box = visibleBox(*pdfPage);
     QSizeF size;
     QByteArray pdf;
@@ -90,13 +107,8 @@ std::optional<bool> stampWatermark(RZPDFPage &page, const Watermark &watermark)
         });
     }
     const QPointF centre = box.center();
-    std::optional<QTransform> turn;
-    if (watermark.rotationDegrees != 0)
-        turn = QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform().rotate(watermark.rotationDegrees)
-               * QTransform::fromTranslate(centre.x(), centre.y());
-    const double opacity = std::clamp(watermark.opacity, 0.0, 1.0);
     if (!embed(*pdfPage, pdf, centre - QPointF(size.width() / 2, size.height() / 2), true, Subtype::watermark, opacity,
-               PageStamps::watermark, turn))
+               PageStamps::watermark, turnAbout(centre, watermark.rotationDegrees)))
         return std::nullopt;
     return true;
 }

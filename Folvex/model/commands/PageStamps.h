@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <optional>
 
+class QBPDFImprint;
 class RZPDFPage;
 
 // What header, footer and watermark runs do to one page: the engine stamps a one-page PDF into
@@ -25,9 +27,11 @@ inline const QString footer = QStringLiteral("Footer");
 std::optional<bool> stampHeaderFooter(RZPDFPage &page, qsizetype index, qsizetype pageCount,
                                       const HeaderFooterSettings &settings);
 
-// What a watermark shows: a text or a picture, centred on the page.
+// What a watermark shows: a page object where it stands, or a text or a picture centred on the
+// page.
 struct Watermark
 {
+    std::shared_ptr<QBPDFImprint> object;
     QString text;
     QImage image;
     // 0 draws nothing visible, 1 opaque.

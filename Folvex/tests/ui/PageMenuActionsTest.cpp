@@ -3,13 +3,20 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
+#include "model/commands/ObjectEditCommands.h"
+#include "model/commands/PageStamps.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "ui/dialogs/RZPageRangeViewController.h"
 #include "ui/editing/PageMenuActions.h"
+#include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDialog>
 #include <QMenu>
 #include <QTest>
@@ -55,4 +62,41 @@ TEST(PageMenuActions, RotateLeftAndRemovingFootersUndo)
 
     item(menu, u"Remove Document Footer"_s)->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.findChildren<QDialog *>().isEmpty(); }, 5000));
+}
+
+// A placed rectangle becomes a half-opaque watermark on the chosen pages and leaves the page;
+// the sheet's choices are read when it is applied.
+TEST(PageMenuActions, ConvertToWatermarkStampsThePagesAndRemovesTheObject)
+{
+    const auto document = RZPDFDocument::create();
+    ASSERT_TRUE(OpenPipeline(document).readFromData(ModelFixtures::pagesOfSizes({{300, 500}, {300, 500}}),
+                                                    DocumentType::pdf).opened);
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer};
+    PageViewEditing editing{display};
+    display.resize(700, 900);
+    display.setDocument(document);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    ASSERT_FALSE(editing.objectActions().commands().placeShape(ObjectEditCommands::Shape::rectangle));
+    const auto page = document->pageAtIndex(0);
+    ASSERT_EQ(page->imprints()->size(), 1);
+    editing.dispatch().selection().select({page->imprints()->first()});
+    QMenu menu;
+    PageMenuActions::addToMenu(&menu, &editing.pageActions());
+    Q_EMIT menu.aboutToShow();
+    ASSERT_TRUE(item(menu, u"Convert to Watermark…"_s)->isEnabled());
+    item(menu, u"Convert to Watermark…"_s)->trigger();
+    auto *sheet = display.findChild<RZPageRangeViewController *>();
+    ASSERT_TRUE(sheet);
+    sheet->allButton()->click();
+    sheet->opacityPopUpButton()->setCurrentIndex(sheet->opacityPopUpButton()->findData(50));
+    sheet->applyPressed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->imprints()->isEmpty(); }, 5000));
+    for (qsizetype index : {0, 1})
+        EXPECT_EQ(PageStamps::artifactCount(*document->pageAtIndex(index), PageStamps::watermark), 1) << index;
+    document->undoManager().undo();
+    EXPECT_EQ(page->imprints()->size(), 1);
+    document->undoManager().undo();
+    EXPECT_EQ(PageStamps::artifactCount(*page, PageStamps::watermark), 0);
 }

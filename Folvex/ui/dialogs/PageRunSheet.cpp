@@ -7,13 +7,16 @@
 #include <QMessageBox>
 #include <QTimer>
 
-void PageRunSheet::run(QWidget *window, std::unique_ptr<PageContentRun> run, const QString &title)
+void PageRunSheet::run(QWidget *window, std::unique_ptr<PageContentRun> run, const QString &title,
+                       std::function<void()> succeeded)
 {
-    new PageRunSheet(window, std::move(run), title);
+    new PageRunSheet(window, std::move(run), title, std::move(succeeded));
 }
 
-PageRunSheet::PageRunSheet(QWidget *window, std::unique_ptr<PageContentRun> run, const QString &title)
-    : QObject(window), m_window(window), m_run(std::move(run)), m_progress(new Progress(m_run->total(), false, this)),
+PageRunSheet::PageRunSheet(QWidget *window, std::unique_ptr<PageContentRun> run, const QString &title,
+                           std::function<void()> succeeded)
+    : QObject(window), m_window(window), m_run(std::move(run)), m_succeeded(std::move(succeeded)),
+      m_progress(new Progress(m_run->total(), false, this)),
       m_sheet(new RZProgressWindowController(window))
 {
     m_sheet->setTitleText(title);
@@ -40,6 +43,8 @@ void PageRunSheet::step()
                                       QMessageBox::Ok, m_window);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->open();
+    } else if (m_succeeded) {
+        m_succeeded();
     }
     deleteLater();
 }

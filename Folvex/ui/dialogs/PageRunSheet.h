@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 class PageContentRun;
@@ -15,16 +16,20 @@ class PageRunSheet : public QObject
 {
     Q_OBJECT
 public:
-    static void run(QWidget *window, std::unique_ptr<PageContentRun> run, const QString &title);
+    // `succeeded` runs once a run ended without error.
+    static void run(QWidget *window, std::unique_ptr<PageContentRun> run, const QString &title,
+                    std::function<void()> succeeded = {});
 
     ~PageRunSheet() override;
 
 private:
-    PageRunSheet(QWidget *window, std::unique_ptr<PageContentRun> run, const QString &title);
+    PageRunSheet(QWidget *window, std::unique_ptr<PageContentRun> run, const QString &title,
+                 std::function<void()> succeeded);
     void step();
 
     QWidget *m_window;
     std::unique_ptr<PageContentRun> m_run;
+    std::function<void()> m_succeeded;
     Progress *m_progress;
     RZProgressWindowController *m_sheet;
 };

@@ -1,22 +1,26 @@
 #include "ui/editing/PageMenuActions.h"
 
 #include "model/commands/PageArtifactCommands.h"
+#include "model/commands/ObjectEditCommands.h"
 #include "model/commands/PageCommands.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageViewContext.h"
 #include "platform/Progress.h"
 #include "services/ocr/SkewDetection.h"
 #include "ui/dialogs/PageRunSheet.h"
+#include "ui/dialogs/RZPageRangeViewController.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
 
-PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispatch)
-    : QObject(&display), m_display(display), m_dispatch(dispatch)
+PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispatch, ObjectEditCommands &objects)
+    : QObject(&display), m_display(display), m_dispatch(dispatch), m_objects(objects)
 {
     m_turns.append(add(tr("Rotate Left"), [this] { rotate(PageCommands::left); }));
     m_turns.append(add(tr("Rotate Right"), [this] { rotate(PageCommands::right); }));
@@ -24,6 +28,7 @@ PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispat
     m_crops.append(add(tr("Crop Page to Selection"), [this] { crop(false); }));
     m_crops.append(add(tr("Crop Document to Selection"), [this] { crop(true); }));
     m_items.append(nullptr);
+    m_watermark = add(tr("Convert to Watermark…"), [this] { convertToWatermark(); });
     m_contentActions.append(add(tr("Remove Watermark"), [this] { removeArtifacts(PageStamps::watermark, false); }));
     m_contentActions.append(add(tr("Remove Page Header"), [this] { removeArtifacts(PageStamps::header, false); }));
     m_contentActions.append(add(tr("Remove Page Footer"), [this] { removeArtifacts(PageStamps::footer, false); }));
@@ -67,6 +72,8 @@ void PageMenuActions::validate()
         action->setEnabled(modifiable && m_dispatch.band().hasSelectionRect());
     for (QAction *action : std::as_const(m_contentActions))
         action->setEnabled(modifiable);
+    const auto selected = m_dispatch.selection().items();
+    m_watermark->setEnabled(modifiable && !selected.isEmpty() && selected.first()->pdfImprint());
 }
 
 void PageMenuActions::rotate(qint64 degrees)
@@ -125,6 +132,35 @@ void PageMenuActions::deskew()
     });
     sheet->displayWithParentWindow(m_display.window());
     detection->start();
+}
+
+void PageMenuActions::convertToWatermark()
+{
+    const auto document = m_display.document();
+    const auto selected = m_dispatch.selection().items();
+    if (!document || selected.isEmpty() || !selected.first()->pdfImprint())
+        return;
+    auto *sheet = new RZPageRangeViewController(int(document->pageCount()), {int(m_dispatch.editingPage())},
+                                                m_display.window());
+    sheet->setWindowTitle(tr("Convert to Watermark"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    const auto object = selected.first();
+    connect(sheet, &QDialog::accepted, this, [this, sheet, document, object] {
+        PageStamps::Watermark watermark;
+        watermark.object = object->pdfImprint();
+        watermark.opacity = sheet->opacityPopUpButton()->currentData().toDouble() / 100;
+        watermark.rotationDegrees = sheet->rotationPopupButton()->currentData().toDouble();
+        QList<qsizetype> pages;
+        for (const int index : sheet->selectedPages())
+            pages.append(index);
+        auto started = PageArtifactCommands::watermarkRun(document, pages, watermark);
+        if (std::holds_alternative<QString>(started))
+            return report(std::get<QString>(started));
+        // The object now lives in the page content: it leaves the page as one more undo step.
+        PageRunSheet::run(m_display.window(), std::move(std::get<std::unique_ptr<PageContentRun>>(started)),
+                          tr("Convert to Watermark"), [this, object] { m_objects.deleteItems({object}); });
+    });
+    sheet->open();
 }
 
 void PageMenuActions::report(const std::optional<QString> &error)

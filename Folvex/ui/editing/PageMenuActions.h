@@ -5,19 +5,20 @@
 #include <functional>
 
 class MouseDispatch;
+class ObjectEditCommands;
 class QAction;
 class QMenu;
 class RZPDFDocDisplay;
 
 // The page view's Page menu: turning the page shown first, cropping it or every page to the
-// rectangle drawn with the rectangle tool, removing watermarks, headers and footers, and
+// rectangle drawn with the rectangle tool, turning the selected object into a watermark, removing watermarks, headers and footers, and
 // turning and straightening scanned pages, each through the page commands the command-line
 // driver runs too. Owned by the view. Main thread.
 class PageMenuActions : public QObject
 {
     Q_OBJECT
 public:
-    PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispatch);
+    PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispatch, ObjectEditCommands &objects);
 
     // The menu's items, or disabled titles without a document.
     static void addToMenu(QMenu *menu, PageMenuActions *actions);
@@ -29,10 +30,13 @@ private:
     void crop(bool allPages);
     void removeArtifacts(const QString &subtype, bool allPages);
     void deskew();
+    void convertToWatermark();
     void report(const std::optional<QString> &error);
 
     RZPDFDocDisplay &m_display;
     MouseDispatch &m_dispatch;
+    ObjectEditCommands &m_objects;
+    QAction *m_watermark = nullptr;
     QList<QAction *> m_items;
     QList<QAction *> m_turns;
     QList<QAction *> m_crops;

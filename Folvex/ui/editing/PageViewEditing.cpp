@@ -56,7 +56,7 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_commands(new PageViewCommands(display, *m_dispatch, m_fine, m_objectActions->commands(),
                                       [this] { m_overlay->update(); })),
       m_contextMenu(new PageViewContextMenu(display, *m_dispatch, *m_commands, m_objectActions->commands())),
-      m_pageActions(new PageMenuActions(display, *m_dispatch))
+      m_pageActions(new PageMenuActions(display, *m_dispatch, m_objectActions->commands()))
 {
     display.setMouseDispatcher(
         [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });
