@@ -26,6 +26,61 @@ std::optional<QTransform> turnAbout(QPointF centre, double degrees)
            * QTransform::fromTranslate(centre.x(), centre.y());
 }
 
+// The standard PDF font that draws the font as it is, when there is one: readers have it, so
+// nothing is embedded.
+std::optional<QByteArray> standardFontName(const QFont &font)
+{
+    if (font.bold() || font.italic())
+        return std::nullopt;
+    const QString family = font.family();
+    if (family == u"Helvetica" || family == u"Arial")
+        return QByteArray("Helvetica");
+    if (family == u"Times" || family == u"Times New Roman")
+        return QByteArray("Times-Roman");
+    if (family == u"Courier" || family == u"Courier New")
+        return QByteArray("Courier");
+    return std::nullopt;
+}
+
+// The text as a PDF string in WinAnsi (Latin-1 here), or none when it holds other characters.
+std::optional<QByteArray> latinString(const QString &text)
+{
+    QByteArray string("(");
+    for (const QChar character : text) {
+        if (character.unicode() > 0xff || character.unicode() < 0x20)
+            return std::nullopt;
+        const char byte = char(character.unicode());
+        if (byte == '(' || byte == ')' || byte == '\\')
+            string += '\\';
+        string += byte;
+    }
+    return string + ')';
+}
+
+// The band of texts drawn in a standard font, written directly: far cheaper than a painter's
+// PDF, which embeds the font anew each time. None when a text or the font needs the painter.
+std::optional<QByteArray> standardFontBand(QSizeF band, const QFont &font, const QColor &color,
+                                           const QList<std::pair<QString, double>> &texts)
+{
+    const auto name = standardFontName(font);
+    if (!name)
+        return std::nullopt;
+    const QFontMetricsF metrics(font);
+    const double baseline = metrics.descent();
+    QByteArray content = "BT /F1 " + RZOnePagePDF::number(font.pointSizeF()) + " Tf " + RZOnePagePDF::number(color.redF())
+                         + ' ' + RZOnePagePDF::number(color.greenF()) + ' ' + RZOnePagePDF::number(color.blueF()) + " rg\n";
+    for (const auto &[text, x] : texts) {
+        const auto string = latinString(text);
+        if (!string)
+            return std::nullopt;
+        content += "1 0 0 1 " + RZOnePagePDF::number(x) + ' ' + RZOnePagePDF::number(baseline) + " Tm " + *string + " Tj\n";
+    }
+    content += "ET";
+    RZOnePagePDF pdf;
+    pdf.setObject(1, "<< /Type /Font /Subtype /Type1 /BaseFont /" + *name + " /Encoding /WinAnsiEncoding >>");
+    return pdf.finish(band, content, "<< /Font << /F1 1 0 R >> >>");
+}
+
 QRectF visibleBox(QBPDFPage &page)
 {
     return page.hasCropBox() ? page.cropBox().intersected(page.mediaBox()) : page.mediaBox();
@@ -52,18 +107,23 @@ std::optional<bool> stampHeaderFooter(RZPDFPage &page, qsizetype index, qsizetyp
         return false;
     const QRectF box = pdfPage->hasCropBox() ? pdfPage->cropBox() : pdfPage->mediaBox();
     const QSizeF band(box.width(), HeaderFooterSettings::lineHeight(settings.font.pointSizeF()));
-    const QByteArray pdf = RZOnePagePDF::drawn(band, [&](QPainter &painter) {
+    // Each text with where it starts: the left one at the left margin, the right one ending at
+    // the right margin, the centre one centred.
+    const QFontMetricsF metrics(settings.font);
+    QList<std::pair<QString, double>> placed;
+    const auto place = [&](const QString &text, double x, double share) {
+        if (!text.isEmpty())
+            placed.append({text, x - metrics.horizontalAdvance(text) * share});
+    };
+    place(texts.parts[HeaderFooterSettings::left], settings.leftMargin, 0);
+    place(texts.parts[HeaderFooterSettings::right], band.width() - settings.rightMargin, 1);
+    place(texts.parts[HeaderFooterSettings::centre], band.width() * 0.5, 0.5);
+    const auto standard = standardFontBand(band, settings.font, settings.color, placed);
+    const QByteArray pdf = standard ? *standard : RZOnePagePDF::drawn(band, [&](QPainter &painter) {
         painter.setFont(settings.font);
         painter.setPen(settings.color);
-        const QFontMetricsF metrics(settings.font);
-        const double baseline = band.height() - metrics.descent();
-        const auto draw = [&](const QString &text, double x, double share) {
-            if (!text.isEmpty())
-                painter.drawText(QPointF(x - metrics.horizontalAdvance(text) * share, baseline), text);
-        };
-        draw(texts.parts[HeaderFooterSettings::left], settings.leftMargin, 0);
-        draw(texts.parts[HeaderFooterSettings::right], band.width() - settings.rightMargin, 1);
-        draw(texts.parts[HeaderFooterSettings::centre], band.width() * 0.5, 0.5);
+        for (const auto &[text, x] : placed)
+            painter.drawText(QPointF(x, band.height() - metrics.descent()), text);
     });
     const QString subtype = settings.isHeader() ? header : footer;
     pdfPage->removeArtifacts(subtype, false);
