@@ -47,16 +47,23 @@ void SkewDetection::start()
 
 void SkewDetection::cancel()
 {
+    if (m_ended)
+        return;
     m_cancelled = true;
+    end();
+}
+
+void SkewDetection::end()
+{
+    m_timeout.stop();
+    m_ended = true;
+    Q_EMIT finished();
 }
 
 void SkewDetection::request()
 {
-    if (m_cancelled || m_next == m_pages.size()) {
-        m_ended = true;
-        Q_EMIT finished();
-        return;
-    }
+    if (m_next == m_pages.size())
+        return end();
     const quint64 number = ++m_request;
     m_timeout.start();
     const QPointer<SkewDetection> self(this);
@@ -87,7 +94,8 @@ void SkewDetection::answered(quint64 request, const OCRRotationAndSkew &answer, 
     ++m_next;
     ++m_request;
     Q_EMIT pageCounted(m_next);
-    this->request();
+    if (!m_ended)
+        this->request();
 }
 
 std::unique_ptr<PageContentRun> SkewDetection::correctionRun() const

@@ -16,7 +16,7 @@ class RZPDFDocument;
 // Asks the OCR service for the quarter turn and skew of chosen pages, one page at a time: the
 // page is drawn off the main thread, the service answers on its own thread, and the answer is
 // counted here on the main thread. Every page ends: answered, without a bitmap (skipped), or
-// unanswered within the time-out; Cancel ends the batch after the page under way. Changes
+// unanswered within the time-out; Cancel ends the batch at once, its answer ignored. Changes
 // nothing: the caller applies the answers. Main thread.
 class SkewDetection : public QObject
 {
@@ -58,6 +58,7 @@ Q_SIGNALS:
 
 private:
     void request();
+    void end();
     void answered(quint64 request, const OCRRotationAndSkew &answer, State state);
 
     std::shared_ptr<RZPDFDocument> m_document;

@@ -274,6 +274,11 @@ TEST(FolvexDocPageCommands, DeskewTurnsAndStraightensAsOneUndoStepAndASilentServ
     run = folvexdoc({u"deskew"_s, in, u"-o"_s, undone, u"--service"_s, service + u" --silent"_s, u"--timeout"_s, u"1"_s});
     EXPECT_EQ(run.out, u"page 1 0 - timeout\nundo none\n"_s);
     EXPECT_LT(clock.elapsed(), 6000);
+
+    // Cancelled after the first of two pages: nothing changes and the second is never asked.
+    const QString two = ModelFixtures::writeFile(folder, u"two.pdf"_s, ModelFixtures::pagesOfSizes({{300, 500}, {300, 500}}));
+    run = folvexdoc({u"deskew"_s, two, u"-o"_s, undone, u"--service"_s, service, u"--cancel-after"_s, u"1"_s});
+    EXPECT_EQ(run.out, u"page 1 180 1.5 done\npage 2 0 - skipped\nundo none\n"_s);
 }
 
 TEST(FolvexDocPageCommands, SaveOptimizedLeavesTheFileAsItWas)
