@@ -35,21 +35,33 @@ QAction *item(QMenu &menu, const QString &title)
     return nullptr;
 }
 
+// A page view showing a document of `pages` pages of 300 x 500 points.
+struct Shown
+{
+    explicit Shown(int pages) : document(RZPDFDocument::create()), editing(display)
+    {
+        const std::vector<std::pair<double, double>> sizes(pages, {300, 500});
+        EXPECT_TRUE(OpenPipeline(document).readFromData(ModelFixtures::pagesOfSizes(sizes), DocumentType::pdf).opened);
+        display.resize(700, 900);
+        display.setDocument(document);
+        display.show();
+    }
+
+    std::shared_ptr<RZPDFDocument> document;
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer};
+    PageViewEditing editing;
+};
+
 } // namespace
 
 // The Page menu turns the page shown and removes footers through the window's undo history;
 // without a rectangle drawn it offers no crop.
 TEST(PageMenuActions, RotateLeftAndRemovingFootersUndo)
 {
-    const auto document = RZPDFDocument::create();
-    ASSERT_TRUE(OpenPipeline(document).readFromData(ModelFixtures::pagesOfSizes({{300, 500}}), DocumentType::pdf).opened);
-    RZPDFBackgroundPageRenderer renderer;
-    RZPDFDocDisplay display{renderer};
-    PageViewEditing editing{display};
-    display.resize(700, 900);
-    display.setDocument(document);
-    display.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    Shown shown(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.display));
+    auto &[document, renderer, display, editing] = shown;
     QMenu menu;
     PageMenuActions::addToMenu(&menu, &editing.pageActions());
     Q_EMIT menu.aboutToShow();
@@ -68,16 +80,9 @@ TEST(PageMenuActions, RotateLeftAndRemovingFootersUndo)
 // the sheet's choices are read when it is applied.
 TEST(PageMenuActions, ConvertToWatermarkStampsThePagesAndRemovesTheObject)
 {
-    const auto document = RZPDFDocument::create();
-    ASSERT_TRUE(OpenPipeline(document).readFromData(ModelFixtures::pagesOfSizes({{300, 500}, {300, 500}}),
-                                                    DocumentType::pdf).opened);
-    RZPDFBackgroundPageRenderer renderer;
-    RZPDFDocDisplay display{renderer};
-    PageViewEditing editing{display};
-    display.resize(700, 900);
-    display.setDocument(document);
-    display.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    Shown shown(2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.display));
+    auto &[document, renderer, display, editing] = shown;
     ASSERT_FALSE(editing.objectActions().commands().placeShape(ObjectEditCommands::Shape::rectangle));
     const auto page = document->pageAtIndex(0);
     ASSERT_EQ(page->imprints()->size(), 1);
