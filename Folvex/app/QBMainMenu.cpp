@@ -133,7 +133,8 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
                                    document ? &document->pageViewCommands() : nullptr);
     PageObjectActions::addToMenu(bar->addMenu(QObject::tr("&Object")),
                                  document ? &document->pageObjectActions() : nullptr);
-    PageMenuActions::addToMenu(bar->addMenu(QObject::tr("&Page")), document ? &document->pageMenuActions() : nullptr);
+    PageMenuActions::addToMenu(bar->addMenu(QObject::tr("&Page")), document ? &document->pageMenuActions() : nullptr,
+                               &d->documents());
 
     QMenu *go = bar->addMenu(QObject::tr("&Go"));
     windowCommand(go, actions.nextPage, QObject::tr("Next Page"));

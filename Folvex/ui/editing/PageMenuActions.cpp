@@ -5,12 +5,14 @@
 #include "model/commands/PageCommands.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/export/PageCopies.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageViewContext.h"
 #include "platform/Progress.h"
 #include "services/ocr/SkewDetection.h"
 #include "ui/dialogs/PageRunSheet.h"
 #include "ui/dialogs/RZPageRangeViewController.h"
+#include "ui/document/DocumentOpener.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
@@ -46,7 +48,7 @@ QAction *PageMenuActions::add(const QString &title, std::function<void()> comman
     return action;
 }
 
-void PageMenuActions::addToMenu(QMenu *menu, PageMenuActions *actions)
+void PageMenuActions::addToMenu(QMenu *menu, PageMenuActions *actions, DocumentOpener *opener)
 {
     if (!actions) {
         menu->addAction(tr("Rotate Left"))->setEnabled(false);
@@ -57,6 +59,11 @@ void PageMenuActions::addToMenu(QMenu *menu, PageMenuActions *actions)
             menu->addAction(action);
         else
             menu->addSeparator();
+    }
+    if (opener) {
+        menu->addSeparator();
+        menu->addAction(tr("New Document from Selection"), actions,
+                        [actions, opener] { actions->newFromSelection(*opener); });
     }
     connect(menu, &QMenu::aboutToShow, actions, &PageMenuActions::validate);
 }
@@ -161,6 +168,25 @@ void PageMenuActions::convertToWatermark()
                           tr("Convert to Watermark"), [this, object] { m_objects.deleteItems({object}); });
     });
     sheet->open();
+}
+
+void PageMenuActions::newFromSelection(DocumentOpener &opener)
+{
+    const auto document = m_display.document();
+    const auto page = document ? document->pageAtIndex(m_dispatch.context().firstPageInView()) : nullptr;
+    if (!page)
+        return;
+    const bool area = m_dispatch.toolState().paletteItemSelectsRect() && m_dispatch.band().hasSelectionRect();
+    QString error;
+    const auto copy = PageCopies::documentCopyWithPages(*document, {page},
+                                                        area ? std::optional(m_dispatch.band().selectionRect())
+                                                             : std::nullopt,
+                                                        &error);
+    if (!copy)
+        return report(error);
+    // Closing it asks to save.
+    copy->setDocumentEdited(true);
+    opener.showDocument(copy, QString());
 }
 
 void PageMenuActions::report(const std::optional<QString> &error)

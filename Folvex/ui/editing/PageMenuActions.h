@@ -4,6 +4,7 @@
 #include <QObject>
 #include <functional>
 
+class DocumentOpener;
 class MouseDispatch;
 class ObjectEditCommands;
 class QAction;
@@ -20,8 +21,12 @@ class PageMenuActions : public QObject
 public:
     PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispatch, ObjectEditCommands &objects);
 
-    // The menu's items, or disabled titles without a document.
-    static void addToMenu(QMenu *menu, PageMenuActions *actions);
+    // The menu's items, or disabled titles without a document; New Document from Selection
+    // opens its document through `opener`.
+    static void addToMenu(QMenu *menu, PageMenuActions *actions, DocumentOpener *opener = nullptr);
+    // A new untitled document from the page shown first, cropped to the rectangle drawn with
+    // the rectangle tool when that tool is active.
+    void newFromSelection(DocumentOpener &opener);
 
 private:
     QAction *add(const QString &title, std::function<void()> command);
