@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -185,6 +186,12 @@ TEST(FolvexDocPageCommands, FooterNumbersOnlyTheRangeAndASecondRunReplacesIt)
                                                         out, u"-"_s});
         EXPECT_EQ(text.contains(u"%1 of 10"_s.arg(page)), page >= 3 && page <= 5) << page;
     }
+    // The number sits in the bottom band (pdftotext measures from the top of the 792-point page).
+    const QString boxes = toolOutput(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, u"4"_s, u"-l"_s, u"4"_s, out, u"-"_s});
+    const QRegularExpression number(uR"re(yMin="([0-9.]+)"[^>]*>4</word>)re"_s);
+    const QRegularExpressionMatch found = number.match(boxes);
+    ASSERT_TRUE(found.hasMatch()) << qPrintable(boxes);
+    EXPECT_GT(found.captured(1).toDouble(), 740);
     const QString undone = folder.filePath(u"undone.pdf"_s);
     ASSERT_EQ(folvexdoc({u"header-footer"_s, out, u"-o"_s, undone, u"--undo"_s, u"--settings"_s,
                          uR"({"PageNumberEnabled": true, "FromPage": 1, "ToPage": 1})"_s}).status, 0);
