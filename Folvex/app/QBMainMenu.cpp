@@ -4,6 +4,7 @@
 #include "platform/RZLocalizedString.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
+#include "ui/editing/PageMenuActions.h"
 #include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/find/FindCommands.h"
@@ -12,6 +13,7 @@
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/PDFArchiveLock.h"
 #include "ui/window/PageLayoutCommands.h"
+#include "ui/window/SaveOptimizedCommand.h"
 #include "ui/window/ViewCommands.h"
 
 #include <QApplication>
@@ -81,6 +83,10 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     close->setEnabled(document != nullptr); // closes documents only
     windowCommand(file, actions.save, QObject::tr("&Save"));
     windowCommand(file, actions.saveAs, QObject::tr("Save &As…"));
+    QAction *optimized = file->addAction(QObject::tr("Save Optimized…"));
+    optimized->setEnabled(document);
+    if (document)
+        QObject::connect(optimized, &QAction::triggered, document, [document, d] { SaveOptimizedCommand::run(*document, d->documents()); });
     QMenu *revertTo = file->addMenu(QObject::tr("Re&vert To"));
     windowCommand(revertTo, actions.revert, QObject::tr("Last Saved Version"));
     windowCommand(revertTo, actions.revertToOpened, QObject::tr("Last Opened"));
@@ -128,6 +134,8 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
                                    document ? &document->pageViewCommands() : nullptr);
     PageObjectActions::addToMenu(bar->addMenu(QObject::tr("&Object")),
                                  document ? &document->pageObjectActions() : nullptr);
+    PageMenuActions::addToMenu(bar->addMenu(QObject::tr("&Page")), document ? &document->pageMenuActions() : nullptr,
+                               &d->documents());
 
     QMenu *go = bar->addMenu(QObject::tr("&Go"));
     windowCommand(go, actions.nextPage, QObject::tr("Next Page"));

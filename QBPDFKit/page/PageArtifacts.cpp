@@ -119,7 +119,7 @@ bool PageArtifacts::embed(const Stamp &stamp, const std::optional<QTransform> &t
         extras.insert(u"PieceInfo"_s, QBPDFMakeDictionary({{u"ADBE_CompoundType"_s, compound}}));
     }
     QString stateName;
-    if (stamp.opacity > 0 && stamp.opacity < 1) {
+    if (stamp.opacity >= 0 && stamp.opacity < 1) {
         extras.insert(u"Group"_s, QBPDFMakeDictionary({{u"Type"_s, QBPDFMakeName(u"Group"_s)},
                                                        {u"K"_s, QBPDFMakeBoolean(false)},
                                                        {u"S"_s, QBPDFMakeName(u"Transparency"_s)}}));

@@ -168,7 +168,7 @@ TEST(PageArtifacts, AFooterAfterAScalingInForceIsDrawnUnscaled)
     EXPECT_TRUE(page->hasArtifactsWithSubtype(u"Footer"_qs));
 }
 
-TEST(PageArtifacts, RepeatedStampsTakeNumberedNamesAndOnlyPartialOpacityMakesAState)
+TEST(PageArtifacts, RepeatedStampsTakeNumberedNamesAndOnlyOpacityBelowOneMakesAState)
 {
     const auto document = open(imagePage("0 0 1 rg 10 10 20 20 re f"));
     const auto page = document->pages().first();
@@ -178,7 +178,12 @@ TEST(PageArtifacts, RepeatedStampsTakeNumberedNamesAndOnlyPartialOpacityMakesASt
     EXPECT_EQ(resourceNames(page, u"ExtGState"_qs), u"GS GS1"_qs);
     EXPECT_TRUE(xObject(page, u"Watermark1"_qs)->dictionary()->object(u"Group"_qs));
 
-    for (const double opacity : {1.0, 0.0, -0.5}) {
+    // 0 draws the stamp invisible; only full opacity and values outside 0 to 1 draw it plain.
+    const auto invisibleDocument = open(imagePage("0 0 1 rg 10 10 20 20 re f"));
+    const auto invisible = invisibleDocument->pages().first();
+    ASSERT_TRUE(embedWatermark(invisible, 0.0));
+    EXPECT_TRUE(pageContent(invisible).contains(" gs"));
+    for (const double opacity : {1.0, 1.5, -0.5}) {
         const auto plainDocument = open(imagePage("0 0 1 rg 10 10 20 20 re f"));
         const auto plain = plainDocument->pages().first();
         ASSERT_TRUE(embedWatermark(plain, opacity));

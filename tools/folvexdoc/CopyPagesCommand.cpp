@@ -9,33 +9,12 @@ namespace {
 
 constexpr const char *usage = "copy FILE --pages N-M [--crop X0 Y0 X1 Y1] -o OUT";
 
-// Removes "--crop X0 Y0 X1 Y1" (page space, points) and answers the rectangle.
-std::optional<QRectF> takeCrop(QStringList &arguments)
-{
-    const qsizetype at = arguments.indexOf(QStringLiteral("--crop"));
-    if (at < 0)
-        return std::nullopt;
-    QList<double> corners;
-    for (qsizetype index = at + 1; index < arguments.size() && corners.size() < 4; ++index) {
-        bool read = false;
-        corners.append(arguments.at(index).toDouble(&read));
-        if (!read)
-            break;
-    }
-    const QRectF rect = corners.size() == 4 ? QRectF(QPointF(corners[0], corners[1]), QPointF(corners[2], corners[3]))
-                                            : QRectF();
-    if (!rect.isValid())
-        throw DocUsageError{QStringLiteral("--crop takes X0 Y0 X1 Y1 with X0 < X1 and Y0 < Y1")};
-    arguments.remove(at, 5);
-    return rect;
-}
-
 // The chosen pages copied into a new document (cropped with --crop), saved to OUT; prints
 // "pages N".
 int runCopy(QStringList arguments, const OpenAnswers &answers)
 {
     const QString output = ExportArgs::takeOutput(arguments, usage);
-    const auto crop = takeCrop(arguments);
+    const auto crop = ExportArgs::takeRect(arguments, QStringLiteral("--crop"));
     const QString range = DocArgs::takeOption(arguments, QStringLiteral("--pages"));
     DocArgs::expectPositional(arguments, 1);
     if (range.isEmpty())

@@ -50,4 +50,37 @@ int takeChoice(QStringList &arguments, const QString &name, const QList<int> &al
     return value;
 }
 
+QList<qsizetype> pageIndexesOrAll(const QString &range, const RZPDFDocument &document)
+{
+    QList<qsizetype> indexes;
+    if (range.isEmpty()) {
+        for (qsizetype index = 0; index < document.pageCount(); ++index)
+            indexes.append(index);
+        return indexes;
+    }
+    for (const qint64 index : pageIndexes(range, document).value_or(QList<qint64>()))
+        indexes.append(qsizetype(index));
+    return indexes;
+}
+
+std::optional<QRectF> takeRect(QStringList &arguments, const QString &name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    if (at < 0)
+        return std::nullopt;
+    QList<double> corners;
+    for (qsizetype index = at + 1; index < arguments.size() && corners.size() < 4; ++index) {
+        bool read = false;
+        corners.append(arguments.at(index).toDouble(&read));
+        if (!read)
+            break;
+    }
+    const QRectF rect = corners.size() == 4 ? QRectF(QPointF(corners[0], corners[1]), QPointF(corners[2], corners[3]))
+                                            : QRectF();
+    if (!rect.isValid())
+        throw DocUsageError{QStringLiteral("%1 takes X0 Y0 X1 Y1 with X0 < X1 and Y0 < Y1").arg(name)};
+    arguments.remove(at, 5);
+    return rect;
+}
+
 } // namespace ExportArgs

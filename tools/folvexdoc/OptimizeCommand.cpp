@@ -3,6 +3,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/optimise/DocumentOptimizer.h"
+#include "model/optimise/SaveOptimized.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -98,5 +99,37 @@ const DocCommand optimizeCommand(
     "optimize FILE -o OUT [--color-dpi D] [--gray-dpi D] [--mono-dpi D] [--above D] [--format keep|jpeg|lossless] "
     "[--quality Q] [--strip-metadata] [--if-smaller]",
     "resamples and recompresses the images as Save Optimized does, saved to OUT", runOptimize);
+
+// Save Optimized: an optimised duplicate saved to OUT, FILE left as it was; prints "result R"
+// and, for a finished run, "saved BYTES PERCENT".
+int runSaveOptimized(QStringList arguments, const OpenAnswers &answers)
+{
+    const QString out = DocArgs::takeOption(arguments, QStringLiteral("-o"));
+    const RZPDFOptimizeSettings settings = takeSettings(arguments);
+    DocArgs::expectPositional(arguments, 1);
+    if (out.isEmpty())
+        throw DocUsageError{QStringLiteral("save-optimized needs -o OUT")};
+    const OpenedDocument opened = openDocument(arguments.first(), answers);
+    SaveOptimized::Outcome outcome;
+    QEventLoop loop;
+    const auto started = SaveOptimized::start(*opened.document, settings, [&](const SaveOptimized::Outcome &ended) {
+        outcome = ended;
+        loop.quit();
+    });
+    if (std::holds_alternative<QString>(started))
+        throw DocFailure{std::get<QString>(started)};
+    loop.exec();
+    writeLine(QStringLiteral("result ") + resultName(outcome.result));
+    if (outcome.duplicate) {
+        saveDocument(*outcome.duplicate, out);
+        const qint64 saved = outcome.oldSize - outcome.newSize;
+        writeLine(QStringLiteral("saved %1 %2").arg(saved).arg(outcome.oldSize ? 100 * saved / outcome.oldSize : 0));
+    }
+    return 0;
+}
+
+const DocCommand saveOptimizedCommand("save-optimized",
+                                      "save-optimized FILE -o OUT [the options of optimize]",
+                                      "an optimised duplicate saved to OUT; FILE is left as it was", runSaveOptimized);
 
 } // namespace

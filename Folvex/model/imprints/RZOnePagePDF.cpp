@@ -6,6 +6,11 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
 #include <charconv>
 #include <cmath>
 
@@ -116,4 +121,19 @@ QByteArray RZOnePagePDF::pageContent(const QBPDFPage &page)
         }
     }
     return content;
+}
+
+QByteArray RZOnePagePDF::drawn(QSizeF size, const std::function<void(QPainter &)> &draw)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Point, {}, QPageSize::ExactMatch), QPageLayout::Portrait,
+                                     {}, QPageLayout::Point));
+    QPainter painter(&writer);
+    draw(painter);
+    painter.end();
+    return bytes;
 }

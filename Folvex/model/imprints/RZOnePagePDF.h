@@ -4,8 +4,10 @@
 #include <QMap>
 #include <QRectF>
 #include <QTransform>
+#include <functional>
 
 class QBPDFPage;
+class QPainter;
 
 // Writes a one-page PDF from numbered object bodies: the objects a page's content needs, then
 // the page, page tree and catalog, a cross-reference table and the trailer. Numbers may have
@@ -33,6 +35,9 @@ public:
     static QByteArray stream(const QByteArray &dictionaryEntries, const QByteArray &data);
     // The zlib form FlateDecode reads.
     static QByteArray deflate(const QByteArray &data);
+    // A one-page PDF of `size` points drawn by `draw` with a QPainter (y down, origin at the top
+    // left). Needs a QGuiApplication.
+    static QByteArray drawn(QSizeF size, const std::function<void(QPainter &)> &draw);
     // The decoded content of a page, its streams joined by line ends.
     static QByteArray pageContent(const QBPDFPage &page);
 

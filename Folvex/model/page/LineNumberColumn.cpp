@@ -1,11 +1,9 @@
 #include "model/page/LineNumberColumn.h"
 
-#include <QBuffer>
+#include "model/imprints/RZOnePagePDF.h"
+
 #include <QFontMetricsF>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <algorithm>
 
@@ -48,22 +46,14 @@ std::optional<LineNumberColumn> LineNumberColumn::layout(const QList<Line> &line
 
 QByteArray LineNumberColumn::pdfData(double pageHeight, const QFont &font) const
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(edge, pageHeight), QPageSize::Point, {}, QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, {}, QPageLayout::Point));
-    QPainter painter(&writer);
-    for (const Number &number : numbers) {
-        QFont sized = font;
-        sized.setPointSizeF(number.size);
-        painter.setFont(sized);
-        // The painter's y grows downwards; a number's y is its line's bottom in page space.
-        const double width = QFontMetricsF(sized).horizontalAdvance(number.text);
-        painter.drawText(QPointF(edge - width, pageHeight - number.y), number.text);
-    }
-    painter.end();
-    return bytes;
+    return RZOnePagePDF::drawn(QSizeF(edge, pageHeight), [&](QPainter &painter) {
+        for (const Number &number : numbers) {
+            QFont sized = font;
+            sized.setPointSizeF(number.size);
+            painter.setFont(sized);
+            // The painter's y grows downwards; a number's y is its line's bottom in page space.
+            const double width = QFontMetricsF(sized).horizontalAdvance(number.text);
+            painter.drawText(QPointF(edge - width, pageHeight - number.y), number.text);
+        }
+    });
 }

@@ -1,7 +1,8 @@
 #include "services/scripting/DocumentAdaptor.h"
 
+#include "model/commands/PageArtifactCommands.h"
 #include "model/document/RZPDFDocument.h"
-#include "services/scripting/HeaderFooterSettings.h"
+#include "services/scripting/HeaderFooterScriptArguments.h"
 #include "services/scripting/ScriptableDocuments.h"
 #include "services/scripting/ScriptedDocument.h"
 #include "services/scripting/ScriptingService.h"
@@ -201,10 +202,21 @@ void DocumentAdaptor::insertHeaderOrFooter(const QVariantMap &properties, bool h
 {
     run(message, [&](RZPDFDocument &document) -> DocumentScripting::Outcome {
         ScriptingError error;
-        if (!HeaderFooterSettings::headerFooterSettingsFromScriptArguments(document, plainRecord(properties), header,
-                                                                           &error))
+        const auto record = HeaderFooterScriptArguments::headerFooterSettingsFromScriptArguments(
+            document, plainRecord(properties), header, &error);
+        if (!record)
             return error;
-        return ScriptingError::notAvailable(u"Adding headers and footers"_s);
+        QString fault;
+        const auto settings = HeaderFooterSettings::fromMap(*record, &fault);
+        auto started = settings ? PageArtifactCommands::headerFooterRun(document.shared_from_this(), *settings)
+                                : PageArtifactCommands::Started(fault);
+        if (std::holds_alternative<QString>(started))
+            return ScriptingError::parameterError(std::get<QString>(started));
+        PageContentRun &run = *std::get<std::unique_ptr<PageContentRun>>(started);
+        run.runToEnd();
+        if (run.error())
+            return ScriptingError::parameterError(*run.error());
+        return std::nullopt;
     });
 }
 

@@ -329,6 +329,11 @@ PageObjectActions &DocumentWindow::pageObjectActions() const
     return m_editing->objectActions();
 }
 
+PageMenuActions &DocumentWindow::pageMenuActions() const
+{
+    return m_editing->pageActions();
+}
+
 std::vector<std::weak_ptr<RZPDFPage>> DocumentWindow::pageList() const
 {
     const auto pages = m_document->pages();

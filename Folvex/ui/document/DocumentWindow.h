@@ -19,6 +19,7 @@ class DocumentToolbar;
 class EditingBar;
 class FindCommands;
 class PageLayoutCommands;
+class PageMenuActions;
 class PageObjectActions;
 class PageViewCommands;
 class PageViewEditing;
@@ -84,6 +85,7 @@ public:
     // The page view's Edit and Tools commands.
     PageViewCommands &pageViewCommands() const;
     PageObjectActions &pageObjectActions() const;
+    PageMenuActions &pageMenuActions() const;
     // Zoom, Go to Page, Back and Forward, for the page view that has the keyboard.
     ViewCommands &viewCommands() const { return *m_viewCommands; }
     // Find, Use Selection for Find, Find Next and Previous, and the find window they show.

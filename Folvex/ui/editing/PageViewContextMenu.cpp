@@ -1,9 +1,9 @@
 #include "ui/editing/PageViewContextMenu.h"
 
 #include "model/commands/ObjectEditCommands.h"
+#include "model/commands/PageCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
-#include "model/view/PageRotation.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageViewContext.h"
 #include "ui/editing/PageObjectActions.h"
@@ -34,8 +34,8 @@ PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch
     m_lock = arrange->addAction(tr("Lock"), this, [this] { m_objectCommands.lockSelection(); });
     m_unlockAll = arrange->addAction(tr("Unlock All"), this, [this] { m_objectCommands.unlockAll(); });
     m_menu->addSeparator();
-    m_rotateLeft = m_menu->addAction(tr("Rotate Left"), this, [this] { rotate(PageRotation::left); });
-    m_rotateRight = m_menu->addAction(tr("Rotate Right"), this, [this] { rotate(PageRotation::right); });
+    m_rotateLeft = m_menu->addAction(tr("Rotate Left"), this, [this] { rotate(PageCommands::left); });
+    m_rotateRight = m_menu->addAction(tr("Rotate Right"), this, [this] { rotate(PageCommands::right); });
     connect(m_menu, &QMenu::aboutToShow, this, &PageViewContextMenu::validate);
     auto *key = new QAction(this);
     key->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
@@ -109,5 +109,5 @@ std::shared_ptr<RZPDFPage> PageViewContextMenu::editingPage() const
 void PageViewContextMenu::rotate(qint64 degrees)
 {
     if (const auto document = m_display.document())
-        PageRotation::rotatePage(*document, m_dispatch.editingPage(), degrees);
+        PageCommands::rotatePages(*document, {m_dispatch.editingPage()}, degrees);
 }

@@ -4,6 +4,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "ui/editing/InPlaceEditor.h"
+#include "ui/editing/PageMenuActions.h"
 #include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewContextMenu.h"
@@ -54,7 +55,8 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_objectActions(new PageObjectActions(display, m_context, *m_dispatch, [this] { m_overlay->update(); })),
       m_commands(new PageViewCommands(display, *m_dispatch, m_fine, m_objectActions->commands(),
                                       [this] { m_overlay->update(); })),
-      m_contextMenu(new PageViewContextMenu(display, *m_dispatch, *m_commands, m_objectActions->commands()))
+      m_contextMenu(new PageViewContextMenu(display, *m_dispatch, *m_commands, m_objectActions->commands())),
+      m_pageActions(new PageMenuActions(display, *m_dispatch, m_objectActions->commands()))
 {
     display.setMouseDispatcher(
         [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });

@@ -13,6 +13,7 @@
 #include <optional>
 
 class MouseDispatch;
+class PageMenuActions;
 class PageObjectActions;
 class PageViewCommands;
 class QAction;
@@ -44,6 +45,7 @@ public:
     PageViewContextMenu &contextMenu() const { return *m_contextMenu; }
     PageObjectActions &objectActions() const { return *m_objectActions; }
     InPlaceEditor &inPlaceEditor() const { return m_context.inPlaceEditor(); }
+    PageMenuActions &pageActions() const { return *m_pageActions; }
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
@@ -64,6 +66,7 @@ private:
     QAction *m_previewAttachments = nullptr;
     QList<QPointer<QWidget>> m_previews;
     PageViewContextMenu *m_contextMenu;
+    PageMenuActions *m_pageActions;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;
 };

@@ -5,7 +5,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "services/scripting/DocumentScripting.h"
-#include "services/scripting/HeaderFooterSettings.h"
+#include "services/scripting/HeaderFooterScriptArguments.h"
 #include "services/scripting/PageScripting.h"
 #include "services/scripting/ScriptableDocuments.h"
 
@@ -390,7 +390,7 @@ TEST_F(DocumentScriptingTest, headerAndFooterSettingsAreFilledAndChecked)
 {
     const auto document = open(ModelFixtures::pages(4));
     ScriptingError error;
-    const auto footer = HeaderFooterSettings::headerFooterSettingsFromScriptArguments(*document, {}, false, &error);
+    const auto footer = HeaderFooterScriptArguments::headerFooterSettingsFromScriptArguments(*document, {}, false, &error);
     ASSERT_TRUE(footer);
     EXPECT_EQ(footer->value(u"PageNumberPosition"_s), 1);
     EXPECT_EQ(footer->value(u"PageNumberEnabled"_s), 0);
@@ -402,7 +402,7 @@ TEST_F(DocumentScriptingTest, headerAndFooterSettingsAreFilledAndChecked)
     EXPECT_EQ(footer->value(u"Color"_s).value<QColor>(), QColor(Qt::black));
     EXPECT_EQ(footer->value(u"Font"_s).toMap().value(u"size"_s).toDouble(), 12);
 
-    const auto header = HeaderFooterSettings::headerFooterSettingsFromScriptArguments(
+    const auto header = HeaderFooterScriptArguments::headerFooterSettingsFromScriptArguments(
         *document,
         {{u"FontName"_s, u"No Such Font Anywhere"_s}, {u"FontSize"_s, 9}, {u"PageNumberingSettings"_s, QVariantMap()}},
         true, &error);
@@ -420,7 +420,7 @@ TEST_F(DocumentScriptingTest, headerAndFooterSettingsAreFilledAndChecked)
         {{u"Colour"_s, QVariantList{0, 0, 0}}},
     };
     for (const QVariantMap &fault : faults) {
-        EXPECT_FALSE(HeaderFooterSettings::headerFooterSettingsFromScriptArguments(*document, fault, true, &error))
+        EXPECT_FALSE(HeaderFooterScriptArguments::headerFooterSettingsFromScriptArguments(*document, fault, true, &error))
             << qPrintable(fault.firstKey());
         EXPECT_EQ(error.number, ScriptingError::kParameterError);
     }

@@ -136,9 +136,12 @@ TEST_F(ScriptingBusTest, openInsertSaveAndClose)
 
     // Unsaved changes keep it open.
     EXPECT_TRUE(errorOf(call(document, kDocument, u"Close"_s)).startsWith(u"org.folvex.Error -10000: "_s));
+    EXPECT_EQ(errorOf(call(document, kDocument, u"InsertFooter"_s, {QVariantMap{{u"CenterText"_s, u"Draft"_s}}})),
+              u"no error"_s);
     const QString out = path(u"six.pdf"_s);
     EXPECT_EQ(errorOf(call(document, kDocument, u"Save"_s, {out, QString(), QString()})), u"no error"_s);
     EXPECT_TRUE(toolOutput(u"pdfinfo"_s, {out}).contains(u"Pages:           6\n"_s));
+    EXPECT_EQ(toolOutput(u"pdftotext"_s, {out, u"-"_s}).count(u"Draft"_s), 6);
     EXPECT_TRUE(qpdfFindsNoErrors(out));
 
     EXPECT_EQ(errorOf(call(document, kDocument, u"Close"_s)), u"no error"_s);
@@ -201,7 +204,6 @@ TEST_F(ScriptingBusTest, badCallsAnswerErrorsAndChangeNothing)
         {"InsertHeader",
          {QVariantMap{{u"PageSetupMargins"_s, QVariantMap{{u"PageSetupLeftMargin"_s, u"wide"_s}}}}},
          u"org.folvex.Error -50: "_s},
-        {"InsertHeader", {QVariantMap{{u"CenterText"_s, u"Draft"_s}}}, u"org.folvex.Error -1708: "_s},
         {"StartOCR", {}, u"org.folvex.Error -1708: "_s},
     };
     for (const Case &c : cases) {

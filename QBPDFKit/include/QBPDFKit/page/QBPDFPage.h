@@ -273,7 +273,7 @@ public:
     // --- Artifacts (QBPDFPage_Artifacts.cpp); main thread ---
     // Stamps the imprint's page into the content as a Form XObject inside "q" … "Q" (typed:
     // inside an "Artifact" marked sequence): at the start, after any drawing that covers most
-    // of the page, or at the end; translucent with 0 < opacity < 1; registered under a unique
+    // of the page, or at the end; translucent with 0 <= opacity < 1 (0 draws nothing); under a unique
     // name from `baseName`. Undoable. False, the content untouched, when the imprint has no page.
     bool embed(const QBPDFImprint &imprint, bool startOfStream, std::optional<QBPDFArtifactType> artifactType,
                double opacity, const QString &baseName, std::optional<QTransform> transform, bool updateDocument);

@@ -12,7 +12,7 @@ class RZPDFDocument;
 // every value checked for its kind and range and the defaults filled in. "Font" is a record
 // of "name" (Helvetica when no font has the name asked for) and "size"; "Color" a QColor made
 // from three or four numbers from 0 to 1. Main thread (fonts need the GUI application).
-class HeaderFooterSettings
+class HeaderFooterScriptArguments
 {
 public:
     // None, with `error` set to the first fault, for an unknown key, a value of the wrong kind

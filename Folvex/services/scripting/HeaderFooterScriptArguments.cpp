@@ -1,4 +1,4 @@
-#include "services/scripting/HeaderFooterSettings.h"
+#include "services/scripting/HeaderFooterScriptArguments.h"
 
 #include "platform/VariantNumbers.h"
 
@@ -114,7 +114,7 @@ constexpr double kMaximumMargin = 1000;
 
 } // namespace
 
-std::optional<QVariantMap> HeaderFooterSettings::headerFooterSettingsFromScriptArguments(const RZPDFDocument &document,
+std::optional<QVariantMap> HeaderFooterScriptArguments::headerFooterSettingsFromScriptArguments(const RZPDFDocument &document,
                                                                                          const QVariantMap &properties,
                                                                                          bool header,
                                                                                          ScriptingError *error)

@@ -1,0 +1,104 @@
+#include "model/commands/PageContentRun.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+// Registers the entry that refreshes the pages after the rest of the step was undone or
+// redone; the engine's entries run in the same pass, so the refresh waits for the next turn.
+void registerRefresh(RZPDFDocument &document, const QList<qsizetype> &indexes)
+{
+    document.undoManager().registerUndo([weak = document.weak_from_this(), indexes] {
+        const auto owner = weak.lock();
+        if (!owner)
+            return;
+        owner->setDocumentEdited(true);
+        registerRefresh(*owner, indexes);
+        QTimer::singleShot(0, owner.get(), [weak, indexes] {
+            if (const auto later = weak.lock())
+                PageContentRun::refreshPages(*later, indexes);
+        });
+    });
+}
+
+} // namespace
+
+PageContentRun::PageContentRun(std::shared_ptr<RZPDFDocument> document, QList<qsizetype> indexes, QString actionName,
+                               Edit edit)
+    : m_document(std::move(document)), m_indexes(std::move(indexes)), m_actionName(std::move(actionName)),
+      m_edit(std::move(edit))
+{
+}
+
+PageContentRun::~PageContentRun()
+{
+    // A run dropped midway is rolled back like a failed one.
+    if (!m_ended && m_grouping) {
+        m_error = QCoreApplication::translate("PageContentRun", "The run was stopped.");
+        finish();
+    }
+}
+
+bool PageContentRun::step()
+{
+    if (m_ended)
+        return false;
+    if (!m_grouping) {
+        m_document->undoManager().beginUndoGrouping();
+        m_grouping = true;
+    }
+    if (m_next < m_indexes.size()) {
+        const qsizetype index = m_indexes.at(m_next);
+        const auto page = index >= 0 && index < m_document->pageCount() ? m_document->pageAtIndex(index) : nullptr;
+        const std::optional<bool> result = page ? m_edit(*page, index) : std::nullopt;
+        if (!result)
+            m_error = QCoreApplication::translate("PageContentRun", "Page %1 could not be changed.").arg(index + 1);
+        else if (*result)
+            m_changed.append(index);
+        ++m_next;
+    }
+    if (m_error || m_next == m_indexes.size())
+        finish();
+    return !m_ended;
+}
+
+void PageContentRun::runToEnd()
+{
+    while (step()) {
+    }
+}
+
+void PageContentRun::finish()
+{
+    m_ended = true;
+    qbpdf::UndoManager &undo = m_document->undoManager();
+    if (!m_changed.isEmpty())
+        registerRefresh(*m_document, m_changed);
+    undo.setActionName(m_actionName);
+    undo.endUndoGrouping();
+    if (m_error && !m_changed.isEmpty())
+        undo.undo();
+    else if (const auto pdfDocument = m_changed.isEmpty() ? nullptr : m_document->pdfDocument())
+        pdfDocument->updateDocData();
+    if (!m_changed.isEmpty())
+        m_document->setDocumentEdited(true);
+    refreshPages(*m_document, m_changed);
+}
+
+void PageContentRun::refreshPages(RZPDFDocument &document, const QList<qsizetype> &indexes)
+{
+    for (const qsizetype index : indexes) {
+        if (index < document.pageCount()) {
+            const auto page = document.pageAtIndex(index);
+            page->clearPageCache();
+            page->pageChanged();
+        }
+    }
+}

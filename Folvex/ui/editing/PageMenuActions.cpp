@@ -1,0 +1,197 @@
+#include "ui/editing/PageMenuActions.h"
+
+#include "model/commands/PageArtifactCommands.h"
+#include "model/commands/ObjectEditCommands.h"
+#include "model/commands/PageCommands.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/export/PageCopies.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/PageViewContext.h"
+#include "platform/Progress.h"
+#include "services/ocr/SkewDetection.h"
+#include "ui/dialogs/PageRunSheet.h"
+#include "ui/dialogs/RZPageRangeViewController.h"
+#include "ui/document/DocumentOpener.h"
+#include "ui/dialogs/RZProgressWindowController.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QMessageBox>
+
+PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispatch, ObjectEditCommands &objects)
+    : QObject(&display), m_display(display), m_dispatch(dispatch), m_objects(objects)
+{
+    m_turns.append(add(tr("Rotate Left"), [this] { rotate(PageCommands::left); }));
+    m_turns.append(add(tr("Rotate Right"), [this] { rotate(PageCommands::right); }));
+    m_items.append(nullptr);
+    m_crops.append(add(tr("Crop Page to Selection"), [this] { crop(false); }));
+    m_crops.append(add(tr("Crop Document to Selection"), [this] { crop(true); }));
+    m_items.append(nullptr);
+    m_watermark = add(tr("Convert to Watermark…"), [this] { convertToWatermark(); });
+    m_contentActions.append(add(tr("Remove Watermark"), [this] { removeArtifacts(PageStamps::watermark, false); }));
+    m_contentActions.append(add(tr("Remove Page Header"), [this] { removeArtifacts(PageStamps::header, false); }));
+    m_contentActions.append(add(tr("Remove Page Footer"), [this] { removeArtifacts(PageStamps::footer, false); }));
+    m_contentActions.append(add(tr("Remove Document Header"), [this] { removeArtifacts(PageStamps::header, true); }));
+    m_contentActions.append(add(tr("Remove Document Footer"), [this] { removeArtifacts(PageStamps::footer, true); }));
+    m_items.append(nullptr);
+    m_contentActions.append(add(tr("Rotate and Deskew Document"), [this] { deskew(); }));
+}
+
+QAction *PageMenuActions::add(const QString &title, std::function<void()> command)
+{
+    auto *action = new QAction(title, this);
+    connect(action, &QAction::triggered, this, std::move(command));
+    m_items.append(action);
+    return action;
+}
+
+void PageMenuActions::addToMenu(QMenu *menu, PageMenuActions *actions, DocumentOpener *opener)
+{
+    if (!actions) {
+        menu->addAction(tr("Rotate Left"))->setEnabled(false);
+        return;
+    }
+    for (QAction *action : std::as_const(actions->m_items)) {
+        if (action)
+            menu->addAction(action);
+        else
+            menu->addSeparator();
+    }
+    if (opener) {
+        menu->addSeparator();
+        menu->addAction(tr("New Document from Selection"), actions,
+                        [actions, opener] { actions->newFromSelection(*opener); });
+    }
+    connect(menu, &QMenu::aboutToShow, actions, &PageMenuActions::validate);
+}
+
+void PageMenuActions::validate()
+{
+    const auto document = m_display.document();
+    const bool pages = document && document->pageCount() > 0;
+    for (QAction *action : std::as_const(m_turns))
+        action->setEnabled(pages && document->permissions().canAssembleDocument());
+    const bool modifiable = pages && document->permissions().canModify();
+    for (QAction *action : std::as_const(m_crops))
+        action->setEnabled(modifiable && m_dispatch.band().hasSelectionRect());
+    for (QAction *action : std::as_const(m_contentActions))
+        action->setEnabled(modifiable);
+    const auto selected = m_dispatch.selection().items();
+    m_watermark->setEnabled(modifiable && !selected.isEmpty() && selected.first()->pdfImprint());
+}
+
+void PageMenuActions::rotate(qint64 degrees)
+{
+    if (const auto document = m_display.document())
+        report(PageCommands::rotatePages(*document, {m_dispatch.context().firstPageInView()}, degrees));
+}
+
+void PageMenuActions::crop(bool allPages)
+{
+    const auto document = m_display.document();
+    if (!document || !m_dispatch.band().hasSelectionRect())
+        return;
+    const QRectF rect = m_dispatch.band().selectionRect();
+    report(allPages ? PageCommands::cropPages(*document, 0, document->pageCount(), rect)
+                    : PageCommands::cropPages(*document, m_dispatch.context().firstPageInView(), 1, rect));
+}
+
+void PageMenuActions::removeArtifacts(const QString &subtype, bool allPages)
+{
+    const auto document = m_display.document();
+    if (!document)
+        return;
+    const QList<qsizetype> pages = allPages ? PageArtifactCommands::allPages(*document)
+                                            : QList<qsizetype>{m_dispatch.editingPage()};
+    auto started = PageArtifactCommands::removalRun(document, pages, subtype);
+    if (std::holds_alternative<QString>(started))
+        return report(std::get<QString>(started));
+    PageRunSheet::run(m_display.window(), std::move(std::get<std::unique_ptr<PageContentRun>>(started)),
+                      tr("Removing %1").arg(subtype));
+}
+
+void PageMenuActions::deskew()
+{
+    const auto document = m_display.document();
+    if (!document || !document->permissions().canModify())
+        return;
+    auto *detection = new SkewDetection(document, PageArtifactCommands::allPages(*document), RZPDFTavrelWrapper::shared(),
+                                        std::chrono::seconds(60), this);
+    auto *progress = new Progress(document->pageCount(), true, detection);
+    auto *sheet = new RZProgressWindowController(m_display.window());
+    sheet->setTitleText(tr("Straightening Pages"));
+    sheet->setSubtitleText(tr("Completed"));
+    sheet->setProgress(progress);
+    sheet->displayProgressAsCountAndTotal();
+    connect(sheet, &QDialog::finished, detection, [detection](int result) {
+        if (result == 0)
+            detection->cancel();
+    });
+    connect(detection, &SkewDetection::pageCounted, progress, &Progress::setCompletedUnitCount);
+    connect(detection, &SkewDetection::finished, this, [this, detection, sheet] {
+        sheet->deleteLater();
+        detection->deleteLater();
+        if (!detection->isCancelled())
+            PageRunSheet::run(m_display.window(), detection->correctionRun(), tr("Straightening Pages"));
+    });
+    sheet->displayWithParentWindow(m_display.window());
+    detection->start();
+}
+
+void PageMenuActions::convertToWatermark()
+{
+    const auto document = m_display.document();
+    const auto selected = m_dispatch.selection().items();
+    if (!document || selected.isEmpty() || !selected.first()->pdfImprint())
+        return;
+    auto *sheet = new RZPageRangeViewController(int(document->pageCount()), {int(m_dispatch.editingPage())},
+                                                m_display.window());
+    sheet->setWindowTitle(tr("Convert to Watermark"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    const auto object = selected.first();
+    connect(sheet, &QDialog::accepted, this, [this, sheet, document, object] {
+        PageStamps::Watermark watermark;
+        watermark.object = object->pdfImprint();
+        watermark.opacity = sheet->opacityPopUpButton()->currentData().toDouble() / 100;
+        watermark.rotationDegrees = sheet->rotationPopupButton()->currentData().toDouble();
+        QList<qsizetype> pages;
+        for (const int index : sheet->selectedPages())
+            pages.append(index);
+        auto started = PageArtifactCommands::watermarkRun(document, pages, watermark);
+        if (std::holds_alternative<QString>(started))
+            return report(std::get<QString>(started));
+        // The object now lives in the page content: it leaves the page as one more undo step.
+        PageRunSheet::run(m_display.window(), std::move(std::get<std::unique_ptr<PageContentRun>>(started)),
+                          tr("Convert to Watermark"), [this, object] { m_objects.deleteItems({object}); });
+    });
+    sheet->open();
+}
+
+void PageMenuActions::newFromSelection(DocumentOpener &opener)
+{
+    const auto document = m_display.document();
+    const auto page = document ? document->pageAtIndex(m_dispatch.context().firstPageInView()) : nullptr;
+    if (!page)
+        return;
+    const bool area = m_dispatch.toolState().paletteItemSelectsRect() && m_dispatch.band().hasSelectionRect();
+    QString error;
+    const auto copy = PageCopies::documentCopyWithPages(*document, {page},
+                                                        area ? std::optional(m_dispatch.band().selectionRect())
+                                                             : std::nullopt,
+                                                        &error);
+    if (!copy)
+        return report(error);
+    // Closing it asks to save.
+    copy->setDocumentEdited(true);
+    opener.showDocument(copy, QString());
+}
+
+void PageMenuActions::report(const std::optional<QString> &error)
+{
+    if (error)
+        QMessageBox::warning(m_display.window(), QString(), *error);
+    m_display.update();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <functional>
+
+class DocumentOpener;
+class MouseDispatch;
+class ObjectEditCommands;
+class QAction;
+class QMenu;
+class RZPDFDocDisplay;
+
+// The page view's Page menu: turning the page shown first, cropping it or every page to the
+// rectangle drawn with the rectangle tool, turning the selected object into a watermark, removing watermarks, headers and footers, and
+// turning and straightening scanned pages, each through the page commands the command-line
+// driver runs too. Owned by the view. Main thread.
+class PageMenuActions : public QObject
+{
+    Q_OBJECT
+public:
+    PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispatch, ObjectEditCommands &objects);
+
+    // The menu's items, or disabled titles without a document; New Document from Selection
+    // opens its document through `opener`.
+    static void addToMenu(QMenu *menu, PageMenuActions *actions, DocumentOpener *opener = nullptr);
+    // A new untitled document from the page shown first, cropped to the rectangle drawn with
+    // the rectangle tool when that tool is active.
+    void newFromSelection(DocumentOpener &opener);
+
+private:
+    QAction *add(const QString &title, std::function<void()> command);
+    void validate();
+    void rotate(qint64 degrees);
+    void crop(bool allPages);
+    void removeArtifacts(const QString &subtype, bool allPages);
+    void deskew();
+    void convertToWatermark();
+    void report(const std::optional<QString> &error);
+
+    RZPDFDocDisplay &m_display;
+    MouseDispatch &m_dispatch;
+    ObjectEditCommands &m_objects;
+    QAction *m_watermark = nullptr;
+    QList<QAction *> m_items;
+    QList<QAction *> m_turns;
+    QList<QAction *> m_crops;
+    QList<QAction *> m_contentActions;
+};

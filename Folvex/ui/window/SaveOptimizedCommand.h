@@ -1,0 +1,14 @@
+#pragma once
+
+class DocumentOpener;
+class DocumentWindow;
+
+// File ▸ Save Optimized: optimises a duplicate of the window's document under a progress sheet
+// whose Cancel stops it, then opens the duplicate untitled and changed in a window of its own
+// with a report of the bytes saved, or says that the result was not smaller. The window's
+// document never changes. Main thread.
+namespace SaveOptimizedCommand {
+
+void run(DocumentWindow &window, DocumentOpener &opener);
+
+} // namespace SaveOptimizedCommand
