@@ -1,0 +1,95 @@
+#include "services/scan/ScannerBackend.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QThreadPool>
+
+// What the worker and the backend share: the worker may outlive the backend.
+struct ScannerBackend::Run
+{
+    std::atomic<bool> cancel = false;
+};
+
+ScannerBackend::ScannerBackend(QObject *parent) : QObject(parent) {}
+
+ScannerBackend::~ScannerBackend()
+{
+    cancel();
+}
+
+QString ScannerBackend::locationTitle(const ScannerDevice &device)
+{
+    return device.isShared() ? sharedTitle : devicesTitle;
+}
+
+QString ScannerBackend::modeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::gray:
+        return u"Gray"_s;
+    case Mode::lineart:
+        return u"Lineart"_s;
+    case Mode::color:
+        break;
+    }
+    return u"Color"_s;
+}
+
+bool ScannerBackend::start(const QString &device, const Settings &settings, bool overview, const QString &folder)
+{
+    if (m_running)
+        return false;
+    auto run = std::make_shared<Run>();
+    m_running = run;
+    const QPointer<ScannerBackend> self(this);
+    QThreadPool::globalInstance()->start([self, run, device, settings, overview, folder] {
+        const auto progress = [self, run](double share) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self, run, share] {
+                if (self && self->m_running == run)
+                    Q_EMIT self->progressChanged(share);
+            }, Qt::QueuedConnection);
+        };
+        const Outcome outcome = scanToFile(device, settings, overview, folder, progress, run->cancel);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, run, outcome] {
+            if (!self || self->m_running != run) {
+                // Nobody takes the file any more.
+                if (!outcome.file.isEmpty())
+                    QFile::remove(outcome.file);
+                return;
+            }
+            self->m_running.reset();
+            Q_EMIT self->finished(outcome);
+        }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ScannerBackend::cancel()
+{
+    if (const auto run = std::exchange(m_running, nullptr))
+        run->cancel = true;
+}
+
+ScannerBackend::Outcome ScannerBackend::scanToFile(const QString &device, const Settings &settings, bool overview,
+                                                   const QString &folder, const std::function<void(double)> &progress,
+                                                   const std::atomic<bool> &cancel)
+{
+    const ScanRequest request{modeName(settings.mode), settings.resolution, settings.source, overview};
+    SaneScanner::ScanResult result = SaneScanner::scan(device, request, progress, cancel);
+    if (result.image.isNull())
+        return {{}, {}, result.error, result.cancelled};
+    if (overview)
+        return {{}, result.image, {}, false};
+    QTemporaryFile file(QDir(folder).filePath(u"scan-XXXXXX.png"_s));
+    file.setAutoRemove(false);
+    if (!file.open() || !result.image.save(&file, "PNG")) {
+        file.remove();
+        return {{}, {}, u"The scan could not be written to \u201c%1\u201d."_s.arg(folder), false};
+    }
+    return {file.fileName(), {}, {}, false};
+}
+
+#include "moc_ScannerBackend.cpp"
