@@ -40,7 +40,7 @@ QImage scanImage(QImage::Format format)
     image.fill(Qt::white);
     for (int y = 20; y < 80; ++y) {
         for (int x = 20; x < 120; ++x)
-            image.setPixelColor(x, y, QColor(40, 40, 40));
+            image.setPixelColor(x, y, format == QImage::Format_Grayscale8 ? QColor(40, 40, 40) : QColor(200, 40, 40));
     }
     image.setDotsPerMeterX(11811);
     image.setDotsPerMeterY(11811);

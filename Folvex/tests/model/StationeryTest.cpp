@@ -47,7 +47,7 @@ TEST(PaperTypeTest, TableListsEveryKindInEveryColourKindMajor)
     // Only pink paper rules in its own colour.
     EXPECT_NE(PaperType::rulingColor(PaperColor::pink), PaperType::rulingColor(PaperColor::white));
     EXPECT_EQ(PaperType::rulingColor(PaperColor::green), PaperType::rulingColor(PaperColor::white));
-    EXPECT_EQ(PaperType::backgroundColor(PaperColor::yellow).toRgb(), QColor(255, 249, 181).toRgb());
+    EXPECT_EQ(PaperType::backgroundColor(PaperColor::yellow).rgb(), qRgb(255, 249, 181));
 }
 
 TEST(PaperTypeTest, RulesStartAtZeroAndStopBelowTheTopMargin)
@@ -88,7 +88,7 @@ TEST(PaperTypeTest, PreviewFollowsThePixelRatioAndClipsTheCorner)
     EXPECT_EQ(image.size(), QSize(80, 100));
     EXPECT_EQ(image.devicePixelRatio(), 2);
     EXPECT_EQ(qAlpha(image.pixel(79, 0)), 0);
-    EXPECT_EQ(image.pixelColor(40, 60).toRgb(), QColor(255, 249, 181).toRgb());
+    EXPECT_EQ(image.pixel(40, 60), qRgb(255, 249, 181));
 }
 
 TEST(PaperTypeTest, PageSizesBelowAnInchBecomeLetter)

@@ -57,7 +57,9 @@ TEST_F(StationeryWindowTest, ShowsThirtyFivePapersAndConfirmsWithReturnOrADouble
     EXPECT_EQ(window.selectedPaperType().color, PaperColor::yellow);
 
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QRect item = grid->visualRect(grid->model()->index(17, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, item.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(accepted.count(), 2);
     EXPECT_EQ(window.selectedPaperType().kind.name, u"Lined, Regular, Margin"_s);
