@@ -11,7 +11,9 @@
 #include "ui/stationery/NewDocumentCommands.h"
 #include "ui/stationery/StationeryWindow.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -138,6 +140,50 @@ TEST_F(StationeryWindowTest, ScanWindowSaysWhenThereIsNoScannerAndRemembersTheLa
     window.scanFinished({broken, {}, {}, false});
     EXPECT_TRUE(m_opener.windows().isEmpty());
     EXPECT_TRUE(QFile::exists(broken));
+}
+
+TEST_F(StationeryWindowTest, ScansFromSanesTestBackendOpenADocumentAndThenJoinIt)
+{
+    if (!QFile::exists(u"/etc/sane.d/test.conf"_s))
+        GTEST_SKIP() << "SANE's test backend is not installed";
+    // SANE reads its configuration once per process: this test's folder holds only the test backend.
+    const QString config = m_dir.filePath(u"sane"_s);
+    QDir().mkpath(config);
+    QFile dll(config + u"/dll.conf"_s);
+    ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
+    dll.write("test\n");
+    dll.close();
+    QFile::copy(u"/etc/sane.d/test.conf"_s, config + u"/test.conf"_s);
+    qputenv("SANE_CONFIG_DIR", config.toLocal8Bit());
+
+    NewDocumentCommands &commands = NewDocumentCommands::of(m_opener);
+    commands.importFromScanner(nullptr);
+    ScanWindow *window = commands.scanWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->deviceList()->topLevelItem(0)->childCount() > 0; }, 20'000));
+    window->deviceList()->setCurrentItem(window->deviceList()->topLevelItem(0)->child(0));
+    QSignalSpy imported(window, &ScanWindow::scanImported);
+    const auto scan = [window] {
+        for (auto *button : window->findChildren<QPushButton *>()) {
+            if (button->text() == u"Scan"_s)
+                button->click();
+        }
+    };
+    scan();
+    EXPECT_TRUE(window->backend().isScanning());
+    EXPECT_FALSE(window->deviceList()->isEnabled());
+    ASSERT_TRUE(imported.wait(90'000));
+    ASSERT_EQ(m_opener.windows().size(), 1);
+    DocumentWindow *document = m_opener.windows().first();
+    EXPECT_EQ(window->target(), document);
+    EXPECT_TRUE(document->document()->isDocumentEdited());
+    scan();
+    ASSERT_TRUE(imported.wait(90'000));
+    EXPECT_EQ(m_opener.windows().size(), 1);
+    EXPECT_EQ(document->document()->pageCount(), 2);
+    EXPECT_EQ(document->document()->pageAtIndex(1)->ocrCandidateStatus(), 1);
+    qunsetenv("SANE_CONFIG_DIR");
+    window->close();
 }
 
 } // namespace
