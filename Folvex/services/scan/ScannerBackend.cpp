@@ -7,6 +7,38 @@
 #include <QTemporaryFile>
 #include <QThreadPool>
 
+namespace {
+
+// The scan as a binary Netpbm file (one-bit, gray or colour), written as fast as the scanner's
+// bytes arrive: it is read again at once, so it is not compressed.
+bool writeNetpbm(QImage image, QIODevice &file)
+{
+    const char *magic = "P6";
+    int bytesPerRow = image.width() * 3;
+    if (image.format() == QImage::Format_Mono) {
+        // A set bit is black, as in the scanner's line art and in PBM.
+        magic = "P4";
+        bytesPerRow = (image.width() + 7) / 8;
+    } else if (image.isGrayscale()) {
+        magic = "P5";
+        image.convertTo(QImage::Format_Grayscale8);
+        bytesPerRow = image.width();
+    } else {
+        image.convertTo(QImage::Format_RGB888);
+    }
+    const QByteArray header = QByteArray(magic) + '\n' + QByteArray::number(image.width()) + ' '
+                              + QByteArray::number(image.height()) + (magic[1] == '4' ? "\n" : "\n255\n");
+    if (file.write(header) != header.size())
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        if (file.write(reinterpret_cast<const char *>(image.constScanLine(y)), bytesPerRow) != bytesPerRow)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // What the worker and the backend share: the worker may outlive the backend.
 struct ScannerBackend::Run
 {
@@ -83,9 +115,9 @@ ScannerBackend::Outcome ScannerBackend::scanToFile(const QString &device, const 
         return {{}, {}, result.error, result.cancelled};
     if (overview)
         return {{}, result.image, {}, false};
-    QTemporaryFile file(QDir(folder).filePath(u"scan-XXXXXX.png"_s));
+    QTemporaryFile file(QDir(folder).filePath(u"scan-XXXXXX.pnm"_s));
     file.setAutoRemove(false);
-    if (!file.open() || !result.image.save(&file, "PNG")) {
+    if (!file.open() || !writeNetpbm(result.image, file)) {
         file.remove();
         return {{}, {}, u"The scan could not be written to \u201c%1\u201d."_s.arg(folder), false};
     }
