@@ -1,5 +1,8 @@
 #include "services/scan/ScannerBackend.h"
 
+#include "platform/QBLogging.h"
+#include "platform/UserDefaults.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -50,6 +53,12 @@ ScannerBackend::ScannerBackend(QObject *parent) : QObject(parent) {}
 ScannerBackend::~ScannerBackend()
 {
     cancel();
+}
+
+void ScannerBackend::scanLog(const QString &message)
+{
+    if (UserDefaults::standard().boolForKey(scanLogKey))
+        QBLogging::write(u"[Scan] "_s + message);
 }
 
 QString ScannerBackend::locationTitle(const ScannerDevice &device)

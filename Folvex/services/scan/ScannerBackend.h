@@ -44,6 +44,10 @@ public:
     // Cancels a scan under way; its result is dropped.
     ~ScannerBackend() override;
 
+    // "ScanLog": scanning's diagnostic lines, "[Scan] " first, while the setting is on.
+    static inline const QString scanLogKey = u"ScanLog"_s;
+    static void scanLog(const QString &message);
+
     static QString locationTitle(const ScannerDevice &device);
     // The SANE name of the mode ("Color", "Gray", "Lineart").
     static QString modeName(Mode mode);

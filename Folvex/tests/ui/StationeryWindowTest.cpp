@@ -1,4 +1,5 @@
 #include "OpenWindowsCleanup.h"
+#include "core/LogCapture.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QListView>
 #include <QSignalSpy>
@@ -135,9 +137,16 @@ TEST_F(StationeryWindowTest, ScanWindowSaysWhenThereIsNoScannerAndRemembersTheLa
     // Headers are never chosen.
     EXPECT_FALSE(window.deviceList()->topLevelItem(0)->flags() & Qt::ItemIsSelectable);
 
-    // A scan file that cannot be read: a message, nothing made.
+    // A scan file that cannot be read: a message naming it, a log line while "ScanLog" is on,
+    // nothing made and the file kept.
+    UserDefaults::standard().setObject(ScannerBackend::scanLogKey, true);
+    const LogCapture log;
     const QString broken = ModelFixtures::writeFile(m_dir, u"scan-broken.png"_s, "no picture");
     window.scanFinished({broken, {}, {}, false});
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.findChild<QMessageBox *>() != nullptr; }, 20'000));
+    EXPECT_TRUE(window.findChild<QMessageBox *>()->text().contains(u"scan-broken.png"_s));
+    EXPECT_TRUE(log.lines().join(u'\n').contains(u"[Scan] scan error: no data"_s));
+    UserDefaults::standard().setObject(ScannerBackend::scanLogKey, false);
     EXPECT_TRUE(m_opener.windows().isEmpty());
     EXPECT_TRUE(QFile::exists(broken));
 }

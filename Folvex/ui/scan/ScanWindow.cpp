@@ -216,6 +216,7 @@ void ScanWindow::scanFinished(const ScannerBackend::Outcome &outcome)
     if (outcome.cancelled)
         return;
     if (!outcome.error.isEmpty()) {
+        ScannerBackend::scanLog(u"scan error: %1"_s.arg(outcome.error));
         showError(outcome.error);
         return;
     }
@@ -229,10 +230,12 @@ void ScanWindow::scanFinished(const ScannerBackend::Outcome &outcome)
                            [self](const std::shared_ptr<RZPDFDocument> &document, const QString &error) {
                                if (!self)
                                    return;
-                               if (document)
+                               if (document) {
                                    self->deliver(document);
-                               else
-                                   self->showError(error);
+                                   return;
+                               }
+                               ScannerBackend::scanLog(u"scan error: no data"_s);
+                               self->showError(error);
                            });
 }
 
