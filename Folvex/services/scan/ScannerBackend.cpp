@@ -12,25 +12,16 @@
 
 namespace {
 
-// The scan as a binary Netpbm file (one-bit, gray or colour), written as fast as the scanner's
-// bytes arrive: it is read again at once, so it is not compressed.
+// The scan as a binary Netpbm file (gray or colour), written as fast as the scanner's bytes
+// arrive: it is read again at once, so it is not compressed. One-bit scans go in as gray, the
+// form the import keeps gray (a black-and-white scan is made one-bit again afterwards).
 bool writeNetpbm(QImage image, QIODevice &file)
 {
-    const char *magic = "P6";
-    int bytesPerRow = image.width() * 3;
-    if (image.format() == QImage::Format_Mono) {
-        // A set bit is black, as in the scanner's line art and in PBM.
-        magic = "P4";
-        bytesPerRow = (image.width() + 7) / 8;
-    } else if (image.isGrayscale()) {
-        magic = "P5";
-        image.convertTo(QImage::Format_Grayscale8);
-        bytesPerRow = image.width();
-    } else {
-        image.convertTo(QImage::Format_RGB888);
-    }
-    const QByteArray header = QByteArray(magic) + '\n' + QByteArray::number(image.width()) + ' '
-                              + QByteArray::number(image.height()) + (magic[1] == '4' ? "\n" : "\n255\n");
+    const bool gray = image.isGrayscale() || image.depth() == 1;
+    image.convertTo(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const int bytesPerRow = image.width() * (gray ? 1 : 3);
+    const QByteArray header = QByteArray(gray ? "P5\n" : "P6\n") + QByteArray::number(image.width()) + ' '
+                              + QByteArray::number(image.height()) + "\n255\n";
     if (file.write(header) != header.size())
         return false;
     for (int y = 0; y < image.height(); ++y) {

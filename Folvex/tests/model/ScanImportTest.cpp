@@ -168,6 +168,19 @@ TEST_F(SaneTestBackend, LineArtScansBecomeOneBitAndScansJoinADocument)
     EXPECT_LT(QFileInfo(path(u"mrc.pdf"_s)).size(), QFileInfo(path(u"joined.pdf"_s)).size());
 
     EXPECT_EQ(folvexdoc({u"scan"_s, u"--device"_s, u"nothing:0"_s, u"-o"_s, path(u"none.pdf"_s)}).status, 1);
+
+    // A scanner that sends one-bit rows: still a one-bit image.
+    QFile conf(path(u"test.conf"_s));
+    ASSERT_TRUE(conf.open(QIODevice::ReadWrite));
+    const QByteArray oneBit = conf.readAll().replace("depth 8", "depth 1");
+    conf.resize(0);
+    conf.write(oneBit);
+    conf.close();
+    const ToolRun bits = folvexdoc({u"scan"_s, u"--device"_s, u"test:0"_s, u"--mode"_s, u"lineart"_s, u"--resolution"_s,
+                                    u"75"_s, u"-o"_s, path(u"bits.pdf"_s)});
+    ASSERT_EQ(bits.status, 0) << qPrintable(bits.err);
+    EXPECT_TRUE(bits.out.contains(QRegularExpression(u"^image \\d+ \\d+ 1$"_s, QRegularExpression::MultilineOption)))
+        << qPrintable(bits.out);
 }
 
 } // namespace
