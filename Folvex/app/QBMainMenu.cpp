@@ -10,6 +10,7 @@
 #include "ui/find/FindCommands.h"
 #include "ui/inspector/PropertiesPanel.h"
 #include "ui/scripts/ScriptsMenu.h"
+#include "ui/stationery/NewDocumentCommands.h"
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/PDFArchiveLock.h"
 #include "ui/window/PageLayoutCommands.h"
@@ -75,6 +76,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     const DocumentWindow::Actions &actions = document ? document->actions() : none;
 
     QMenu *file = bar->addMenu(QObject::tr("&File"));
+    NewDocumentCommands::addToMenu(file, delegate.documents(), document);
     file->addAction(QObject::tr("&Open…"), QKeySequence(Qt::CTRL | Qt::Key_O), d, &QBAppDelegate::openDocument);
     addRecentMenu(file, delegate);
     file->addAction(QObject::tr("New &Portfolio"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), d, &QBAppDelegate::newPortfolio);

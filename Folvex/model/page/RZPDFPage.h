@@ -135,6 +135,10 @@ public:
     void clearPageCache();
     // Marks the thumbnail stale; it stays on show until replaced.
     void releaseCachedThumbnail() { m_needsThumbnailRefresh = true; }
+    // Whether the page is worth OCR, as far as known: 1 yes, -1 no, 0 not known yet (a scan's
+    // page is marked 1 as it arrives).
+    qint32 ocrCandidateStatus() const { return m_ocrCandidateStatus; }
+    void setOcrCandidateStatus(qint32 status) { m_ocrCandidateStatus = status; }
 
     // --- Form fields ---
     // The field names of the members that have one, in list order, duplicates kept; none when
@@ -277,6 +281,7 @@ private:
     std::atomic<bool> m_duringInitialization = false;
     std::vector<std::shared_ptr<RZPDFDocument>> m_extraDocuments;
     std::atomic<bool> m_needsThumbnailRefresh = false;
+    std::atomic<qint32> m_ocrCandidateStatus = 0;
     std::atomic<bool> m_needsCacheRefresh = false;
     std::atomic<quint64> m_pageCacheGeneration = 0;
     std::atomic<quint64> m_imprintsGeneration = 0;
