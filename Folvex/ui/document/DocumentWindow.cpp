@@ -288,6 +288,11 @@ PageObjectActions &DocumentWindow::pageObjectActions() const
     return m_editing->objectActions();
 }
 
+TextEditActions &DocumentWindow::textEditActions() const
+{
+    return m_editing->textActions();
+}
+
 std::vector<std::weak_ptr<RZPDFPage>> DocumentWindow::pageList() const
 {
     const auto pages = m_document->pages();

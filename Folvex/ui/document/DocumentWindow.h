@@ -20,6 +20,7 @@ class EditingBar;
 class FindCommands;
 class PageLayoutCommands;
 class PageObjectActions;
+class TextEditActions;
 class PageViewCommands;
 class PageViewEditing;
 class PageViewSeam;
@@ -84,6 +85,7 @@ public:
     // The page view's Edit and Tools commands.
     PageViewCommands &pageViewCommands() const;
     PageObjectActions &pageObjectActions() const;
+    TextEditActions &textEditActions() const;
     // Zoom, Go to Page, Back and Forward, for the page view that has the keyboard.
     ViewCommands &viewCommands() const { return *m_viewCommands; }
     // Find, Use Selection for Find, Find Next and Previous, and the find window they show.

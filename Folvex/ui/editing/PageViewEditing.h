@@ -21,6 +21,7 @@ class PageViewContextMenu;
 class QMouseEvent;
 class RZPDFDocDisplay;
 class SelectionOverlay;
+class TextEditActions;
 
 // Puts the mouse tools into a page view: its mouse events become presses, drags and releases of
 // the mouse dispatch (or of the fine selection, with that tool), the selection is drawn over the
@@ -43,6 +44,7 @@ public:
     QAction *previewAttachmentsAction() const { return m_previewAttachments; }
     PageViewContextMenu &contextMenu() const { return *m_contextMenu; }
     PageObjectActions &objectActions() const { return *m_objectActions; }
+    TextEditActions &textActions() const { return *m_textActions; }
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
@@ -63,6 +65,7 @@ private:
     QAction *m_previewAttachments = nullptr;
     QList<QPointer<QWidget>> m_previews;
     PageViewContextMenu *m_contextMenu;
+    TextEditActions *m_textActions;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;
 };
