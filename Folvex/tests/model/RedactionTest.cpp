@@ -54,7 +54,7 @@ protected:
         const ToolRun run = runProgram(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
         QList<WordBox> found;
         static const QRegularExpression word(
-            uR"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)"_s);
+            uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
         for (auto match = word.globalMatch(run.out); match.hasNext();) {
             const auto m = match.next();
             found.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
@@ -93,9 +93,9 @@ TEST_F(RedactionTest, ABlockOverAWordTakesItOutOfTheContentAndKeepsTheRestInPlac
     // pdftotext measures from the top; the page is 792 high.
     const QRectF secret = before[1].box;
     const QString out = path(u"out.pdf"_s);
-    const ToolRun run = redact({in, u"-o"_s, out, u"--page"_s, u"1"_s, u"--rect"_s, QString::number(secret.left() + 1),
-                                QString::number(792 - secret.bottom() + 1), QString::number(secret.right() - 1),
-                                QString::number(792 - secret.top() - 1)});
+    const ToolRun run = redact({in, u"-o"_s, out, u"--page"_s, u"1"_s, u"--rect"_s, QString::number(secret.left() - 1),
+                                QString::number(792 - secret.bottom() - 1), QString::number(secret.right() + 1),
+                                QString::number(792 - secret.top() + 1)});
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out, u"cleared 6\nboxes 1\nimages 0\npaths 0\nundo Redact\n"_s);
 
