@@ -1,5 +1,12 @@
 #include "ModelFixtures.h"
 
+#include "model/commands/Redaction.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
+
 #include <QImage>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -181,6 +188,35 @@ TEST_F(RedactionTest, ADocumentWithoutModifyRightsIsRefusedAndNothingIsWritten)
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(run.err.isEmpty());
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// Pages 3 to 5 selected from character 5 of page 3 to character 3 of page 5: each page loses its
+// own characters, as one step.
+TEST(RedactionModelTest, ASelectionOverPagesRedactsEachPageWithItsOwnCharacters)
+{
+    std::vector<PdfBuilder::Page> pages(5);
+    const QByteArray names[] = {"one", "two", "three", "four", "five"};
+    for (size_t i = 0; i < pages.size(); ++i)
+        pages[i].content = "BT /F1 12 Tf 72 600 Td (Page " + names[i] + " body) Tj ET";
+    const auto document = ModelFixtures::opened(PdfBuilder::withPages(pages).build());
+    const auto text = [&](int index) {
+        const auto pdfPage = document->pageAtIndex(index)->pdfPage();
+        pdfPage->prepareForSelection();
+        return pdfPage->pageString().simplified();
+    };
+    const QList<Redaction::Target> targets = Redaction::targetsForCharacters(*document, 2, 5, 4, 3);
+    ASSERT_EQ(targets.size(), 3);
+    const auto outcome = Redaction(document).redact(targets, Redaction::Mode::erase);
+    ASSERT_TRUE(std::holds_alternative<Redaction::Result>(outcome));
+    EXPECT_EQ(text(1), u"Page two body"_s);
+    EXPECT_EQ(text(2), u"Page"_s);
+    EXPECT_EQ(text(3), QString());
+    EXPECT_EQ(text(4), u"five body"_s);
+    EXPECT_EQ(document->undoManager().undoActionName(), u"Redact"_s);
+    document->undoManager().undo();
+    for (int index = 2; index < 5; ++index)
+        EXPECT_EQ(text(index), u"Page "_s + QString::fromLatin1(names[index]) + u" body"_s);
+    EXPECT_FALSE(document->undoManager().canUndo());
 }
 
 } // namespace
