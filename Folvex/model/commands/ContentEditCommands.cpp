@@ -42,6 +42,19 @@ QBPDFObjectPtr storedContents(QBPDFPage &pdfPage)
     return stored && stored->asArray() && stored->objectNumber() == 0 ? stored->copy() : stored;
 }
 
+std::shared_ptr<QBPDFObjectDictionary> fontResources(QBPDFPage &pdfPage)
+{
+    const auto dictionary = pdfPage.pageDictionary();
+    const auto resources = dictionary ? dictionary->dictionaryFor(u"Resources"_s) : nullptr;
+    return resources ? resources->dictionaryFor(u"Font"_s) : nullptr;
+}
+
+QBPDFDictionaryMap fontsOf(QBPDFPage &pdfPage)
+{
+    const auto fonts = fontResources(pdfPage);
+    return fonts ? fonts->dictionaryValue() : QBPDFDictionaryMap();
+}
+
 ContentEditRecord::SavedStream saved(const QBPDFObjectStream &stream)
 {
     return {stream.dictionaryValue(), stream.storedBytes()};
@@ -67,6 +80,7 @@ void ContentEditCommands::saveOriginalContents(ContentEditRecord &record, RZPDFP
     if (!pdfPage)
         return;
     record.originalContents = storedContents(*pdfPage);
+    record.originalFonts = fontsOf(*pdfPage);
     for (const auto &stream : contentStreams(*pdfPage))
         saveOriginal(record, *stream);
 }
@@ -78,6 +92,7 @@ void ContentEditCommands::saveChanged(ContentEditRecord &record, RZPDFPage &page
     if (!document)
         return;
     record.changedContents = storedContents(*pdfPage);
+    record.changedFonts = fontsOf(*pdfPage);
     record.changedData.clear();
     for (auto entry = record.originalData.cbegin(); entry != record.originalData.cend(); ++entry) {
         const QBPDFObjectPtr object = document->objectWithNumber(entry.key().first, entry.key().second, true);
@@ -89,7 +104,7 @@ void ContentEditCommands::saveChanged(ContentEditRecord &record, RZPDFPage &page
 }
 
 void ContentEditCommands::install(RZPDFPage &page, const ContentEditRecord::Streams &streams,
-                                  const QBPDFObjectPtr &contents)
+                                  const QBPDFObjectPtr &contents, const QBPDFDictionaryMap &fonts)
 {
     const auto pdfPage = page.pdfPage();
     const auto document = pdfPage ? pdfPage->document() : nullptr;
@@ -106,6 +121,8 @@ void ContentEditCommands::install(RZPDFPage &page, const ContentEditRecord::Stre
         pdfPage->pageDictionary()->setObject(u"Contents"_s, contents->objectNumber() == 0 && contents->asArray()
                                                                  ? contents->copy()
                                                                  : contents);
+    if (const auto fontDictionary = fontResources(*pdfPage))
+        fontDictionary->setDictionaryValue(fonts);
     pdfPage->setPotentialNewStream(nullptr);
     pdfPage->setUsingNewContentStream(false);
 }
@@ -136,14 +153,14 @@ bool ContentEditCommands::apply(const std::shared_ptr<ContentEditRecord> &record
         // The change runs once; dropping it lets go of whatever it holds.
         const auto change = std::exchange(record->change, nullptr);
         if (change && !change()) {
-            install(*page, record->originalData, record->originalContents);
+            install(*page, record->originalData, record->originalContents, record->originalFonts);
             contentReplaced(*page);
             return false;
         }
         record->applied = true;
         saveChanged(*record, *page);
     } else {
-        install(*page, record->changedData, record->changedContents);
+        install(*page, record->changedData, record->changedContents, record->changedFonts);
     }
     if (record->addsImprints()) {
         page->imprints();
@@ -161,7 +178,7 @@ void ContentEditCommands::restore(const std::shared_ptr<ContentEditRecord> &reco
     const auto page = document ? document->pageAtIndex(record->page) : nullptr;
     if (!page)
         return;
-    install(*page, record->originalData, record->originalContents);
+    install(*page, record->originalData, record->originalContents, record->originalFonts);
     if (record->addsImprints()) {
         for (const auto &imprint : std::as_const(record->imprints))
             page->removeImprint(imprint);

@@ -34,8 +34,10 @@ public:
 
 private:
     void registerStep(const std::shared_ptr<ContentEditRecord> &record, bool restoring) const;
-    // The streams of `saved` go back into the document, and the page's /Contents entry with them.
-    static void install(RZPDFPage &page, const ContentEditRecord::Streams &saved, const QBPDFObjectPtr &contents);
+    // The streams of `saved` go back into the document, and the page's /Contents entry and fonts
+    // with them.
+    static void install(RZPDFPage &page, const ContentEditRecord::Streams &saved, const QBPDFObjectPtr &contents,
+                        const QBPDFDictionaryMap &fonts);
     // The record's streams and the page's /Contents entry as they stand now.
     static void saveChanged(ContentEditRecord &record, RZPDFPage &page);
     // The engine page reads its content again; the page and the view follow.

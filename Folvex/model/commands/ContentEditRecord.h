@@ -40,6 +40,10 @@ struct ContentEditRecord
     Streams changedData;
     QBPDFObjectPtr originalContents;
     QBPDFObjectPtr changedContents;
+    // The entries of the page's own /Resources /Font at both times: replacement text brings
+    // fonts of its own, and only those leave again with an undo.
+    QBPDFDictionaryMap originalFonts;
+    QBPDFDictionaryMap changedFonts;
     // The page the record was made on, from 0.
     qint64 page = -1;
     // The objects the change adds to the page (the boxes of an erase only lend their rectangles).

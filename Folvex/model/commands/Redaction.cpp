@@ -1,5 +1,7 @@
 #include "model/commands/Redaction.h"
 
+#include "model/commands/ContentClearing.h"
+
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/ImprintGeometry.h"
 #include "model/imprints/RZPDFStrokeImprint.h"
@@ -7,7 +9,6 @@
 #include "model/optimise/ImprintImage.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/tools/StrokeTools.h"
-#include "platform/QBLogging.h"
 
 #include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/content/Node.h>
@@ -30,122 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-using LinePiece = std::pair<std::shared_ptr<QBPDFBaseline>, qbpdf::Range>;
-
-qbpdf::Range intersection(qbpdf::Range a, qbpdf::Range b)
-{
-    const qsizetype start = std::max(a.location, b.location);
-    const qsizetype end = std::min(a.end(), b.end());
-    return end > start ? qbpdf::Range{start, end - start} : qbpdf::Range{start, 0};
-}
-
-// The lines from `first` to `last` of the page text, lowered by one once when the end is the
-// text's final line feed.
-QList<std::shared_ptr<QBPDFBaseline>> linesOfRange(QBPDFPage &pdfPage, qsizetype &first, qsizetype &last)
-{
-    auto lines = pdfPage.baselinesFromCharPosition(first, last);
-    if (!lines && pdfPage.pageString().endsWith(u'\n') && first > 0) {
-        --first;
-        --last;
-        lines = pdfPage.baselinesFromCharPosition(first, last);
-    }
-    if (!lines || lines->isEmpty()) {
-        QBLogging::write(u"Unable to locate baslines. Fail rather than crash."_s);
-        return {};
-    }
-    return *lines;
-}
-
-// The characters of each line that the target covers, as the page's text stands now.
-QList<LinePiece> linePieces(QBPDFPage &pdfPage, const Redaction::Target &target)
-{
-    pdfPage.prepareForSelection();
-    QList<LinePiece> pieces;
-    if (target.rect) {
-        for (const auto &line : pdfPage.baselinesWithinRects({*target.rect})) {
-            const qbpdf::Range inside = line->charRangeWithinRect(*target.rect);
-            if (inside.location != QBPDFTextBlob::notFound && inside.length > 0)
-                pieces.append({line, inside});
-        }
-        return pieces;
-    }
-    const qsizetype length = pdfPage.pageString().size();
-    if (length == 0 || target.chars.length <= 0)
-        return pieces;
-    // A selection past the end of the text ends at its last character.
-    qsizetype first = std::clamp<qsizetype>(target.chars.location, 0, length - 1);
-    qsizetype last = std::clamp<qsizetype>(target.chars.end() - 1, first, length - 1);
-    for (const auto &line : linesOfRange(pdfPage, first, last)) {
-        const qbpdf::Range piece = intersection(line->rangeInPageString(), {first, last - first + 1});
-        if (piece.length > 0)
-            pieces.append({line, piece});
-    }
-    return pieces;
-}
-
-// Edits that take each covered blob's share of the characters out, each leaving a move as wide
-// as what it took, so that the rest of the line keeps its place.
-QList<qbpdf::ContentEdit> clearingEdits(const QList<LinePiece> &pieces)
-{
-    QList<qbpdf::ContentEdit> edits;
-    for (const auto &[line, piece] : pieces) {
-        for (const auto &blob : line->blobs()) {
-            const qbpdf::Range share = intersection(blob->rangeInPageString(), piece);
-            if (share.length > 0)
-                edits += line->contentForClearingRange(share);
-        }
-    }
-    return edits;
-}
-
-// Writes the edits, one stream at a time, keeping each stream's bytes in the record first.
-bool applyEdits(RZPDFPage &page, ContentEditRecord &record, QList<qbpdf::ContentEdit> edits)
-{
-    ContentOrder::sort(edits);
-    for (qsizetype start = 0; start < edits.size();) {
-        const auto stream = edits.at(start).contentObject;
-        QList<qbpdf::Range> ranges;
-        QList<RZPDFPage::ContentReplacement> replacements;
-        qsizetype next = start;
-        for (; next < edits.size() && edits.at(next).contentObject == stream; ++next) {
-            ranges.append(edits.at(next).range);
-            replacements.append(edits.at(next).replacement.value_or(QByteArray()));
-        }
-        if (!stream)
-            return false;
-        ContentEditCommands::saveOriginal(record, *stream);
-        if (!page.replaceRanges(ranges, replacements, stream))
-            return false;
-        start = next;
-    }
-    if (const auto pdfPage = page.pdfPage(); pdfPage && !edits.isEmpty()) {
-        pdfPage->useNewStream();
-        pdfPage->resetContent();
-    }
-    return true;
-}
-
-// Draws every covered character with an operator of its own, the page looking as before, so
-// that clearing takes exactly those characters out.
-bool drawCharactersAlone(RZPDFPage &page, QBPDFPage &pdfPage, ContentEditRecord &record,
-                         const Redaction::Target &target)
-{
-    pdfPage.resetContent();
-    pdfPage.setRewritesDictionary(QMap<quint64, QByteArray>());
-    const QList<LinePiece> pieces = linePieces(pdfPage, target);
-    const auto rewrites = pdfPage.rewritesDictionary().value_or(qbpdf::BlobRewrites());
-    pdfPage.setRewritesDictionary(std::nullopt);
-    QList<qbpdf::ContentEdit> edits;
-    for (const auto &[line, piece] : pieces) {
-        // A run without a rewrite keeps its bytes: clearing it whole is still exact.
-        for (const auto &edit : line->contentForClearingRange(piece, &rewrites)) {
-            if (edit.replacement)
-                edits.append(edit);
-        }
-    }
-    return applyEdits(page, record, edits);
-}
 
 bool contains(const QRectF &box, const QRectF &bounds)
 {
@@ -248,15 +133,6 @@ std::optional<qsizetype> paintImages(QBPDFPage &pdfPage, ContentEditRecord &reco
     return painted.size();
 }
 
-// The number of characters of the pieces, line feeds left out.
-qsizetype characterCount(const QString &pageString, const QList<LinePiece> &pieces)
-{
-    qsizetype count = 0;
-    for (const auto &[line, piece] : pieces)
-        count += pageString.mid(piece.location, piece.length).remove(u'\n').size();
-    return count;
-}
-
 std::shared_ptr<RZPDFImprint> blackBox(const std::shared_ptr<RZPDFPage> &page, const QRectF &rect)
 {
     const auto box = std::static_pointer_cast<RZPDFStrokeImprint>(StrokeTools::rectangle(page, rect.topLeft()));
@@ -269,16 +145,6 @@ std::shared_ptr<RZPDFImprint> blackBox(const std::shared_ptr<RZPDFPage> &page, c
 
 } // namespace
 
-namespace ContentOrder {
-void sort(QList<qbpdf::ContentEdit> &entries)
-{
-    std::stable_sort(entries.begin(), entries.end(), [](const qbpdf::ContentEdit &a, const qbpdf::ContentEdit &b) {
-        if (a.contentObject != b.contentObject)
-            return std::less<>()(a.contentObject.get(), b.contentObject.get());
-        return a.range.location > b.range.location;
-    });
-}
-} // namespace ContentOrder
 
 Redaction::Redaction(std::weak_ptr<RZPDFDocument> document, ContentEditCommands::PageShown shown)
     : m_document(document), m_commands(document, std::move(shown))
@@ -367,15 +233,15 @@ bool Redaction::redactPage(const Target &target, Mode mode, Result &result)
         if (target.rect) {
             boxes.append(*target.rect);
         } else {
-            for (const auto &[line, piece] : linePieces(*pdfPage, target))
+            for (const auto &[line, piece] : ContentClearing::linePieces(*pdfPage, target.rect, target.chars))
                 boxes.append(line->rectForClearingRange(piece));
         }
         pageResult.paths = removePaths(*pdfPage, boxes);
-        if (!drawCharactersAlone(*page, *pdfPage, *record, target))
+        if (!ContentClearing::drawCharactersAlone(*page, *record, target.rect, target.chars))
             return false;
-        const QList<LinePiece> pieces = linePieces(*pdfPage, target);
-        pageResult.cleared = characterCount(pdfPage->pageString(), pieces);
-        if (!applyEdits(*page, *record, clearingEdits(pieces)))
+        const QList<ContentClearing::LinePiece> pieces = ContentClearing::linePieces(*pdfPage, target.rect, target.chars);
+        pageResult.cleared = ContentClearing::characterCount(pdfPage->pageString(), pieces);
+        if (!ContentClearing::applyEdits(*page, *record, ContentClearing::clearingEdits(pieces)))
             return false;
         const auto images = paintImages(*pdfPage, *record, boxes, mode == Mode::block ? Qt::black : Qt::white);
         if (!images)
