@@ -179,6 +179,30 @@ TEST_F(RedactionTest, CharactersOfAWordLeaveAndNeighboursKeepTheirPlace)
     EXPECT_EQ(text(path(u"past.pdf"_s)).simplified(), u"Public SECRET"_s);
 }
 
+// A correction draws the replacement where the characters stood; the rest of the line stays.
+TEST_F(RedactionTest, ACorrectionReplacesCharactersInPlaceAndSurvivesUndoAndRedo)
+{
+    const QString in = fixture();
+    const QString out = path(u"corrected.pdf"_s);
+    const ToolRun run = folvexdoc({u"correct"_s, in, u"-o"_s, out, u"--page"_s, u"1"_s, u"--chars"_s, u"7"_s,
+                                   u"12"_s, u"--replace"_s, u"Hidden"_s, u"--cycles"_s, u"20"_s});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    const QList<WordBox> before = words(in), after = words(out);
+    ASSERT_EQ(after.size(), 3) << qPrintable(text(out));
+    EXPECT_EQ(after[1].word, u"Hidden"_s);
+    EXPECT_NEAR(after[1].box.left(), before[1].box.left(), 0.5);
+    EXPECT_NEAR(after[2].box.left(), before[2].box.left(), 0.5);
+    EXPECT_FALSE(qdf(out).contains(u"SECRET"_s));
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+
+    const QString undone = path(u"uncorrected.pdf"_s);
+    ASSERT_EQ(folvexdoc({u"correct"_s, in, u"-o"_s, undone, u"--page"_s, u"1"_s, u"--chars"_s, u"7"_s, u"12"_s,
+                         u"--ocr"_s, u"Hidden"_s, u"--undo"_s})
+                  .status,
+              0);
+    EXPECT_EQ(render(undone, u"uncorrected"_s), render(in, u"original"_s));
+}
+
 TEST_F(RedactionTest, ADocumentWithoutModifyRightsIsRefusedAndNothingIsWritten)
 {
     const QString in = file(u"locked.pdf"_s, ModelFixtures::encrypted(PdfBuilder::withPages(1).build(), QString(),
