@@ -88,30 +88,28 @@ void TextEditActions::redact(Redaction::Mode mode)
     m_display.update();
 }
 
-void TextEditActions::mark(int kind)
+std::shared_ptr<RZPDFDocument> TextEditActions::annotatableDocument() const
 {
     const auto document = m_context.document();
-    if (!document)
-        return;
-    if (!document->permissions().canModifyAnnotations()) {
+    if (document && !document->permissions().canModifyAnnotations()) {
         m_context.showMessage(tr("This document does not allow changing its annotations."));
-        return;
+        return nullptr;
     }
-    TextMarkup::markSelection(document->undoManager(), m_dispatch.textSelection(), *document, TextMarkup::Kind(kind),
-                              QBPDFColor::yellowColor());
+    return document;
+}
+
+void TextEditActions::mark(int kind)
+{
+    if (const auto document = annotatableDocument())
+        TextMarkup::markSelection(document->undoManager(), m_dispatch.textSelection(), *document,
+                                  TextMarkup::Kind(kind), QBPDFColor::yellowColor());
     m_display.update();
 }
 
 void TextEditActions::removeMarkup()
 {
-    const auto document = m_context.document();
-    if (!document)
-        return;
-    if (!document->permissions().canModifyAnnotations()) {
-        m_context.showMessage(tr("This document does not allow changing its annotations."));
-        return;
-    }
-    TextMarkup::removeMarkupUnderSelection(document->undoManager(), m_dispatch.textSelection(), *document);
+    if (const auto document = annotatableDocument())
+        TextMarkup::removeMarkupUnderSelection(document->undoManager(), m_dispatch.textSelection(), *document);
     m_display.update();
 }
 

@@ -11,6 +11,7 @@ class PageViewContext;
 class QAction;
 class QMenu;
 class RZPDFDocDisplay;
+class RZPDFDocument;
 
 // The Edit menu's commands on the page text: Redact Block and Redact Erase of the selected text
 // or of the text inside the selected rectangle, markup of the selected text and its removal, and
@@ -33,6 +34,8 @@ private:
     // The selected text as redaction targets: each page of a text selection with its own
     // characters, or the rectangle of a rectangular one in engine page space.
     QList<Redaction::Target> selectedTargets() const;
+    // The document when it lets its annotations change; otherwise says so and answers none.
+    std::shared_ptr<RZPDFDocument> annotatableDocument() const;
     void mark(int kind);
     void removeMarkup();
     void createLinks();
