@@ -8,8 +8,10 @@
 #include "model/optimise/ImageReplacement.h"
 #include "model/optimise/ImprintImage.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/editing/PageObjectEdits.h"
 #include "model/view/tools/StrokeTools.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
 #include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/content/Node.h>
 #include <QBPDFKit/content/QBPDFStreamList.h>
@@ -133,6 +135,22 @@ std::optional<qsizetype> paintImages(QBPDFPage &pdfPage, ContentEditRecord &reco
     return painted.size();
 }
 
+// Deletes the page's link annotations that meet a box (engine page space), as a step of the
+// redaction's group.
+void removeLinks(RZPDFDocument &document, RZPDFPage &page, const QList<QRectF> &boxes, QPointF offset)
+{
+    ObjectSelection::Items links;
+    for (const auto &item : *page.imprints()) {
+        if (!std::dynamic_pointer_cast<QBPDFAnnotationLink>(item->pdfImprint()))
+            continue;
+        const QRectF bounds = item->geometry().bounds().translated(offset);
+        if (std::any_of(boxes.cbegin(), boxes.cend(), [&](const QRectF &box) { return box.intersects(bounds); }))
+            links.append(item);
+    }
+    if (!links.isEmpty())
+        PageObjectEdits::deleteItems(document.undoManager(), links, nullptr);
+}
+
 std::shared_ptr<RZPDFImprint> blackBox(const std::shared_ptr<RZPDFPage> &page, const QRectF &rect)
 {
     const auto box = std::static_pointer_cast<RZPDFStrokeImprint>(StrokeTools::rectangle(page, rect.topLeft()));
@@ -228,14 +246,16 @@ bool Redaction::redactPage(const Target &target, Mode mode, Result &result)
     Result pageResult;
     // Boxes are in engine page space; page objects sit in page space, from the visible corner.
     const QPointF offset = page->croppedMediaBox().topLeft();
+    QList<QRectF> boxes;
+    if (target.rect) {
+        boxes.append(*target.rect);
+    } else {
+        for (const auto &[line, piece] : ContentClearing::linePieces(*pdfPage, target.rect, target.chars))
+            boxes.append(line->rectForClearingRange(piece));
+    }
+    // A link over the redacted place would still tell where it led.
+    removeLinks(*owner, *page, boxes, offset);
     record->change = [&, pdfPage, page] {
-        QList<QRectF> boxes;
-        if (target.rect) {
-            boxes.append(*target.rect);
-        } else {
-            for (const auto &[line, piece] : ContentClearing::linePieces(*pdfPage, target.rect, target.chars))
-                boxes.append(line->rectForClearingRange(piece));
-        }
         pageResult.paths = removePaths(*pdfPage, boxes);
         if (!ContentClearing::drawCharactersAlone(*page, *record, target.rect, target.chars))
             return false;

@@ -58,6 +58,13 @@ TEST_F(TextMarkupLinksTest, LinksAreMadeOnceFromAddressesInTheText)
     const ToolRun again = folvexdoc({u"links"_s, out, u"-o"_s, path(u"again.pdf"_s)});
     ASSERT_EQ(again.status, 0) << qPrintable(again.err);
     EXPECT_EQ(again.out, QString());
+    // A redaction over the address takes its link with it.
+    const QString redacted = path(u"redacted.pdf"_s);
+    ASSERT_EQ(folvexdoc({u"redact"_s, out, u"-o"_s, redacted, u"--page"_s, u"1"_s, u"--rect"_s, u"90"_s, u"590"_s,
+                         u"200"_s, u"615"_s})
+                  .status,
+              0);
+    EXPECT_FALSE(qdf(redacted).contains(u"example"_s));
 }
 
 } // namespace
