@@ -113,10 +113,12 @@ std::optional<qsizetype> paintImages(QBPDFPage &pdfPage, ContentEditRecord &reco
     for (const auto &image : pdfPage.images()) {
         const QRectF placement(image->x(), image->y(), image->width(), image->height());
         const auto stream = image->xObject();
-        if (!stream || image->isImageMask() || painted.contains(stream->objectNumber())
+        if (!stream || painted.contains(stream->objectNumber())
             || std::none_of(boxes.cbegin(), boxes.cend(), [&](const QRectF &box) { return box.intersects(placement); }))
             continue;
-        if (image->isInline() || stream->objectNumber() == 0)
+        // Inline images live in the content bytes and stencil masks paint their shape in the
+        // fill colour: neither can be painted over here, so the redaction is refused.
+        if (image->isInline() || image->isImageMask() || stream->objectNumber() == 0)
             return std::nullopt;
         const ImprintImage::Bitmap bitmap = ImprintImage::bitmap(*image);
         const QImage paintedImage = bitmap.image.isNull() ? QImage() : paintedBitmap(*image, bitmap.image, boxes, color);
