@@ -255,6 +255,9 @@ bool Redaction::redactPage(const Target &target, Mode mode, Result &result)
         for (const auto &[line, piece] : ContentClearing::linePieces(*pdfPage, target.rect, target.chars))
             boxes.append(line->rectForClearingRange(piece));
     }
+    // No line holds the characters (logged): the page stays as it is.
+    if (boxes.isEmpty())
+        return true;
     // A link over the redacted place would still tell where it led.
     removeLinks(*owner, *page, boxes, offset);
     record->change = [&, pdfPage, page] {
