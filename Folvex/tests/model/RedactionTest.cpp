@@ -1,3 +1,4 @@
+#include "CorpusChecks.h"
 #include "ModelFixtures.h"
 
 #include "model/commands/Redaction.h"
@@ -201,6 +202,56 @@ TEST_F(RedactionTest, ACorrectionReplacesCharactersInPlaceAndSurvivesUndoAndRedo
                   .status,
               0);
     EXPECT_EQ(render(undone, u"uncorrected"_s), render(in, u"original"_s));
+}
+
+// Real files: a word of page 1 redacted by its box leaves the text and the file's bytes, and the
+// words after it on its line stay where they were.
+TEST_F(RedactionTest, AWordOfRealFilesLeavesTheirTextAndBytes)
+{
+    const QStringList files = soundPlainCorpusFiles(40, {u"acroform"_s, u"annot:"_s});
+    if (files.isEmpty())
+        GTEST_SKIP() << "the shared corpus is not there";
+    qsizetype checked = 0;
+    for (const QString &file : files) {
+        const QList<WordBox> before = words(file);
+        // A word of five letters or more, seen once on the page, with a word after it on its line.
+        qsizetype at = -1;
+        for (qsizetype i = 0; i + 1 < before.size() && at < 0; ++i) {
+            const QString &word = before[i].word;
+            const bool plain = word.size() >= 5 && std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetter(); });
+            const auto same = std::count_if(before.cbegin(), before.cend(), [&](const WordBox &w) { return w.word == word; });
+            if (plain && same == 1 && std::abs(before[i + 1].box.top() - before[i].box.top()) < 0.5)
+                at = i;
+        }
+        const QString info = runProgram(u"pdfinfo"_s, {u"-box"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, file}).out;
+        static const QRegularExpression cropBox(uR"(Page\s+1 CropBox:\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+))"_s);
+        static const QRegularExpression rotation(uR"(Page\s+1 rot:\s+(\d+))"_s);
+        const auto crop = cropBox.match(info);
+        if (at < 0 || !crop.hasMatch() || rotation.match(info).captured(1) != u"0"_s)
+            continue;
+        // pdftotext measures from the crop box's top-left corner.
+        const double left = crop.captured(1).toDouble(), top = crop.captured(4).toDouble();
+        const QRectF box = before[at].box;
+        const QString out = path(u"corpus-out.pdf"_s);
+        const ToolRun run = redact({file, u"-o"_s, out, u"--page"_s, u"1"_s, u"--rect"_s,
+                                    QString::number(left + box.left() - 0.5), QString::number(top - box.bottom() - 0.5),
+                                    QString::number(left + box.right() + 0.5), QString::number(top - box.top() + 0.5)});
+        if (run.status == 1)
+            continue; // refused, saying why: content that cannot be rewritten
+        ASSERT_EQ(run.status, 0) << qPrintable(file) << qPrintable(run.err);
+        const QList<WordBox> after = words(out);
+        const auto next = std::find_if(after.cbegin(), after.cend(), [&](const WordBox &w) {
+            return w.word == before[at + 1].word && std::abs(w.box.top() - before[at + 1].box.top()) < 0.5;
+        });
+        EXPECT_TRUE(std::none_of(after.cbegin(), after.cend(), [&](const WordBox &w) { return w.word == before[at].word; }))
+            << qPrintable(file) << " " << qPrintable(before[at].word);
+        ASSERT_NE(next, after.cend()) << qPrintable(file);
+        EXPECT_NEAR(next->box.left(), before[at + 1].box.left(), 0.5) << qPrintable(file);
+        EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status == 2, false) << qPrintable(file);
+        if (++checked == 5)
+            break;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(RedactionTest, ADocumentWithoutModifyRightsIsRefusedAndNothingIsWritten)
