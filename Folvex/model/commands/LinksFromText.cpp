@@ -4,6 +4,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageObjectEdits.h"
+#include "platform/PhoneNumberFinder.h"
 #include "platform/QBLogging.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
@@ -15,11 +16,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString destination(const qbpdf::DetectedLink &match)
+// What the page text links to: the engine's web and mail addresses, and the phone numbers the
+// platform finds ("tel:" once).
+QList<std::pair<qbpdf::Range, QString>> addressesOf(QBPDFPage &pdfPage)
 {
-    if (match.kind == qbpdf::DetectedLink::Kind::Link)
-        return match.url.toString(QUrl::FullyEncoded);
-    return match.phoneNumber.startsWith(u"tel:"_s) ? match.phoneNumber : u"tel:"_s + match.phoneNumber;
+    QList<std::pair<qbpdf::Range, QString>> addresses;
+    for (const qbpdf::DetectedLink &match : pdfPage.clickableURLs()) {
+        if (match.kind == qbpdf::DetectedLink::Kind::Link)
+            addresses.append({match.range, match.url.toString(QUrl::FullyEncoded)});
+    }
+    for (const PhoneNumberFinder::Match &match : PhoneNumberFinder::find(pdfPage.pageString())) {
+        // A tel: address keeps the digits and the separators it allows; spaces go.
+        QString number = match.number.startsWith(u"tel:"_s) ? match.number : u"tel:"_s + match.number;
+        number.removeIf([](QChar c) { return c.isSpace(); });
+        addresses.append({{match.location, match.length}, number});
+    }
+    return addresses;
 }
 
 bool sameBox(const QRectF &a, const QRectF &b)
@@ -43,14 +55,15 @@ QList<std::shared_ptr<QBPDFAnnotationLink>> linksOfPage(QBPDFPage &pdfPage)
 {
     pdfPage.prepareForSelection();
     QList<std::shared_ptr<QBPDFAnnotationLink>> made;
-    for (const qbpdf::DetectedLink &match : pdfPage.clickableURLs()) {
-        const QString uri = destination(match);
-        const auto lines = pdfPage.baselinesFromCharPosition(match.range.location, match.range.end() - 1);
+    for (const auto &[range, uri] : addressesOf(pdfPage)) {
+        const auto lines = pdfPage.baselinesFromCharPosition(range.location, range.end() - 1);
         for (const auto &line : lines.value_or(QList<std::shared_ptr<QBPDFBaseline>>())) {
-            const QRectF rect = line->rectForRangeInPageString(match.range);
+            const QRectF rect = line->rectForRangeInPageString(range);
             if (rect.isNull() || uri.isEmpty())
                 continue;
             const auto link = QBPDFAnnotationLink::annotationWithRectDestinationURL(rect, uri, pdfPage.shared_from_this());
+            if (link->contents().isEmpty())
+                continue; // an address that cannot be written as one
             const bool duplicate = hasLink(pdfPage, *link)
                 || std::any_of(made.cbegin(), made.cend(), [&](const auto &other) {
                        return sameBox(other->rect(), link->rect()) && other->contents() == link->contents();

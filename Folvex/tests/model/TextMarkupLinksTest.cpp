@@ -47,13 +47,14 @@ TEST_F(TextMarkupLinksTest, AHighlightOverThreePagesIsOneStepOfThreeAnnotations)
 TEST_F(TextMarkupLinksTest, LinksAreMadeOnceFromAddressesInTheText)
 {
     std::vector<PdfBuilder::Page> pages(1);
-    pages[0].content = "BT /F1 12 Tf 72 600 Td (See https://example.org/docs today) Tj 0 -20 Td (No address here) Tj ET";
+    pages[0].content = "BT /F1 12 Tf 72 600 Td (See https://example.org/docs today) Tj 0 -20 Td (Call +1 650-253-0000 now) Tj ET";
     const QString in = file(u"links.pdf"_s, PdfBuilder::withPages(pages).build());
     const QString out = path(u"linked.pdf"_s);
     const ToolRun run = folvexdoc({u"links"_s, in, u"-o"_s, out, u"--twice"_s});
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
-    EXPECT_EQ(run.out, u"link 1 https://example.org/docs\n"_s);
+    EXPECT_EQ(run.out, u"link 1 https://example.org/docs\nlink 1 tel:+1650-253-0000\n"_s);
     EXPECT_EQ(qdf(out).count(u"/URI (https://example.org/docs)"_s), 1);
+    EXPECT_EQ(qdf(out).count(u"/URI (tel:+1650-253-0000)"_s), 1);
     // Again on the saved file: the link is there already.
     const ToolRun again = folvexdoc({u"links"_s, out, u"-o"_s, path(u"again.pdf"_s)});
     ASSERT_EQ(again.status, 0) << qPrintable(again.err);
