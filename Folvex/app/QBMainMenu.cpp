@@ -7,6 +7,7 @@
 #include "ui/editing/PageMenuActions.h"
 #include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewCommands.h"
+#include "ui/editing/TextEditActions.h"
 #include "ui/find/FindCommands.h"
 #include "ui/inspector/PropertiesPanel.h"
 #include "ui/scripts/ScriptsMenu.h"
@@ -104,6 +105,8 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     PageViewCommands::addEditItems(edit, document ? &document->pageViewCommands() : nullptr);
     edit->addSeparator();
     FindCommands::addToMenu(edit, document ? &document->findCommands() : nullptr);
+    edit->addSeparator();
+    TextEditActions::addToMenu(edit, document ? &document->textEditActions() : nullptr);
     edit->addSeparator();
     edit->addAction(QObject::tr("&Preferences…"), QKeySequence::Preferences, d, &QBAppDelegate::doPreferences);
 

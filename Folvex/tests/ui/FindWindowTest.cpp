@@ -1,6 +1,7 @@
 #include "OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
 #include "services/find/RZSearchController.h"
 #include "services/settings/QBPreferencesManager.h"
@@ -9,7 +10,11 @@
 #include "ui/find/RZFindWindowController.h"
 #include "ui/window/PageViewSeam.h"
 
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
+
 #include <QAction>
+#include <QPushButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -122,6 +127,40 @@ TEST(FindWindowStandaloneTest, UseSelectionTakesTheFirstLineAndFindActionsSelect
         EXPECT_EQ(find.findActionButton()->currentIndex(), action) << tag;
     }
     EXPECT_FALSE(find.setSelectedRow(-1)) << "Previous with no selection beeps";
+}
+
+// Replace and Redact act on the chosen match in the page content, each one undo step.
+TEST_F(FindWindowTest, ReplaceAndRedactChangeTheChosenMatchInThePageContent)
+{
+    DocumentWindow *window = openPages(2);
+    ASSERT_NE(window, nullptr);
+    RZFindWindowController &find = window->findCommands().findWindowController();
+    find.performAltFindPanelAction(RZFindWindowController::showReplace);
+    searchAndWait(find, u"folvex"_s);
+    ASSERT_EQ(find.searchController().results().rowCount(), 2);
+    const auto pageText = [&](int index) {
+        const auto pdfPage = window->document()->pageAtIndex(index)->pdfPage();
+        pdfPage->prepareForSelection();
+        return pdfPage->pageString().simplified();
+    };
+    QPushButton *apply = nullptr;
+    for (auto *button : find.findChildren<QPushButton *>())
+        if (button->text() == u"Apply"_s)
+            apply = button;
+    ASSERT_NE(apply, nullptr);
+    find.setSelectedRow(0);
+    find.replacementField()->setText(u"Hello"_s);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(pageText(0), u"Hello"_s);
+    EXPECT_EQ(window->document()->undoManager().undoActionName(), u"Replace"_s);
+
+    find.findActionButton()->setCurrentIndex(2);
+    find.setSelectedRow(1);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(pageText(1), QString());
+    EXPECT_EQ(window->document()->undoManager().undoActionName(), u"Redact"_s);
+    window->document()->undoManager().undo();
+    EXPECT_EQ(pageText(1), u"Folvex"_s);
 }
 
 } // namespace

@@ -334,6 +334,11 @@ PageMenuActions &DocumentWindow::pageMenuActions() const
     return m_editing->pageActions();
 }
 
+TextEditActions &DocumentWindow::textEditActions() const
+{
+    return m_editing->textActions();
+}
+
 std::vector<std::weak_ptr<RZPDFPage>> DocumentWindow::pageList() const
 {
     const auto pages = m_document->pages();

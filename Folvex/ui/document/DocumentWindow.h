@@ -21,6 +21,7 @@ class FindCommands;
 class PageLayoutCommands;
 class PageMenuActions;
 class PageObjectActions;
+class TextEditActions;
 class PageViewCommands;
 class PageViewEditing;
 class PageViewSeam;
@@ -86,6 +87,7 @@ public:
     PageViewCommands &pageViewCommands() const;
     PageObjectActions &pageObjectActions() const;
     PageMenuActions &pageMenuActions() const;
+    TextEditActions &textEditActions() const;
     // Zoom, Go to Page, Back and Forward, for the page view that has the keyboard.
     ViewCommands &viewCommands() const { return *m_viewCommands; }
     // Find, Use Selection for Find, Find Next and Previous, and the find window they show.

@@ -10,6 +10,7 @@
 #include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/SelectionOverlay.h"
+#include "ui/editing/TextEditActions.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/pageview/services/AttachmentPreviewDialog.h"
 #include "ui/pageview/services/PageViewAccessibility.h"
@@ -56,7 +57,8 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_commands(new PageViewCommands(display, *m_dispatch, m_fine, m_objectActions->commands(),
                                       [this] { m_overlay->update(); })),
       m_contextMenu(new PageViewContextMenu(display, *m_dispatch, *m_commands, m_objectActions->commands())),
-      m_pageActions(new PageMenuActions(display, *m_dispatch, m_objectActions->commands()))
+      m_pageActions(new PageMenuActions(display, *m_dispatch, m_objectActions->commands())),
+      m_textActions(new TextEditActions(display, m_context, *m_dispatch, [this] { m_overlay->update(); }))
 {
     display.setMouseDispatcher(
         [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });

@@ -22,6 +22,7 @@ class PageViewContextMenu;
 class QMouseEvent;
 class RZPDFDocDisplay;
 class SelectionOverlay;
+class TextEditActions;
 
 // Puts the mouse tools into a page view: its mouse events become presses, drags and releases of
 // the mouse dispatch (or of the fine selection, with that tool), the selection is drawn over the
@@ -46,6 +47,7 @@ public:
     PageObjectActions &objectActions() const { return *m_objectActions; }
     InPlaceEditor &inPlaceEditor() const { return m_context.inPlaceEditor(); }
     PageMenuActions &pageActions() const { return *m_pageActions; }
+    TextEditActions &textActions() const { return *m_textActions; }
 
 private:
     bool handle(QMouseEvent *event, QPointF viewPoint);
@@ -67,6 +69,7 @@ private:
     QList<QPointer<QWidget>> m_previews;
     PageViewContextMenu *m_contextMenu;
     PageMenuActions *m_pageActions;
+    TextEditActions *m_textActions;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;
 };

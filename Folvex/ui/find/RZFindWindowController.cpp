@@ -1,8 +1,15 @@
 #include "ui/find/RZFindWindowController.h"
 
+#include "model/commands/Redaction.h"
+#include "model/commands/TextCorrection.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/view/editing/TextMarkup.h"
+#include "model/view/editing/TextSelection.h"
 #include "platform/QBLogging.h"
 #include "services/find/FindWindowPlacement.h"
 #include "services/find/RZSearchController.h"
+
+#include <QBPDFKit/graphics/QBPDFColor.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,6 +18,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -21,7 +29,7 @@ using namespace Qt::StringLiterals;
 RZFindWindowController::RZFindWindowController(QWidget *documentWindow, Hooks hooks)
     : QWidget(documentWindow, Qt::Tool), m_documentWindow(documentWindow), m_hooks(std::move(hooks)),
       m_searchController(new RZSearchController(this)), m_query(new QLineEdit(this)), m_action(new QComboBox(this)),
-      m_table(new QTableView(this))
+      m_table(new QTableView(this)), m_replacement(new QLineEdit(this))
 {
     Q_ASSERT_X(m_documentWindow, "RZFindWindowController", "self.documentWindowController should not be nil");
     setWindowTitle(tr("Find"));
@@ -32,6 +40,9 @@ RZFindWindowController::RZFindWindowController(QWidget *documentWindow, Hooks ho
     auto *next = new QPushButton(tr("Next"), this);
     connect(previous, &QPushButton::clicked, this, [this] { performAltFindPanelAction(previousResult); });
     connect(next, &QPushButton::clicked, this, [this] { performAltFindPanelAction(nextResult); });
+    m_replacement->setPlaceholderText(tr("Replace with"));
+    auto *apply = new QPushButton(tr("Apply"), this);
+    connect(apply, &QPushButton::clicked, this, &RZFindWindowController::apply);
     connect(m_query, &QLineEdit::returnPressed, this, [this] { m_searchController->search(m_query->text()); });
 
     m_table->setModel(&m_searchController->results());
@@ -60,6 +71,10 @@ RZFindWindowController::RZFindWindowController(QWidget *documentWindow, Hooks ho
     bar->addWidget(next);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    auto *applyBar = new QHBoxLayout;
+    applyBar->addWidget(m_replacement, 1);
+    applyBar->addWidget(apply);
+    layout->addLayout(applyBar);
     layout->addWidget(m_table, 1);
     resize(400, 320);
 }
@@ -67,6 +82,43 @@ RZFindWindowController::RZFindWindowController(QWidget *documentWindow, Hooks ho
 void RZFindWindowController::setDocument(const std::shared_ptr<RZPDFDocument> &document)
 {
     m_searchController->setDocument(document);
+    m_document = document;
+}
+
+void RZFindWindowController::apply()
+{
+    if (const auto refusal = applyToSelectedMatch())
+        QMessageBox::warning(this, windowTitle(), *refusal);
+}
+
+std::optional<QString> RZFindWindowController::applyToSelectedMatch()
+{
+    const auto document = m_document.lock();
+    const int row = selectedRow();
+    if (!document || row < 0 || m_action->currentIndex() == 0)
+        return std::nullopt;
+    const FindResult match = m_searchController->results().result(row);
+    switch (m_action->currentIndex()) {
+    case 1:
+        return TextCorrection(document).correct(match.pageIndex, match.range, m_replacement->text(),
+                                                TextCorrection::Kind::replace);
+    case 2: {
+        const auto outcome = Redaction(document).redact({{match.pageIndex, std::nullopt, match.range}},
+                                                        Redaction::Mode::block);
+        const auto *refusal = std::get_if<QString>(&outcome);
+        return refusal ? std::optional(*refusal) : std::nullopt;
+    }
+    default: {
+        if (!document->permissions().canModifyAnnotations())
+            return tr("This document does not allow changing its annotations.");
+        TextSelection selection;
+        selection.setDocument(document);
+        selection.setSelectionRange(match.range, int(match.pageIndex));
+        TextMarkup::markSelection(document->undoManager(), selection, *document, TextMarkup::Kind::highlight,
+                                  QBPDFColor::yellowColor());
+        return std::nullopt;
+    }
+    }
 }
 
 void RZFindWindowController::placeWindow()

@@ -47,8 +47,11 @@ public:
     QLineEdit *searchField() const { return m_query; }
     QComboBox *findActionButton() const { return m_action; }
     QTableView *resultsTable() const { return m_table; }
+    QLineEdit *replacementField() const { return m_replacement; }
 
     void performAltFindPanelAction(int tag);
+    // The Apply button: the chosen action on the selected match; a refusal shows in a message.
+    void apply();
     bool isWindowHidden() const { return !isVisible(); }
     void setWindowHidden(bool hidden);
     // The row selected in the result list, -1 when none.
@@ -68,6 +71,9 @@ private:
     void selectFindAction(int action);
     void selectFindText(const QString &text);
     void resultsArrived();
+    // Replaces or redacts the selected match in the page content (Replace, Redact), or marks it
+    // (Highlight), as one undoable step; the message to show when it is refused.
+    std::optional<QString> applyToSelectedMatch();
 
     QWidget *m_documentWindow;
     Hooks m_hooks;
@@ -75,5 +81,7 @@ private:
     QLineEdit *m_query;
     QComboBox *m_action;
     QTableView *m_table;
+    QLineEdit *m_replacement;
+    std::weak_ptr<RZPDFDocument> m_document;
     bool m_windowCreated = false;
 };

@@ -2,6 +2,8 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/annotations/RZPDFAnnotationMarkup.h"
+#include "model/imprints/ImprintGeometry.h"
+#include "model/imprints/RZPDFHighlightImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/TextSelection.h"
@@ -159,4 +161,36 @@ ObjectSelection::Items TextMarkup::markSelection(qbpdf::UndoManager &undo, const
     undo.setActionName(actionName(kind));
     undo.endUndoGrouping();
     return items;
+}
+
+QList<std::pair<int, QString>> TextMarkup::removeMarkupUnderSelection(qbpdf::UndoManager &undo,
+                                                                     const TextSelection &selection,
+                                                                     const RZPDFDocument &document)
+{
+    QList<std::pair<int, QString>> removed;
+    ObjectSelection::Items items;
+    if (!selection.hasStreamSelection())
+        return removed;
+    const TextSelection::Stream s = selection.normalized();
+    for (int index = s.startPage; index <= s.endPage; ++index) {
+        const auto page = document.pageAtIndex(index);
+        const QRectF selected = selection.pathForCharSelectionInPage(index).boundingRect();
+        if (!page || selected.isEmpty())
+            continue;
+        for (const auto &item : *page->imprints()) {
+            const auto markup = std::dynamic_pointer_cast<QBPDFAnnotationMarkup>(item->pdfImprint());
+            const bool marks = markup || std::dynamic_pointer_cast<RZPDFHighlightImprint>(item);
+            if (marks && item->geometry().bounds().intersects(selected)) {
+                items.append(item);
+                removed.append({index, markup ? markup->subtype() : u"Highlight"_s});
+            }
+        }
+    }
+    if (items.isEmpty())
+        return removed;
+    undo.beginUndoGrouping();
+    PageObjectEdits::deleteItems(undo, items, nullptr);
+    undo.setActionName(QCoreApplication::translate("TextMarkup", "Remove Markup"));
+    undo.endUndoGrouping();
+    return removed;
 }

@@ -37,6 +37,12 @@ public:
     // when the selection covers no text.
     static ObjectSelection::Items markSelection(qbpdf::UndoManager &undo, const TextSelection &selection,
                                                 const RZPDFDocument &document, Kind kind, const QBPDFColor &color);
+    // Removes, as one step named "Remove Markup", every text markup and free-hand highlight of
+    // the selection's pages whose bounds meet the selection there; answers (page index, subtype
+    // or class) per object removed. Nothing, no step, when none lies under it.
+    static QList<std::pair<int, QString>> removeMarkupUnderSelection(qbpdf::UndoManager &undo,
+                                                                     const TextSelection &selection,
+                                                                     const RZPDFDocument &document);
     // A markup object over `quadPoints` (four per line, page space, as the text selection gives
     // them) on `page`, not yet added to it; none without points.
     static std::shared_ptr<RZPDFImprint> markupWithQuadPoints(const QList<QPointF> &quadPoints, Kind kind,

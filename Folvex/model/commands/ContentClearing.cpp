@@ -1,0 +1,154 @@
+#include "model/commands/ContentClearing.h"
+
+#include "model/commands/ContentEditCommands.h"
+#include "platform/QBLogging.h"
+
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qbpdf::Range intersection(qbpdf::Range a, qbpdf::Range b)
+{
+    const qsizetype start = std::max(a.location, b.location);
+    const qsizetype end = std::min(a.end(), b.end());
+    return end > start ? qbpdf::Range{start, end - start} : qbpdf::Range{start, 0};
+}
+
+// The lines from `first` to `last` of the page text, lowered by one once when the end is the
+// text's final line feed.
+QList<std::shared_ptr<QBPDFBaseline>> linesOfRange(QBPDFPage &pdfPage, qsizetype &first, qsizetype &last)
+{
+    auto lines = pdfPage.baselinesFromCharPosition(first, last);
+    if (!lines && pdfPage.pageString().endsWith(u'\n') && first > 0) {
+        --first;
+        --last;
+        lines = pdfPage.baselinesFromCharPosition(first, last);
+    }
+    if (!lines || lines->isEmpty()) {
+        QBLogging::write(u"Unable to locate baslines. Fail rather than crash."_s);
+        return {};
+    }
+    return *lines;
+}
+
+} // namespace
+
+namespace ContentOrder {
+void sort(QList<qbpdf::ContentEdit> &entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const qbpdf::ContentEdit &a, const qbpdf::ContentEdit &b) {
+        if (a.contentObject != b.contentObject)
+            return std::less<>()(a.contentObject.get(), b.contentObject.get());
+        return a.range.location > b.range.location;
+    });
+}
+} // namespace ContentOrder
+
+QList<ContentClearing::LinePiece> ContentClearing::linePieces(QBPDFPage &pdfPage, const std::optional<QRectF> &rect,
+                                                             qbpdf::Range chars)
+{
+    pdfPage.prepareForSelection();
+    QList<LinePiece> pieces;
+    if (rect) {
+        for (const auto &line : pdfPage.baselinesWithinRects({*rect})) {
+            const qbpdf::Range inside = line->charRangeWithinRect(*rect);
+            if (inside.location != QBPDFTextBlob::notFound && inside.length > 0)
+                pieces.append({line, inside});
+        }
+        return pieces;
+    }
+    const qsizetype length = pdfPage.pageString().size();
+    if (length == 0 || chars.length <= 0)
+        return pieces;
+    // A selection past the end of the text ends at its last character.
+    qsizetype first = std::clamp<qsizetype>(chars.location, 0, length - 1);
+    qsizetype last = std::clamp<qsizetype>(chars.end() - 1, first, length - 1);
+    for (const auto &line : linesOfRange(pdfPage, first, last)) {
+        const qbpdf::Range piece = intersection(line->rangeInPageString(), {first, last - first + 1});
+        if (piece.length > 0)
+            pieces.append({line, piece});
+    }
+    return pieces;
+}
+
+QList<qbpdf::ContentEdit> ContentClearing::clearingEdits(const QList<LinePiece> &pieces)
+{
+    QList<qbpdf::ContentEdit> edits;
+    for (const auto &[line, piece] : pieces) {
+        for (const auto &blob : line->blobs()) {
+            const qbpdf::Range share = intersection(blob->rangeInPageString(), piece);
+            if (share.length > 0)
+                edits += line->contentForClearingRange(share);
+        }
+    }
+    return edits;
+}
+
+bool ContentClearing::applyEdits(RZPDFPage &page, ContentEditRecord &record, QList<qbpdf::ContentEdit> edits,
+                                 const std::optional<RZPDFPage::ContentInsertion> &insertion)
+{
+    ContentOrder::sort(edits);
+    for (qsizetype start = 0; start < edits.size();) {
+        const auto stream = edits.at(start).contentObject;
+        QList<qbpdf::Range> ranges;
+        QList<RZPDFPage::ContentReplacement> replacements;
+        qsizetype next = start;
+        for (; next < edits.size() && edits.at(next).contentObject == stream; ++next) {
+            ranges.append(edits.at(next).range);
+            replacements.append(edits.at(next).replacement.value_or(QByteArray()));
+        }
+        if (insertion && next == edits.size()) {
+            ranges.append({0, 0});
+            replacements.append(*insertion);
+        }
+        if (!stream)
+            return false;
+        ContentEditCommands::saveOriginal(record, *stream);
+        if (!page.replaceRanges(ranges, replacements, stream))
+            return false;
+        start = next;
+    }
+    if (const auto pdfPage = page.pdfPage(); pdfPage && !edits.isEmpty()) {
+        pdfPage->useNewStream();
+        pdfPage->resetContent();
+    }
+    return true;
+}
+
+bool ContentClearing::drawCharactersAlone(RZPDFPage &page, ContentEditRecord &record, const std::optional<QRectF> &rect,
+                                          qbpdf::Range chars)
+{
+    const auto pdfPage = page.pdfPage();
+    if (!pdfPage)
+        return false;
+    pdfPage->resetContent();
+    pdfPage->setRewritesDictionary(QMap<quint64, QByteArray>());
+    const QList<LinePiece> pieces = linePieces(*pdfPage, rect, chars);
+    const auto rewrites = pdfPage->rewritesDictionary().value_or(qbpdf::BlobRewrites());
+    pdfPage->setRewritesDictionary(std::nullopt);
+    QList<qbpdf::ContentEdit> edits;
+    for (const auto &[line, piece] : pieces) {
+        // A run without a rewrite keeps its bytes: clearing it whole is still exact.
+        for (const auto &edit : line->contentForClearingRange(piece, &rewrites)) {
+            if (edit.replacement)
+                edits.append(edit);
+        }
+    }
+    return applyEdits(page, record, edits);
+}
+
+qsizetype ContentClearing::characterCount(const QString &pageString, const QList<LinePiece> &pieces)
+{
+    qsizetype count = 0;
+    for (const auto &[line, piece] : pieces)
+        count += pageString.mid(piece.location, piece.length).remove(u'\n').size();
+    return count;
+}

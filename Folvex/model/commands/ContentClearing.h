@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/commands/ContentEditRecord.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/support/Range.h>
+
+#include <QList>
+#include <QRectF>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QBPDFBaseline;
+class QBPDFPage;
+
+// Taking characters out of a page's content streams, the steps redaction and text correction
+// share. Every step writes through the page's content replacement and keeps the streams it
+// changes in the record first. Main thread.
+class ContentClearing
+{
+public:
+    // A line and the characters of it that are to go.
+    using LinePiece = std::pair<std::shared_ptr<QBPDFBaseline>, qbpdf::Range>;
+
+    // The characters of each line inside `rect` (engine page space), or else of the range of the
+    // page text (clamped to the text; a range ending on the final line feed is lowered by one);
+    // none, logged, when no line holds the range.
+    static QList<LinePiece> linePieces(QBPDFPage &pdfPage, const std::optional<QRectF> &rect, qbpdf::Range chars);
+    // Draws every covered character with an operator of its own, the page looking as before, so
+    // that clearing takes exactly those characters out. False when a stream cannot be rewritten.
+    static bool drawCharactersAlone(RZPDFPage &page, ContentEditRecord &record, const std::optional<QRectF> &rect,
+                                    qbpdf::Range chars);
+    // Edits that take each covered run's share of the characters out, each leaving a move as
+    // wide as what it took, so that the rest of the line keeps its place.
+    static QList<qbpdf::ContentEdit> clearingEdits(const QList<LinePiece> &pieces);
+    // Writes the edits, one stream at a time, and installs the page's new content; `insertion`
+    // goes in at the lowest place the last stream's edits change. False when a stream cannot be
+    // rewritten.
+    static bool applyEdits(RZPDFPage &page, ContentEditRecord &record, QList<qbpdf::ContentEdit> edits,
+                           const std::optional<RZPDFPage::ContentInsertion> &insertion = std::nullopt);
+    // The number of characters of the pieces, line feeds left out.
+    static qsizetype characterCount(const QString &pageString, const QList<LinePiece> &pieces);
+};

@@ -1,0 +1,106 @@
+#include "model/commands/TextCorrection.h"
+
+#include "model/commands/ContentClearing.h"
+#include "model/commands/Redaction.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
+#include <QBPDFKit/text/QBPDFBaseline.h>
+#include <QBPDFKit/text/QBPDFTextBlob.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The replacement ends the text object and begins a new one, whose matrices start afresh: this
+// puts the line back where it stood and moves along it to the first cleared character, so the
+// rest of the text object keeps its place.
+QByteArray restartAt(const ContentClearing::LinePiece &piece)
+{
+    const auto &blobs = piece.first->blobs();
+    const auto blob = std::find_if(blobs.cbegin(), blobs.cend(), [&](const auto &candidate) {
+        return candidate->rangeInPageString().contains(piece.second.location);
+    });
+    if (blob == blobs.cend())
+        return {};
+    const QBPDFGraphicsState &state = (*blob)->gstate();
+    const QTransform &line = state.textLineMatrix();
+    // The blob's place on the page, back in the line's own units.
+    const QTransform lineToPage = line * state.CTM();
+    const double unit = std::hypot(state.CTM().m11(), state.CTM().m12()) * std::hypot(line.m11(), line.m12());
+    const double along = unit != 0 ? ((*blob)->location().x() - lineToPage.map(QPointF(0, 0)).x()) / unit : 0;
+    const double scale = double(state.TfontSize()) * double(state.ThorizontalScaling());
+    QByteArray restart = " ";
+    for (const double value : {line.m11(), line.m12(), line.m21(), line.m22(), line.dx(), line.dy()})
+        restart += qbpdf::trimmedFloatBytes(value) + ' ';
+    restart += "Tm";
+    if (scale != 0 && along != 0)
+        restart += " [" + qbpdf::trimmedFloatBytes(-along * 1000 / scale) + "] TJ";
+    return restart + ' ';
+}
+
+} // namespace
+
+TextCorrection::TextCorrection(std::weak_ptr<RZPDFDocument> document, ContentEditCommands::PageShown shown)
+    : m_document(document), m_commands(document, std::move(shown))
+{
+}
+
+QString TextCorrection::actionName(Kind kind)
+{
+    return kind == Kind::replace ? tr("Replace") : tr("Correct Text");
+}
+
+std::optional<QString> TextCorrection::correct(qint64 pageIndex, qbpdf::Range chars, const QString &replacement,
+                                               Kind kind)
+{
+    const auto document = m_document.lock();
+    const auto page = document ? document->pageAtIndex(pageIndex) : nullptr;
+    const auto pdfPage = page ? page->pdfPage() : nullptr;
+    if (!pdfPage)
+        return tr("The document has no page %1.").arg(pageIndex + 1);
+    if (!Redaction::permitted(*document))
+        return tr("This document does not allow its content to be changed.");
+    pdfPage->prepareForSelection();
+    if (pdfPage->hasUndecodableContent())
+        return tr("The content of page %1 cannot be rewritten, so the text was not corrected.").arg(pageIndex + 1);
+    const auto record = std::make_shared<ContentEditRecord>();
+    record->operation = kind == Kind::replace ? ContentEditRecord::Operation::replaceText
+                                              : ContentEditRecord::Operation::correctOCRText;
+    record->page = pageIndex;
+    record->correctRange = chars;
+    record->replacement = replacement;
+    ContentEditCommands::saveOriginalContents(*record, *page);
+    record->change = [&, page, pdfPage] {
+        if (!ContentClearing::drawCharactersAlone(*page, *record, std::nullopt, chars))
+            return false;
+        const QList<ContentClearing::LinePiece> pieces = ContentClearing::linePieces(*pdfPage, std::nullopt, chars);
+        if (pieces.isEmpty())
+            return false;
+        // The replacement takes the place of the characters the lines hold of the range.
+        const qbpdf::Range cleared{pieces.first().second.location,
+                                   pieces.last().second.end() - pieces.first().second.location};
+        std::optional<RZPDFPage::ContentInsertion> insertion;
+        if (!replacement.isEmpty()) {
+            QMap<QString, QBPDFObjectPtr> fonts;
+            const auto data = pdfPage->contentDataForReplacement(replacement, cleared, &fonts);
+            if (!data)
+                return false;
+            insertion = RZPDFPage::ContentInsertion{*data + restartAt(pieces.first()), fonts};
+        }
+        return ContentClearing::applyEdits(*page, *record, ContentClearing::clearingEdits(pieces), insertion);
+    };
+    qbpdf::UndoManager &undo = document->undoManager();
+    undo.beginUndoGrouping();
+    const bool corrected = m_commands.apply(record);
+    undo.setActionName(actionName(kind));
+    undo.endUndoGrouping();
+    if (!corrected)
+        return tr("The text of page %1 could not be corrected.").arg(pageIndex + 1);
+    return std::nullopt;
+}

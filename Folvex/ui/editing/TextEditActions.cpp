@@ -1,0 +1,145 @@
+#include "ui/editing/TextEditActions.h"
+
+#include "model/commands/LinksFromText.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/PageViewContext.h"
+#include "model/view/editing/TextMarkup.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QBPDFKit/graphics/QBPDFColor.h>
+
+#include <QAction>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+TextEditActions::TextEditActions(RZPDFDocDisplay &display, PageViewContext &context, MouseDispatch &dispatch,
+                                 std::function<void()> changed)
+    : QObject(&display), m_display(display), m_context(context), m_dispatch(dispatch), m_changed(std::move(changed))
+{
+    m_selectionActions.append(add(tr("Redact Block"), QKeySequence(u"Ctrl+Shift+B"_s), [this] {
+        redact(Redaction::Mode::block);
+    }));
+    m_selectionActions.append(add(tr("Redact Erase"), QKeySequence(u"Ctrl+Shift+E"_s), [this] {
+        redact(Redaction::Mode::erase);
+    }));
+    m_items.append(nullptr);
+    for (const auto kind : {TextMarkup::Kind::highlight, TextMarkup::Kind::underline, TextMarkup::Kind::strikeOut})
+        m_selectionActions.append(add(TextMarkup::actionName(kind), {}, [this, kind] { mark(int(kind)); }));
+    m_selectionActions.append(add(tr("Remove Markup"), {}, [this] { removeMarkup(); }));
+    m_items.append(nullptr);
+    m_links = add(LinksFromText::actionName(), {}, [this] { createLinks(); });
+}
+
+QAction *TextEditActions::add(const QString &title, const QKeySequence &key, std::function<void()> command)
+{
+    auto *action = new QAction(title, this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, command = std::move(command)] {
+        command();
+        m_changed();
+    });
+    m_display.addAction(action);
+    m_items.append(action);
+    return action;
+}
+
+void TextEditActions::validate()
+{
+    const bool hasText = m_dispatch.textSelection().hasTextSelection();
+    for (QAction *action : std::as_const(m_selectionActions))
+        action->setEnabled(hasText);
+    m_links->setEnabled(m_context.document() != nullptr);
+}
+
+QList<Redaction::Target> TextEditActions::selectedTargets() const
+{
+    const auto document = m_context.document();
+    const TextSelection &selection = m_dispatch.textSelection();
+    if (!document)
+        return {};
+    if (selection.hasStreamSelection()) {
+        const TextSelection::Stream s = selection.normalized();
+        return Redaction::targetsForCharacters(*document, s.startPage, s.startChar, s.endPage, s.endChar);
+    }
+    const TextSelection::Rectangle &rectangle = selection.rectangle();
+    const auto page = document->pageAtIndex(rectangle.page);
+    if (!page || rectangle.rect.isEmpty())
+        return {};
+    // The selection is in page space; the engine measures from the page's own origin.
+    return {{rectangle.page, rectangle.rect.normalized().translated(page->croppedMediaBox().topLeft()), {0, 0}}};
+}
+
+void TextEditActions::redact(Redaction::Mode mode)
+{
+    const QList<Redaction::Target> targets = selectedTargets();
+    if (targets.isEmpty())
+        return;
+    Redaction redaction(m_context.document(), [this](RZPDFPage &page) { m_display.removeZoomedCacheFor(page); });
+    const auto outcome = redaction.redact(targets, mode);
+    if (const auto *message = std::get_if<QString>(&outcome)) {
+        m_context.showMessage(*message);
+        return;
+    }
+    m_dispatch.textSelection().selectNoneText();
+    m_display.update();
+}
+
+std::shared_ptr<RZPDFDocument> TextEditActions::annotatableDocument() const
+{
+    const auto document = m_context.document();
+    if (document && !document->permissions().canModifyAnnotations()) {
+        m_context.showMessage(tr("This document does not allow changing its annotations."));
+        return nullptr;
+    }
+    return document;
+}
+
+void TextEditActions::mark(int kind)
+{
+    if (const auto document = annotatableDocument())
+        TextMarkup::markSelection(document->undoManager(), m_dispatch.textSelection(), *document,
+                                  TextMarkup::Kind(kind), QBPDFColor::yellowColor());
+    m_display.update();
+}
+
+void TextEditActions::removeMarkup()
+{
+    if (const auto document = annotatableDocument())
+        TextMarkup::removeMarkupUnderSelection(document->undoManager(), m_dispatch.textSelection(), *document);
+    m_display.update();
+}
+
+void TextEditActions::createLinks()
+{
+    const auto document = m_context.document();
+    QString refusal;
+    if (document && !LinksFromText::createLinks(*document, &refusal))
+        m_context.showMessage(refusal);
+    m_display.update();
+}
+
+void TextEditActions::addToMenu(QMenu *menu, TextEditActions *actions)
+{
+    if (!actions) {
+        for (const QString &title : {tr("Redact Block"), tr("Redact Erase"), LinksFromText::actionName()})
+            menu->addAction(title)->setEnabled(false);
+        return;
+    }
+    for (QAction *item : std::as_const(actions->m_items)) {
+        if (item)
+            menu->addAction(item);
+        else
+            menu->addSeparator();
+    }
+    connect(menu, &QMenu::aboutToShow, actions, &TextEditActions::validate);
+    // Closed, every command stays on, so that its key reaches the view, which checks itself.
+    connect(menu, &QMenu::aboutToHide, actions, [actions] {
+        for (QAction *item : std::as_const(actions->m_items))
+            if (item)
+                item->setEnabled(true);
+    });
+}

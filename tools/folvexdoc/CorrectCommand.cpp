@@ -1,0 +1,58 @@
+#include "DocCommand.h"
+#include "ImprintCommandSupport.h"
+#include "OpenedDocument.h"
+
+#include "model/commands/TextCorrection.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
+
+namespace {
+
+// Replaces characters S to E (from 0, both included) of page N in the content, as the find
+// window's replace (--replace) or the OCR correction (--ocr) does; --undo takes it back,
+// --cycles K undoes and redoes it K times. Prints the page's text afterwards.
+int runCorrect(QStringList arguments, const OpenAnswers &answers)
+{
+    const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
+    const QString out = DocArgs::takeOption(arguments, QStringLiteral("-o"));
+    const auto chars = ImprintArgs::takePair(arguments, QStringLiteral("--chars"));
+    const bool hasReplace = arguments.contains(QStringLiteral("--replace"));
+    const QString replace = DocArgs::takeOption(arguments, QStringLiteral("--replace"));
+    const bool hasOcr = arguments.contains(QStringLiteral("--ocr"));
+    const QString ocr = DocArgs::takeOption(arguments, QStringLiteral("--ocr"));
+    const bool undo = DocArgs::takeFlag(arguments, QStringLiteral("--undo"));
+    const auto cycles = ImprintArgs::takeNumber(arguments, QStringLiteral("--cycles"));
+    DocArgs::expectPositional(arguments, 1);
+    if (pageNumber == 0 || out.isEmpty() || !chars || hasReplace == hasOcr)
+        throw DocUsageError{QStringLiteral("correct needs --page N, --chars S E, -o OUT and --replace T or --ocr T")};
+    const OpenedDocument opened = openDocument(arguments.first(), answers);
+    const auto first = qsizetype(std::min(chars->x(), chars->y()));
+    const auto last = qsizetype(std::max(chars->x(), chars->y()));
+    TextCorrection correction(opened.document);
+    const auto refusal = correction.correct(pageNumber - 1, {first, last - first + 1}, hasReplace ? replace : ocr,
+                                            hasReplace ? TextCorrection::Kind::replace : TextCorrection::Kind::ocrText);
+    if (refusal)
+        throw DocFailure{*refusal};
+    qbpdf::UndoManager &manager = opened.document->undoManager();
+    for (qint64 cycle = 0; cycle < qint64(cycles.value_or(0)); ++cycle) {
+        manager.undo();
+        manager.redo();
+    }
+    if (undo)
+        manager.undo();
+    const auto pdfPage = opened.document->pageAtIndex(pageNumber - 1)->pdfPage();
+    pdfPage->prepareForSelection();
+    writeLine(QStringLiteral("text ") + pdfPage->pageString().simplified());
+    saveDocument(*opened.document, out);
+    return 0;
+}
+
+const DocCommand correctCommand("correct",
+                                "correct FILE -o OUT --page N --chars S E (--replace T | --ocr T) [--undo] [--cycles K]",
+                                "replaces characters of the page text in the content as one undoable step, then saves",
+                                runCorrect, DocCommand::Needs::Gui);
+
+} // namespace
