@@ -1,8 +1,15 @@
 #include "model/commands/StyleProperty.h"
 
+#include "model/annotations/RZPDFAnnotationDrawn.h"
+#include "model/annotations/RZPDFAnnotationFreeText.h"
+#include "model/annotations/RZPDFAnnotationLine.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFStrokeImprint.h"
 #include "model/view/editing/ToolState.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationFreeText.h>
+
+#include <type_traits>
 
 namespace StyleProperties {
 
@@ -16,6 +23,32 @@ RZPDFStrokeImprint *strokeOf(RZPDFImprint &object)
 const RZPDFStrokeImprint *strokeOf(const RZPDFImprint &object)
 {
     return dynamic_cast<const RZPDFStrokeImprint *>(&object);
+}
+
+// `T`, const when `Object` is.
+template <class Object, class T>
+using Like = std::conditional_t<std::is_const_v<Object>, const T, T>;
+
+// Runs `use` on what has a stroke width and a dash (stroke objects, drawn annotations, free
+// text); none for other objects.
+template <class Result, class Object, class Use>
+std::optional<Result> withStroked(Object &object, Use &&use)
+{
+    if (auto *stroke = dynamic_cast<Like<Object, RZPDFStrokeImprint> *>(&object))
+        return use(*stroke);
+    if (auto *drawn = dynamic_cast<Like<Object, RZPDFAnnotationDrawn> *>(&object))
+        return use(*drawn);
+    if (auto *text = dynamic_cast<Like<Object, RZPDFAnnotationFreeText> *>(&object))
+        return use(*text);
+    return std::nullopt;
+}
+
+QList<double> dashOf(const RZPDFStrokeImprint &object) { return object.patternArray(); }
+QList<double> dashOf(const RZPDFAnnotationDrawn &object) { return object.patternArray(); }
+QList<double> dashOf(const RZPDFAnnotationFreeText &object)
+{
+    const auto engine = object.pdfAnnotation();
+    return engine ? engine->strokePattern() : QList<double>();
 }
 
 } // namespace
@@ -48,13 +81,51 @@ const StyleProperty<double> &strokeWidth()
 {
     static const StyleProperty<double> property{
         "FolvexMenuSetLineWidth", "strokeWidth",
-        [](const RZPDFImprint &object) -> std::optional<std::optional<double>> {
-            if (const auto *stroke = strokeOf(object))
-                return std::optional<double>(stroke->strokeWidthF());
-            return std::nullopt;
+        [](const RZPDFImprint &object) {
+            return withStroked<std::optional<double>>(object, [](const auto &stroked) {
+                return std::optional<double>(stroked.strokeWidthF());
+            });
         },
         [](RZPDFImprint &object, const std::optional<double> &value) {
-            strokeOf(object)->setStrokeWidthF(float(value.value_or(1)));
+            withStroked<bool>(object, [&](auto &stroked) {
+                stroked.setStrokeWidthF(float(value.value_or(1)));
+                return true;
+            });
+        }};
+    return property;
+}
+
+const StyleProperty<QList<double>> &patternArray()
+{
+    static const StyleProperty<QList<double>> property{
+        "FolvexMenuSetLinePattern", "patternArray",
+        [](const RZPDFImprint &object) {
+            // Without a width nothing is stroked: the controls show "no stroke".
+            return withStroked<std::optional<QList<double>>>(object, [](const auto &stroked) {
+                return stroked.strokeWidthF() > 0 ? std::optional(dashOf(stroked)) : std::nullopt;
+            });
+        },
+        [](RZPDFImprint &object, const std::optional<QList<double>> &value) {
+            withStroked<bool>(object, [&](auto &stroked) {
+                stroked.setPatternArray(value.value_or(QList<double>()));
+                return true;
+            });
+        }};
+    return property;
+}
+
+const StyleProperty<QStringList> &strokeEndpoints()
+{
+    static const StyleProperty<QStringList> property{
+        "FolvexMenuSetStrokeEndPoints", "strokeEndpoints",
+        [](const RZPDFImprint &object) -> std::optional<std::optional<QStringList>> {
+            if (const auto *line = dynamic_cast<const RZPDFAnnotationLine *>(&object))
+                return std::optional(line->strokeEndpoints());
+            return std::nullopt;
+        },
+        [](RZPDFImprint &object, const std::optional<QStringList> &value) {
+            static_cast<RZPDFAnnotationLine &>(object).setStrokeEndpoints(
+                value.value_or(QStringList{QStringLiteral("None"), QStringLiteral("None")}));
         }};
     return property;
 }

@@ -3,6 +3,7 @@
 #include <QBPDFKit/graphics/QBPDFColor.h>
 
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -64,6 +65,10 @@ namespace StyleProperties {
 const StyleProperty<QBPDFColor> &color();
 const StyleProperty<QBPDFColor> &fillColor();
 const StyleProperty<double> &strokeWidth();
+// The dash in points (none: no stroke, empty: solid) of what draws a stroke with a width.
+const StyleProperty<QList<double>> &patternArray();
+// The two line-end names of a line annotation, start first.
+const StyleProperty<QStringList> &strokeEndpoints();
 // A polygon or scribble tool: while locked, a chosen style is for its next object only.
 bool drawingToolHoldsStyle(const ToolState &tool);
 }

@@ -14,6 +14,7 @@
 #include "services/pageview/SignatureStatus.h"
 #include "services/pageview/TrustedCertificates.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/find/FindCommands.h"
 #include "ui/pageview/NotificationCenter.h"
@@ -26,6 +27,9 @@
 #include "ui/window/DocumentFileCommands.h"
 #include "ui/window/DocumentToolbar.h"
 #include "ui/window/EditingBar.h"
+#include "model/view/style/StrokeControls.h"
+#include "ui/style/StrokeStylePopUp.h"
+#include "ui/style/StrokeWidthPopUp.h"
 #include "ui/window/FramePlacement.h"
 #include "ui/window/PDFArchiveLock.h"
 #include "ui/window/PageLayoutCommands.h"
@@ -220,6 +224,12 @@ void DocumentWindow::makeBars()
     }, this);
     addToolBar(Qt::TopToolBarArea, m_editingBar);
     UserDefaults &defaults = m_preferences.userDefaults();
+    // The line style and width pop-ups go before the context buttons, the bar's last item.
+    auto *strokes = new StrokeControls(m_editing->objectActions().commands(), m_editing->dispatch().selection(),
+                                       m_editing->dispatch().toolState(), defaults, m_editingBar);
+    QAction *contextArea = m_editingBar->actions().constLast();
+    m_editingBar->insertWidget(contextArea, new StrokeStylePopUp(strokes->style(), m_editingBar));
+    m_editingBar->insertWidget(contextArea, new StrokeWidthPopUp(strokes->width(), m_editingBar));
     defaults.registerDefaults({{editorBarVisibleKey, true}, {fontBarVisibleKey, false}});
     m_editingBar->setVisible(defaults.boolForKey(editorBarVisibleKey));
     connect(m_pageView, &RZPDFDocDisplay::startingPageInViewChanged, m_toolbar, &DocumentToolbar::refreshFields);
