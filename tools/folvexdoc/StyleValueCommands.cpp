@@ -133,7 +133,7 @@ int runShadowStyle(QStringList arguments, const OpenAnswers &)
 
 const DocCommand linePreviewCommand("line-preview", "line-preview --start I --style S --end J [--show-none] -o OUT.pdf",
                                     "the stroke style pop-up's picture of a dash and line ends as a PDF",
-                                    runLinePreview, DocCommand::Needs::Gui);
+                                    runLinePreview);
 const DocCommand dashCommand("dash", "dash --style S | --pattern LIST|solid|none",
                              "a dash style's pattern array, or the style of a pattern array", runDash);
 const DocCommand fillStyleCommand("fill-style", "fill-style TEXT [--paint W H -o OUT.png]",

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,7 +35,8 @@ StrokeWidthDialog::StrokeWidthDialog(double width, QWidget *parent)
     layout->addWidget(m_buttons);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_field, &QDoubleSpinBox::textChanged, this, [this] {
+    // The field's editor reports every edit, also those that are no width.
+    connect(m_field->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, [this] {
         m_buttons->button(QDialogButtonBox::Ok)->setEnabled(isAcceptable());
     });
 }

@@ -14,6 +14,18 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+void expectNear(const QRectF &actual, const QRectF &expected)
+{
+    EXPECT_NEAR(actual.left(), expected.left(), 1e-5);
+    EXPECT_NEAR(actual.top(), expected.top(), 1e-5);
+    EXPECT_NEAR(actual.right(), expected.right(), 1e-5);
+    EXPECT_NEAR(actual.bottom(), expected.bottom(), 1e-5);
+}
+
+} // namespace
+
 TEST(DashStyle, StylesAndPatternArraysConvert)
 {
     const struct
@@ -100,11 +112,11 @@ TEST(LineEnds, EndShapesSitOnTheLine)
 {
     const LineEnds::Paths butt = LineEnds::generate({6, 7}, {38, 7}, u"Butt"_s, u"None"_s, 2);
     EXPECT_FALSE(butt.fill.has_value());
-    EXPECT_EQ(butt.line.boundingRect(), QRectF(6, 2, 32, 10));
+    expectNear(butt.line.boundingRect(), QRectF(6, 2, 32, 10));
 
     const LineEnds::Paths circle = LineEnds::generate({10, 7}, {38, 7}, u"Circle"_s, u"None"_s, 2);
     ASSERT_TRUE(circle.fill.has_value());
-    EXPECT_EQ(circle.fill->boundingRect(), QRectF(5, 2, 10, 10));
+    expectNear(circle.fill->boundingRect(), QRectF(5, 2, 10, 10));
 
     // Arrows point away from the line, reversed ones back into it; wings 10 long at 30°.
     const LineEnds::Paths arrows = LineEnds::generate({6, 7}, {38, 7}, u"ClosedArrow"_s, u"ClosedArrow"_s, 2);

@@ -35,7 +35,7 @@ TEST(ToolStyleDefaults, RegisteredTablesAndStoredValuesSurviveARestart)
     EXPECT_EQ(ToolStyleDefaults::patternFrom(tools.defaultsFor(99, {u"patternArray"_s}).value(u"patternArray"_s)),
               (QList<double>{1, 2, 0, 0}));
     EXPECT_EQ(ToolStyleDefaults::patternFrom(tools.defaultsFor(98, {u"patternArray"_s}).value(u"patternArray"_s)),
-              DashStyle::PatternArray());
+              std::optional<DashStyle::PatternArray>(std::in_place));
     EXPECT_EQ(tools.defaultsFor(104, {u"strokeEndpoints"_s}).value(u"strokeEndpoints"_s).toStringList(),
               QStringList{u"Circle"_s});
     EXPECT_EQ(tools.defaultsFor(98, {u"strokeWidth"_s}).value(u"strokeWidth"_s).toDouble(), 4.0);
