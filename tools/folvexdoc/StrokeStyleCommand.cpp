@@ -1,11 +1,10 @@
 #include "DocCommand.h"
 #include "HeadlessPageView.h"
+#include "ImprintCommandSupport.h"
 #include "OpenedDocument.h"
 
 #include "model/commands/ObjectEditCommands.h"
 #include "model/document/RZPDFDocument.h"
-#include "model/imprints/RZPDFImprint.h"
-#include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/style/StrokeControls.h"
 #include "platform/UserDefaults.h"
@@ -83,14 +82,10 @@ int runStrokeStyle(QStringList arguments, const OpenAnswers &answers)
         throw DocUsageError{u"stroke-style: --tool needs a palette state"_s};
 
     const OpenedDocument opened = openDocument(file, answers);
-    RZPDFDocument &document = *opened.document;
-    if (pageNumber > document.pageCount())
-        throw DocFailure{u"The document has no page %1."_s.arg(pageNumber)};
+    const auto page = ImprintArgs::page(*opened.document, pageNumber);
     HeadlessPageView view(opened.document, 1, EditingSettings());
-    MouseDispatch dispatch(view);
     view.setFirstPageInView(pageNumber - 1);
-    const auto page = document.pageAtIndex(pageNumber - 1);
-    page->processEmbeddedImages();
+    MouseDispatch dispatch(view);
     ObjectEditCommands commands(view, dispatch.selection(), dispatch.toolState());
     StrokeControls controls(commands, dispatch.selection(), dispatch.toolState(), UserDefaults::standard());
     controls.defaults().setWriteObserver([](const QString &key, const QString &text) {
@@ -98,14 +93,9 @@ int runStrokeStyle(QStringList arguments, const OpenAnswers &answers)
     });
     dispatch.setPaletteItem(paletteState);
     if (!select.isEmpty()) {
-        const auto list = page->imprints();
         ObjectSelection::Items chosen;
-        for (const QString &word : select.split(u',')) {
-            const qsizetype index = word.toLongLong();
-            if (index < 1 || index > list->size())
-                throw DocFailure{u"The page has no object %1."_s.arg(word)};
-            chosen.append(list->at(index - 1));
-        }
+        for (const QString &word : select.split(u','))
+            chosen.append(ImprintArgs::imprint(*page, word.toLongLong()));
         dispatch.selection().select(chosen);
     }
     printState(controls);
@@ -114,7 +104,7 @@ int runStrokeStyle(QStringList arguments, const OpenAnswers &answers)
         printState(controls);
     }
     if (!out.isEmpty())
-        saveDocument(document, out);
+        saveDocument(*opened.document, out);
     return 0;
 }
 

@@ -19,14 +19,9 @@ const char *const kStyleTitles[] = {
 } // namespace
 
 StrokeStylePopUp::StrokeStylePopUp(StrokeStyleModel &model, QWidget *parent)
-    : QToolButton(parent), m_model(model), m_menu(new QMenu(this))
+    : StylePopUpButton(QStringLiteral("strokeStylePopUp"), tr("Line Style"), LinePreview::lineSize.toSize(), parent),
+      m_model(model)
 {
-    setObjectName(QStringLiteral("strokeStylePopUp"));
-    setToolTip(tr("Line Style"));
-    setPopupMode(QToolButton::InstantPopup);
-    setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setIconSize(LinePreview::lineSize.toSize());
-    setMenu(m_menu);
     for (int style = 0; style <= 5; ++style)
         addItem(tr(kStyleTitles[style]), style, picture(0, style, 0, true));
     for (int group = 0; group < 2; ++group) {
@@ -35,7 +30,7 @@ StrokeStylePopUp::StrokeStylePopUp(StrokeStyleModel &model, QWidget *parent)
             addItem(LineEnds::names().at(index), (group + 1) * 10 + index,
                     group == 0 ? picture(index, 1, 0, false) : picture(0, 1, index, false));
     }
-    connect(m_menu, &QMenu::triggered, this, [this](QAction *action) { m_model.choose(action->data().toInt()); });
+    connect(popUpMenu(), &QMenu::triggered, this, [this](QAction *action) { m_model.choose(tagOf(action)); });
     connect(&m_model, &StrokeStyleModel::changed, this, &StrokeStylePopUp::refresh);
     refresh();
 }
@@ -49,37 +44,21 @@ QPixmap StrokeStylePopUp::picture(int start, int style, int end, bool showNone) 
         });
 }
 
-QAction *StrokeStylePopUp::addItem(const QString &title, int tag, const QPixmap &picture)
-{
-    QAction *action = m_menu->addAction(QIcon(picture), title);
-    action->setData(tag);
-    action->setCheckable(true);
-    return action;
-}
-
 void StrokeStylePopUp::addGroupTitle(const QString &title, int group)
 {
-    QAction *separator = m_menu->addSeparator();
-    QAction *heading = m_menu->addAction(title);
+    QAction *separator = popUpMenu()->addSeparator();
+    QAction *heading = popUpMenu()->addAction(title);
     heading->setData(-1);
     heading->setEnabled(false);
     m_groupTitles[group] = {separator, heading};
-}
-
-QAction *StrokeStylePopUp::actionForTag(int tag) const
-{
-    for (QAction *action : m_menu->actions())
-        if (!action->isSeparator() && action->data().toInt() == tag)
-            return action;
-    return nullptr;
 }
 
 void StrokeStylePopUp::refresh()
 {
     setEnabled(m_model.isEnabled());
     setIcon(QIcon(picture(m_model.startingEndpoint(), m_model.strokeStyle(), m_model.shownEndingEndpoint(), true)));
-    for (QAction *action : m_menu->actions()) {
-        const int tag = action->isSeparator() ? -1 : action->data().toInt();
+    for (QAction *action : popUpMenu()->actions()) {
+        const int tag = tagOf(action);
         if (tag < 0)
             continue;
         const StrokeStyleModel::ItemState state = m_model.item(tag);

@@ -10,23 +10,16 @@
 #include <QPointer>
 
 StrokeWidthPopUp::StrokeWidthPopUp(StrokeWidthModel &model, QWidget *parent)
-    : QToolButton(parent), m_model(model), m_menu(new QMenu(this))
+    : StylePopUpButton(QStringLiteral("strokeWidthPopUp"), tr("Line Width"), LinePreview::widthSize.toSize(), parent),
+      m_model(model)
 {
-    setObjectName(QStringLiteral("strokeWidthPopUp"));
-    setToolTip(tr("Line Width"));
-    setPopupMode(QToolButton::InstantPopup);
-    setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setIconSize(LinePreview::widthSize.toSize());
-    setMenu(m_menu);
     for (int tag = 0; tag <= StrokeWidthModel::customTag; ++tag) {
         const QString title = tag == 0 ? tr("No Line") : tag == StrokeWidthModel::customTag ? tr("Custom…")
                                                                                              : tr("%1 pt").arg(tag);
-        QAction *action = m_menu->addAction(QIcon(picture(tag)), title);
-        action->setData(tag);
-        action->setCheckable(true);
+        addItem(title, tag, picture(tag));
     }
-    connect(m_menu, &QMenu::triggered, this, [this](QAction *action) {
-        const int tag = action->data().toInt();
+    connect(popUpMenu(), &QMenu::triggered, this, [this](QAction *action) {
+        const int tag = tagOf(action);
         if (tag == StrokeWidthModel::customTag)
             chooseCustomWidth();
         else
@@ -50,14 +43,6 @@ QPixmap StrokeWidthPopUp::picture(int tag) const
                                                paint);
 }
 
-QAction *StrokeWidthPopUp::actionForTag(int tag) const
-{
-    for (QAction *action : m_menu->actions())
-        if (action->data().toInt() == tag)
-            return action;
-    return nullptr;
-}
-
 void StrokeWidthPopUp::chooseCustomWidth()
 {
     QPointer dialog = new StrokeWidthDialog(m_model.strokeWidthF(), window());
@@ -73,8 +58,8 @@ void StrokeWidthPopUp::refresh()
 {
     setEnabled(m_model.isEnabled());
     setIcon(QIcon(picture(LinePreview::titleTagForWidth(m_model.strokeWidthF()))));
-    for (QAction *action : m_menu->actions())
-        action->setChecked(action->data().toInt() == m_model.strokeWidth());
+    for (QAction *action : popUpMenu()->actions())
+        action->setChecked(tagOf(action) == m_model.strokeWidth());
     actionForTag(StrokeWidthModel::customTag)->setIcon(QIcon(picture(StrokeWidthModel::customTag)));
 }
 

@@ -7,8 +7,7 @@
 StrokeControls::StrokeControls(ObjectEditCommands &commands, ObjectSelection &selection, ToolState &tool,
                                UserDefaults &defaults, QObject *parent)
     : QObject(parent), m_selection(selection), m_defaults(defaults),
-      m_style(commands, selection, m_defaults, [this](const QVariantMap &action) { report({}, action); }),
-      m_width(commands, selection, m_defaults, [this](const QVariantMap &action) { report({}, action); })
+      m_style(context(commands)), m_width(context(commands))
 {
     connect(&selection, &ObjectSelection::selectionChanged, this, [this] { report(m_selection.items(), {}); });
     connect(&tool, &ToolState::toolChanged, this, &StrokeControls::toolChanged);
@@ -17,6 +16,11 @@ StrokeControls::StrokeControls(ObjectEditCommands &commands, ObjectSelection &se
                 report(items, {{key, value.isValid() ? value : QVariant(ToolStyleDefaults::nilMarker)}});
             });
     toolChanged(ToolState::toolStateFromPaletteState(tool.paletteState()), tool.paletteState());
+}
+
+StrokeControlContext StrokeControls::context(ObjectEditCommands &commands)
+{
+    return {commands, m_selection, m_defaults, [this](const QVariantMap &action) { report({}, action); }};
 }
 
 void StrokeControls::report(const StrokeStyleModel::Items &selection, const QVariantMap &action)

@@ -25,6 +25,7 @@ public:
     ToolStyleDefaults &defaults() { return m_defaults; }
 
 private:
+    StrokeControlContext context(ObjectEditCommands &commands);
     // A report to both controls, as the page view's selection notice.
     void report(const StrokeStyleModel::Items &selection, const QVariantMap &action);
     void toolChanged(int viewState, int menuState);

@@ -28,9 +28,7 @@ bool hasBorderEffect(const RZPDFImprint &object)
 
 } // namespace
 
-StrokeStyleModel::StrokeStyleModel(ObjectEditCommands &commands, const ObjectSelection &selection,
-                                   ToolStyleDefaults &defaults, std::function<void(const QVariantMap &)> post)
-    : m_commands(commands), m_selection(selection), m_defaults(defaults), m_post(std::move(post))
+StrokeStyleModel::StrokeStyleModel(StrokeControlContext context) : m_context(std::move(context))
 {
 }
 
@@ -114,10 +112,10 @@ void StrokeStyleModel::examine(const Items &selection)
     }
     setEnabled(styled);
     if (styled)
-        setPatternArray(m_commands.shownValue(StyleProperties::patternArray()));
+        setPatternArray(m_context.commands.shownValue(StyleProperties::patternArray()));
     setEndpointsVisible(ends, both);
     if (ends)
-        setStrokeEndpoints(m_commands.shownValue(StyleProperties::strokeEndpoints()).value_or(QStringList()));
+        setStrokeEndpoints(m_context.commands.shownValue(StyleProperties::strokeEndpoints()).value_or(QStringList()));
 }
 
 void StrokeStyleModel::report(const Items &selection, const QVariantMap &action)
@@ -128,7 +126,7 @@ void StrokeStyleModel::report(const Items &selection, const QVariantMap &action)
         setDefaults(action, m_paletteState);
         setPropertyValues(action);
     } else {
-        setPropertyValues(m_defaults.defaultsFor(m_paletteState, propertyKeys()));
+        setPropertyValues(m_context.defaults.defaultsFor(m_paletteState, propertyKeys()));
         setEnabled(m_toolState != kAnnotationTools || m_paletteState == 24 || m_paletteState == 99);
         setEndpointsVisible(m_paletteState == kLineTool || m_paletteState == kCalloutTool,
                             m_paletteState != kCalloutTool);
@@ -140,11 +138,11 @@ void StrokeStyleModel::toolReport(int viewState, int menuState)
 {
     if (viewState != 0)
         m_toolState = viewState;
-    if (viewState != 0 || m_selection.hasSelection())
+    if (viewState != 0 || m_context.selection.hasSelection())
         m_paletteState = menuState;
     bool enabled = m_enabled;
     bool ends = m_endsVisible;
-    if (!m_selection.hasSelection()) {
+    if (!m_context.selection.hasSelection()) {
         enabled = m_toolState != kAnnotationTools || m_paletteState == 24;
         ends = m_paletteState == kLineTool || m_paletteState == kCalloutTool;
     }
@@ -155,7 +153,7 @@ void StrokeStyleModel::toolReport(int viewState, int menuState)
 
 bool StrokeStyleModel::appliesTo(const QVariantMap &action, const DashStyle::PatternArray &value) const
 {
-    const bool unconditional = m_selection.hasSelection() || !action.value(ToolStyleDefaults::checkSelectionKey).toBool();
+    const bool unconditional = m_context.selection.hasSelection() || !action.value(ToolStyleDefaults::checkSelectionKey).toBool();
     return unconditional || value.has_value() != m_pattern.has_value();
 }
 
@@ -164,10 +162,10 @@ void StrokeStyleModel::setDefaults(const QVariantMap &action, int paletteState)
     if (action.contains(ToolStyleDefaults::patternArrayKey)) {
         const QVariant value = action.value(ToolStyleDefaults::patternArrayKey);
         if (const auto pattern = ToolStyleDefaults::patternFrom(value); pattern && appliesTo(action, *pattern))
-            m_defaults.store(paletteState, ToolStyleDefaults::patternArrayKey, value);
+            m_context.defaults.store(paletteState, ToolStyleDefaults::patternArrayKey, value);
     }
     if (action.contains(ToolStyleDefaults::strokeEndpointsKey))
-        m_defaults.store(paletteState, ToolStyleDefaults::strokeEndpointsKey,
+        m_context.defaults.store(paletteState, ToolStyleDefaults::strokeEndpointsKey,
                          action.value(ToolStyleDefaults::strokeEndpointsKey));
 }
 
@@ -187,7 +185,7 @@ void StrokeStyleModel::choose(int tag)
         const bool atStart = tag < 20;
         const QStringList endpoints{LineEnds::nameAt(atStart ? tag - 10 : m_start),
                                     LineEnds::nameAt(atStart ? m_end : tag - 20)};
-        m_commands.setStyleOfSelection(StyleProperties::strokeEndpoints(), std::optional(endpoints));
+        m_context.commands.setStyleOfSelection(StyleProperties::strokeEndpoints(), std::optional(endpoints));
         return;
     }
     if (tag < 0 || tag > DashStyle::lastStyle)
@@ -199,16 +197,16 @@ void StrokeStyleModel::choose(int tag)
     } else {
         pattern = DashStyle::patternArrayFromStyle(tag);
         // A dash needs a line at least a point wide to show.
-        if (!(m_commands.shownValue(StyleProperties::strokeWidth()).value_or(1) > 1))
+        if (!(m_context.commands.shownValue(StyleProperties::strokeWidth()).value_or(1) > 1))
             width = 1;
     }
-    m_commands.groupSteps([&] {
+    m_context.commands.groupSteps([&] {
         if (width) {
-            m_post({{ToolStyleDefaults::strokeWidthKey, *width}, {ToolStyleDefaults::checkSelectionKey, true}});
-            if (m_selection.hasSelection())
-                m_commands.setStyleOfSelection(StyleProperties::strokeWidth(), width);
+            m_context.post({{ToolStyleDefaults::strokeWidthKey, *width}, {ToolStyleDefaults::checkSelectionKey, true}});
+            if (m_context.selection.hasSelection())
+                m_context.commands.setStyleOfSelection(StyleProperties::strokeWidth(), width);
         }
-        m_commands.setStyleOfSelection(StyleProperties::patternArray(), pattern);
+        m_context.commands.setStyleOfSelection(StyleProperties::patternArray(), pattern);
     });
 }
 

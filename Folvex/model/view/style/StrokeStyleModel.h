@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/style/DashStyle.h"
+#include "model/view/style/StrokeControlContext.h"
 
 #include <QObject>
 #include <QStringList>
@@ -8,10 +9,7 @@
 #include <functional>
 #include <memory>
 
-class ObjectEditCommands;
-class ObjectSelection;
 class RZPDFImprint;
-class ToolStyleDefaults;
 
 // The stroke style pop-up without its widgets: the dash style and line ends it shows, whether
 // it can be used and which line-end items it offers, following the selection and the tool;
@@ -33,10 +31,7 @@ public:
         bool checked = false;
     };
 
-    // `post` reports an action to both stroke controls (as the page view would, with nothing
-    // selected).
-    StrokeStyleModel(ObjectEditCommands &commands, const ObjectSelection &selection, ToolStyleDefaults &defaults,
-                     std::function<void(const QVariantMap &action)> post);
+    explicit StrokeStyleModel(StrokeControlContext context);
 
     static const QStringList &propertyKeys();
 
@@ -72,10 +67,7 @@ private:
     void setDefaults(const QVariantMap &action, int paletteState);
     void setPropertyValues(const QVariantMap &values);
 
-    ObjectEditCommands &m_commands;
-    const ObjectSelection &m_selection;
-    ToolStyleDefaults &m_defaults;
-    std::function<void(const QVariantMap &)> m_post;
+    StrokeControlContext m_context;
     int m_toolState = 0;
     int m_paletteState = 0;
     int m_style = DashStyle::solid;

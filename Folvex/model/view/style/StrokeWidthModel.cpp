@@ -21,9 +21,7 @@ bool takesWidth(const RZPDFImprint &object)
 
 } // namespace
 
-StrokeWidthModel::StrokeWidthModel(ObjectEditCommands &commands, const ObjectSelection &selection,
-                                   ToolStyleDefaults &defaults, std::function<void(const QVariantMap &)> post)
-    : m_commands(commands), m_selection(selection), m_defaults(defaults), m_post(std::move(post))
+StrokeWidthModel::StrokeWidthModel(StrokeControlContext context) : m_context(std::move(context))
 {
 }
 
@@ -46,11 +44,11 @@ void StrokeWidthModel::report(const Items &selection, const QVariantMap &action)
             return takesWidth(*object);
         });
         if (m_enabled)
-            setStrokeWidthF(m_commands.shownValue(StyleProperties::strokeWidth()).value_or(1));
+            setStrokeWidthF(m_context.commands.shownValue(StyleProperties::strokeWidth()).value_or(1));
     } else if (!action.isEmpty()) {
         setDefaultsAndValues(action, true);
     } else {
-        setDefaultsAndValues(m_defaults.defaultsFor(m_paletteState, {ToolStyleDefaults::strokeWidthKey}), false);
+        setDefaultsAndValues(m_context.defaults.defaultsFor(m_paletteState, {ToolStyleDefaults::strokeWidthKey}), false);
         m_enabled = m_toolState != kAnnotationTools || m_paletteState == 24 || m_paletteState == 25
                     || m_paletteState == 99;
     }
@@ -67,12 +65,12 @@ void StrokeWidthModel::setDefaultsAndValues(const QVariantMap &action, bool stor
         return;
     // "nil" reads as no line.
     const double v = width->value_or(0);
-    const bool unconditional = m_selection.hasSelection()
+    const bool unconditional = m_context.selection.hasSelection()
                                || !action.value(ToolStyleDefaults::checkSelectionKey).toBool();
     if (!(unconditional || (v > 0 && m_width == 0) || (v == 0 && m_width > 0)))
         return;
     if (store)
-        m_defaults.store(m_paletteState, ToolStyleDefaults::strokeWidthKey, value);
+        m_context.defaults.store(m_paletteState, ToolStyleDefaults::strokeWidthKey, value);
     setStrokeWidthF(v);
 }
 
@@ -80,9 +78,9 @@ void StrokeWidthModel::toolReport(int viewState, int menuState)
 {
     if (viewState != 0)
         m_toolState = viewState;
-    if (viewState != 0 || m_selection.hasSelection())
+    if (viewState != 0 || m_context.selection.hasSelection())
         m_paletteState = menuState;
-    if (!m_selection.hasSelection())
+    if (!m_context.selection.hasSelection())
         m_enabled = m_toolState != kAnnotationTools || m_paletteState == 24 || m_paletteState == 25;
     emit changed();
 }
@@ -92,18 +90,18 @@ void StrokeWidthModel::apply(double width, bool checkSelection)
     std::optional<std::optional<QList<double>>> pattern;
     if (width == 0)
         pattern.emplace();
-    else if (!m_commands.shownValue(StyleProperties::patternArray()))
+    else if (!m_context.commands.shownValue(StyleProperties::patternArray()))
         pattern.emplace(QList<double>());
-    m_commands.groupSteps([&] {
+    m_context.commands.groupSteps([&] {
         if (pattern) {
             QVariantMap action{{ToolStyleDefaults::patternArrayKey, ToolStyleDefaults::patternValue(*pattern)}};
             if (checkSelection)
                 action.insert(ToolStyleDefaults::checkSelectionKey, true);
-            m_post(action);
-            if (m_selection.hasSelection())
-                m_commands.setStyleOfSelection(StyleProperties::patternArray(), *pattern);
+            m_context.post(action);
+            if (m_context.selection.hasSelection())
+                m_context.commands.setStyleOfSelection(StyleProperties::patternArray(), *pattern);
         }
-        m_commands.setStyleOfSelection(StyleProperties::strokeWidth(), std::optional(width));
+        m_context.commands.setStyleOfSelection(StyleProperties::strokeWidth(), std::optional(width));
     });
 }
 

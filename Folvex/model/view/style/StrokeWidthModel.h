@@ -1,15 +1,14 @@
 #pragma once
 
+#include "model/view/style/StrokeControlContext.h"
+
 #include <QObject>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class ObjectEditCommands;
-class ObjectSelection;
 class RZPDFImprint;
-class ToolStyleDefaults;
 
 // The stroke width pop-up without its widgets: the width it shows and its item tag (0 no line,
 // 1 to 5 points, 6 any other width), whether it can be used, following the selection and the
@@ -25,8 +24,7 @@ public:
     static constexpr int customTag = 6;
     static constexpr double maxCustomWidth = 144;
 
-    StrokeWidthModel(ObjectEditCommands &commands, const ObjectSelection &selection, ToolStyleDefaults &defaults,
-                     std::function<void(const QVariantMap &action)> post);
+    explicit StrokeWidthModel(StrokeControlContext context);
 
     double strokeWidthF() const { return m_width; }
     // The width's item tag.
@@ -51,10 +49,7 @@ private:
     void apply(double width, bool checkSelection);
     void setDefaultsAndValues(const QVariantMap &action, bool store);
 
-    ObjectEditCommands &m_commands;
-    const ObjectSelection &m_selection;
-    ToolStyleDefaults &m_defaults;
-    std::function<void(const QVariantMap &)> m_post;
+    StrokeControlContext m_context;
     int m_toolState = 0;
     int m_paletteState = 0;
     double m_width = 1;

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,19 @@ ColorRamp redToBlue()
     ColorRamp ramp;
     ramp.addColor(QBPDFColor::redColor(), 0).addColor(QBPDFColor::blueColor(), 1);
     return ramp;
+}
+
+// An image of `size` with `paint` called on it for a rectangle at the origin.
+QImage painted(QSize size, const std::function<void(QPainter &, const QPainterPath &, const QRectF &)> &paint)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QRectF rect(QPointF(0, 0), QSizeF(size));
+    QPainterPath path;
+    path.addRect(rect);
+    paint(painter, path, rect);
+    return image;
 }
 
 } // namespace
@@ -113,31 +128,22 @@ TEST(FillStyle, TextFormsReadAsThePartsSay)
 
 TEST(FillStyle, GradientsPaintTheirRamp)
 {
-    QImage image(200, 100, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        QPainterPath path;
-        path.addRect(QRectF(0, 0, 200, 100));
-        FillStyle::axial(redToBlue(), {0, 0.5}, {1, 0.5}).fillPath(painter, path, QRectF(0, 0, 200, 100), 0);
-    }
-    EXPECT_LE(std::abs(qRed(image.pixel(0, 50)) - 255), 3);
-    EXPECT_LE(qBlue(image.pixel(0, 50)), 3);
-    EXPECT_LE(std::abs(qBlue(image.pixel(199, 50)) - 255), 3);
-    EXPECT_LE(qRed(image.pixel(199, 50)), 3);
+    const QImage axial = painted({200, 100}, [](QPainter &painter, const QPainterPath &path, const QRectF &rect) {
+        FillStyle::axial(redToBlue(), {0, 0.5}, {1, 0.5}).fillPath(painter, path, rect, 0);
+    });
+    EXPECT_LE(std::abs(qRed(axial.pixel(0, 50)) - 255), 3);
+    EXPECT_LE(qBlue(axial.pixel(0, 50)), 3);
+    EXPECT_LE(std::abs(qBlue(axial.pixel(199, 50)) - 255), 3);
+    EXPECT_LE(qRed(axial.pixel(199, 50)), 3);
 
     // A ramp of one stop paints one colour.
     ColorRamp one;
     one.addColor(QBPDFColor::greenColor(), 0.3f);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        QPainterPath path;
-        path.addRect(QRectF(0, 0, 200, 100));
-        FillStyle::radial(one, {0.5, 0.5}, {1, 1}).fillPath(painter, path, QRectF(0, 0, 200, 100), 0);
-    }
-    EXPECT_EQ(image.pixel(5, 5), QColor(Qt::green).rgba());
-    EXPECT_EQ(image.pixel(100, 50), QColor(Qt::green).rgba());
+    const QImage radial = painted({200, 100}, [&](QPainter &painter, const QPainterPath &path, const QRectF &rect) {
+        FillStyle::radial(one, {0.5, 0.5}, {1, 1}).fillPath(painter, path, rect, 0);
+    });
+    EXPECT_EQ(radial.pixel(5, 5), QColor(Qt::green).rgba());
+    EXPECT_EQ(radial.pixel(100, 50), QColor(Qt::green).rgba());
 }
 
 TEST(ShadowStyle, TextFormsAndOffsets)
@@ -172,16 +178,13 @@ TEST(ShadowStyle, TextFormsAndOffsets)
 
 TEST(ShadowStyle, PaintsABlurredOffsetCopy)
 {
-    QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
+    const QImage image = painted({60, 60}, [](QPainter &painter, const QPainterPath &, const QRectF &) {
         QPainterPath square;
         square.addRect(QRectF(10, 10, 20, 20));
         ShadowStyle(QBPDFColor::blackColor(), 90, 2, 10).paint(painter, square, 1);
         // Off: nothing.
         ShadowStyle().paint(painter, square, 1);
-    }
+    });
     EXPECT_EQ(qAlpha(image.pixel(12, 20)), 0);     // left of the cast copy
     EXPECT_GT(qAlpha(image.pixel(30, 20)), 200);   // inside it, moved 10 along x
     const int edge = qAlpha(image.pixel(40, 20));  // its blurred edge
