@@ -1,5 +1,6 @@
 #include "model/commands/StyleProperty.h"
 
+#include "model/annotations/RZPDFAnnotationCallout.h"
 #include "model/annotations/RZPDFAnnotationDrawn.h"
 #include "model/annotations/RZPDFAnnotationFreeText.h"
 #include "model/annotations/RZPDFAnnotationLine.h"
@@ -7,6 +8,7 @@
 #include "model/imprints/RZPDFStrokeImprint.h"
 #include "model/view/editing/ToolState.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationCallout.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationFreeText.h>
 
 #include <type_traits>
@@ -121,11 +123,20 @@ const StyleProperty<QStringList> &strokeEndpoints()
         [](const RZPDFImprint &object) -> std::optional<std::optional<QStringList>> {
             if (const auto *line = dynamic_cast<const RZPDFAnnotationLine *>(&object))
                 return std::optional(line->strokeEndpoints());
+            // A callout's leader has an end at its start only.
+            if (const auto *callout = dynamic_cast<const RZPDFAnnotationCallout *>(&object))
+                if (const auto engine = callout->pdfCallout())
+                    return std::optional(QStringList{engine->lineEnding()});
             return std::nullopt;
         },
         [](RZPDFImprint &object, const std::optional<QStringList> &value) {
-            static_cast<RZPDFAnnotationLine &>(object).setStrokeEndpoints(
-                value.value_or(QStringList{QStringLiteral("None"), QStringLiteral("None")}));
+            const QStringList names = value.value_or(QStringList{QStringLiteral("None"), QStringLiteral("None")});
+            if (auto *line = dynamic_cast<RZPDFAnnotationLine *>(&object)) {
+                line->setStrokeEndpoints(names);
+            } else if (const auto engine = static_cast<RZPDFAnnotationCallout &>(object).pdfCallout()) {
+                engine->setLineEnding(names.value(0, QStringLiteral("None")));
+                object.content().rerender();
+            }
         }};
     return property;
 }

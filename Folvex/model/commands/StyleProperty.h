@@ -67,7 +67,7 @@ const StyleProperty<QBPDFColor> &fillColor();
 const StyleProperty<double> &strokeWidth();
 // The dash in points (none: no stroke, empty: solid) of what draws a stroke with a width.
 const StyleProperty<QList<double>> &patternArray();
-// The two line-end names of a line annotation, start first.
+// The line-end names of a line annotation (start first), or the one of a callout.
 const StyleProperty<QStringList> &strokeEndpoints();
 // A polygon or scribble tool: while locked, a chosen style is for its next object only.
 bool drawingToolHoldsStyle(const ToolState &tool);

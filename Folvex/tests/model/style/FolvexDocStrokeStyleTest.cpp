@@ -159,6 +159,22 @@ TEST_F(FolvexDocStrokeStyle, ChoicesFollowAndStyleTheSelection)
     EXPECT_TRUE(border.captured(1).contains(QRegularExpression(u"/W\\s*3\\.5"_s))) << qPrintable(border.captured(1));
 }
 
+TEST_F(FolvexDocStrokeStyle, ACalloutOffersItsStartOnly)
+{
+    const QString file = this->file(
+        u"callout.pdf"_s,
+        ModelFixtures::pageWithAnnotations({"<< /Type /Annot /Subtype /FreeText /IT /FreeTextCallout "
+                                            "/Rect [250 440 500 600] /CL [250 450 300 520 350 520] "
+                                            "/DA (/Helv 12 Tf 0 g) /Contents (c) /LE /None >>"}));
+    const QString saved = path(u"arrow.pdf"_s);
+    const ToolRun run = folvexdoc({u"stroke-style"_s, file, u"-o"_s, saved, u"--select"_s, u"1"_s, u"start"_s, u"5"_s});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.startsWith(u"style-enabled yes\nwidth-enabled yes\nends start\n"_s)) << qPrintable(run.out);
+    EXPECT_EQ(lastValues(run.out).value(u"start"_s), u"5"_s);
+    const ToolRun again = folvexdoc({u"stroke-style"_s, saved, u"--select"_s, u"1"_s});
+    EXPECT_EQ(lastValues(again.out).value(u"start"_s), u"5"_s);
+}
+
 TEST_F(FolvexDocStrokeStyle, WithNothingSelectedChoicesBecomeTheToolsDefaults)
 {
     const QString file = this->file(u"page.pdf"_s, noteAndLine());
