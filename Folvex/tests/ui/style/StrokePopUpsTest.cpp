@@ -84,6 +84,25 @@ TEST(StrokePopUps, OneChoiceIsOneUndoStep)
     EXPECT_EQ(desk.line->strokeEndpoints(), (QStringList{u"None"_s, u"ClosedArrow"_s}));
 }
 
+TEST(StrokePopUps, NoLineTakesTheStrokeAwayAndAWidthBringsItBack)
+{
+    LineDesk desk;
+    desk.editing.dispatch().selection().select({desk.line});
+    desk.stylePopUp.actionForTag(0)->trigger();
+    EXPECT_DOUBLE_EQ(desk.line->strokeWidthF(), 0);
+    EXPECT_TRUE(desk.stylePopUp.actionForTag(0)->isChecked());
+    EXPECT_FALSE(desk.stylePopUp.actionForTag(15)->isEnabled());
+    EXPECT_TRUE(desk.widthPopUp.actionForTag(0)->isChecked());
+
+    desk.widthPopUp.actionForTag(3)->trigger();
+    EXPECT_DOUBLE_EQ(desk.line->strokeWidthF(), 3);
+    EXPECT_TRUE(desk.stylePopUp.actionForTag(1)->isChecked());
+    EXPECT_TRUE(desk.stylePopUp.actionForTag(15)->isEnabled());
+    EXPECT_EQ(desk.document->undoManager().undoActionName(), u"FolvexMenuSetLineWidth"_s);
+    desk.document->undoManager().undo();
+    EXPECT_DOUBLE_EQ(desk.line->strokeWidthF(), 0);
+}
+
 TEST(StrokePopUps, ANoteDisablesTheStyleAndWidth)
 {
     LineDesk desk;
