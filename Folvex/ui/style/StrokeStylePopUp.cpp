@@ -23,12 +23,11 @@ StrokeStylePopUp::StrokeStylePopUp(StrokeStyleModel &model, QWidget *parent)
       m_model(model)
 {
     for (int style = 0; style <= 5; ++style)
-        addItem(tr(kStyleTitles[style]), style, picture(0, style, 0, true));
+        addItem(tr(kStyleTitles[style]), style);
     for (int group = 0; group < 2; ++group) {
         addGroupTitle(group == 0 ? tr("Line Start") : tr("Line End"), group);
         for (int index = 0; index < LineEnds::names().size(); ++index)
-            addItem(LineEnds::names().at(index), (group + 1) * 10 + index,
-                    group == 0 ? picture(index, 1, 0, false) : picture(0, 1, index, false));
+            addItem(LineEnds::names().at(index), (group + 1) * 10 + index);
     }
     connect(popUpMenu(), &QMenu::triggered, this, [this](QAction *action) { m_model.choose(tagOf(action)); });
     connect(&m_model, &StrokeStyleModel::changed, this, &StrokeStylePopUp::refresh);
@@ -42,6 +41,14 @@ QPixmap StrokeStylePopUp::picture(int start, int style, int end, bool showNone) 
         palette().color(QPalette::Text), [=](QPainter &painter, const QColor &ink, const QColor &noneInk) {
             LinePreview::paintLine(painter, start, style, end, showNone, ink, noneInk);
         });
+}
+
+QPixmap StrokeStylePopUp::itemPicture(int tag) const
+{
+    // Dashes show no ends; line ends show on a solid line, the other end bare.
+    if (tag < 10)
+        return picture(0, tag, 0, true);
+    return tag < 20 ? picture(tag - 10, 1, 0, false) : picture(0, 1, tag - 20, false);
 }
 
 void StrokeStylePopUp::addGroupTitle(const QString &title, int group)

@@ -19,10 +19,13 @@ public:
     // The picture of a combination for this widget's screen and palette.
     QPixmap picture(int start, int style, int end, bool showNone) const;
 
+protected:
+    QPixmap itemPicture(int tag) const override;
+    void refresh() override;
+
 private:
     // A separator and a title above a group of line-end items.
     void addGroupTitle(const QString &title, int group);
-    void refresh();
 
     StrokeStyleModel &m_model;
     QList<QAction *> m_groupTitles[2];

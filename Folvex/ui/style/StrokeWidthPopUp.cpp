@@ -16,7 +16,7 @@ StrokeWidthPopUp::StrokeWidthPopUp(StrokeWidthModel &model, QWidget *parent)
     for (int tag = 0; tag <= StrokeWidthModel::customTag; ++tag) {
         const QString title = tag == 0 ? tr("No Line") : tag == StrokeWidthModel::customTag ? tr("Custom…")
                                                                                              : tr("%1 pt").arg(tag);
-        addItem(title, tag, picture(tag));
+        addItem(title, tag);
     }
     connect(popUpMenu(), &QMenu::triggered, this, [this](QAction *action) {
         const int tag = tagOf(action);

@@ -19,9 +19,12 @@ public:
     // The picture of a tag (the custom one shows the current width) for this widget.
     QPixmap picture(int tag) const;
 
+protected:
+    QPixmap itemPicture(int tag) const override { return picture(tag); }
+    void refresh() override;
+
 private:
     void chooseCustomWidth();
-    void refresh();
 
     StrokeWidthModel &m_model;
 };

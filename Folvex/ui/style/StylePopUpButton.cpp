@@ -1,5 +1,6 @@
 #include "ui/style/StylePopUpButton.h"
 
+#include <QEvent>
 #include <QMenu>
 
 StylePopUpButton::StylePopUpButton(const QString &objectName, const QString &toolTip, QSize pictureSize, QWidget *parent)
@@ -26,12 +27,23 @@ QAction *StylePopUpButton::actionForTag(int tag) const
     return nullptr;
 }
 
-QAction *StylePopUpButton::addItem(const QString &title, int tag, const QPixmap &picture)
+QAction *StylePopUpButton::addItem(const QString &title, int tag)
 {
-    QAction *action = m_menu->addAction(QIcon(picture), title);
+    QAction *action = m_menu->addAction(QIcon(itemPicture(tag)), title);
     action->setData(tag);
     action->setCheckable(true);
     return action;
+}
+
+void StylePopUpButton::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    for (QAction *action : m_menu->actions())
+        if (const int tag = tagOf(action); tag >= 0)
+            action->setIcon(QIcon(itemPicture(tag)));
+    refresh();
 }
 
 #include "moc_StylePopUpButton.cpp"

@@ -19,8 +19,13 @@ public:
 protected:
     StylePopUpButton(const QString &objectName, const QString &toolTip, QSize pictureSize, QWidget *parent);
     QMenu *popUpMenu() const { return m_menu; }
-    // A checkable item with a picture of its effect.
-    QAction *addItem(const QString &title, int tag, const QPixmap &picture);
+    // A checkable item with the picture of its tag.
+    QAction *addItem(const QString &title, int tag);
+    virtual QPixmap itemPicture(int tag) const = 0;
+    // Brings the button's picture and the items' states in line with the choice.
+    virtual void refresh() = 0;
+    // A new palette paints every picture again.
+    void changeEvent(QEvent *event) override;
     // The item's tag; -1 for separators.
     static int tagOf(const QAction *action);
 

@@ -122,6 +122,19 @@ TEST(StrokePopUps, PicturesComeFromTheCache)
     EXPECT_TRUE(desk.widthPopUp.picture(6).toImage().pixel(9, 7) == 0);
 }
 
+TEST(StrokePopUps, PicturesFollowThePalettesTextColour)
+{
+    LineDesk desk;
+    QPalette palette = desk.stylePopUp.palette();
+    palette.setColor(QPalette::Text, Qt::red);
+    desk.stylePopUp.setPalette(palette);
+    const QImage solid = desk.stylePopUp.actionForTag(1)->icon().pixmap(LinePreview::lineSize.toSize()).toImage();
+    bool red = false;
+    for (int x = 0; x < solid.width(); ++x)
+        red = red || (qRed(solid.pixel(x, solid.height() / 2)) > 200 && qAlpha(solid.pixel(x, solid.height() / 2)) > 200);
+    EXPECT_TRUE(red);
+}
+
 TEST(StrokePopUps, TheCustomWidthDialogRefusesWhatIsNoWidth)
 {
     StrokeWidthDialog dialog(3.5);
