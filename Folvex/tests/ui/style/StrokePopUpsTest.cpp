@@ -1,3 +1,4 @@
+#include "ui/OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
 #include "model/annotations/RZPDFAnnotationLine.h"
 #include "model/document/OpenPipeline.h"
@@ -7,6 +8,9 @@
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/style/StrokeControls.h"
 #include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "ui/document/DocumentOpener.h"
+#include "ui/document/DocumentWindow.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewEditing.h"
@@ -14,6 +18,8 @@
 #include "ui/style/StrokeStylePopUp.h"
 #include "ui/style/StrokeWidthDialog.h"
 #include "ui/style/StrokeWidthPopUp.h"
+#include "ui/window/EditingBar.h"
+#include "ui/window/ToolButton.h"
 
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -149,4 +155,28 @@ TEST(StrokePopUps, TheCustomWidthDialogRefusesWhatIsNoWidth)
         dialog.field()->findChild<QLineEdit *>()->setText(c.text + u" pt"_s);
         EXPECT_EQ(ok->isEnabled(), c.accepted) << qPrintable(c.text);
     }
+}
+
+TEST(StrokePopUps, TheEditingBarHoldsBothAndTheyFollowTheTool)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(u"prefs.conf"_s));
+    QBPreferencesManager preferences(defaults);
+    DocumentOpener opener(preferences);
+    const QString path = ModelFixtures::writeFile(folder, u"page.pdf"_s, ModelFixtures::pages(1));
+    DocumentWindow *window = openInWindow(opener, path);
+    ASSERT_NE(window, nullptr);
+    auto *style = window->editingBar().findChild<StrokeStylePopUp *>(u"strokeStylePopUp"_s);
+    auto *width = window->editingBar().findChild<StrokeWidthPopUp *>(u"strokeWidthPopUp"_s);
+    ASSERT_NE(style, nullptr);
+    ASSERT_NE(width, nullptr);
+    // The note tool takes no line; the line tool offers both ends.
+    window->show();
+    QTest::mouseClick(window->editingBar().buttonForTag(ToolRegistry::note), Qt::LeftButton);
+    EXPECT_FALSE(style->isEnabled());
+    window->editingBar().setToolState(3);
+    QTest::mouseClick(window->editingBar().buttonForTag(ToolRegistry::line), Qt::LeftButton);
+    EXPECT_TRUE(style->isEnabled());
+    EXPECT_TRUE(style->actionForTag(20)->isVisible());
+    closeWindowsAndDialogs(opener);
 }
