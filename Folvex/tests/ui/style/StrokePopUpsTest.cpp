@@ -7,6 +7,7 @@
 #include "model/style/LinePreview.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/style/StrokeControls.h"
+#include "model/view/style/StrokeWidthModel.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/document/DocumentOpener.h"
@@ -24,6 +25,7 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -107,6 +109,25 @@ TEST(StrokePopUps, NoLineTakesTheStrokeAwayAndAWidthBringsItBack)
     EXPECT_EQ(desk.document->undoManager().undoActionName(), u"FolvexMenuSetLineWidth"_s);
     desk.document->undoManager().undo();
     EXPECT_DOUBLE_EQ(desk.line->strokeWidthF(), 0);
+}
+
+TEST(StrokePopUps, TheCustomWidthComesFromItsDialog)
+{
+    LineDesk desk;
+    desk.editing.dispatch().selection().select({desk.line});
+    auto enter = [&](const QString &text, bool confirm) {
+        desk.widthPopUp.actionForTag(StrokeWidthModel::customTag)->trigger();
+        auto *dialog = desk.widthPopUp.window()->findChild<StrokeWidthDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->field()->findChild<QLineEdit *>()->setText(text);
+        confirm ? dialog->accept() : dialog->reject();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    enter(u"3.5 pt"_s, false);
+    EXPECT_FLOAT_EQ(float(desk.line->strokeWidthF()), 0.5f);
+    enter(u"3.5 pt"_s, true);
+    EXPECT_DOUBLE_EQ(desk.line->strokeWidthF(), 3.5);
+    EXPECT_TRUE(desk.widthPopUp.actionForTag(StrokeWidthModel::customTag)->isChecked());
 }
 
 TEST(StrokePopUps, ANoteDisablesTheStyleAndWidth)
