@@ -16,6 +16,7 @@
 #include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/style/RZButtonTextView.h"
 #include "ui/style/StrokeStylePopUp.h"
 #include "ui/style/StrokeWidthDialog.h"
 #include "ui/style/StrokeWidthPopUp.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -200,4 +202,19 @@ TEST(StrokePopUps, TheEditingBarHoldsBothAndTheyFollowTheTool)
     EXPECT_TRUE(style->isEnabled());
     EXPECT_TRUE(style->actionForTag(20)->isVisible());
     closeWindowsAndDialogs(opener);
+}
+
+TEST(RZButtonTextView, ActsOnlyWhileItsTextCannotBeSelected)
+{
+    RZButtonTextView label(u"Width:"_s);
+    label.setTextInteractionFlags(Qt::NoTextInteraction);
+    QSignalSpy clicks(&label, &RZButtonTextView::clicked);
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_EQ(clicks.size(), 1);
+    label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QTest::mouseClick(&label, Qt::LeftButton);
+    label.setTextInteractionFlags(Qt::NoTextInteraction);
+    label.setEnabled(false);
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_EQ(clicks.size(), 1);
 }
