@@ -185,7 +185,7 @@ void StrokeStyleModel::choose(int tag)
         const bool atStart = tag < 20;
         const QStringList endpoints{LineEnds::nameAt(atStart ? tag - 10 : m_start),
                                     LineEnds::nameAt(atStart ? m_end : tag - 20)};
-        m_context.commands.setStyleOfSelection(StyleProperties::strokeEndpoints(), std::optional(endpoints));
+        m_context.setStyle(StyleProperties::strokeEndpoints(), std::optional(endpoints));
         return;
     }
     if (tag < 0 || tag > DashStyle::lastStyle)
@@ -204,9 +204,9 @@ void StrokeStyleModel::choose(int tag)
         if (width) {
             m_context.post({{ToolStyleDefaults::strokeWidthKey, *width}, {ToolStyleDefaults::checkSelectionKey, true}});
             if (m_context.selection.hasSelection())
-                m_context.commands.setStyleOfSelection(StyleProperties::strokeWidth(), width);
+                m_context.setStyle(StyleProperties::strokeWidth(), width);
         }
-        m_context.commands.setStyleOfSelection(StyleProperties::patternArray(), pattern);
+        m_context.setStyle(StyleProperties::patternArray(), pattern);
     });
 }
 

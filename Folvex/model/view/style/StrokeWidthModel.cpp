@@ -99,9 +99,9 @@ void StrokeWidthModel::apply(double width, bool checkSelection)
                 action.insert(ToolStyleDefaults::checkSelectionKey, true);
             m_context.post(action);
             if (m_context.selection.hasSelection())
-                m_context.commands.setStyleOfSelection(StyleProperties::patternArray(), *pattern);
+                m_context.setStyle(StyleProperties::patternArray(), *pattern);
         }
-        m_context.commands.setStyleOfSelection(StyleProperties::strokeWidth(), std::optional(width));
+        m_context.setStyle(StyleProperties::strokeWidth(), std::optional(width));
     });
 }
 

@@ -191,6 +191,14 @@ TEST_F(FolvexDocStrokeStyle, WithNothingSelectedChoicesBecomeTheToolsDefaults)
     EXPECT_TRUE(none.out.contains(u"stored 98-patternArray solid\n"_s)) << qPrintable(none.out);
     EXPECT_EQ(lastValues(none.out).value(u"style"_s), u"1"_s);
 
+    // A document that takes no changes still lets the tool keep a default.
+    const QString locked = this->file(u"locked.pdf"_s, ModelFixtures::encrypted(noteAndLine(), u"user"_s, u"owner"_s,
+                                                                              0xFFFFFFFC & ~quint32(8)));
+    const ToolRun readOnly = folvexdoc({u"stroke-style"_s, locked, u"--password"_s, u"user"_s, u"--tool"_s, u"101"_s,
+                                        u"style"_s, u"4"_s});
+    EXPECT_EQ(readOnly.status, 0) << qPrintable(readOnly.err);
+    EXPECT_TRUE(readOnly.out.contains(u"stored 101-patternArray 7,2,0,0\n"_s)) << qPrintable(readOnly.out);
+
     EXPECT_EQ(folvexdoc({u"stroke-style"_s, file, u"custom-width"_s, u"145"_s}).status, 1);
     EXPECT_EQ(folvexdoc({u"stroke-style"_s, file, u"custom-width"_s, u"nan"_s}).status, 1);
 }
