@@ -71,6 +71,13 @@ ObjectEditCommands::ObjectEditCommands(PageViewContext &context, ObjectSelection
 {
 }
 
+void ObjectEditCommands::groupSteps(const std::function<void()> &steps)
+{
+    undo().beginUndoGrouping();
+    steps();
+    undo().endUndoGrouping();
+}
+
 std::shared_ptr<RZPDFPage> ObjectEditCommands::editingPage() const
 {
     const qsizetype index = m_context.firstPageInView();

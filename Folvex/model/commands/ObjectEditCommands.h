@@ -128,6 +128,8 @@ public:
     void setStyleOfSelection(const StyleProperty<Value> &property, const std::optional<Value> &value);
     template <class Value>
     void setStylesOfSelection(const StyleProperty<Value> &property, const PropertyWrite<Value> &write);
+    // Runs `steps` as one undo step, named as the last of them names itself.
+    void groupSteps(const std::function<void()> &steps);
     // The value a control shows: the last selected object's that has the property.
     template <class Value>
     std::optional<Value> shownValue(const StyleProperty<Value> &property) const

@@ -3,6 +3,7 @@
 #include <QBPDFKit/graphics/QBPDFColor.h>
 
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -67,6 +68,10 @@ const StyleProperty<double> &strokeWidth();
 // A text box's text colour (of its whole text) and background colour.
 const StyleProperty<QBPDFColor> &textColor();
 const StyleProperty<QBPDFColor> &textBackgroundColor();
+// The dash in points (none: no stroke, empty: solid) of what draws a stroke with a width.
+const StyleProperty<QList<double>> &patternArray();
+// The line-end names of a line annotation (start first), or the one of a callout.
+const StyleProperty<QStringList> &strokeEndpoints();
 // A polygon or scribble tool: while locked, a chosen style is for its next object only.
 bool drawingToolHoldsStyle(const ToolState &tool);
 }

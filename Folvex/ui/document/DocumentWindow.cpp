@@ -6,6 +6,7 @@
 #include "model/view/DocSpecificSettingsStore.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/ObjectSelection.h"
+#include "model/view/style/StrokeControls.h"
 #include "platform/RZLocalizedString.h"
 #include "platform/UserDefaults.h"
 #include "render/PageDrawing.h"
@@ -25,6 +26,8 @@
 #include "ui/sidebar/SidebarPane.h"
 #include "ui/style/ColorInspectorButton.h"
 #include "ui/style/FontBar.h"
+#include "ui/style/StrokeStylePopUp.h"
+#include "ui/style/StrokeWidthPopUp.h"
 #include "ui/window/DocDisplaySeam.h"
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -227,6 +230,12 @@ void DocumentWindow::makeBars()
     addToolBar(Qt::TopToolBarArea, m_editingBar);
     addColorButton();
     UserDefaults &defaults = m_preferences.userDefaults();
+    // The line style and width pop-ups go before the context buttons, the bar's last item.
+    auto *strokes = new StrokeControls(m_editing->objectActions().commands(), m_editing->dispatch().selection(),
+                                       m_editing->dispatch().toolState(), defaults, m_editingBar);
+    QAction *contextArea = m_editingBar->actions().constLast();
+    m_editingBar->insertWidget(contextArea, new StrokeStylePopUp(strokes->style(), m_editingBar));
+    m_editingBar->insertWidget(contextArea, new StrokeWidthPopUp(strokes->width(), m_editingBar));
     defaults.registerDefaults({{editorBarVisibleKey, true}, {fontBarVisibleKey, false}});
     m_editingBar->setVisible(defaults.boolForKey(editorBarVisibleKey));
     addFontBar();
