@@ -9,9 +9,11 @@
 #include "ui/find/FindCommands.h"
 #include "ui/inspector/PropertiesPanel.h"
 #include "ui/scripts/ScriptsMenu.h"
+#include "ui/sidebar/RZThumbnailsViewController.h"
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/PDFArchiveLock.h"
 #include "ui/window/PageLayoutCommands.h"
+#include "ui/window/SidebarController.h"
 #include "ui/window/ViewCommands.h"
 
 #include <QApplication>
@@ -127,6 +129,12 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
                                    document ? &document->pageViewCommands() : nullptr);
     PageObjectActions::addToMenu(bar->addMenu(QObject::tr("&Object")),
                                  document ? &document->pageObjectActions() : nullptr);
+    // The thumbnail grid's page commands.
+    if (auto *thumbs = document ? dynamic_cast<RZThumbnailsViewController *>(
+                                      document->sidebar().paneAt(SidebarController::thumbnails))
+                                : nullptr;
+        thumbs && thumbs->pagesMenu())
+        bar->addMenu(thumbs->pagesMenu());
 
     QMenu *go = bar->addMenu(QObject::tr("&Go"));
     windowCommand(go, actions.nextPage, QObject::tr("Next Page"));
