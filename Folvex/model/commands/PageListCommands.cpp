@@ -7,12 +7,12 @@
 #include "model/page/RZPDFPage.h"
 #include "model/pages/RZPageSelection.h"
 #include "model/view/PageRotation.h"
+#include "platform/FinderOrder.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
@@ -290,12 +290,10 @@ Outcome PageListCommands::insertFiles(RZPDFDocument &document, const QStringList
 {
     if (!document.permissions().canAssembleDocument())
         return refused(assemblyRefusal());
+    // Files go in the order of their names, whatever folders they are in.
     QStringList sorted = paths;
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(sorted.begin(), sorted.end(), [&collator](const QString &a, const QString &b) {
-        return collator.compare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return compareLikeTheFinder(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
     });
     Pages pages;
     std::vector<std::shared_ptr<QBPDFDocument>> sources;

@@ -30,6 +30,7 @@ QWidget *RZThumbnailsViewController::widget()
     layout->addWidget(m_view, 1);
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setRange(0, 100);
+    m_slider->setFocusPolicy(Qt::ClickFocus);
     m_slider->setValue(sliderForZoom(m_view->currentZoom()));
     m_slider->setToolTip(QCoreApplication::translate("RZThumbnailsViewController", "Thumbnail Size"));
     layout->addWidget(m_slider);
@@ -41,6 +42,11 @@ QWidget *RZThumbnailsViewController::widget()
         slider->setValue(sliderForZoom(zoom));
     });
     return m_widget;
+}
+
+ThumbView *RZThumbnailsViewController::thumbView() const
+{
+    return m_view;
 }
 
 QMenu *RZThumbnailsViewController::pagesMenu() const

@@ -22,7 +22,7 @@ public:
     void attach(const SidebarContext &context) override;
     void detach() override;
 
-    ThumbView *thumbView() const { return m_view; }
+    ThumbView *thumbView() const;
     // The page commands of the grid, for the window's Pages menu.
     QMenu *pagesMenu() const;
 

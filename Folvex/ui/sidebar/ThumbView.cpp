@@ -40,7 +40,8 @@ ThumbView::ThumbView(QWidget *parent) : QAbstractScrollArea(parent), m_token(QUu
 {
     UserDefaults::standard().registerDefaults({{defaultZoomKey, defaultZoom}});
     m_zoom = std::clamp(double(UserDefaults::standard().floatForKey(defaultZoomKey)), minimumZoom, maximumZoom);
-    setFocusPolicy(Qt::StrongFocus);
+    // Focus comes by a click: the page view keeps the keyboard as the window opens.
+    setFocusPolicy(Qt::ClickFocus);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

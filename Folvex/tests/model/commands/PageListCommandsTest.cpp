@@ -10,6 +10,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/navigation/QBPDFOutline.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/security/QBPDFPermissions.h>
 
 #include <QCoreApplication>
@@ -119,7 +120,9 @@ TEST(PageListCommands, RefusesWhatThePermissionsForbidAndIndexesOutsideTheDocume
     EXPECT_FALSE(PageListCommands::movePages(*open, {1}, 4));
     EXPECT_FALSE(open->undoManager().canUndo());
 
-    const quint32 noAssembly = QBPDFPermissions::kAllPermissions & ~QBPDFPermissions::kAssembleMask;
+    // Modification would allow assembly too.
+    const quint32 noAssembly
+        = QBPDFPermissions::kAllPermissions & ~(QBPDFPermissions::kAssembleMask | QBPDFPermissions::kModifyMask);
     const auto locked = ModelFixtures::opened(ModelFixtures::encrypted(numberedPages(4), u""_s, u"owner"_s, noAssembly));
     const auto refused = PageListCommands::deletePages(*locked, {1});
     ASSERT_FALSE(refused);

@@ -13,7 +13,7 @@
 #include "ui/sidebar/ThumbView.h"
 #include "ui/window/SidebarController.h"
 
-#include <QMenuBar>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -88,13 +88,11 @@ TEST_F(ThumbViewTest, TheGridShowsRenderedThumbnailsAndAClickSelectsAndGoesToThe
     EXPECT_EQ(document->pageCount(), 10);
     EXPECT_EQ(view->selectedIndexes(), (QList<qint64>{2, 3, 4}));
 
-    // The window's Pages menu holds the grid's commands.
-    QMenuBar *bar = view->window()->findChild<QMenuBar *>();
-    ASSERT_NE(bar, nullptr);
-    bool found = false;
-    for (QAction *menu : bar->actions())
-        found = found || menu->menu() == view->contextMenu();
-    EXPECT_TRUE(found);
+    // The Pages menu and the context menu are the grid's commands.
+    auto *pane = dynamic_cast<RZThumbnailsViewController *>(
+        qobject_cast<DocumentWindow *>(view->window())->sidebar().paneAt(SidebarController::thumbnails));
+    EXPECT_EQ(pane->pagesMenu(), view->contextMenu());
+    EXPECT_EQ(view->contextMenu()->actions().size(), 11);
 }
 
 TEST_F(ThumbViewTest, DropsMoveWithinAGridCopyBetweenGridsAndRefuseStrangers)
