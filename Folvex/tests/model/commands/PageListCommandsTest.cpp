@@ -293,3 +293,39 @@ TEST(FolvexDocPageList, GridAndHitAnswerAsTheThumbnailsLayOut)
     const ToolRun rtl = folvexdoc({u"grid"_s, in, u"--width"_s, u"300"_s, u"--facing"_s, u"rtl"_s});
     EXPECT_TRUE(rtl.out.contains(u"\n-1 "_s)) << "a blank cell";
 }
+
+TEST(FolvexDocPageList, ThumbsHaveTheirLongerSideAndPdftoppmsPixels)
+{
+    if (!have(u"pdftoppm"_s))
+        GTEST_SKIP() << "pdftoppm draws the pages to compare with";
+    QTemporaryDir folder;
+    const QString in = ModelFixtures::writeFile(
+        folder, u"two.pdf"_s,
+        PdfBuilder::withPages({{612, 792, "1 0 0 rg 72 72 300 400 re f BT /F1 48 Tf 72 700 Td (Tall) Tj ET"},
+                               {792, 612, "0 0 1 rg 72 72 500 200 re f BT /F1 48 Tf 72 500 Td (Wide) Tj ET"}})
+            .build());
+    const ToolRun thumbs = folvexdoc({u"thumbs"_s, in, u"--pages"_s, u"1-2"_s, u"--scale-to"_s, u"150"_s, u"-o"_s,
+                                      folder.filePath(u"thumbs"_s)});
+    ASSERT_EQ(thumbs.status, 0) << thumbs.err.toStdString();
+    EXPECT_EQ(thumbs.out.trimmed().split(u'\n'), (QStringList{u"1 116 150"_s, u"2 150 116"_s}));
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const QString prefix = folder.filePath(u"peer%1"_s.arg(page));
+        runProgram(u"pdftoppm"_s, {u"-scale-to"_s, u"150"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page),
+                                   u"-png"_s, u"-singlefile"_s, in, prefix});
+        const QImage peer = QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
+        QImage ours = QImage(folder.filePath(u"thumbs/%1.png"_s.arg(page))).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(peer.isNull());
+        ASSERT_FALSE(ours.isNull());
+        ours = ours.scaled(peer.size());
+        double difference = 0;
+        for (int y = 0; y < peer.height(); ++y) {
+            for (int x = 0; x < peer.width(); ++x) {
+                const QRgb a = ours.pixel(x, y);
+                const QRgb b = peer.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        }
+        EXPECT_LT(difference / (3.0 * peer.width() * peer.height()), 8.0);
+    }
+}
