@@ -65,6 +65,8 @@ public:
     void copy();
     void paste();
     void rotateSelected(qint64 degrees);
+    // A new, unsaved document of copies of the selected pages, for a window of its own.
+    void newFromSelection();
     // Asks for files and inserts their pages at the selection.
     void insertFromFiles();
     // Inserts the pages of files after page `gap`, asking for passwords; refused files in one
@@ -84,6 +86,8 @@ public:
 Q_SIGNALS:
     // The zoom changed (the slider follows).
     void zoomChanged(double zoom);
+    // New from selection made this document: the program shows it in a new window.
+    void newDocumentWanted(const std::shared_ptr<RZPDFDocument> &document);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -63,26 +63,43 @@ QStringList localFiles(const QMimeData &data)
 void ThumbView::makeContextMenu()
 {
     m_contextMenu = new QMenu(tr("&Pages"), this);
-    m_contextMenu->addAction(tr("Cut Pages"), this, &ThumbView::cut);
-    m_contextMenu->addAction(tr("Copy Pages"), this, &ThumbView::copy);
-    m_contextMenu->addAction(tr("Paste Pages"), this, &ThumbView::paste);
-    m_contextMenu->addAction(tr("Delete Pages"), this, &ThumbView::deleteSelected);
+    // Enabled while a page is selected, while the clipboard holds pages, always.
+    QList<QAction *> onPages;
+    QAction *paste = nullptr;
+    onPages.append(m_contextMenu->addAction(tr("Cut Pages"), this, &ThumbView::cut));
+    onPages.append(m_contextMenu->addAction(tr("Copy Pages"), this, &ThumbView::copy));
+    paste = m_contextMenu->addAction(tr("Paste Pages"), this, &ThumbView::paste);
+    onPages.append(m_contextMenu->addAction(tr("Delete Pages"), this, &ThumbView::deleteSelected));
+    m_contextMenu->addSeparator();
+    onPages.append(m_contextMenu->addAction(tr("New Document from Pages"), this, &ThumbView::newFromSelection));
     m_contextMenu->addSeparator();
     m_contextMenu->addAction(tr("Insert Pages from File…"), this, &ThumbView::insertFromFiles);
     m_contextMenu->addSeparator();
-    m_contextMenu->addAction(tr("Rotate Pages Left"), this, [this] { rotateSelected(90); });
-    m_contextMenu->addAction(tr("Rotate Pages Right"), this, [this] { rotateSelected(-90); });
+    onPages.append(m_contextMenu->addAction(tr("Rotate Pages Left"), this, [this] { rotateSelected(90); }));
+    onPages.append(m_contextMenu->addAction(tr("Rotate Pages Right"), this, [this] { rotateSelected(-90); }));
     m_contextMenu->addSeparator();
     m_contextMenu->addAction(tr("Select All Pages"), this, &ThumbView::selectAll);
-    const QList<QAction *> items = m_contextMenu->actions();
-    connect(m_contextMenu, &QMenu::aboutToShow, this, [this, items] {
+    connect(m_contextMenu, &QMenu::aboutToShow, this, [this, onPages, paste] {
         const bool pages = hasPageSelected();
-        for (const int index : {0, 1, 3, 7, 8})
-            items.at(index)->setEnabled(pages);
-        items.at(2)->setEnabled(canPaste());
-        items.at(5)->setEnabled(document() != nullptr);
-        items.at(10)->setEnabled(m_layout.pageCount() > 0);
+        for (QAction *action : onPages)
+            action->setEnabled(pages);
+        paste->setEnabled(canPaste());
     });
+}
+
+void ThumbView::newFromSelection()
+{
+    const auto document = m_document.lock();
+    if (!document || !hasPageSelected())
+        return;
+    QString refusal;
+    const auto copied = PageListCommands::copyOfPages(*document, selectedIndexes(), &refusal);
+    if (!copied) {
+        QMessageBox::warning(this, tr("New Document from Pages"), refusal);
+        return;
+    }
+    copied->setDocumentEdited(true);
+    Q_EMIT newDocumentWanted(copied);
 }
 
 bool ThumbView::report(const PageListCommands::Outcome &outcome)

@@ -92,7 +92,15 @@ TEST_F(ThumbViewTest, TheGridShowsRenderedThumbnailsAndAClickSelectsAndGoesToThe
     auto *pane = dynamic_cast<RZThumbnailsViewController *>(
         qobject_cast<DocumentWindow *>(view->window())->sidebar().paneAt(SidebarController::thumbnails));
     EXPECT_EQ(pane->pagesMenu(), view->contextMenu());
-    EXPECT_EQ(view->contextMenu()->actions().size(), 11);
+
+    // New from selection: a window of its own with copies, unsaved; the source stays.
+    const qsizetype windows = m_opener.windows().size();
+    view->newFromSelection();
+    ASSERT_EQ(m_opener.windows().size(), windows + 1);
+    const auto made = m_opener.windows().last()->document();
+    EXPECT_EQ(made->pageCount(), 3);
+    EXPECT_TRUE(made->isDocumentEdited());
+    EXPECT_EQ(document->pageCount(), 10);
 }
 
 TEST_F(ThumbViewTest, DropsMoveWithinAGridCopyBetweenGridsAndRefuseStrangers)
