@@ -228,18 +228,24 @@ void ThumbView::startDrag()
     data->setData(PageDragCodec::mimeType,
                   PageDragCodec::encode({m_token, QCoreApplication::applicationPid(), documentId(*document), indexes}));
     // Out of the program the pages go as a PDF file, written whole before it is offered.
+    // Without the copy permission no file is offered; a file that could not be written whole is
+    // not offered either, and the user is told once the drag is over.
+    QString refusal;
     QString failure;
     m_dragFolder = std::make_shared<QTemporaryDir>();
-    const auto copied = PageListCommands::copyOfPages(*document, indexes, &failure);
+    const auto copied = PageListCommands::copyOfPages(*document, indexes, &refusal);
     if (copied && m_dragFolder->isValid()) {
         const QString base = QFileInfo(document->fileURL()).completeBaseName();
         const QString path = m_dragFolder->filePath(tr("%1 (dragged)").arg(base.isEmpty() ? tr("Untitled") : base)
                                                     + u".pdf"_s);
         DocumentAlert alert;
-        if (copied->writeSafelyToURL(path, SaveOperation::saveTo, SavePlan(), &alert))
+        QFile written(path);
+        if (copied->writeSafelyToURL(path, SaveOperation::saveTo, SavePlan(), &alert) && written.open(QIODevice::ReadOnly)) {
             data->setUrls({QUrl::fromLocalFile(path)});
-        else
+            data->setData(u"application/pdf"_s, written.readAll());
+        } else {
             failure = alert.oneLine();
+        }
     }
     QDrag drag(this);
     drag.setMimeData(data);
@@ -260,8 +266,10 @@ void ThumbView::startDrag()
     m_dragging = true;
     drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     m_dragging = false;
-    if (!failure.isEmpty() && data->urls().isEmpty())
+    if (!failure.isEmpty()) {
         QBLogging::write(u"Error creating drop file: %1"_s.arg(failure));
+        QMessageBox::warning(this, tr("Drag Pages"), tr("The dragged pages could not be written as a PDF file: %1").arg(failure));
+    }
 }
 
 Qt::DropAction ThumbView::dropActionFor(const QMimeData &data) const
