@@ -20,7 +20,9 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/pageview/services/SignatureIndicator.h"
 #include "ui/sidebar/RZBookmarksViewController.h"
+#include "ui/sidebar/RZThumbnailsViewController.h"
 #include "ui/sidebar/SidebarPane.h"
+#include "ui/sidebar/ThumbView.h"
 #include "ui/window/DocDisplaySeam.h"
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -386,6 +388,9 @@ void DocumentWindow::setInitialWindowState(std::optional<qint64> destinationPage
             ViewSettings settings = *m_loadedSettings;
             settings.startPage = settings.startPageWithin(pageCount);
             m_seam->applyViewSettings(settings);
+            // The document's own thumbnail size; without one the grid keeps the last one chosen.
+            if (ThumbView *thumbs = thumbView(); thumbs && settings.thumbnailZoom)
+                thumbs->setCurrentZoom(*settings.thumbnailZoom);
         } else {
             m_layoutCommands->applyDefaultZoom(*m_pageView);
         }
@@ -395,6 +400,12 @@ void DocumentWindow::setInitialWindowState(std::optional<qint64> destinationPage
     }
     m_toolbar->refreshFields();
     m_archiveLock->documentOpened();
+}
+
+ThumbView *DocumentWindow::thumbView() const
+{
+    const auto *thumbs = dynamic_cast<RZThumbnailsViewController *>(m_sidebar->paneAt(SidebarController::thumbnails));
+    return thumbs ? thumbs->thumbView() : nullptr;
 }
 
 bool DocumentWindow::remembersDocument() const
@@ -432,6 +443,8 @@ void DocumentWindow::saveDocSpecificSettings()
         settings.editingBarVisible = m_loadedSettings->editingBarVisible;
         settings.thumbnailZoom = m_loadedSettings->thumbnailZoom;
     }
+    if (const ThumbView *thumbs = thumbView())
+        settings.thumbnailZoom = float(thumbs->currentZoom());
     m_settingsStore.saveForFile(m_document->fileURL(), settings.toVariantMap());
 }
 

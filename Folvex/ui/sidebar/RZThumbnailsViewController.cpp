@@ -1,5 +1,6 @@
 #include "ui/sidebar/RZThumbnailsViewController.h"
 
+#include "platform/UserDefaults.h"
 #include "ui/sidebar/ThumbView.h"
 
 #include <QCoreApplication>
@@ -34,8 +35,10 @@ QWidget *RZThumbnailsViewController::widget()
     m_slider->setValue(sliderForZoom(m_view->currentZoom()));
     m_slider->setToolTip(QCoreApplication::translate("RZThumbnailsViewController", "Thumbnail Size"));
     layout->addWidget(m_slider);
+    // The slider's zoom is also the one grids opened later start at.
     QObject::connect(m_slider, &QSlider::valueChanged, m_view, [view = m_view](int value) {
         view->setCurrentZoom(zoomForSlider(value));
+        UserDefaults::standard().setObject(ThumbView::defaultZoomKey, view->currentZoom());
     });
     QObject::connect(m_view, &ThumbView::zoomChanged, m_slider, [slider = m_slider](double zoom) {
         const QSignalBlocker blocker(slider);

@@ -108,7 +108,6 @@ void ThumbView::setCurrentZoom(double zoom)
     if (qFuzzyCompare(zoom, m_zoom))
         return;
     m_zoom = zoom;
-    UserDefaults::standard().setObject(defaultZoomKey, zoom);
     relayout();
     scrollToPage(m_selection.firstPageSelected());
     Q_EMIT zoomChanged(zoom);

@@ -57,6 +57,7 @@ public:
     void selectAll();
 
     double currentZoom() const { return m_zoom; }
+    // Within 0.4 to 2; the grid keeps the selection in sight.
     void setCurrentZoom(double zoom);
 
     // --- Page commands (refusals are shown to the user) ---

@@ -3,6 +3,8 @@
 #include "model/commands/PageDragCodec.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/DocSpecificSettingsStore.h"
+#include "model/view/ViewSettings.h"
 #include "platform/UserDefaults.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
@@ -139,4 +141,24 @@ TEST_F(ThumbViewTest, DropsMoveWithinAGridCopyBetweenGridsAndRefuseStrangers)
     EXPECT_FALSE(other->dropMimeData(*stranger, 0, Qt::CopyAction));
     EXPECT_FALSE(other->dropMimeData(*payload(*view, {10}), 0, Qt::CopyAction));
     EXPECT_EQ(other->document()->pageCount(), 5);
+}
+
+TEST_F(ThumbViewTest, AWindowTakesItsDocumentsThumbnailSizeAndKeepsItWhenClosed)
+{
+    m_preferences.setRememberDocs(true);
+    const QString path = ModelFixtures::writeFile(m_dir, u"kept.pdf"_s, ModelFixtures::pages(3));
+    ViewSettings remembered;
+    remembered.thumbnailZoom = 0.7f;
+    ASSERT_TRUE(DocSpecificSettingsStore(m_defaults).saveForFile(path, remembered.toVariantMap()));
+    ThumbView *view = open(u"kept.pdf"_s, 3);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([view] { return std::abs(view->currentZoom() - 0.7) < 1e-6; }, 2000));
+
+    view->setCurrentZoom(1.5);
+    qobject_cast<DocumentWindow *>(view->window())->closeWithoutAsking();
+    const auto entry = DocSpecificSettingsStore(m_defaults).settingsForFile(path);
+    ASSERT_TRUE(entry);
+    const auto kept = ViewSettings::fromVariantMap(*entry);
+    ASSERT_TRUE(kept && kept->thumbnailZoom);
+    EXPECT_FLOAT_EQ(*kept->thumbnailZoom, 1.5f);
 }
