@@ -11,8 +11,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr const char *usage
-    = "pages FILE [-o OUT (--move I,… --gap G | --delete I,… | --rotate I,… --by ±90 | --insert F… --after I "
-      "| --copy-into OTHER --pages I,… --gap G)]";
+    = "pages FILE [-o OUT (--move I,... --gap G | --delete I,... | --rotate I,... --by 90|-90 | --insert F... --after I "
+      "| --copy-into OTHER --pages I,... --gap G)]";
 
 // "2,3,7" as indexes from 0.
 QList<qint64> indexList(const QString &text)
