@@ -120,6 +120,9 @@ private:
     void selectionChanged();
     // The hooks that let a page-list undo step read and restore this grid's selection.
     PageListCommands::View viewHook();
+    // A document of copies of the selected pages; none (the refusal shown under the command's
+    // title) when nothing is selected or copying is not allowed.
+    std::shared_ptr<RZPDFDocument> copyOfSelection(const QString &command);
     // Shows a refusal; false when there was one.
     bool report(const PageListCommands::Outcome &outcome);
     void startDrag();

@@ -87,19 +87,24 @@ void ThumbView::makeContextMenu()
     });
 }
 
-void ThumbView::newFromSelection()
+std::shared_ptr<RZPDFDocument> ThumbView::copyOfSelection(const QString &command)
 {
     const auto document = m_document.lock();
     if (!document || !hasPageSelected())
-        return;
+        return nullptr;
     QString refusal;
-    const auto copied = PageListCommands::copyOfPages(*document, selectedIndexes(), &refusal);
-    if (!copied) {
-        QMessageBox::warning(this, tr("New Document from Pages"), refusal);
-        return;
+    auto copied = PageListCommands::copyOfPages(*document, selectedIndexes(), &refusal);
+    if (!copied)
+        QMessageBox::warning(this, command, refusal);
+    return copied;
+}
+
+void ThumbView::newFromSelection()
+{
+    if (const auto copied = copyOfSelection(tr("New Document from Pages"))) {
+        copied->setDocumentEdited(true);
+        Q_EMIT newDocumentWanted(copied);
     }
-    copied->setDocumentEdited(true);
-    Q_EMIT newDocumentWanted(copied);
 }
 
 bool ThumbView::report(const PageListCommands::Outcome &outcome)
@@ -120,15 +125,9 @@ void ThumbView::deleteSelected()
 
 void ThumbView::copy()
 {
-    const auto document = m_document.lock();
-    if (!document || !hasPageSelected())
+    const auto copied = copyOfSelection(tr("Copy Pages"));
+    if (!copied)
         return;
-    QString refusal;
-    const auto copied = PageListCommands::copyOfPages(*document, selectedIndexes(), &refusal);
-    if (!copied) {
-        QMessageBox::warning(this, tr("Copy Pages"), refusal);
-        return;
-    }
     copiedPages() = copied;
     auto *data = new QMimeData;
     data->setData(kCopiedPagesType, documentId(*copied).toUtf8());

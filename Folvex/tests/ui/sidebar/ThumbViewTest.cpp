@@ -103,6 +103,17 @@ TEST_F(ThumbViewTest, TheGridShowsRenderedThumbnailsAndAClickSelectsAndGoesToThe
     EXPECT_EQ(made->pageCount(), 3);
     EXPECT_TRUE(made->isDocumentEdited());
     EXPECT_EQ(document->pageCount(), 10);
+
+    // Cut, then paste into another document's grid, twice: copies each time.
+    view->cut();
+    EXPECT_EQ(document->pageCount(), 7);
+    EXPECT_EQ(document->undoManager().undoActionName(), PageListCommands::cutActionName);
+    ThumbView *other = open(u"two.pdf"_s, 2);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->canPaste());
+    other->paste();
+    other->paste();
+    EXPECT_EQ(other->document()->pageCount(), 8);
 }
 
 TEST_F(ThumbViewTest, DropsMoveWithinAGridCopyBetweenGridsAndRefuseStrangers)
