@@ -11,11 +11,13 @@
 #include "ui/find/FindCommands.h"
 #include "ui/inspector/PropertiesPanel.h"
 #include "ui/scripts/ScriptsMenu.h"
+#include "ui/sidebar/RZThumbnailsViewController.h"
 #include "ui/stationery/NewDocumentCommands.h"
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/PDFArchiveLock.h"
 #include "ui/window/PageLayoutCommands.h"
 #include "ui/window/SaveOptimizedCommand.h"
+#include "ui/window/SidebarController.h"
 #include "ui/window/ViewCommands.h"
 
 #include <QApplication>
@@ -139,8 +141,16 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
                                    document ? &document->pageViewCommands() : nullptr);
     PageObjectActions::addToMenu(bar->addMenu(QObject::tr("&Object")),
                                  document ? &document->pageObjectActions() : nullptr);
-    PageMenuActions::addToMenu(bar->addMenu(QObject::tr("&Page")), document ? &document->pageMenuActions() : nullptr,
-                               &d->documents());
+    QMenu *page = bar->addMenu(QObject::tr("&Page"));
+    PageMenuActions::addToMenu(page, document ? &document->pageMenuActions() : nullptr, &d->documents());
+    // The thumbnail grid's page commands, on the pages selected there.
+    if (auto *thumbs = document ? dynamic_cast<RZThumbnailsViewController *>(
+                                      document->sidebar().paneAt(SidebarController::thumbnails))
+                                : nullptr;
+        thumbs && thumbs->pagesMenu()) {
+        page->addSeparator();
+        page->addMenu(thumbs->pagesMenu());
+    }
 
     QMenu *go = bar->addMenu(QObject::tr("&Go"));
     windowCommand(go, actions.nextPage, QObject::tr("Next Page"));

@@ -1,4 +1,5 @@
 #include "DocCommand.h"
+#include "GridCommand.h"
 #include "ImprintCommandSupport.h"
 #include "OpenedDocument.h"
 
@@ -22,6 +23,9 @@ QString handleLine(const RZPDFImprint &imprint, QPointF at, float zoom)
 // every object in drawing order, form fields dropped; the last one is on top.
 int runHit(QStringList arguments, const OpenAnswers &answers)
 {
+    // With a width the question is about the thumbnail grid.
+    if (arguments.contains(QStringLiteral("--width")))
+        return runGridHit(arguments, answers);
     const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
     const auto at = ImprintArgs::takePair(arguments, QStringLiteral("--at"));
     const double zoom = ImprintArgs::takeNumber(arguments, QStringLiteral("--zoom")).value_or(1);
@@ -55,7 +59,10 @@ int runHit(QStringList arguments, const OpenAnswers &answers)
     return 0;
 }
 
-const DocCommand hitCommand("hit", "hit FILE --page N --at X Y [--zoom Z] [--band W H] [--selected I]",
-                            "the page objects a click or band collects, and the handle under it", runHit);
+const DocCommand hitCommand("hit",
+                            "hit FILE --page N --at X Y [--zoom Z] [--band W H] [--selected I] | "
+                            "hit FILE --width W --at X Y [--zoom Z] [--facing none|ltr|rtl]",
+                            "the page objects a click or band collects, and the handle under it; with --width the "
+                            "thumbnail grid's page or gap", runHit);
 
 } // namespace

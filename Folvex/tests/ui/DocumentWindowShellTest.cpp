@@ -15,7 +15,7 @@
 #include "ui/editing/PageViewCommands.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/pageview/services/SignatureIndicator.h"
-#include "ui/sidebar/PlaceholderPane.h"
+#include "ui/sidebar/SidebarPane.h"
 #include "ui/sidebar/SidebarPaneRegistry.h"
 #include "ui/window/DocumentFileCommands.h"
 #include "ui/window/PageViewSeam.h"
@@ -39,6 +39,7 @@
 #include <QInputDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
@@ -296,17 +297,24 @@ TEST_F(DocumentWindowShellTest, ADocumentAskingForItsAttachmentsOpensOnThatTabWh
 }
 
 // A pane that keeps what its window hands it and counts how often the window takes it back.
-class RecordingPane : public PlaceholderPane
+class RecordingPane : public SidebarPane
 {
 public:
-    RecordingPane(SidebarContext &received, int &detached)
-        : PlaceholderPane(u"Recording"_s), m_received(received), m_detached(detached)
+    RecordingPane(SidebarContext &received, int &detached) : m_received(received), m_detached(detached) { }
+    QString title() const override { return u"Recording"_s; }
+    QWidget *widget() override
     {
+        if (!m_label) {
+            m_label = new QLabel(title());
+            m_label->setObjectName(title());
+        }
+        return m_label;
     }
     void attach(const SidebarContext &context) override { m_received = context; }
     void detach() override { ++m_detached; }
 
 private:
+    QPointer<QLabel> m_label;
     SidebarContext &m_received;
     int &m_detached;
 };

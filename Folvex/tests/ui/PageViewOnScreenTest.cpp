@@ -89,11 +89,12 @@ TEST(PageViewOnScreen, OnlyTheObjectToolsDragMovesTheRedPictureAndCtrlZPutsItBac
     script.write(kDragScript);
     script.close();
 
-    // The welcome window would open over the page.
+    // The welcome window would open over the page, and the thumbnails would show the picture
+    // again beside it.
     ASSERT_TRUE(QDir(folder.path()).mkpath(u"Folvex"_s));
     QFile settings(folder.filePath(u"Folvex/Folvex.conf"_s));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[General]\nwelcomeVisible12=FALSE\n");
+    settings.write("[General]\nwelcomeVisible12=FALSE\ndefaultSidebarMode=-1\n");
     settings.close();
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -14,7 +14,10 @@
 #include "ui/document/PasswordSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/portfolio/PortfolioWindow.h"
+#include "ui/sidebar/RZThumbnailsViewController.h"
+#include "ui/sidebar/ThumbView.h"
 #include "ui/window/DocumentFileCommands.h"
+#include "ui/window/SidebarController.h"
 
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -262,6 +265,10 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
     });
     connect(&window->fileCommands(), &DocumentFileCommands::saved, this,
             [this](const QString &path) { m_controller.noteNewRecentDocument(path); });
+    if (auto *thumbs = dynamic_cast<RZThumbnailsViewController *>(window->sidebar().paneAt(SidebarController::thumbnails));
+        thumbs && thumbs->thumbView())
+        connect(thumbs->thumbView(), &ThumbView::newDocumentWanted, this,
+                [this](const std::shared_ptr<RZPDFDocument> &document) { showDocument(document, QString()); });
     // A closed document's rendering copies go once the window's teardown let the document go;
     // a render on the way that still holds it lets them go as it finishes. The document's own
     // memory goes back to the system, not only to the allocator's free lists.

@@ -23,7 +23,9 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/pageview/services/SignatureIndicator.h"
 #include "ui/sidebar/RZBookmarksViewController.h"
+#include "ui/sidebar/RZThumbnailsViewController.h"
 #include "ui/sidebar/SidebarPane.h"
+#include "ui/sidebar/ThumbView.h"
 #include "ui/style/ColorInspectorButton.h"
 #include "ui/style/FontBar.h"
 #include "ui/style/StrokeStylePopUp.h"
@@ -446,6 +448,9 @@ void DocumentWindow::setInitialWindowState(std::optional<qint64> destinationPage
             ViewSettings settings = *m_loadedSettings;
             settings.startPage = settings.startPageWithin(pageCount);
             m_seam->applyViewSettings(settings);
+            // The document's own thumbnail size; without one the grid keeps the last one chosen.
+            if (ThumbView *thumbs = thumbView(); thumbs && settings.thumbnailZoom)
+                thumbs->setCurrentZoom(*settings.thumbnailZoom);
         } else {
             m_layoutCommands->applyDefaultZoom(*m_pageView);
         }
@@ -455,6 +460,12 @@ void DocumentWindow::setInitialWindowState(std::optional<qint64> destinationPage
     }
     m_toolbar->refreshFields();
     m_archiveLock->documentOpened();
+}
+
+ThumbView *DocumentWindow::thumbView() const
+{
+    const auto *thumbs = dynamic_cast<RZThumbnailsViewController *>(m_sidebar->paneAt(SidebarController::thumbnails));
+    return thumbs ? thumbs->thumbView() : nullptr;
 }
 
 bool DocumentWindow::remembersDocument() const
@@ -492,6 +503,8 @@ void DocumentWindow::saveDocSpecificSettings()
         settings.editingBarVisible = m_loadedSettings->editingBarVisible;
         settings.thumbnailZoom = m_loadedSettings->thumbnailZoom;
     }
+    if (const ThumbView *thumbs = thumbView())
+        settings.thumbnailZoom = float(thumbs->currentZoom());
     m_settingsStore.saveForFile(m_document->fileURL(), settings.toVariantMap());
 }
 

@@ -38,6 +38,7 @@ class SidebarController;
 class SignatureIndicator;
 class SignatureStatus;
 class SplitController;
+class ThumbView;
 class TrustedCertificates;
 class ViewCommands;
 
@@ -147,6 +148,8 @@ private:
     PageViewSeam &activePageView() const;
     RZPDFDocDisplay *activeDocDisplay() const;
     void setInitialWindowState(std::optional<qint64> destinationPage);
+    // The grid of the thumbnails tab; none when the tab is not there.
+    ThumbView *thumbView() const;
     std::optional<ViewSettings> loadDocSpecificSettings() const;
     // Only documents read from a file of their own, while the preference says so.
     bool remembersDocument() const;

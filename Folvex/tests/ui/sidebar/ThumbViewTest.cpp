@@ -1,0 +1,175 @@
+#include "ui/OpenWindowsCleanup.h"
+#include "model/ModelFixtures.h"
+#include "model/commands/PageDragCodec.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/DocSpecificSettingsStore.h"
+#include "model/view/ViewSettings.h"
+#include "platform/UserDefaults.h"
+#include "render/PageDrawing.h"
+#include "render/RZPDFBackgroundPageRenderer.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "ui/document/DocumentWindow.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/sidebar/RZThumbnailsViewController.h"
+#include "ui/sidebar/ThumbView.h"
+#include "ui/window/SidebarController.h"
+
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ThumbViewTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { closeWindowsAndDialogs(m_opener); }
+
+    ThumbView *open(const QString &name, int pages)
+    {
+        DocumentWindow *window = openInWindow(m_opener, ModelFixtures::writeFile(m_dir, name, ModelFixtures::pages(pages)));
+        if (!window)
+            return nullptr;
+        window->resize(900, 700);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->sidebar().setCollapsed(false);
+        window->sidebar().selectTab(SidebarController::thumbnails);
+        auto *pane = dynamic_cast<RZThumbnailsViewController *>(window->sidebar().paneAt(SidebarController::thumbnails));
+        return pane ? pane->thumbView() : nullptr;
+    }
+
+    static QPoint centreOf(ThumbView &view, qint64 page)
+    {
+        return view.layout().rectForPage(page).center().toPoint() - QPoint(0, view.verticalScrollBar()->value());
+    }
+
+    static QList<RZPDFPage *> pageList(const RZPDFDocument &document)
+    {
+        QList<RZPDFPage *> pages;
+        for (const auto &page : document.pages())
+            pages.append(page.get());
+        return pages;
+    }
+
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};
+    QBPreferencesManager m_preferences{m_defaults};
+    DocumentOpener m_opener{m_preferences};
+};
+
+} // namespace
+
+TEST_F(ThumbViewTest, TheGridShowsRenderedThumbnailsAndAClickSelectsAndGoesToThePage)
+{
+    ThumbView *view = open(u"ten.pdf"_s, 10);
+    ASSERT_NE(view, nullptr);
+    const auto document = view->document();
+    ASSERT_EQ(view->layout().pageCount(), 10);
+    const auto key = PageDrawing::thumbnailKey(*document->pageAtIndex(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_opener.renderer().cache().find(key).has_value(); }, 5000))
+        << "the first page's thumbnail is made off the main thread";
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(*view, 2));
+    EXPECT_EQ(view->selectedIndexes(), QList<qint64>{2});
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, centreOf(*view, 4));
+    EXPECT_EQ(view->selectedIndexes(), (QList<qint64>{2, 3, 4}));
+
+    // Delete removes them as one step; the page after them is selected.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(document->pageCount(), 7);
+    EXPECT_EQ(view->selectedIndexes(), QList<qint64>{2});
+    document->undoManager().undo();
+    EXPECT_EQ(document->pageCount(), 10);
+    EXPECT_EQ(view->selectedIndexes(), (QList<qint64>{2, 3, 4}));
+
+    // The Pages menu and the context menu are the grid's commands.
+    auto *pane = dynamic_cast<RZThumbnailsViewController *>(
+        qobject_cast<DocumentWindow *>(view->window())->sidebar().paneAt(SidebarController::thumbnails));
+    EXPECT_EQ(pane->pagesMenu(), view->contextMenu());
+
+    // New from selection: a window of its own with copies, unsaved; the source stays.
+    const qsizetype windows = m_opener.windows().size();
+    view->newFromSelection();
+    ASSERT_EQ(m_opener.windows().size(), windows + 1);
+    const auto made = m_opener.windows().last()->document();
+    EXPECT_EQ(made->pageCount(), 3);
+    EXPECT_TRUE(made->isDocumentEdited());
+    EXPECT_EQ(document->pageCount(), 10);
+
+    // Cut, then paste into another document's grid, twice: copies each time.
+    view->cut();
+    EXPECT_EQ(document->pageCount(), 7);
+    EXPECT_EQ(document->undoManager().undoActionName(), PageListCommands::cutActionName);
+    ThumbView *other = open(u"two.pdf"_s, 2);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->canPaste());
+    other->paste();
+    other->paste();
+    EXPECT_EQ(other->document()->pageCount(), 8);
+}
+
+TEST_F(ThumbViewTest, DropsMoveWithinAGridCopyBetweenGridsAndRefuseStrangers)
+{
+    ThumbView *view = open(u"ten.pdf"_s, 10);
+    ThumbView *other = open(u"two.pdf"_s, 2);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto document = view->document();
+    const QList<RZPDFPage *> before = pageList(*document);
+    const auto payload = [](ThumbView &source, const QList<qint64> &indexes) {
+        auto data = std::make_unique<QMimeData>();
+        data->setData(PageDragCodec::mimeType,
+                      PageDragCodec::encode({source.token(), QCoreApplication::applicationPid(),
+                                             QString::number(quintptr(source.document().get()), 16), indexes}));
+        return data;
+    };
+
+    ASSERT_TRUE(view->dropMimeData(*payload(*view, {2, 3}), 7, Qt::MoveAction));
+    const QList<RZPDFPage *> after = pageList(*document);
+    const QList<RZPDFPage *> expected{before[0], before[1], before[4], before[5], before[6],
+                                      before[7], before[2], before[3], before[8], before[9]};
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(view->selectedIndexes(), (QList<qint64>{6, 7}));
+    document->undoManager().undo();
+    EXPECT_EQ(pageList(*document), before);
+
+    ASSERT_TRUE(other->dropMimeData(*payload(*view, {0, 1, 2}), -1, Qt::CopyAction));
+    EXPECT_EQ(other->document()->pageCount(), 5);
+    EXPECT_EQ(document->pageCount(), 10) << "the source keeps its pages";
+
+    // A token of no grid, or pages the source does not have: no drop.
+    auto stranger = payload(*view, {1});
+    stranger->setData(PageDragCodec::mimeType, PageDragCodec::encode({"nobody", QCoreApplication::applicationPid(),
+                                                                       u"x"_s, {1}}));
+    EXPECT_FALSE(other->dropMimeData(*stranger, 0, Qt::CopyAction));
+    EXPECT_FALSE(other->dropMimeData(*payload(*view, {10}), 0, Qt::CopyAction));
+    EXPECT_EQ(other->document()->pageCount(), 5);
+}
+
+TEST_F(ThumbViewTest, AWindowTakesItsDocumentsThumbnailSizeAndKeepsItWhenClosed)
+{
+    m_preferences.setRememberDocs(true);
+    const QString path = ModelFixtures::writeFile(m_dir, u"kept.pdf"_s, ModelFixtures::pages(3));
+    ViewSettings remembered;
+    remembered.thumbnailZoom = 0.7f;
+    ASSERT_TRUE(DocSpecificSettingsStore(m_defaults).saveForFile(path, remembered.toVariantMap()));
+    ThumbView *view = open(u"kept.pdf"_s, 3);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([view] { return std::abs(view->currentZoom() - 0.7) < 1e-6; }, 2000));
+
+    view->setCurrentZoom(1.5);
+    qobject_cast<DocumentWindow *>(view->window())->closeWithoutAsking();
+    const auto entry = DocSpecificSettingsStore(m_defaults).settingsForFile(path);
+    ASSERT_TRUE(entry);
+    const auto kept = ViewSettings::fromVariantMap(*entry);
+    ASSERT_TRUE(kept && kept->thumbnailZoom);
+    EXPECT_FLOAT_EQ(*kept->thumbnailZoom, 1.5f);
+}
