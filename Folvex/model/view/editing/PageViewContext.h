@@ -85,6 +85,8 @@ public:
     virtual void showMessage(const QString &message) { (void)message; }
     // A link within the document: shows page `index`.
     virtual void goToPage(qsizetype index) { (void)index; }
+    // Alt on a link within the document: shows page `index` in the split's second view.
+    virtual void showPageInSplit(qsizetype index) { goToPage(index); }
     // A click on a note: shows its title and text by it.
     virtual void showNote(const std::shared_ptr<RZPDFImprint> &note) { (void)note; }
 
