@@ -1,6 +1,9 @@
 #include "model/annotations/RZPDFAnnotationFileAttachment.h"
 
+#include "model/imprints/RZImprintPageLink.h"
+
 #include <QBPDFKit/annotations/QBPDFAnnotationFileAttachment.h>
+#include <QBPDFKit/files/QBPDFFile.h>
 
 RZPDFAnnotationFileAttachment::RZPDFAnnotationFileAttachment(const std::shared_ptr<QBPDFAnnotation> &annotation,
                                                              const std::shared_ptr<RZImprintPageLink> &page)
@@ -30,4 +33,23 @@ std::shared_ptr<QBPDFFile> RZPDFAnnotationFileAttachment::file() const
 {
     const auto engine = pdfAnnotationFileAttachment();
     return engine ? engine->file() : nullptr;
+}
+
+std::shared_ptr<RZPDFAnnotationFileAttachment> RZPDFAnnotationFileAttachment::attachmentAt(
+    QPointF point, const std::shared_ptr<RZImprintPageLink> &page)
+{
+    const auto engine = QBPDFAnnotationFileAttachment::annotationWithFile(
+        nullptr, QRectF(point, QSizeF(24, 24)), QBPDFColor::blueColor(), page ? page->contentPage() : nullptr);
+    return imprintWith(engine, page);
+}
+
+bool RZPDFAnnotationFileAttachment::attachFileAtPath(const QString &path)
+{
+    const auto engine = pdfAnnotationFileAttachment();
+    const auto attached = engine ? QBPDFFile::fileWithURL(QUrl::fromLocalFile(path)) : nullptr;
+    if (!attached)
+        return false;
+    engine->setFile(attached);
+    engine->setContents(attached->fileName());
+    return true;
 }
