@@ -79,15 +79,14 @@ TEST_F(ObjectClicks, TheTextToolFollowsLinksOnlyToPagesAndWebAddresses)
     EXPECT_EQ(view.pagesShown, QList<qsizetype>{1});
     click({100, 660});
     EXPECT_EQ(view.offered, QList<QUrl>{QUrl(u"https://example.org/"_s)});
-    // A script is refused with a message, never offered; so is a relative file in a document
-    // without a folder to find it in.
+    // A script is refused with a message, never offered; so is a program to launch.
     click({100, 610});
     click({100, 560});
     EXPECT_EQ(view.offered.size(), 1);
     EXPECT_TRUE(view.linkedFiles.isEmpty());
     ASSERT_EQ(view.messages.size(), 2);
     EXPECT_TRUE(view.messages[0].contains(u"javascript"_s)) << qPrintable(view.messages[0]);
-    EXPECT_EQ(view.messages[1], u"Links of the kind \"file\" are not opened."_s);
+    EXPECT_EQ(view.messages[1], u"Links that launch programs are not followed."_s);
     // Letting go off the link cancels it; the tool stays the text tool throughout.
     dispatch.mouseDown(view.at(0, {100, 660}));
     dispatch.mouseDragged(view.at(0, {100, 500}));
@@ -96,8 +95,8 @@ TEST_F(ObjectClicks, TheTextToolFollowsLinksOnlyToPagesAndWebAddresses)
     EXPECT_EQ(dispatch.toolState().paletteState(), ToolState::selectText);
 }
 
-// Links to other files name a file to the view, relative ones from the linking document's
-// folder; the view decides what opens.
+// Links to other PDF files name the file to the view, relative ones from the linking document's
+// folder; launching is refused.
 TEST(ObjectClicksLinkedFiles, RelativePathsAreTakenFromTheDocumentsFolder)
 {
     struct Case
@@ -109,7 +108,6 @@ TEST(ObjectClicksLinkedFiles, RelativePathsAreTakenFromTheDocumentsFolder)
         {"/S /GoToR /F (other.pdf) /D [1 /Fit]", u"/docs/papers/other.pdf"_s},
         {"/S /GoToR /F (../up/./other.pdf) /D [0 /Fit]", u"/docs/up/other.pdf"_s},
         {"/S /GoToR /F << /Type /Filespec /F (sub/x.PDF) >> /D [0 /Fit]", u"/docs/papers/sub/x.PDF"_s},
-        {"/S /Launch /F (/opt/run.sh)", u"/opt/run.sh"_s},
         {"/S /URI /URI (file:///srv/a%20b.pdf)", u"/srv/a b.pdf"_s},
     };
     for (const Case &c : cases) {
