@@ -350,6 +350,8 @@ void MouseDispatch::finishCreating(qsizetype page)
                                                                  m_context.settings().highlightColor))
             item = stamp;
     }
+    if (!m_context.editNewObject(item))
+        return;
     PageObjectEdits::addItems(m_context.undoManager(), m_context.page(page), {item}, &m_selection);
     if (const auto document = m_context.document())
         document->setDocumentEdited(true);

@@ -98,6 +98,9 @@ public:
     {
         (void)imprint, (void)index, (void)pagePoint, (void)event;
     }
+    // A new link, attachment or sound asks for its target or its file before it joins the page;
+    // false drops it (a cancelled attachment or sound).
+    virtual bool editNewObject(const std::shared_ptr<RZPDFImprint> &imprint) { return (void)imprint, true; }
     // The object with the keyboard focus (a form field; none clears it), shown with a ring.
     virtual void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) { (void)imprint; }
     // The object's editor is open.

@@ -36,6 +36,11 @@ public:
     void zoomIn() override { zooms.append(QStringLiteral("in")); }
     void zoomOut() override { zooms.append(QStringLiteral("out")); }
     void zoomToRect(const QRectF &) override { zooms.append(QStringLiteral("rect")); }
+    bool editNewObject(const std::shared_ptr<RZPDFImprint> &imprint) override
+    {
+        newObjects.append(imprint);
+        return keepNewObjects;
+    }
     void offerToOpenURL(const QUrl &url) override { offered.append(url); }
     void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &) override
     {
@@ -69,6 +74,8 @@ public:
     int wholeRedraws = 0;
     QList<QPointF> scrolled;
     QStringList zooms;
+    QList<std::shared_ptr<RZPDFImprint>> newObjects;
+    bool keepNewObjects = true;
     QList<QUrl> offered;
     QStringList messages;
     QStringList linkedFiles;

@@ -2,9 +2,13 @@
 #include "model/ModelFixtures.h"
 #include "support/PdfBuilder.h"
 
+#include "model/annotations/RZPDFAnnotationFileAttachment.h"
+#include "model/annotations/RZPDFAnnotationLink.h"
+#include "model/annotations/RZPDFAnnotationSound.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "model/view/tools/ToolRegistry.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationMarkup.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -349,4 +353,33 @@ TEST(Highlighter, MarksTheSelectedTextAndShiftReplacesTheMarkup)
     undo.undo();
     EXPECT_TRUE(markups(0).isEmpty());
     EXPECT_TRUE(markups(1).isEmpty());
+}
+
+// The link tool drags out a link and hands it to its sheet; a cancelled attachment or sound
+// never joins the page.
+TEST(ObjectClicksNewObjects, NewLinksAttachmentsAndSoundsAskBeforeJoiningThePage)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    FakePageView view{document};
+    MouseDispatch dispatch{view};
+    dispatch.setPaletteItem(ToolRegistry::urlLink);
+    dispatch.mouseDown(view.at(0, {100, 500}));
+    dispatch.mouseDragged(view.at(0, {200, 540}));
+    dispatch.mouseUp(view.at(0, {200, 540}));
+    ASSERT_EQ(view.newObjects.size(), 1);
+    const auto link = std::dynamic_pointer_cast<RZPDFAnnotationLink>(view.newObjects.first());
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(document->pageAtIndex(0)->imprints()->contains(link));
+    EXPECT_EQ(link->geometry().drawnBounds().size().toSize(), QSize(100, 40));
+
+    view.keepNewObjects = false;
+    for (const int tool : {int(ToolRegistry::fileAttachment), int(ToolRegistry::sound)}) {
+        dispatch.setPaletteItem(tool);
+        dispatch.mouseDown(view.at(0, {300, 300}));
+        dispatch.mouseUp(view.at(0, {300, 300}));
+    }
+    ASSERT_EQ(view.newObjects.size(), 3);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RZPDFAnnotationFileAttachment>(view.newObjects[1]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<RZPDFAnnotationSound>(view.newObjects[2]));
+    EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 1);
 }
