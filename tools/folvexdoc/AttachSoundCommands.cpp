@@ -61,15 +61,24 @@ void finish(Placement &placement, const std::shared_ptr<RZPDFImprint> &placed, c
     saveDocument(*placement.opened.document, placement.out);
 }
 
+// Places the new object and ends its sheet with the chosen file; a file it cannot take fails.
+template <class Placed>
+void place(const Placement &placement, const std::shared_ptr<Placed> &placed, bool (Placed::*take)(const QString &),
+           const QString &failure)
+{
+    placement.page->insertImprint(placed);
+    if (!placement.chosen.isEmpty() && !((*placed).*take)(placement.chosen))
+        throw DocFailure{failure};
+}
+
 constexpr const char *attachUsage = "attach FILE -o OUT --page N --at X Y (--file PATH | --cancel)";
 
 int runAttach(QStringList arguments, const OpenAnswers &answers)
 {
     Placement placement = placementFrom(arguments, answers, attachUsage);
     const auto attachment = RZPDFAnnotationFileAttachment::attachmentAt(placement.at, placement.page);
-    placement.page->insertImprint(attachment);
-    if (!placement.chosen.isEmpty() && !attachment->attachFileAtPath(placement.chosen))
-        throw DocFailure{QStringLiteral("\u201c%1\u201d could not be attached.").arg(placement.chosen)};
+    place(placement, attachment, &RZPDFAnnotationFileAttachment::attachFileAtPath,
+          QStringLiteral("\u201c%1\u201d could not be attached.").arg(placement.chosen));
     const auto file = attachment->file();
     std::optional<QString> detail;
     if (file)
@@ -84,9 +93,7 @@ int runSound(QStringList arguments, const OpenAnswers &answers)
 {
     Placement placement = placementFrom(arguments, answers, soundUsage);
     const auto annotation = RZPDFAnnotationSound::soundAt(placement.at, placement.page);
-    placement.page->insertImprint(annotation);
-    if (!placement.chosen.isEmpty() && !annotation->setSoundFromFile(placement.chosen))
-        throw DocFailure{QStringLiteral("The sound could not be read.")};
+    place(placement, annotation, &RZPDFAnnotationSound::setSoundFromFile, QStringLiteral("The sound could not be read."));
     const auto sound = annotation->sound();
     static const char *const encodings[] = {"Raw", "Signed", "muLaw", "ALaw"};
     std::optional<QString> detail;

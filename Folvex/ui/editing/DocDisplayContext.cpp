@@ -123,12 +123,24 @@ void DocDisplayContext::openLinkedFile(const QString &path, const std::shared_pt
 
 void DocDisplayContext::showMessage(const QString &message)
 {
-    QMessageBox::information(&m_display, QString(), message);
+    // A sheet on the window: the click that caused it returns at once.
+    auto *box = new QMessageBox(QMessageBox::Information, QString(), message, QMessageBox::Ok, m_display.window());
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void DocDisplayContext::goToPage(qsizetype index)
 {
     m_display.followLinkToPage(index);
+}
+
+void DocDisplayContext::showPageInSplit(qsizetype index)
+{
+    if (m_display.splitPageShower())
+        m_display.splitPageShower()(index);
+    else
+        goToPage(index);
 }
 
 void DocDisplayContext::showContextMenu(QPointF viewPoint)

@@ -48,6 +48,7 @@ public:
     }
     void showMessage(const QString &message) override { messages.append(message); }
     void goToPage(qsizetype index) override { pagesShown.append(index); }
+    void showPageInSplit(qsizetype index) override { pagesInSplit.append(index); }
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override { notes.append(note); }
     // An editor opens over the object and stays open until resigned.
     void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype, QPointF, const PointerEvent &) override
@@ -80,6 +81,7 @@ public:
     QStringList messages;
     QStringList linkedFiles;
     QList<qsizetype> pagesShown;
+    QList<qsizetype> pagesInSplit;
     QList<std::shared_ptr<RZPDFImprint>> notes;
     QList<std::shared_ptr<RZPDFImprint>> assigned;
     std::shared_ptr<RZPDFImprint> editing;

@@ -81,6 +81,10 @@ TEST_F(ObjectClicks, TheTextToolFollowsLinksOnlyToPagesAndWebAddresses)
 {
     click({100, 710});
     EXPECT_EQ(view.pagesShown, QList<qsizetype>{1});
+    // Alt shows the page in the split's other view.
+    dispatch.mouseDown(view.at(0, {100, 710}, Qt::AltModifier));
+    dispatch.mouseUp(view.at(0, {100, 710}, Qt::AltModifier));
+    EXPECT_EQ(view.pagesInSplit, QList<qsizetype>{1});
     click({100, 660});
     EXPECT_EQ(view.offered, QList<QUrl>{QUrl(u"https://example.org/"_s)});
     // A script is refused with a message, never offered; so is a program to launch.
