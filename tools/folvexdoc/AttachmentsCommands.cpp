@@ -4,6 +4,8 @@
 
 #include "model/sidebar/AttachmentsModel.h"
 
+int runExtractAnnotationFiles(QStringList arguments, const OpenAnswers &answers);
+
 namespace {
 
 // The attachments pane's rows: name, decoded size ("-" when the bytes cannot be read) and page.
@@ -21,9 +23,12 @@ int runAttachments(QStringList arguments, const OpenAnswers &answers)
     return 0;
 }
 
-// Writes the first attachment of that name into DIR under its base name, as Extract does.
+// Writes the first attachment of that name into DIR under its base name, as Extract does; with
+// --page and --index, the file of that attachment annotation into -o DIR.
 int runExtract(QStringList arguments, const OpenAnswers &answers)
 {
+    if (arguments.contains(QStringLiteral("--index")))
+        return runExtractAnnotationFiles(arguments, answers);
     const QString name = DocArgs::takeOption(arguments, QStringLiteral("--name"));
     const QString folder = DocArgs::takeOption(arguments, QStringLiteral("--to"));
     DocArgs::expectPositional(arguments, 1);
@@ -46,7 +51,7 @@ int runExtract(QStringList arguments, const OpenAnswers &answers)
 const DocCommand attachmentsCommand("attachments", "attachments FILE",
                                     "the attached files: name, decoded size and page (- for the document's own)",
                                     runAttachments);
-const DocCommand extractCommand("extract", "extract FILE --name N --to DIR",
+const DocCommand extractCommand("extract", "extract FILE (--name N --to DIR | --page N --index I -o DIR)",
                                 "writes an attachment into DIR under its base name, never over a file", runExtract);
 
 } // namespace

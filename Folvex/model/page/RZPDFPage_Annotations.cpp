@@ -3,12 +3,15 @@
 
 #include "model/annotations/RZPDFAnnotationCallout.h"
 #include "model/annotations/RZPDFAnnotationCaret.h"
+#include "model/annotations/RZPDFAnnotationFileAttachment.h"
 #include "model/annotations/RZPDFAnnotationFreeText.h"
 #include "model/annotations/RZPDFAnnotationInk.h"
 #include "model/annotations/RZPDFAnnotationLine.h"
+#include "model/annotations/RZPDFAnnotationLink.h"
 #include "model/annotations/RZPDFAnnotationMarkup.h"
 #include "model/annotations/RZPDFAnnotationPolygon.h"
 #include "model/annotations/RZPDFAnnotationShape.h"
+#include "model/annotations/RZPDFAnnotationSound.h"
 #include "model/annotations/RZPDFAnnotationStamp.h"
 #include "model/annotations/RZPDFAnnotationText.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
@@ -123,6 +126,12 @@ std::shared_ptr<RZPDFAnnotation> annotationObject(ImprintKind kind, const std::s
         return RZPDFAnnotationInk::imprintWith(annotation, page);
     case ImprintKind::polygon:
         return RZPDFAnnotationPolygon::imprintWith(annotation, page);
+    case ImprintKind::link:
+        return RZPDFAnnotationLink::imprintWith(annotation, page);
+    case ImprintKind::fileAttachment:
+        return RZPDFAnnotationFileAttachment::imprintWith(annotation, page);
+    case ImprintKind::sound:
+        return RZPDFAnnotationSound::imprintWith(annotation, page);
     default:
         return PageObjectStandIn::standInForAnnotation(kind, annotation, page);
     }

@@ -122,14 +122,20 @@ AttachmentsModel::Written AttachmentsModel::extract(int row, const QString &fold
     const std::optional<QByteArray> data = bytes(row, &error);
     if (!data)
         return {{}, error};
-    const QString path = QDir(folder).filePath(baseName(m_entries.at(size_t(row)).name));
+    return writeNewFile(folder, m_entries.at(size_t(row)).name, *data, privateMode);
+}
+
+AttachmentsModel::Written AttachmentsModel::writeNewFile(const QString &folder, const QString &storedName,
+                                                         const QByteArray &data, bool privateMode)
+{
+    const QString path = QDir(folder).filePath(baseName(storedName));
     QFile file(path);
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QFileDevice::Permissions mode = privateMode ? owner : owner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     // NewOnly: an existing file (or a link put there) is never written through.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, mode))
         return {{}, tr("“%1” could not be written: %2").arg(path, file.errorString())};
-    if (file.write(*data) != data->size() || !file.flush()) {
+    if (file.write(data) != data.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.remove();
         return {{}, tr("“%1” could not be written: %2").arg(path, reason)};

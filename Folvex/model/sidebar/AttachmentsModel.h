@@ -54,6 +54,9 @@ public:
     // Writes the file into `folder` under its base name, readable and writable by the owner only
     // when `privateMode`, else as new files are; an existing file is an error.
     Written extract(int row, const QString &folder, bool privateMode = false) const;
+    // Writes `data` into `folder` as extract does, under the base name of `storedName`.
+    static Written writeNewFile(const QString &folder, const QString &storedName, const QByteArray &data,
+                                bool privateMode);
     // Programs and scripts: what is never opened from a document.
     static bool isExecutable(const QMimeType &type);
     // The type detected from the name and the bytes.

@@ -402,7 +402,7 @@ TEST_F(DocumentWindowShellTest, ALinkedPDFOpensAfterAskingAndOtherFilesAreRefuse
     {
         QPointF link;
         QString alert;
-    } refused[] = {{{100, 660}, u"cannot be found"_s}, {{100, 610}, u"which is not a PDF document"_s}};
+    } refused[] = {{{100, 660}, u"cannot be found"_s}, {{100, 610}, u"launch programs are not followed"_s}};
     for (const auto &c : refused) {
         click(c.link);
         auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -498,6 +498,9 @@ TEST_F(DocumentWindowShellTest, AValidSignatureShowsItsIndicatorAndRefusesChange
         send(QEvent::MouseMove, {260, 240}, Qt::LeftButton);
         send(QEvent::MouseMove, {300, 300}, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {300, 300}, Qt::NoButton);
+        // The refusal is a sheet that the press leaves open.
+        if (c.locked)
+            QTest::qWaitFor([&refusal] { return !refusal.isEmpty(); }, 2000);
         answerer.stop();
         EXPECT_EQ(refusal, c.locked ? u"This document does not allow changes."_s : QString()) << c.name;
         EXPECT_EQ(page->imprints()->size(), before + (c.locked ? 0 : 1)) << c.name;

@@ -81,6 +81,8 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                       auto *view = new RZPDFDocDisplay(m_renderer);
                                       view->setDocument(m_document);
                                       view->setLinkedFileOpener(m_linkedFileOpener);
+                                      // The second view's Alt-clicked links show in the main one.
+                                      view->setSplitPageShower([this](qint64 index) { m_pageView->followLinkToPage(index); });
                                       m_layoutCommands->applyStartingLayout(*view, m_loadedSettings);
                                       view->takeZoomOf(*m_pageView);
                                       auto seam = std::make_unique<DocDisplaySeam>(view);
@@ -106,6 +108,12 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
         m_loadedSettings = loadDocSpecificSettings();
     setCentralWidget(m_outer);
     m_pageView->setDocument(document);
+    m_pageView->setSplitPageShower([this](qint64 index) {
+        if (!m_split->childView())
+            m_split->splitVertically();
+        if (PageViewSeam *child = m_split->childView())
+            child->goToPage(index);
+    });
     m_layoutCommands->applyStartingLayout(*m_pageView, m_loadedSettings);
     m_editing = new PageViewEditing(*m_pageView);
     m_findCommands = new FindCommands(this, document, findHooks());

@@ -1,6 +1,9 @@
 #include "ui/editing/DocDisplayContext.h"
 
 #include "model/annotations/RZPDFAnnotation.h"
+#include "model/annotations/RZPDFAnnotationFileAttachment.h"
+#include "model/annotations/RZPDFAnnotationLink.h"
+#include "model/annotations/RZPDFAnnotationSound.h"
 #include "model/controls/HighlightColors.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -8,6 +11,8 @@
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesKeys.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/annotations/AttachedFileActions.h"
+#include "ui/annotations/LinkTargetSheet.h"
 #include "ui/annotations/NoteWindow.h"
 #include "ui/editing/InPlaceEditor.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -118,12 +123,24 @@ void DocDisplayContext::openLinkedFile(const QString &path, const std::shared_pt
 
 void DocDisplayContext::showMessage(const QString &message)
 {
-    QMessageBox::information(&m_display, QString(), message);
+    // A sheet on the window: the click that caused it returns at once.
+    auto *box = new QMessageBox(QMessageBox::Information, QString(), message, QMessageBox::Ok, m_display.window());
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void DocDisplayContext::goToPage(qsizetype index)
 {
     m_display.followLinkToPage(index);
+}
+
+void DocDisplayContext::showPageInSplit(qsizetype index)
+{
+    if (m_display.splitPageShower())
+        m_display.splitPageShower()(index);
+    else
+        goToPage(index);
 }
 
 void DocDisplayContext::showContextMenu(QPointF viewPoint)
@@ -146,7 +163,29 @@ void DocDisplayContext::showNote(const std::shared_ptr<RZPDFImprint> &note)
 void DocDisplayContext::assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                                     const PointerEvent &event)
 {
+    const auto shown = m_display.document();
+    if (const auto link = std::dynamic_pointer_cast<RZPDFAnnotationLink>(imprint); link && shown) {
+        if (LinkTargetSheet::editLink(*link, *shown, m_display.window()))
+            setNeedsDisplay();
+        return;
+    }
+    if (const auto attachment = std::dynamic_pointer_cast<RZPDFAnnotationFileAttachment>(imprint)) {
+        AttachedFileActions::openAttachedFile(*attachment, m_display.window());
+        return;
+    }
     m_editor->open(imprint, index, pagePoint, event.clickCount);
+}
+
+bool DocDisplayContext::editNewObject(const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    const auto shown = m_display.document();
+    if (const auto link = std::dynamic_pointer_cast<RZPDFAnnotationLink>(imprint); link && shown)
+        LinkTargetSheet::editLink(*link, *shown, m_display.window());
+    if (const auto attachment = std::dynamic_pointer_cast<RZPDFAnnotationFileAttachment>(imprint))
+        return AttachedFileActions::chooseAttachedFile(*attachment, m_display.window());
+    if (const auto sound = std::dynamic_pointer_cast<RZPDFAnnotationSound>(imprint))
+        return AttachedFileActions::chooseSoundFile(*sound, m_display.window());
+    return true;
 }
 
 bool DocDisplayContext::hasFirstResponder(const RZPDFImprint &imprint) const

@@ -38,9 +38,11 @@ public:
     void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination) override;
     void showMessage(const QString &message) override;
     void goToPage(qsizetype index) override;
+    void showPageInSplit(qsizetype index) override;
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override;
     void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                      const PointerEvent &event) override;
+    bool editNewObject(const std::shared_ptr<RZPDFImprint> &imprint) override;
     bool hasFirstResponder(const RZPDFImprint &imprint) const override;
     void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) override;
     // Where the focus goes on screen.

@@ -165,6 +165,10 @@ public:
     RZPDFBackgroundPageRenderer &renderer() const { return m_renderer; }
     void setLinkedFileOpener(LinkedFileOpener opener) { m_linkedFileOpener = std::move(opener); }
     const LinkedFileOpener &linkedFileOpener() const { return m_linkedFileOpener; }
+    // Where Alt-clicked links to pages of the document go: the window's other page view.
+    using SplitPageShower = std::function<void(qint64 index)>;
+    void setSplitPageShower(SplitPageShower shower) { m_splitPageShower = std::move(shower); }
+    const SplitPageShower &splitPageShower() const { return m_splitPageShower; }
 
 Q_SIGNALS:
     // Another document (or none) is shown.
@@ -262,6 +266,7 @@ private:
     PointerObserver m_pointerObserver;
     MouseDispatcher m_mouseDispatcher;
     LinkedFileOpener m_linkedFileOpener;
+    SplitPageShower m_splitPageShower;
     QMetaObject::Connection m_pagesChanged;
     std::unique_ptr<FormScriptBridge> m_formScripts;
 };

@@ -301,7 +301,7 @@ void MouseDispatch::mouseUp(const PointerEvent &event)
         // A button pressed acts as the mouse is let go.
         if (m_clicks.hasMouseItem()) {
             const qsizetype page = m_context.firstPageInView();
-            m_clicks.releaseMouseItem(m_context, page, m_context.pagePoint(page, event.viewPoint));
+            m_clicks.releaseMouseItem(m_context, m_context.pagePoint(page, event.viewPoint), event.option());
         }
         return;
     }
@@ -315,7 +315,7 @@ void MouseDispatch::mouseUpInPage(const PointerEvent &event)
     if (m_tool.paletteItemIsHand())
         m_band.handRelease(m_context, event, m_downWindowPoint);
     if (m_clicks.hasMouseItem()) {
-        m_clicks.releaseMouseItem(m_context, page, m_context.pagePoint(page, event.viewPoint));
+        m_clicks.releaseMouseItem(m_context, m_context.pagePoint(page, event.viewPoint), event.option());
         // The press left a caret, which selects nothing.
         if (const auto &s = m_textSelection.stream(); s.startPage == s.endPage && s.startChar == s.endChar)
             m_textSelection.selectNoneText();
@@ -350,6 +350,8 @@ void MouseDispatch::finishCreating(qsizetype page)
                                                                  m_context.settings().highlightColor))
             item = stamp;
     }
+    if (!m_context.editNewObject(item))
+        return;
     PageObjectEdits::addItems(m_context.undoManager(), m_context.page(page), {item}, &m_selection);
     if (const auto document = m_context.document())
         document->setDocumentEdited(true);

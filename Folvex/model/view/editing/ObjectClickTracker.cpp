@@ -7,20 +7,18 @@
 #include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/links/LinkFollower.h"
+#include "model/links/LinkOpener.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/FieldEvents.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
 
-#include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
-#include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -28,23 +26,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The local file a link to another file names; none for an address elsewhere, and for a
-// relative path in a document without a file (there is no folder to take it from). A relative
-// path is taken from the folder of the linking document's file.
-std::optional<QString> linkedFilePath(const QBPDFDestination &destination, const QString &documentPath)
+// The page view follows links: the window's split, its opener and its questions stand behind it.
+class ContextLinkOpener : public LinkOpener
 {
-    const QUrl url(destination.URL());
-    if (!url.isLocalFile())
-        return std::nullopt;
-    const QString named = destination.relativePath();
-    const bool relative = destination.type() != QBPDFDestinationTypeURL && !named.isEmpty()
-        && !named.startsWith(u"file:"_s, Qt::CaseInsensitive) && QDir::isRelativePath(named);
-    if (!relative)
-        return QDir::cleanPath(url.toLocalFile());
-    if (documentPath.isEmpty())
-        return std::nullopt;
-    return QDir::cleanPath(QFileInfo(documentPath).absoluteDir().absoluteFilePath(named));
-}
+public:
+    explicit ContextLinkOpener(PageViewContext &context) : m_context(context) { }
+    void goToPage(qsizetype index) override { m_context.goToPage(index); }
+    void showPageInSplit(qsizetype index) override { m_context.showPageInSplit(index); }
+    void openPDF(const QString &path, const std::shared_ptr<QBPDFDestination> &destination) override
+    {
+        m_context.openLinkedFile(path, destination);
+    }
+    void askToOpen(const QUrl &url) override { m_context.offerToOpenURL(url); }
+    void refuse(const QString &reason) override { m_context.showMessage(reason); }
+
+private:
+    PageViewContext &m_context;
+};
 
 // Links and notes track the mouse themselves; text markup never does.
 bool takesOverMouse(const RZPDFImprint &item)
@@ -117,14 +115,14 @@ void ObjectClickTracker::clearFocus(PageViewContext &context)
     context.setImprintFocus(nullptr);
 }
 
-void ObjectClickTracker::releaseMouseItem(PageViewContext &context, qsizetype page, QPointF point)
+void ObjectClickTracker::releaseMouseItem(PageViewContext &context, QPointF point, bool alternate)
 {
     const auto item = std::exchange(m_mouseItem, nullptr);
     // Like a button: letting go elsewhere cancels the click.
     if (!item || !item->geometry().bounds().adjusted(-1, -1, 1, 1).contains(point))
         return;
     if (item->kind() == ImprintKind::link)
-        followLink(context, page, *item);
+        followLink(context, *item, alternate);
     else if (item->kind() == ImprintKind::buttonField)
         toggleButton(context, *item);
     else
@@ -150,34 +148,12 @@ bool ObjectClickTracker::toggleButton(PageViewContext &context, const RZPDFImpri
     return true;
 }
 
-void ObjectClickTracker::followLink(PageViewContext &context, qsizetype page, const RZPDFImprint &link)
+void ObjectClickTracker::followLink(PageViewContext &context, const RZPDFImprint &link, bool alternate)
 {
-    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotationLink>(link.pdfImprint());
-    const auto destination = annotation ? annotation->destination() : nullptr;
-    if (!destination)
-        return;
-    switch (destination->type()) {
-    case QBPDFDestinationTypePage: {
-        const auto onPage = context.page(page);
-        const auto target = onPage ? onPage->linkTarget(link) : nullptr;
-        const auto document = context.document();
-        if (target && document)
-            context.goToPage(document->indexOfPage(target));
-        break;
-    }
-    case QBPDFDestinationTypeURL:
-    case QBPDFDestinationTypeRemotePage:
-    case QBPDFDestinationTypeLaunch: {
-        const auto document = context.document();
-        if (const auto path = linkedFilePath(*destination, document ? document->fileURL() : QString()))
-            context.openLinkedFile(*path, destination);
-        else
-            context.openLinkSafely(QUrl(destination->URL()));
-        break;
-    }
-    default:
-        break;
-    }
+    const auto document = context.document();
+    ContextLinkOpener opener(context);
+    if (document)
+        LinkFollower::follow(link, *document, alternate, opener);
 }
 
 bool ObjectClickTracker::editOnPress(PageViewContext &context, qsizetype page, QPointF point,

@@ -28,7 +28,7 @@ public:
     // A link, note or button took over the mouse at the press: drags go nowhere else.
     bool hasMouseItem() const { return m_mouseItem != nullptr; }
     // The release that ends such a press.
-    void releaseMouseItem(PageViewContext &context, qsizetype page, QPointF point);
+    void releaseMouseItem(PageViewContext &context, QPointF point, bool alternate);
     // The form field with the keyboard focus.
     std::shared_ptr<RZPDFImprint> focus() const { return m_focus.lock(); }
     void clearFocus(PageViewContext &context);
@@ -48,7 +48,7 @@ public:
                        const Items &previouslySelected, ObjectSelection &selection);
 
 private:
-    void followLink(PageViewContext &context, qsizetype page, const RZPDFImprint &link);
+    void followLink(PageViewContext &context, const RZPDFImprint &link, bool alternate);
 
     std::shared_ptr<RZPDFImprint> m_mouseItem;
     std::weak_ptr<RZPDFImprint> m_focus;

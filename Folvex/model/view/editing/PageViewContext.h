@@ -85,6 +85,8 @@ public:
     virtual void showMessage(const QString &message) { (void)message; }
     // A link within the document: shows page `index`.
     virtual void goToPage(qsizetype index) { (void)index; }
+    // Alt on a link within the document: shows page `index` in the split's second view.
+    virtual void showPageInSplit(qsizetype index) { goToPage(index); }
     // A click on a note: shows its title and text by it.
     virtual void showNote(const std::shared_ptr<RZPDFImprint> &note) { (void)note; }
 
@@ -96,6 +98,9 @@ public:
     {
         (void)imprint, (void)index, (void)pagePoint, (void)event;
     }
+    // A new link, attachment or sound asks for its target or its file before it joins the page;
+    // false drops it (a cancelled attachment or sound).
+    virtual bool editNewObject(const std::shared_ptr<RZPDFImprint> &imprint) { return (void)imprint, true; }
     // The object with the keyboard focus (a form field; none clears it), shown with a ring.
     virtual void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) { (void)imprint; }
     // The object's editor is open.

@@ -1,6 +1,9 @@
 #include "model/view/tools/ToolRegistry.h"
 
 #include "model/annotations/RZPDFAnnotationCallout.h"
+#include "model/annotations/RZPDFAnnotationFileAttachment.h"
+#include "model/annotations/RZPDFAnnotationLink.h"
+#include "model/annotations/RZPDFAnnotationSound.h"
 #include "model/imprints/RZPDFLineImprint.h"
 #include "model/imprints/RZPDFScribbleImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
@@ -29,6 +32,22 @@ bool isKind(const RZPDFImprint &imprint)
 std::shared_ptr<RZPDFImprint> newCallout(const std::shared_ptr<RZPDFPage> &page, QPointF)
 {
     return RZPDFAnnotationCallout::imprintWithString(QString(), QString(), page);
+}
+
+// A link to an address until its sheet says otherwise; the drag gives it its size.
+std::shared_ptr<RZPDFImprint> newLink(const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    return RZPDFAnnotationLink::linkWithType(RZPDFAnnotationLink::urlLink, QRectF(start, QSizeF(24, 24)), page);
+}
+
+std::shared_ptr<RZPDFImprint> newAttachment(const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    return RZPDFAnnotationFileAttachment::attachmentAt(start, page);
+}
+
+std::shared_ptr<RZPDFImprint> newSound(const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    return RZPDFAnnotationSound::soundAt(start, page);
 }
 
 std::vector<ToolDescriptor> builtInTools()
@@ -73,11 +92,11 @@ std::vector<ToolDescriptor> builtInTools()
         {.number = T::textImprint, .family = Family::text, .makesAnnotation = true,
          .cursor = {Rule::textBox, Qt::IBeamCursor}, .matcher = &isKind<RZPDFTextImprint>},
         {.number = T::note, .family = Family::markup, .makesAnnotation = true},
-        {.number = T::urlLink, .family = Family::markup},
+        {.number = T::urlLink, .family = Family::markup, .makesAnnotation = true, .factory = &newLink},
         {.number = T::freeText, .family = Family::markup, .makesAnnotation = true},
         {.number = T::cloud, .family = Family::markup, .makesAnnotation = true},
-        {.number = T::fileAttachment, .family = Family::markup, .makesAnnotation = true},
-        {.number = T::sound, .family = Family::markup, .makesAnnotation = true},
+        {.number = T::fileAttachment, .family = Family::markup, .makesAnnotation = true, .factory = &newAttachment},
+        {.number = T::sound, .family = Family::markup, .makesAnnotation = true, .factory = &newSound},
         {.number = T::polygon, .family = Family::polygon, .drawing = Drawing::polygon, .makesAnnotation = true,
          .factory = &StrokeTools::polygon, .matcher = &isKind<RZPDFStrokeImprint>},
         {.number = T::roundedRectangleShape, .family = Family::shape, .makesAnnotation = true,

@@ -36,6 +36,11 @@ public:
     void zoomIn() override { zooms.append(QStringLiteral("in")); }
     void zoomOut() override { zooms.append(QStringLiteral("out")); }
     void zoomToRect(const QRectF &) override { zooms.append(QStringLiteral("rect")); }
+    bool editNewObject(const std::shared_ptr<RZPDFImprint> &imprint) override
+    {
+        newObjects.append(imprint);
+        return keepNewObjects;
+    }
     void offerToOpenURL(const QUrl &url) override { offered.append(url); }
     void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &) override
     {
@@ -43,6 +48,7 @@ public:
     }
     void showMessage(const QString &message) override { messages.append(message); }
     void goToPage(qsizetype index) override { pagesShown.append(index); }
+    void showPageInSplit(qsizetype index) override { pagesInSplit.append(index); }
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override { notes.append(note); }
     // An editor opens over the object and stays open until resigned.
     void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype, QPointF, const PointerEvent &) override
@@ -69,10 +75,13 @@ public:
     int wholeRedraws = 0;
     QList<QPointF> scrolled;
     QStringList zooms;
+    QList<std::shared_ptr<RZPDFImprint>> newObjects;
+    bool keepNewObjects = true;
     QList<QUrl> offered;
     QStringList messages;
     QStringList linkedFiles;
     QList<qsizetype> pagesShown;
+    QList<qsizetype> pagesInSplit;
     QList<std::shared_ptr<RZPDFImprint>> notes;
     QList<std::shared_ptr<RZPDFImprint>> assigned;
     std::shared_ptr<RZPDFImprint> editing;

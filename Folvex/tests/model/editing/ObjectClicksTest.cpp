@@ -2,9 +2,13 @@
 #include "model/ModelFixtures.h"
 #include "support/PdfBuilder.h"
 
+#include "model/annotations/RZPDFAnnotationFileAttachment.h"
+#include "model/annotations/RZPDFAnnotationLink.h"
+#include "model/annotations/RZPDFAnnotationSound.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "model/view/tools/ToolRegistry.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationMarkup.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -77,17 +81,20 @@ TEST_F(ObjectClicks, TheTextToolFollowsLinksOnlyToPagesAndWebAddresses)
 {
     click({100, 710});
     EXPECT_EQ(view.pagesShown, QList<qsizetype>{1});
+    // Alt shows the page in the split's other view.
+    dispatch.mouseDown(view.at(0, {100, 710}, Qt::AltModifier));
+    dispatch.mouseUp(view.at(0, {100, 710}, Qt::AltModifier));
+    EXPECT_EQ(view.pagesInSplit, QList<qsizetype>{1});
     click({100, 660});
     EXPECT_EQ(view.offered, QList<QUrl>{QUrl(u"https://example.org/"_s)});
-    // A script is refused with a message, never offered; so is a relative file in a document
-    // without a folder to find it in.
+    // A script is refused with a message, never offered; so is a program to launch.
     click({100, 610});
     click({100, 560});
     EXPECT_EQ(view.offered.size(), 1);
     EXPECT_TRUE(view.linkedFiles.isEmpty());
     ASSERT_EQ(view.messages.size(), 2);
     EXPECT_TRUE(view.messages[0].contains(u"javascript"_s)) << qPrintable(view.messages[0]);
-    EXPECT_EQ(view.messages[1], u"Links of the kind \"file\" are not opened."_s);
+    EXPECT_EQ(view.messages[1], u"Links that launch programs are not followed."_s);
     // Letting go off the link cancels it; the tool stays the text tool throughout.
     dispatch.mouseDown(view.at(0, {100, 660}));
     dispatch.mouseDragged(view.at(0, {100, 500}));
@@ -96,8 +103,8 @@ TEST_F(ObjectClicks, TheTextToolFollowsLinksOnlyToPagesAndWebAddresses)
     EXPECT_EQ(dispatch.toolState().paletteState(), ToolState::selectText);
 }
 
-// Links to other files name a file to the view, relative ones from the linking document's
-// folder; the view decides what opens.
+// Links to other PDF files name the file to the view, relative ones from the linking document's
+// folder; launching is refused.
 TEST(ObjectClicksLinkedFiles, RelativePathsAreTakenFromTheDocumentsFolder)
 {
     struct Case
@@ -109,7 +116,6 @@ TEST(ObjectClicksLinkedFiles, RelativePathsAreTakenFromTheDocumentsFolder)
         {"/S /GoToR /F (other.pdf) /D [1 /Fit]", u"/docs/papers/other.pdf"_s},
         {"/S /GoToR /F (../up/./other.pdf) /D [0 /Fit]", u"/docs/up/other.pdf"_s},
         {"/S /GoToR /F << /Type /Filespec /F (sub/x.PDF) >> /D [0 /Fit]", u"/docs/papers/sub/x.PDF"_s},
-        {"/S /Launch /F (/opt/run.sh)", u"/opt/run.sh"_s},
         {"/S /URI /URI (file:///srv/a%20b.pdf)", u"/srv/a b.pdf"_s},
     };
     for (const Case &c : cases) {
@@ -351,4 +357,33 @@ TEST(Highlighter, MarksTheSelectedTextAndShiftReplacesTheMarkup)
     undo.undo();
     EXPECT_TRUE(markups(0).isEmpty());
     EXPECT_TRUE(markups(1).isEmpty());
+}
+
+// The link tool drags out a link and hands it to its sheet; a cancelled attachment or sound
+// never joins the page.
+TEST(ObjectClicksNewObjects, NewLinksAttachmentsAndSoundsAskBeforeJoiningThePage)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    FakePageView view{document};
+    MouseDispatch dispatch{view};
+    dispatch.setPaletteItem(ToolRegistry::urlLink);
+    dispatch.mouseDown(view.at(0, {100, 500}));
+    dispatch.mouseDragged(view.at(0, {200, 540}));
+    dispatch.mouseUp(view.at(0, {200, 540}));
+    ASSERT_EQ(view.newObjects.size(), 1);
+    const auto link = std::dynamic_pointer_cast<RZPDFAnnotationLink>(view.newObjects.first());
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(document->pageAtIndex(0)->imprints()->contains(link));
+    EXPECT_EQ(link->geometry().drawnBounds().size().toSize(), QSize(100, 40));
+
+    view.keepNewObjects = false;
+    for (const int tool : {int(ToolRegistry::fileAttachment), int(ToolRegistry::sound)}) {
+        dispatch.setPaletteItem(tool);
+        dispatch.mouseDown(view.at(0, {300, 300}));
+        dispatch.mouseUp(view.at(0, {300, 300}));
+    }
+    ASSERT_EQ(view.newObjects.size(), 3);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RZPDFAnnotationFileAttachment>(view.newObjects[1]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<RZPDFAnnotationSound>(view.newObjects[2]));
+    EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 1);
 }

@@ -1,0 +1,71 @@
+#include "model/annotations/RZPDFAnnotationLink.h"
+
+#include "model/imprints/RZImprintPageLink.h"
+#include "platform/QBLogging.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
+#include <QBPDFKit/navigation/QBPDFDestination.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+RZPDFAnnotationLink::RZPDFAnnotationLink(const std::shared_ptr<QBPDFAnnotation> &annotation,
+                                         const std::shared_ptr<RZImprintPageLink> &page)
+    : RZPDFAnnotation(annotation, page)
+{
+    publishSnapshot();
+}
+
+std::shared_ptr<RZPDFAnnotationLink> RZPDFAnnotationLink::imprintWith(const std::shared_ptr<QBPDFAnnotation> &annotation,
+                                                                      const std::shared_ptr<RZImprintPageLink> &page)
+{
+    return std::shared_ptr<RZPDFAnnotationLink>(new RZPDFAnnotationLink(annotation, page));
+}
+
+std::shared_ptr<RZPDFAnnotationLink> RZPDFAnnotationLink::linkWithType(int kind, const QRectF &rect,
+                                                                       const std::shared_ptr<RZImprintPageLink> &page)
+{
+    const auto pdfPage = page ? page->contentPage() : nullptr;
+    std::shared_ptr<QBPDFAnnotationLink> engine;
+    if (kind == LinkKind::pageLink)
+        engine = QBPDFAnnotationLink::annotationWithRectDestinationPage(rect, pdfPage, pdfPage);
+    else if (kind == LinkKind::urlLink)
+        engine = QBPDFAnnotationLink::annotationWithRectDestinationURL(rect, QString(), pdfPage);
+    else
+        engine = QBPDFAnnotationLink::annotationWithRectDestinationFile(rect, QString(), pdfPage);
+    return imprintWith(engine, page);
+}
+
+std::shared_ptr<RZPDFImprint> RZPDFAnnotationLink::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
+{
+    return imprintWith(std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint), nullptr);
+}
+
+std::shared_ptr<QBPDFAnnotationLink> RZPDFAnnotationLink::pdfLink() const
+{
+    return std::dynamic_pointer_cast<QBPDFAnnotationLink>(pdfImprint());
+}
+
+std::shared_ptr<QBPDFDestination> RZPDFAnnotationLink::destination() const
+{
+    const auto link = pdfLink();
+    return link ? link->destination() : nullptr;
+}
+
+QString RZPDFAnnotationLink::displayStringRep() const
+{
+    const auto target = destination();
+    const QBPDFDestinationType type = target ? target->type() : QBPDFDestinationTypeUnknown;
+    if (type == QBPDFDestinationTypePage) {
+        const auto pdfPage = target->page();
+        const QString number = pdfPage ? QString::number(pdfPage->pageIndex() + 1) : u"?"_s;
+        return QCoreApplication::translate("RZPDFAnnotationLink", "Link to page %1").arg(number);
+    }
+    if (type == QBPDFDestinationTypeUnknown) {
+        QBLogging::write(u"Unknown destination type"_s);
+        return QString();
+    }
+    return QCoreApplication::translate("RZPDFAnnotationLink", "Link to %1").arg(target->URL());
+}
