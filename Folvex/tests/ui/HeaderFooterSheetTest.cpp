@@ -12,6 +12,7 @@
 #include "ui/pagenumbers/HeaderFooterSheet.h"
 #include "ui/pagenumbers/PageNumberingPreview.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/SaveOptimizedSheet.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,4 +114,32 @@ TEST(HeaderFooterSheet, InsertStampsFootersOnTheRange)
     action->trigger();
     EXPECT_EQ(display.findChildren<HeaderFooterSheet *>().size(), 1);
     sheet->reject();
+}
+
+// Every change is stored at once, so Cancel keeps it; lossless turns the quality off and Reset
+// to Defaults brings the defaults back into the controls.
+TEST(SaveOptimizedSheet, ChangesAreKeptAndResetShowsTheDefaults)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(u"prefs.ini"_s));
+    {
+        SaveOptimizedSheet sheet(defaults);
+        EXPECT_TRUE(sheet.color().resample->isChecked());
+        EXPECT_EQ(sheet.color().quality->currentIndex(), 2);
+        sheet.color().format->setCurrentIndex(1);
+        Q_EMIT sheet.color().format->activated(1);
+        EXPECT_FALSE(sheet.color().quality->isEnabled());
+        sheet.monochrome().resample->setChecked(false);
+        EXPECT_FALSE(sheet.monochrome().toDPI->isEnabled());
+        sheet.gray().aboveDPI->setValue(300);
+        sheet.reject();
+    }
+    SaveOptimizedSheet again(defaults);
+    EXPECT_EQ(again.color().format->currentIndex(), 1);
+    EXPECT_EQ(again.settings().monochromeToDPI, std::nullopt);
+    EXPECT_EQ(again.settings().grayAboveDPI, 300);
+    again.resetToDefaults();
+    EXPECT_TRUE(again.color().quality->isEnabled());
+    EXPECT_TRUE(again.monochrome().resample->isChecked());
+    EXPECT_EQ(again.gray().aboveDPI->value(), 200);
 }
