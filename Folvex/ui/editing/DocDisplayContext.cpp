@@ -3,19 +3,24 @@
 #include "model/annotations/RZPDFAnnotation.h"
 #include "model/controls/HighlightColors.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/ImprintKind.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/PointerEvent.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesKeys.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/annotations/NoteWindow.h"
+#include "ui/document/DocumentWindow.h"
 #include "ui/editing/InPlaceEditor.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/signing/SignatureSheet.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPointer>
 
 DocDisplayContext::DocDisplayContext(RZPDFDocDisplay &display, Repaint repaint)
     : m_display(display), m_repaint(std::move(repaint)), m_editor(new InPlaceEditor(display))
@@ -146,7 +151,26 @@ void DocDisplayContext::showNote(const std::shared_ptr<RZPDFImprint> &note)
 void DocDisplayContext::assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                                     const PointerEvent &event)
 {
+    if (imprint->kind() == ImprintKind::signatureField) {
+        signField(*imprint);
+        return;
+    }
     m_editor->open(imprint, index, pagePoint, event.clickCount);
+}
+
+void DocDisplayContext::signField(const RZPDFImprint &field)
+{
+    const auto engine = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(field.pdfImprint());
+    const auto name = field.fieldName();
+    const auto document = m_display.document();
+    auto *window = qobject_cast<DocumentWindow *>(m_display.window());
+    // A signed field shows its signature; signing it again is not offered.
+    if (!engine || engine->digitalSignature() || !name || !document || !window)
+        return;
+    presentDigitalSignatureSheet(document, *name, window, [window = QPointer(window)] {
+        if (window)
+            window->actions().save->trigger();
+    });
 }
 
 bool DocDisplayContext::hasFirstResponder(const RZPDFImprint &imprint) const
