@@ -292,6 +292,18 @@ void HeaderFooterSheet::refresh()
     adjustSize();
 }
 
+void HeaderFooterSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Typing starts in a text, not in a pop-up that a stray key would change.
+    for (QLineEdit *field : m_texts) {
+        if (field->isEnabled()) {
+            field->setFocus();
+            break;
+        }
+    }
+}
+
 void HeaderFooterSheet::insertPressed()
 {
     m_model.writeDefaults();

@@ -50,6 +50,9 @@ public:
     void insertPageNumber() { insertField(QStringLiteral("&[Page]")); }
     void insertNumberOfPages() { insertField(QStringLiteral("&[Pages]")); }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *buildNumberOptions();
     QWidget *buildAdvancedOptions();
