@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <optional>
 
 // What a certificate's key may be used for, read from its DER bytes. Any thread.
 namespace CertificateUsage {

@@ -1,7 +1,6 @@
 #include "model/commands/PageListCommands.h"
 
 #include "model/commands/PageCommands.h"
-
 #include "model/document/RZPDFDocument.h"
 #include "model/export/PageCopies.h"
 #include "model/import/DocumentImport.h"

@@ -1,6 +1,7 @@
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/signing/SigningIdentityChoice.h"
+#include "platform/CertificateUsage.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/signatures/SigningIdentity.h>
@@ -77,6 +78,8 @@ TEST(SigningIdentityChoice, ListsSigningIdentitiesAndKeepsTheChoiceByCertificate
     choice.refresh();
     EXPECT_EQ(choice.titles(), QStringList({u"Alice (Test CA)"_s, u"Carol (Test CA)"_s, u"Dave (Test CA)"_s}));
     EXPECT_EQ(choice.selectedIndex(), std::nullopt);
+    EXPECT_FALSE(CertificateUsage::canSign("\x30\x82\x01"));
+    EXPECT_FALSE(CertificateUsage::canSign(made.identity(u"Alice"_s)->certificateData().chopped(40)));
 
     auto document = ModelFixtures::opened(ModelFixtures::pageWithAnnotations(
         {"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] >>"},
