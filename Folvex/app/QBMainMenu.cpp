@@ -110,6 +110,9 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     edit->addSeparator();
     TextEditActions::addToMenu(edit, document ? &document->textEditActions() : nullptr);
     edit->addSeparator();
+    windowCommand(edit, document ? document->pageMenuActions().headerFooterAction() : nullptr,
+                  QObject::tr("Insert Header & Footer…"));
+    edit->addSeparator();
     edit->addAction(QObject::tr("&Preferences…"), QKeySequence::Preferences, d, &QBAppDelegate::doPreferences);
 
     // Answered by the page view; off while no document is shown.

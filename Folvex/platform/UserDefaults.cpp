@@ -146,3 +146,15 @@ QString UserDefaults::stringForKey(const QString &key) const { return typedValue
 QVariantList UserDefaults::arrayForKey(const QString &key) const { return typedValue<QVariantList>(key, readArray); }
 QVariantMap UserDefaults::dictionaryForKey(const QString &key) const { return typedValue<QVariantMap>(key, readDictionary); }
 QDateTime UserDefaults::dateForKey(const QString &key) const { return typedValue<QDateTime>(key, readDate); }
+
+std::optional<bool> UserDefaults::storedBool(const QString &key) const
+{
+    std::scoped_lock lock(m_mutex);
+    return m_settings.contains(key) ? readBool(m_settings.value(key)) : std::nullopt;
+}
+
+std::optional<qint64> UserDefaults::storedInteger(const QString &key) const
+{
+    std::scoped_lock lock(m_mutex);
+    return m_settings.contains(key) ? readInteger(m_settings.value(key)) : std::nullopt;
+}

@@ -36,6 +36,9 @@ public:
     QVariantList arrayForKey(const QString &key) const;
     QVariantMap dictionaryForKey(const QString &key) const;
     QDateTime dateForKey(const QString &key) const;
+    // The stored value when it is one of that kind, else none; registered defaults are not read.
+    std::optional<bool> storedBool(const QString &key) const;
+    std::optional<qint64> storedInteger(const QString &key) const;
     // The INI file the values are kept in.
     QString fileName() const { return m_settings.fileName(); }
 

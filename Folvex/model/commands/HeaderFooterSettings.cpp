@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "model/pagenumbers/RZPageNumberingFormatter.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -100,33 +101,6 @@ private:
     std::optional<QString> m_error;
 };
 
-QString letters(quint64 n)
-{
-    if (n == 0)
-        return {};
-    return QString((qsizetype)((n - 1) / 26 + 1), QChar(char16_t(u'a' + (n - 1) % 26)));
-}
-
-QString roman(quint64 n)
-{
-    if (n >= 10000)
-        return {};
-    static const char *const tables[4][9] = {
-        {"m", "mm", "mmm", "mmmm", "mmmmm", "mmmmmm", "mmmmmmm", "mmmmmmmm", "mmmmmmmmm"},
-        {"c", "cc", "ccc", "cd", "d", "dc", "dcc", "dccc", "cm"},
-        {"x", "xx", "xxx", "xl", "l", "lx", "lxx", "lxxx", "xc"},
-        {"i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"}};
-    QString result;
-    quint64 divisor = 1000;
-    for (const auto &table : tables) {
-        const quint64 digit = n / divisor % 10;
-        if (digit)
-            result += QLatin1StringView(table[digit - 1]);
-        divisor /= 10;
-    }
-    return result;
-}
-
 } // namespace
 
 std::optional<HeaderFooterSettings> HeaderFooterSettings::fromMap(const QVariantMap &map, QString *error)
@@ -198,20 +172,9 @@ HeaderFooterSettings::Slot HeaderFooterSettings::numberSlot(quint32 alignment, q
 
 QString HeaderFooterSettings::numberText(quint64 n) const
 {
-    switch (format) {
-    case 1:
-        return letters(n);
-    case 2:
-        return letters(n).toUpper();
-    case 3:
-        return roman(n);
-    case 4:
-        return roman(n).toUpper();
-    case 5:
-        return batesPrefix + QStringLiteral("%1").arg(n, int(std::min<quint32>(batesDigits, 64)), 10, QLatin1Char('0'));
-    default:
-        return QString::number(n);
-    }
+    return RZPageNumberingFormatter::formatterWithFormat(qint32(format), batesPrefix, batesDigits)
+        .stringForUnsignedInteger(n)
+        .value_or(QString());
 }
 
 HeaderFooterSettings::Texts HeaderFooterSettings::texts(qsizetype index, qsizetype pageCount) const

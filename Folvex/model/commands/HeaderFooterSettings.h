@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/pagenumbers/HeaderFooterKeys.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -10,31 +12,30 @@
 class RZPDFDocument;
 
 // What a header or footer run stamps: up to three texts and a page number on a range of pages.
-// It travels as a dictionary of 20 keys (the page-numbering sheet, scripts, the command line);
-// the key strings are the ones the dictionary has always used, including the centre text kept
-// under "RightText" and the right text under "CenterText".
+// It travels as a dictionary of the 20 HeaderFooterKeys (the page-numbering sheet, scripts, the
+// command line).
 struct HeaderFooterSettings
 {
-    static inline const QString positionKey = QStringLiteral("PageNumberPosition");
-    static inline const QString alignmentKey = QStringLiteral("PageNumberAlignement");
-    static inline const QString formatKey = QStringLiteral("PageNumberFormat");
-    static inline const QString batesPrefixKey = QStringLiteral("PageNumberBatesPrefix");
-    static inline const QString batesDigitsKey = QStringLiteral("PageNumberBatesDigits");
-    static inline const QString showOnFirstPageKey = QStringLiteral("PageNumberShowOnFirstPage");
-    static inline const QString startingPageKey = QStringLiteral("PageNumberStartingPage");
-    static inline const QString templateStringKey = QStringLiteral("PageNumberTemplateString");
-    static inline const QString fromKey = QStringLiteral("FromPage");
-    static inline const QString toKey = QStringLiteral("ToPage");
-    static inline const QString enabledKey = QStringLiteral("PageNumberEnabled");
-    static inline const QString leftMarginKey = QStringLiteral("PageSetupLeftMargin");
-    static inline const QString rightMarginKey = QStringLiteral("PageSetupRightMargin");
-    static inline const QString headerMarginKey = QStringLiteral("PageSetupHeaderMargin");
-    static inline const QString footerMarginKey = QStringLiteral("PageSetupFooterMargin");
-    static inline const QString fontKey = QStringLiteral("Font");
-    static inline const QString colorKey = QStringLiteral("Color");
-    static inline const QString leftOtherTextKey = QStringLiteral("LeftOtherText");
-    static inline const QString centerTextKey = QStringLiteral("RightText");
-    static inline const QString rightTextKey = QStringLiteral("CenterText");
+    static inline const QString &positionKey = HeaderFooterKeys::position;
+    static inline const QString &alignmentKey = HeaderFooterKeys::alignment;
+    static inline const QString &formatKey = HeaderFooterKeys::format;
+    static inline const QString &batesPrefixKey = HeaderFooterKeys::batesPrefix;
+    static inline const QString &batesDigitsKey = HeaderFooterKeys::batesDigits;
+    static inline const QString &showOnFirstPageKey = HeaderFooterKeys::showOnFirstPage;
+    static inline const QString &startingPageKey = HeaderFooterKeys::startingPage;
+    static inline const QString &templateStringKey = HeaderFooterKeys::templateString;
+    static inline const QString &fromKey = HeaderFooterKeys::from;
+    static inline const QString &toKey = HeaderFooterKeys::to;
+    static inline const QString &enabledKey = HeaderFooterKeys::enabled;
+    static inline const QString &leftMarginKey = HeaderFooterKeys::leftMargin;
+    static inline const QString &rightMarginKey = HeaderFooterKeys::rightMargin;
+    static inline const QString &headerMarginKey = HeaderFooterKeys::headerMargin;
+    static inline const QString &footerMarginKey = HeaderFooterKeys::footerMargin;
+    static inline const QString &fontKey = HeaderFooterKeys::font;
+    static inline const QString &colorKey = HeaderFooterKeys::color;
+    static inline const QString &leftOtherTextKey = HeaderFooterKeys::leftOtherText;
+    static inline const QString &centerTextKey = HeaderFooterKeys::centerText;
+    static inline const QString &rightTextKey = HeaderFooterKeys::rightText;
 
     // Where a page's texts go.
     enum Slot { left = 0, right = 1, centre = 2 };
@@ -77,7 +78,7 @@ struct HeaderFooterSettings
     static int lineHeight(double pointSize);
     // The slot the page number takes for an alignment on the page at `index` (from 0).
     static Slot numberSlot(quint32 alignment, qsizetype index);
-    // The number `n` in the settings' style: decimal, letters, roman numerals or Bates.
+    // The number `n` in the settings' style (RZPageNumberingFormatter); empty for an unknown style.
     QString numberText(quint64 n) const;
     // The three slots of the page at `index` of a document of `pageCount` pages.
     Texts texts(qsizetype index, qsizetype pageCount) const;

@@ -160,7 +160,8 @@ TEST(DocumentPrintDialog, TheDialogPrintsWhenAcceptedAndAnswersOnce)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }));
         EXPECT_EQ(answers, QList<bool>{accept});
         EXPECT_EQ(QFile::exists(folder.filePath(u"printed.pdf"_s)), accept);
-        EXPECT_EQ(PrintOptions::fromUserDefaults(defaults).notes, accept);
+        // Kept as soon as it changed, so a cancelled dialog keeps it too.
+        EXPECT_TRUE(PrintOptions::fromUserDefaults(defaults).notes);
     }
     const auto pdf = QBPDFDocument::initWithURL(folder.filePath(u"printed.pdf"_s));
     ASSERT_TRUE(pdf);

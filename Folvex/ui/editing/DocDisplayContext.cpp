@@ -6,6 +6,7 @@
 #include "model/annotations/RZPDFAnnotationSound.h"
 #include "model/controls/HighlightColors.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/ImprintKind.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/PointerEvent.h"
 #include "platform/UserDefaults.h"
@@ -14,13 +15,17 @@
 #include "ui/annotations/AttachedFileActions.h"
 #include "ui/annotations/LinkTargetSheet.h"
 #include "ui/annotations/NoteWindow.h"
+#include "ui/document/DocumentWindow.h"
 #include "ui/editing/InPlaceEditor.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/signing/SignatureSheet.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPointer>
 
 DocDisplayContext::DocDisplayContext(RZPDFDocDisplay &display, Repaint repaint)
     : m_display(display), m_repaint(std::move(repaint)), m_editor(new InPlaceEditor(display))
@@ -163,6 +168,10 @@ void DocDisplayContext::showNote(const std::shared_ptr<RZPDFImprint> &note)
 void DocDisplayContext::assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                                     const PointerEvent &event)
 {
+    if (imprint->kind() == ImprintKind::signatureField) {
+        signField(*imprint);
+        return;
+    }
     const auto shown = m_display.document();
     if (const auto link = std::dynamic_pointer_cast<RZPDFAnnotationLink>(imprint); link && shown) {
         if (LinkTargetSheet::editLink(*link, *shown, m_display.window()))
@@ -186,6 +195,21 @@ bool DocDisplayContext::editNewObject(const std::shared_ptr<RZPDFImprint> &impri
     if (const auto sound = std::dynamic_pointer_cast<RZPDFAnnotationSound>(imprint))
         return AttachedFileActions::chooseSoundFile(*sound, m_display.window());
     return true;
+}
+
+void DocDisplayContext::signField(const RZPDFImprint &field)
+{
+    const auto engine = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(field.pdfImprint());
+    const auto name = field.fieldName();
+    const auto document = m_display.document();
+    auto *window = qobject_cast<DocumentWindow *>(m_display.window());
+    // A signed field shows its signature; signing it again is not offered.
+    if (!engine || engine->digitalSignature() || !name || !document || !window)
+        return;
+    presentDigitalSignatureSheet(document, *name, window, [window = QPointer(window)] {
+        if (window)
+            window->actions().save->trigger();
+    });
 }
 
 bool DocDisplayContext::hasFirstResponder(const RZPDFImprint &imprint) const

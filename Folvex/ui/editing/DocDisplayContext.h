@@ -61,6 +61,8 @@ public:
     InPlaceEditor &inPlaceEditor() const { return *m_editor; }
 
 private:
+    // A press on an unsigned signature field: the signing sheet, whose Sign saves signed.
+    void signField(const RZPDFImprint &field);
     RZPDFDocDisplay &m_display;
     Repaint m_repaint;
     qsizetype m_firstPage = 0;

@@ -10,9 +10,11 @@
 #include "model/view/editing/PageViewContext.h"
 #include "platform/Progress.h"
 #include "services/ocr/SkewDetection.h"
+#include "services/settings/QBPreferencesManager.h"
 #include "ui/dialogs/PageRunSheet.h"
 #include "ui/dialogs/RZPageRangeViewController.h"
 #include "ui/document/DocumentOpener.h"
+#include "ui/pagenumbers/HeaderFooterSheet.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
@@ -38,6 +40,9 @@ PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispat
     m_contentActions.append(add(tr("Remove Document Footer"), [this] { removeArtifacts(PageStamps::footer, true); }));
     m_items.append(nullptr);
     m_contentActions.append(add(tr("Rotate and Deskew Document"), [this] { deskew(); }));
+    m_headerFooter = new QAction(tr("Insert Header & Footer…"), this);
+    m_headerFooter->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
+    connect(m_headerFooter, &QAction::triggered, this, &PageMenuActions::insertHeaderFooter);
 }
 
 QAction *PageMenuActions::add(const QString &title, std::function<void()> command)
@@ -168,6 +173,32 @@ void PageMenuActions::convertToWatermark()
                           tr("Convert to Watermark"), [this, object] { m_objects.deleteItems({object}); });
     });
     sheet->open();
+}
+
+void PageMenuActions::insertHeaderFooter()
+{
+    const auto document = m_display.document();
+    if (!document || document->pageCount() == 0)
+        return;
+    if (!document->permissions().canModify())
+        return report(tr("The document's permissions do not allow changing it."));
+    if (!m_headerFooterSheet) {
+        m_headerFooterSheet = new HeaderFooterSheet(QBPreferencesManager::sharedManager(), m_display.window());
+        connect(m_headerFooterSheet, &QDialog::accepted, this, [this] {
+            const auto document = m_display.document();
+            QString error;
+            const auto settings = HeaderFooterSettings::fromMap(m_headerFooterSheet->settings(), &error);
+            if (!document || !settings)
+                return report(error);
+            auto started = PageArtifactCommands::headerFooterRun(document, *settings);
+            if (std::holds_alternative<QString>(started))
+                return report(std::get<QString>(started));
+            PageRunSheet::run(m_display.window(), std::move(std::get<std::unique_ptr<PageContentRun>>(started)),
+                              settings->isHeader() ? tr("Inserting Headers") : tr("Inserting Footers"));
+        });
+    }
+    m_headerFooterSheet->setPageCount(quint64(document->pageCount()));
+    m_headerFooterSheet->open();
 }
 
 void PageMenuActions::newFromSelection(DocumentOpener &opener)

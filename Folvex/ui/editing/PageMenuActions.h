@@ -5,6 +5,7 @@
 #include <functional>
 
 class DocumentOpener;
+class HeaderFooterSheet;
 class MouseDispatch;
 class ObjectEditCommands;
 class QAction;
@@ -27,6 +28,10 @@ public:
     // A new untitled document from the page shown first, cropped to the rectangle drawn with
     // the rectangle tool when that tool is active.
     void newFromSelection(DocumentOpener &opener);
+    // Edit ▸ Insert Header & Footer… (Ctrl+Alt+H): the view's header-and-footer sheet, made on
+    // first use and kept, whose Insert stamps the line on its range of pages.
+    QAction *headerFooterAction() const { return m_headerFooter; }
+    void insertHeaderFooter();
 
 private:
     QAction *add(const QString &title, std::function<void()> command);
@@ -42,6 +47,8 @@ private:
     MouseDispatch &m_dispatch;
     ObjectEditCommands &m_objects;
     QAction *m_watermark = nullptr;
+    QAction *m_headerFooter = nullptr;
+    HeaderFooterSheet *m_headerFooterSheet = nullptr;
     QList<QAction *> m_items;
     QList<QAction *> m_turns;
     QList<QAction *> m_crops;

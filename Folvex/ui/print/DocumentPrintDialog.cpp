@@ -151,6 +151,9 @@ QPrintDialog *open(RZPDFBackgroundPageRenderer &renderer, QWidget *parent, const
     auto *tab = new PrintOptionsTab(PrintOptions::fromUserDefaults(defaults));
     auto *dialog = new QPrintDialog(printer.get(), parent);
     dialog->setOptionTabs({tab});
+    // Each change is the next print's default at once, also when this dialog is cancelled.
+    QObject::connect(tab, &PrintOptionsTab::optionsChanged, dialog,
+                     [defaults = &defaults](const PrintOptions &options) { options.saveToUserDefaults(*defaults); });
     dialog->setMinMax(1, int(std::max<qint64>(document->pageCount(), 1)));
     dialog->setOption(QAbstractPrintDialog::PrintSelection, !selectedPages.isEmpty());
     QPrinter *target = printer.get();

@@ -3,9 +3,11 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/optimise/SaveOptimized.h"
 #include "platform/Progress.h"
+#include "platform/UserDefaults.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/window/SaveOptimizedSheet.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -26,20 +28,14 @@ void alert(QWidget *window, const QString &message, const QString &informative =
     box->open();
 }
 
-} // namespace
-
-void run(DocumentWindow &window, DocumentOpener &opener)
+void optimize(DocumentWindow &window, DocumentOpener &opener, const RZPDFOptimizeSettings &settings)
 {
     const auto document = window.document();
     if (!document)
         return;
-    if (!document->permissions().canModify()) {
-        alert(&window, text("The document's permissions do not allow changing it."));
-        return;
-    }
     auto *sheet = new RZProgressWindowController(&window);
     const QPointer<DocumentWindow> from(&window);
-    const auto started = SaveOptimized::start(*document, RZPDFOptimizeSettings(),
+    const auto started = SaveOptimized::start(*document, settings,
                                               [from, sheet, opener = &opener](const SaveOptimized::Outcome &outcome) {
         sheet->deleteLater();
         if (outcome.result == OptimizationResult::notSmaller && from)
@@ -63,6 +59,27 @@ void run(DocumentWindow &window, DocumentOpener &opener)
     sheet->setProgress(progress.get());
     sheet->displayProgressAsCountAndTotal();
     sheet->displayWithParentWindow(&window);
+}
+
+} // namespace
+
+void run(DocumentWindow &window, DocumentOpener &opener)
+{
+    const auto document = window.document();
+    if (!document)
+        return;
+    if (!document->permissions().canModify()) {
+        alert(&window, text("The document's permissions do not allow changing it."));
+        return;
+    }
+    auto *settings = window.findChild<SaveOptimizedSheet *>();
+    if (!settings) {
+        settings = new SaveOptimizedSheet(UserDefaults::standard(), &window);
+        QObject::connect(settings, &QDialog::accepted, &window, [window = &window, opener = &opener, settings] {
+            optimize(*window, *opener, settings->settings());
+        });
+    }
+    settings->open();
 }
 
 } // namespace SaveOptimizedCommand

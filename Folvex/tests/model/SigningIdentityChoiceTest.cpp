@@ -1,0 +1,136 @@
+#include "model/ModelFixtures.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/signing/SigningIdentityChoice.h"
+#include "platform/CertificateUsage.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Identities made with openssl: a small authority and the PKCS#12 files (password "pw") of
+// certificates it issued with the given key usage ("" for none).
+class OpensslIdentities
+{
+public:
+    bool make(const QString &name, const QString &keyUsage)
+    {
+        if (!m_authority && !(m_authority = authority()))
+            return false;
+        const QString ext = folder.filePath(name + u".ext"_s);
+        QFile extensions(ext);
+        if (!extensions.open(QIODevice::WriteOnly))
+            return false;
+        extensions.write(keyUsage.isEmpty() ? "basicConstraints=CA:FALSE\n" : ("keyUsage=critical," + keyUsage + "\n").toUtf8());
+        extensions.close();
+        return openssl({u"req"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, file(name, u"key"), u"-out"_s,
+                        file(name, u"csr"), u"-subj"_s, u"/CN="_s + name})
+            && openssl({u"x509"_s, u"-req"_s, u"-in"_s, file(name, u"csr"), u"-CA"_s, file(u"ca"_s, u"crt"), u"-CAkey"_s,
+                        file(u"ca"_s, u"key"), u"-set_serial"_s, QString::number(++m_serial), u"-out"_s,
+                        file(name, u"crt"), u"-days"_s, u"30"_s, u"-extfile"_s, ext})
+            && openssl({u"pkcs12"_s, u"-export"_s, u"-inkey"_s, file(name, u"key"), u"-in"_s, file(name, u"crt"),
+                        u"-out"_s, file(name, u"p12"), u"-passout"_s, u"pass:pw"_s});
+    }
+    std::shared_ptr<qbpdf::SigningIdentity> identity(const QString &name) const
+    {
+        QFile p12(file(name, u"p12"));
+        return p12.open(QIODevice::ReadOnly) ? qbpdf::SigningIdentity::identityFromPKCS12(p12.readAll(), u"pw"_s) : nullptr;
+    }
+    QString file(const QString &name, QStringView ending) const { return folder.filePath(name + u'.' + ending.toString()); }
+
+    QTemporaryDir folder;
+
+private:
+    bool authority()
+    {
+        return openssl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, file(u"ca"_s, u"key"),
+                        u"-out"_s, file(u"ca"_s, u"crt"), u"-days"_s, u"30"_s, u"-subj"_s, u"/CN=Test CA"_s});
+    }
+    static bool openssl(const QStringList &arguments) { return runProgram(u"openssl"_s, arguments).status == 0; }
+
+    bool m_authority = false;
+    int m_serial = 0;
+};
+
+} // namespace
+
+// Only identities whose key may sign are offered; the choice follows its certificate through
+// refreshes, and without one Sign arms nothing.
+TEST(SigningIdentityChoice, ListsSigningIdentitiesAndKeepsTheChoiceByCertificate)
+{
+    if (QStandardPaths::findExecutable(u"openssl"_s).isEmpty())
+        GTEST_SKIP() << "openssl is not installed";
+    OpensslIdentities made;
+    ASSERT_TRUE(made.make(u"Alice"_s, u"digitalSignature"_s));
+    ASSERT_TRUE(made.make(u"Bob"_s, u"keyEncipherment"_s));
+    ASSERT_TRUE(made.make(u"Carol"_s, u"nonRepudiation"_s));
+    ASSERT_TRUE(made.make(u"Dave"_s, QString()));
+    QList<std::shared_ptr<qbpdf::SigningIdentity>> source = {made.identity(u"Alice"_s), made.identity(u"Bob"_s),
+                                                             made.identity(u"Carol"_s), made.identity(u"Dave"_s)};
+    SigningIdentityChoice choice([&source] { return source; });
+    choice.refresh();
+    EXPECT_EQ(choice.titles(), QStringList({u"Alice (Test CA)"_s, u"Carol (Test CA)"_s, u"Dave (Test CA)"_s}));
+    EXPECT_EQ(choice.selectedIndex(), std::nullopt);
+    EXPECT_FALSE(CertificateUsage::canSign("\x30\x82\x01"));
+    EXPECT_FALSE(CertificateUsage::canSign(made.identity(u"Alice"_s)->certificateData().chopped(40)));
+
+    auto document = ModelFixtures::opened(ModelFixtures::pageWithAnnotations(
+        {"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] >>"},
+        "/AcroForm << /Fields [20 0 R] >>"));
+    EXPECT_TRUE(choice.armSigning(*document, u"Approval"_s));
+    EXPECT_FALSE(document->pdfDocument()->shouldSignDigitallyOnNextSave());
+
+    choice.select(1);
+    source.removeFirst(); // Carol now stands first
+    choice.refresh();
+    EXPECT_EQ(choice.selectedIndex(), 0);
+    EXPECT_TRUE(choice.selectedIdentity()->hasCertificate(made.identity(u"Carol"_s)->certificateData()));
+    source.removeAt(1); // Carol is gone: no choice, not whoever takes her place
+    choice.refresh();
+    EXPECT_EQ(choice.selectedIndex(), std::nullopt);
+    EXPECT_TRUE(choice.selectCertificate(made.identity(u"Dave"_s)->certificateData()));
+    EXPECT_EQ(choice.selectedIndex(), 0);
+
+    EXPECT_TRUE(choice.armSigning(*document, u"Nothing"_s));
+    EXPECT_EQ(choice.armSigning(*document, u"Approval"_s), std::nullopt);
+    EXPECT_TRUE(document->pdfDocument()->shouldSignDigitallyOnNextSave());
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
+// folvexdoc sign lists what the sheet lists and signs as the save goes: pdfsig and qpdf agree.
+TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
+{
+    if (QStandardPaths::findExecutable(u"openssl"_s).isEmpty() || QStandardPaths::findExecutable(u"pdfsig"_s).isEmpty())
+        GTEST_SKIP() << "openssl or pdfsig is not installed";
+    OpensslIdentities made;
+    ASSERT_TRUE(made.make(u"Signer"_s, u"digitalSignature"_s));
+    ASSERT_TRUE(made.make(u"Crypter"_s, u"keyEncipherment"_s));
+    const QString in = ModelFixtures::writeFile(
+        made.folder, u"form.pdf"_s,
+        ModelFixtures::pageWithAnnotations({"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] >>"},
+                                           "/AcroForm << /Fields [20 0 R] >>"));
+    const QString out = made.folder.filePath(u"signed.pdf"_s);
+    const ToolRun run = folvexdoc({u"sign"_s, in, u"--field"_s, u"Approval"_s, u"--choose"_s, u"0"_s, u"-o"_s, out,
+                                   u"--pkcs12"_s, made.file(u"Crypter"_s, u"p12"), u"--identity-password"_s, u"pw"_s,
+                                   u"--pkcs12"_s, made.file(u"Signer"_s, u"p12"), u"--identity-password"_s, u"pw"_s});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, u"identity 0 Signer (Test CA)\nsigned Approval\n"_s);
+    const ToolRun pdfsig = runProgram(u"pdfsig"_s, {out});
+    EXPECT_TRUE(pdfsig.out.contains(u"Signature is Valid."_s)) << pdfsig.out.toStdString();
+    EXPECT_TRUE(pdfsig.out.contains(u"Common Name: Signer"_s)) << pdfsig.out.toStdString();
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+    // Without a choice nothing is signed and nothing is written.
+    const QString unsignedOut = made.folder.filePath(u"none.pdf"_s);
+    EXPECT_EQ(folvexdoc({u"sign"_s, in, u"--field"_s, u"Approval"_s, u"-o"_s, unsignedOut, u"--pkcs12"_s,
+                         made.file(u"Signer"_s, u"p12"), u"--identity-password"_s, u"pw"_s})
+                  .status,
+              1);
+    EXPECT_FALSE(QFile::exists(unsignedOut));
+}
