@@ -1,0 +1,84 @@
+#include "ModelFixtures.h"
+
+#include "model/ocr/OcrRun.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Environment
+{
+public:
+    Environment(const char *name, const QByteArray &value) : m_name(name) { qputenv(name, value); }
+    ~Environment() { qunsetenv(m_name); }
+
+private:
+    const char *m_name;
+};
+
+const QByteArray kHelloXml = "<page><zones><textZone><ln l=\"1440\" t=\"1000\" r=\"3440\" b=\"2000\" baseLine=\"2000\" "
+                             "fontSize=\"1152\"><wd l=\"1440\" r=\"3440\">Hello</wd></ln></textZone></zones></page>";
+
+class OcrRunTest : public FolderTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty() || QStandardPaths::findExecutable(u"qpdf"_s).isEmpty())
+            GTEST_SKIP() << "pdftotext and qpdf are needed to read the recognised text";
+    }
+
+    ToolRun ocr(const QString &in, const QString &out, const QStringList &options)
+    {
+        return folvexdoc(QStringList{u"ocr"_s, in, u"-o"_s, out, u"--helper"_s, QStringLiteral(FAKE_OCR_HELPER_PATH)} + options);
+    }
+    static QString text(const QString &pdf) { return runProgram(u"pdftotext"_s, {pdf, u"-"_s}).out; }
+};
+
+TEST(OcrRunWorkers, AreTheProcessorsLessTwoBoundedByPagesAndEight)
+{
+    struct Case
+    {
+        int processors;
+        qsizetype pages;
+        int workers;
+    };
+    for (const Case &c : {Case{1, 10, 1}, Case{2, 10, 2}, Case{3, 10, 1}, Case{4, 10, 2}, Case{16, 10, 8}, Case{16, 3, 3},
+                          Case{64, 100, 8}, Case{8, 0, 0}})
+        EXPECT_EQ(OcrRun::workerCount(c.processors, c.pages), c.workers) << c.processors << " " << c.pages;
+}
+
+TEST_F(OcrRunTest, RecognisedPagesCarryInvisibleTextOnceEvenWhenRecognisedAgain)
+{
+    const Environment mode("FAKE_OCR_HELPER_MODE", "reply");
+    const Environment xml("FAKE_OCR_HELPER_XML", kHelloXml);
+    const QString in = file(u"in.pdf"_s, ModelFixtures::pages(3));
+    const QString out = path(u"out.pdf"_s);
+    const ToolRun run = ocr(in, out, {u"--workers"_s, u"2"_s});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out, u"page 1 result 0 runs 1\npage 2 result 0 runs 1\npage 3 result 0 runs 1\noutcome completed 0\n"_s);
+    EXPECT_EQ(text(out).count(u"Hello"_s), 3);
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+
+    const QString again = path(u"again.pdf"_s);
+    ASSERT_EQ(ocr(out, again, {}).status, 0);
+    EXPECT_EQ(text(again).count(u"Hello"_s), 3);
+}
+
+TEST_F(OcrRunTest, AHelperThatEndsAtOnceIsTriedThreeTimesAndNothingIsWritten)
+{
+    const Environment mode("FAKE_OCR_HELPER_MODE", "die");
+    const QString in = file(u"in.pdf"_s, ModelFixtures::pages(2));
+    const QString out = path(u"out.pdf"_s);
+    const ToolRun run = ocr(in, out, {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, u"page 1 result -1 runs 3\npage 2 result -1 runs 3\noutcome failed 2\n"_s);
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+} // namespace
