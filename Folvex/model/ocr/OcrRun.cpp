@@ -18,7 +18,9 @@ OcrRun::OcrRun(std::shared_ptr<RZPDFDocument> document, const QList<qsizetype> &
     for (const qsizetype index : pages) {
         if (index < 0 || index >= m_document->pageCount())
             continue;
-        m_pages.append(Page{index});
+        Page page;
+        page.index = index;
+        m_pages.append(page);
         m_bounds.append(m_document->pageAtIndex(index)->bounds());
     }
 }
@@ -78,7 +80,9 @@ void OcrRun::work(int worker)
         const int runs = ++m_runs[slot];
         locker.unlock();
 
-        Delivery delivery{slot, runs};
+        Delivery delivery;
+        delivery.slot = slot;
+        delivery.runs = runs;
         const int result = recognize(worker, slot, delivery);
         {
             const QMutexLocker percent(&m_percentLock);

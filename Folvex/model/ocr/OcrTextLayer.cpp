@@ -93,12 +93,3 @@ bool OcrTextLayer::apply(RZPDFPage &page, const QList<OcrTextLine> &lines)
     const auto imprint = QBPDFImprint::imprintWithData(layerPDF(page.bounds().size(), lines), visible.topLeft());
     return imprint && pdfPage->embed(*imprint, false, std::nullopt, 1.0, QStringLiteral("FolvexOCR"), std::nullopt, false);
 }
-
-bool OcrTextLayer::remove(RZPDFPage &page)
-{
-    const auto pdfPage = page.pdfPage();
-    if (!pdfPage || !pdfPage->containsOCRText())
-        return false;
-    pdfPage->removeOCRText();
-    return true;
-}

@@ -22,6 +22,4 @@ public:
     // Puts the lines on the page in place of any invisible text it had, as an engine edit the
     // caller's undo step takes in. False when the page has no engine page or cannot be edited.
     static bool apply(RZPDFPage &page, const QList<OcrTextLine> &lines);
-    // Deletes the page's invisible text; whether it had any.
-    static bool remove(RZPDFPage &page);
 };

@@ -21,8 +21,8 @@ private:
     const char *m_name;
 };
 
-const QByteArray kHelloXml = "<page><zones><textZone><ln l=\"1440\" t=\"1000\" r=\"3440\" b=\"2000\" baseLine=\"2000\" "
-                             "fontSize=\"1152\"><wd l=\"1440\" r=\"3440\">Hello</wd></ln></textZone></zones></page>";
+const QByteArray kHelloXml = "<page><zones><textZone><ln l=\"1440\" t=\"1000\" r=\"2040\" b=\"2000\" baseLine=\"2000\" "
+                             "fontSize=\"1152\"><wd l=\"1440\" r=\"2040\">Hello</wd></ln></textZone></zones></page>";
 
 class OcrRunTest : public FolderTest
 {
@@ -68,6 +68,22 @@ TEST_F(OcrRunTest, RecognisedPagesCarryInvisibleTextOnceEvenWhenRecognisedAgain)
     const QString again = path(u"again.pdf"_s);
     ASSERT_EQ(ocr(out, again, {}).status, 0);
     EXPECT_EQ(text(again).count(u"Hello"_s), 3);
+
+}
+
+TEST_F(OcrRunTest, ACancelledRunKeepsThePagesAlreadyRecognised)
+{
+    const Environment mode("FAKE_OCR_HELPER_MODE", "reply");
+    const Environment xml("FAKE_OCR_HELPER_XML", kHelloXml);
+    const QString in = file(u"in.pdf"_s, ModelFixtures::pages(6));
+    const QString out = path(u"out.pdf"_s);
+    const ToolRun run = ocr(in, out, {u"--workers"_s, u"2"_s, u"--cancel-after"_s, u"1"_s});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    const qsizetype recognised = run.out.count(u"result 0"_s);
+    EXPECT_GE(recognised, 1);
+    EXPECT_LE(recognised, 3);
+    EXPECT_TRUE(run.out.endsWith(u"outcome completed 0\n"_s)) << qPrintable(run.out);
+    EXPECT_EQ(text(out).count(u"Hello"_s), recognised);
 }
 
 TEST_F(OcrRunTest, AHelperThatEndsAtOnceIsTriedThreeTimesAndNothingIsWritten)

@@ -1,10 +1,7 @@
 #include "ui/ocr/OcrCommands.h"
 
-#include "model/commands/PageContentRun.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/ocr/OcrRun.h"
-#include "model/ocr/OcrTextLayer.h"
-#include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
 #include "services/ocr/OcrLanguages.h"
 #include "ui/document/DocumentWindow.h"
@@ -34,16 +31,12 @@ void OcrCommands::addToMenu(QMenu *menu, DocumentWindow *window)
     };
     const QList<QAction *> items{item(tr("Recognize Text on Page"), &OcrCommands::recognizePage),
                                  item(tr("Recognize Text in Document"), &OcrCommands::recognizeDocument)};
-    QAction *removePage = menu->addAction(tr("Remove OCR Layer"));
-    QAction *removeAll = menu->addAction(tr("Remove OCR Layer from Document"));
-    const QList<QAction *> all = items + QList<QAction *>{removePage, removeAll};
+    const QList<QAction *> &all = items;
     if (!commands) {
         for (QAction *action : all)
             action->setEnabled(false);
         return;
     }
-    connect(removePage, &QAction::triggered, commands, [commands] { commands->removeLayer(false); });
-    connect(removeAll, &QAction::triggered, commands, [commands] { commands->removeLayer(true); });
     connect(menu, &QMenu::aboutToShow, commands, [commands, all] {
         const auto document = commands->m_window.document();
         const bool modifiable = document && document->pageCount() > 0 && document->permissions().canModify();
@@ -116,21 +109,6 @@ void OcrCommands::finish(std::function<void(bool)> done)
     run->deleteLater();
     if (done)
         done(success);
-}
-
-void OcrCommands::removeLayer(bool wholeDocument)
-{
-    const auto document = m_window.document();
-    if (!document || !document->permissions().canModify())
-        return;
-    QList<qsizetype> pages;
-    for (qsizetype index = 0; index < document->pageCount(); ++index) {
-        if (wholeDocument || index == shownPage())
-            pages.append(index);
-    }
-    PageContentRun run(document, pages, tr("Remove OCR Layer"),
-                       [](RZPDFPage &page, qsizetype) -> std::optional<bool> { return OcrTextLayer::remove(page); });
-    run.runToEnd();
 }
 
 #include "moc_OcrCommands.cpp"

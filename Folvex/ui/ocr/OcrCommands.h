@@ -10,8 +10,8 @@ class OcrRun;
 class QMenu;
 
 // The Edit menu's text recognition of a document window: on the page shown or on every page,
-// with the progress sheet and Cancel, and the failure alert; and removing the recognised text
-// of the page or of the document. One per document window, its child. Main thread.
+// with the progress sheet and Cancel, and the failure alert. One per document window, its
+// child. Main thread.
 class OcrCommands : public QObject
 {
     Q_OBJECT
@@ -26,7 +26,6 @@ public:
     void recognize(const QList<qsizetype> &pages, std::function<void(bool)> done = {});
     void recognizePage();
     void recognizeDocument();
-    void removeLayer(bool wholeDocument);
     bool isRunning() const { return m_run; }
 
 private:
