@@ -185,7 +185,22 @@ void DocumentAdaptor::Redact(bool, const QDBusMessage &message)
 
 void DocumentAdaptor::StartOCR(const QDBusMessage &message)
 {
-    m_object.service().replyError(message, ScriptingError::notAvailable(u"Text recognition"_s));
+    const auto document = m_object.document();
+    if (!document) {
+        m_object.service().replyError(message, ScriptingError::documentClosed());
+        return;
+    }
+    // The answer comes when the run has ended.
+    message.setDelayedReply(true);
+    m_object.service().documents().startOCR(
+        document, std::nullopt, [service = QPointer(&m_object.service()), message](const std::optional<ScriptingError> &error) {
+            if (!service)
+                return;
+            if (error)
+                service->replyError(message, *error);
+            else
+                service->reply(message);
+        });
 }
 
 void DocumentAdaptor::InsertHeader(const QVariantMap &properties, const QDBusMessage &message)

@@ -97,7 +97,8 @@ void OcrCommands::finish(std::function<void(bool)> done)
     OcrRun *run = std::exchange(m_run, nullptr);
     m_sheet->hide();
     const bool success = run->succeeded();
-    if (!success && !run->wasCancelled()) {
+    // A caller waiting for the outcome (a script) reports it itself: no alert then.
+    if (!success && !run->wasCancelled() && !done) {
         const QString launch = run->launchFailure();
         const bool all = run->messageType() == OcrRun::allPagesFailed;
         QMessageBox::warning(&m_window,

@@ -21,8 +21,8 @@ public:
     // The items, or disabled titles without a document.
     static void addToMenu(QMenu *menu, DocumentWindow *window);
 
-    // Starts a run over the pages (asking for the owner password first when the document may
-    // not be changed); `done` gets whether it succeeded once it has ended.
+    // Starts a run over the pages (none when the document may not be changed); `done` gets
+    // whether it succeeded once it has ended, and a run with `done` shows no failure alert.
     void recognize(const QList<qsizetype> &pages, std::function<void(bool)> done = {});
     void recognizePage();
     void recognizeDocument();
