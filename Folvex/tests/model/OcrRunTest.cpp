@@ -11,16 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Environment
-{
-public:
-    Environment(const char *name, const QByteArray &value) : m_name(name) { qputenv(name, value); }
-    ~Environment() { qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-};
-
 const QByteArray kHelloXml = "<page><zones><textZone><ln l=\"1440\" t=\"1000\" r=\"2040\" b=\"2000\" baseLine=\"2000\" "
                              "fontSize=\"1152\"><wd l=\"1440\" r=\"2040\">Hello</wd></ln></textZone></zones></page>";
 
@@ -33,9 +23,14 @@ protected:
             GTEST_SKIP() << "pdftotext and qpdf are needed to read the recognised text";
     }
 
-    ToolRun ocr(const QString &in, const QString &out, const QStringList &options)
+    // Runs folvexdoc ocr with the fake helper in `mode`, answering with kHelloXml.
+    static ToolRun ocr(const char *mode, const QString &in, const QString &out, const QStringList &options)
     {
-        return folvexdoc(QStringList{u"ocr"_s, in, u"-o"_s, out, u"--helper"_s, QStringLiteral(FAKE_OCR_HELPER_PATH)} + options);
+        return folvexdoc(QStringList{u"ocr"_s, in, u"-o"_s, out, u"--helper"_s, QStringLiteral(FAKE_OCR_HELPER_PATH)} + options,
+                         [mode] {
+                             qputenv("FAKE_OCR_HELPER_MODE", mode);
+                             qputenv("FAKE_OCR_HELPER_XML", kHelloXml);
+                         });
     }
     static QString text(const QString &pdf) { return runProgram(u"pdftotext"_s, {pdf, u"-"_s}).out; }
 };
@@ -55,29 +50,25 @@ TEST(OcrRunWorkers, AreTheProcessorsLessTwoBoundedByPagesAndEight)
 
 TEST_F(OcrRunTest, RecognisedPagesCarryInvisibleTextOnceEvenWhenRecognisedAgain)
 {
-    const Environment mode("FAKE_OCR_HELPER_MODE", "reply");
-    const Environment xml("FAKE_OCR_HELPER_XML", kHelloXml);
     const QString in = file(u"in.pdf"_s, ModelFixtures::pages(3));
     const QString out = path(u"out.pdf"_s);
-    const ToolRun run = ocr(in, out, {u"--workers"_s, u"2"_s});
+    const ToolRun run = ocr("reply", in, out, {u"--workers"_s, u"2"_s});
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out, u"page 1 result 0 runs 1\npage 2 result 0 runs 1\npage 3 result 0 runs 1\noutcome completed 0\n"_s);
     EXPECT_EQ(text(out).count(u"Hello"_s), 3);
     EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
 
     const QString again = path(u"again.pdf"_s);
-    ASSERT_EQ(ocr(out, again, {}).status, 0);
+    ASSERT_EQ(ocr("reply", out, again, {}).status, 0);
     EXPECT_EQ(text(again).count(u"Hello"_s), 3);
 
 }
 
 TEST_F(OcrRunTest, ACancelledRunKeepsThePagesAlreadyRecognised)
 {
-    const Environment mode("FAKE_OCR_HELPER_MODE", "reply");
-    const Environment xml("FAKE_OCR_HELPER_XML", kHelloXml);
     const QString in = file(u"in.pdf"_s, ModelFixtures::pages(6));
     const QString out = path(u"out.pdf"_s);
-    const ToolRun run = ocr(in, out, {u"--workers"_s, u"2"_s, u"--cancel-after"_s, u"1"_s});
+    const ToolRun run = ocr("reply", in, out, {u"--workers"_s, u"2"_s, u"--cancel-after"_s, u"1"_s});
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     const qsizetype recognised = run.out.count(u"result 0"_s);
     EXPECT_GE(recognised, 1);
@@ -88,10 +79,9 @@ TEST_F(OcrRunTest, ACancelledRunKeepsThePagesAlreadyRecognised)
 
 TEST_F(OcrRunTest, AHelperThatEndsAtOnceIsTriedThreeTimesAndNothingIsWritten)
 {
-    const Environment mode("FAKE_OCR_HELPER_MODE", "die");
     const QString in = file(u"in.pdf"_s, ModelFixtures::pages(2));
     const QString out = path(u"out.pdf"_s);
-    const ToolRun run = ocr(in, out, {});
+    const ToolRun run = ocr("die", in, out, {});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, u"page 1 result -1 runs 3\npage 2 result -1 runs 3\noutcome failed 2\n"_s);
     EXPECT_FALSE(QFile::exists(out));
