@@ -167,12 +167,9 @@ int runOcr(QStringList arguments, const OpenAnswers &answers)
         run.setHelperProgram(helper);
     run.setWorkers(workers);
     run.setDetectFormFields(fields);
+    run.setCancelAfter(std::max<qsizetype>(cancelAfter, 0));
     run.setLanguages(OcrLanguages::sentList(UserDefaults::standard()));
     QEventLoop loop;
-    QObject::connect(&run, &OcrRun::pageCounted, &run, [&](qsizetype completed) {
-        if (completed == cancelAfter)
-            run.cancel();
-    });
     QObject::connect(&run, &OcrRun::finished, &loop, &QEventLoop::quit);
     run.start();
     if (!run.hasEnded())

@@ -61,8 +61,13 @@ void OcrRun::start()
 
 void OcrRun::cancel()
 {
-    m_cancelled = true;
     const QMutexLocker locker(&m_lock);
+    cancelLocked();
+}
+
+void OcrRun::cancelLocked()
+{
+    m_cancelled = true;
     m_queue.clear();
     for (OcrHelperConnection *connection : m_connections) {
         if (connection)
@@ -97,7 +102,8 @@ void OcrRun::work(int worker)
             m_queue.append(slot);
             continue;
         }
-        ++m_counted;
+        if (++m_counted == m_cancelAfter)
+            cancelLocked();
         locker.unlock();
         QMetaObject::invokeMethod(this, [this, delivery] { deliver(delivery); }, Qt::QueuedConnection);
         reportProgress();
@@ -145,10 +151,8 @@ void OcrRun::deliver(const Delivery &delivery)
     page.runs = delivery.runs;
     page.result = delivery.result;
     page.fields = delivery.fields;
-    if (delivery.result == kNotDone || page.index >= m_document->pageCount()) {
-        Q_EMIT pageCounted(m_counted);
+    if (delivery.result == kNotDone || page.index >= m_document->pageCount())
         return;
-    }
     const auto target = m_document->pageAtIndex(page.index);
     if (delivery.result != 0) {
         target->setOcrCandidateStatus(-1);
@@ -164,7 +168,6 @@ void OcrRun::deliver(const Delivery &delivery)
             page.result = kNotDone;
         target->setOcrCandidateStatus(-1);
     }
-    Q_EMIT pageCounted(m_counted);
 }
 
 void OcrRun::workerEnded()

@@ -59,6 +59,10 @@ public:
     void setDetectFormFields(bool detect) { m_detectFormFields = detect; }
     bool detectsFormFields() const { return m_detectFormFields; }
 
+    // Cancels the run as soon as this many pages are counted, as Cancel pressed then would
+    // (for scripted and measured runs); 0 never.
+    void setCancelAfter(qsizetype pages) { m_cancelAfter = pages; }
+
     void start();
     // Any thread.
     void cancel();
@@ -77,7 +81,6 @@ public:
 
 Q_SIGNALS:
     void progressChanged(int percent);
-    void pageCounted(qsizetype completed);
     void finished();
 
 private:
@@ -91,6 +94,8 @@ private:
     };
 
     void work(int worker);
+    // Cancel, with m_lock held.
+    void cancelLocked();
     // A page that cannot be drawn: not tried again.
     static constexpr int kUnreadable = -1;
     // Recognises the page of `slot` with a helper of its own; the page run result.
@@ -121,6 +126,7 @@ private:
     QList<qsizetype> m_queue;
     QList<int> m_runs;
     qsizetype m_counted = 0;
+    qsizetype m_cancelAfter = 0;
     std::array<OcrHelperConnection *, kMaximumWorkers> m_connections{};
     QString m_launchFailure;
 
