@@ -3,6 +3,7 @@
 #include "app/QBAppDelegate.h"
 #include "platform/RZLocalizedString.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/ocr/OcrCommands.h"
 #include "ui/document/MagnifierWindow.h"
 #include "ui/editing/PageMenuActions.h"
 #include "ui/editing/PageObjectActions.h"
@@ -112,6 +113,8 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     edit->addSeparator();
     windowCommand(edit, document ? document->pageMenuActions().headerFooterAction() : nullptr,
                   QObject::tr("Insert Header & Footer…"));
+    edit->addSeparator();
+    OcrCommands::addToMenu(edit, document);
     edit->addSeparator();
     edit->addAction(QObject::tr("&Preferences…"), QKeySequence::Preferences, d, &QBAppDelegate::doPreferences);
 

@@ -1,7 +1,10 @@
 #include "DocCommand.h"
 #include "OpenedDocument.h"
 
+#include "ExportArgs.h"
+
 #include "model/document/RZPDFDocument.h"
+#include "model/ocr/OcrRun.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
 #include "services/ocr/OCRZone.h"
@@ -11,6 +14,7 @@
 #include "services/ocr/OcrPageBitmap.h"
 #include "services/ocr/RZPDFTavrelWrapper.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
 
@@ -136,6 +140,51 @@ int runOcrLanguages(QStringList arguments, const OpenAnswers &)
     return 0;
 }
 
+
+// Recognises pages with OcrRun as the window does, prints each page's result and the outcome,
+// and saves OUT when a page changed.
+int runOcr(QStringList arguments, const OpenAnswers &answers)
+{
+    const QString out = DocArgs::takeOption(arguments, u"-o"_s);
+    const QString range = DocArgs::takeOption(arguments, u"--pages"_s);
+    const QString workersText = DocArgs::takeOption(arguments, u"--workers"_s);
+    const QString helper = DocArgs::takeOption(arguments, u"--helper"_s);
+    const QString cancelText = DocArgs::takeOption(arguments, u"--cancel-after"_s);
+    const bool fields = DocArgs::takeFlag(arguments, u"--fields"_s);
+    DocArgs::expectPositional(arguments, 1);
+    bool workersRead = workersText.isEmpty();
+    const int workers = workersText.isEmpty() ? 0 : workersText.toInt(&workersRead);
+    bool cancelRead = cancelText.isEmpty();
+    const qsizetype cancelAfter = cancelText.isEmpty() ? -1 : cancelText.toLongLong(&cancelRead);
+    if (out.isEmpty() || !workersRead || workers < 0 || workers > OcrRun::kMaximumWorkers || !cancelRead)
+        throw DocUsageError{u"ocr needs FILE -o OUT; --workers takes 1 to 8"_s};
+    const OpenedDocument opened = openDocument(arguments.first(), answers);
+    RZPDFDocument &document = *opened.document;
+    if (!document.permissions().canModify())
+        throw DocFailure{u"the document's permissions do not allow changing it"_s};
+    OcrRun run(opened.document, ExportArgs::pageIndexesOrAll(range, document));
+    if (!helper.isEmpty())
+        run.setHelperProgram(helper);
+    run.setWorkers(workers);
+    run.setDetectFormFields(fields);
+    run.setCancelAfter(std::max<qsizetype>(cancelAfter, 0));
+    run.setLanguages(OcrLanguages::sentList(UserDefaults::standard()));
+    QEventLoop loop;
+    QObject::connect(&run, &OcrRun::finished, &loop, &QEventLoop::quit);
+    run.start();
+    if (!run.hasEnded())
+        loop.exec();
+    bool changed = false;
+    for (const OcrRun::Page &page : run.pages()) {
+        writeLine(u"page %1 result %2 runs %3"_s.arg(page.index + 1).arg(page.result).arg(page.runs));
+        changed = changed || (page.result == 0 && !fields);
+    }
+    writeLine(u"outcome %1 %2"_s.arg(run.succeeded() ? u"completed"_s : u"failed"_s).arg(run.messageType()));
+    if (changed)
+        saveDocument(document, out);
+    return run.succeeded() ? 0 : 1;
+}
+
 const DocCommand ocrPageCommand("ocr-page", "ocr-page FILE --page N [--fields] [--languages eng,...] [--helper PROGRAM]",
                                 "recognises a page with the OCR helper: its text lines or form fields", runOcrPage,
                                 DocCommand::Needs::Gui);
@@ -144,5 +193,8 @@ const DocCommand ocrServiceCommand("ocr-service", "ocr-service FILE --page N zon
                                    DocCommand::Needs::Gui);
 const DocCommand ocrLanguagesCommand("ocr-languages", "ocr-languages [--locale LL]",
                                      "lists the OCR languages and the codes the helper is sent", runOcrLanguages);
+const DocCommand ocrCommand("ocr", "ocr FILE -o OUT [--pages A-B] [--workers N] [--helper PROGRAM] [--cancel-after K] [--fields]",
+                            "recognises pages as the window does: each page's result and runs, then the outcome", runOcr,
+                            DocCommand::Needs::Gui);
 
 } // namespace

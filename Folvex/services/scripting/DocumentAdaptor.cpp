@@ -14,6 +14,20 @@
 
 namespace {
 
+// The answer to a delayed call once its work has ended; nothing when the service is gone.
+template<typename Service>
+auto replyWhenDone(Service &service, const QDBusMessage &message)
+{
+    return [service = QPointer(&service), message](const std::optional<ScriptingError> &error) {
+        if (!service)
+            return;
+        if (error)
+            service->replyError(message, *error);
+        else
+            service->reply(message);
+    };
+}
+
 // A value as the bus delivered it, nested records and lists unpacked into plain variants.
 QVariant plainValue(const QVariant &value)
 {
@@ -185,7 +199,15 @@ void DocumentAdaptor::Redact(bool, const QDBusMessage &message)
 
 void DocumentAdaptor::StartOCR(const QDBusMessage &message)
 {
-    m_object.service().replyError(message, ScriptingError::notAvailable(u"Text recognition"_s));
+    const auto document = m_object.document();
+    if (!document) {
+        m_object.service().replyError(message, ScriptingError::documentClosed());
+        return;
+    }
+    // The answer comes when the run has ended.
+    message.setDelayedReply(true);
+    m_object.service().documents().startOCR(
+        document, std::nullopt, replyWhenDone(m_object.service(), message));
 }
 
 void DocumentAdaptor::InsertHeader(const QVariantMap &properties, const QDBusMessage &message)
@@ -230,14 +252,7 @@ void DocumentAdaptor::Close(const QDBusMessage &message)
     // The answer may wait for the user's answer to the window's question.
     message.setDelayedReply(true);
     m_object.service().documents().closeAnswering(
-        document, [service = QPointer(&m_object.service()), message](const std::optional<ScriptingError> &error) {
-            if (!service)
-                return;
-            if (error)
-                service->replyError(message, *error);
-            else
-                service->reply(message);
-        });
+        document, replyWhenDone(m_object.service(), message));
 }
 
 #include "moc_DocumentAdaptor.cpp"

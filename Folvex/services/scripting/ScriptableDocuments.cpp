@@ -98,3 +98,8 @@ bool ScriptableDocuments::hasUnsavedChanges(const std::shared_ptr<RZPDFDocument>
 {
     return document->isDocumentEdited();
 }
+
+void ScriptableDocuments::startOCR(const std::shared_ptr<RZPDFDocument> &, std::optional<qint64>, Recognized done)
+{
+    done(ScriptingError::notAvailable(QStringLiteral("Text recognition")));
+}

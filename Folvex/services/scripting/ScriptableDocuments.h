@@ -32,6 +32,11 @@ public:
     // A script's close: refused while closing would give up unsaved changes, unless a window
     // can ask the user as for the user's own close; `done` hears how it ended, here or later.
     virtual void closeAnswering(const std::shared_ptr<RZPDFDocument> &document, Closed done);
+    using Recognized = std::function<void(const std::optional<ScriptingError> &error)>;
+    // Recognises the text of every page of the document, or of page `page` (from 0) when given,
+    // without alerts; `done` hears how the run ended, once it has. Without a window: not
+    // available.
+    virtual void startOCR(const std::shared_ptr<RZPDFDocument> &document, std::optional<qint64> page, Recognized done);
     // Changes that no save holds, which closing would give up: the question a window asks on
     // closing. A document without a window is never autosaved, so its edited mark tells.
     virtual bool hasUnsavedChanges(const std::shared_ptr<RZPDFDocument> &document) const;

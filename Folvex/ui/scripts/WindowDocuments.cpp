@@ -1,7 +1,10 @@
 #include "ui/scripts/WindowDocuments.h"
 
+#include "model/document/RZPDFDocument.h"
+
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/ocr/OcrCommands.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/window/DocumentFileCommands.h"
 
@@ -74,6 +77,25 @@ void WindowDocuments::closeAnswering(const std::shared_ptr<RZPDFDocument> &docum
         answer(ScriptingError{ScriptingError::kCommandFailed, u"Closing was cancelled: the document stays open."_s});
     });
     window->close();
+}
+
+void WindowDocuments::startOCR(const std::shared_ptr<RZPDFDocument> &document, std::optional<qint64> page,
+                               Recognized done)
+{
+    DocumentWindow *window = windowOf(document);
+    if (!window) {
+        ScriptableDocuments::startOCR(document, page, std::move(done));
+        return;
+    }
+    QList<qsizetype> pages;
+    for (qsizetype index = 0; index < document->pageCount(); ++index) {
+        if (!page || *page == index)
+            pages.append(index);
+    }
+    OcrCommands::of(*window).recognize(pages, [done = std::move(done)](bool success) {
+        done(success ? std::nullopt
+                     : std::optional(ScriptingError{ScriptingError::kCommandFailed, u"Text recognition failed."_s}));
+    });
 }
 
 bool WindowDocuments::hasUnsavedChanges(const std::shared_ptr<RZPDFDocument> &document) const

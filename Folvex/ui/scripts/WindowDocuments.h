@@ -21,6 +21,8 @@ public:
     // Closes the window as the user does: with unsaved changes it asks first, and the answer
     // waits for the user's.
     void closeAnswering(const std::shared_ptr<RZPDFDocument> &document, Closed done) override;
+    // Through the document window's OCR commands, with its progress sheet.
+    void startOCR(const std::shared_ptr<RZPDFDocument> &document, std::optional<qint64> page, Recognized done) override;
     // As the document's window decides whether to ask on closing.
     bool hasUnsavedChanges(const std::shared_ptr<RZPDFDocument> &document) const override;
     // The document window's main page view.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "services/ocr/OcrZoneReader.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSizeF>
+
+class RZPDFPage;
+
+// The invisible text layer recognition gives a page: each recognised line drawn in Helvetica in
+// text render mode 3 (neither filled nor stroked) at its place on the scan, so that the text is
+// found, selected and copied where the scan shows it while the page looks as before. The layer
+// joins the page's own content, so the page keeps its pictures, page objects, links, fields and
+// outline entries. Main thread, except layerPDF (any thread, needs a QGuiApplication).
+class OcrTextLayer
+{
+public:
+    // A one-page PDF of `pageSize` (the page upright, origin at the bottom left) drawing `lines`
+    // invisibly; characters outside WinAnsi become "?".
+    static QByteArray layerPDF(QSizeF pageSize, const QList<OcrTextLine> &lines);
+    // Puts the lines on the page in place of any invisible text it had, as an engine edit the
+    // caller's undo step takes in. False when the page has no engine page or cannot be edited.
+    static bool apply(RZPDFPage &page, const QList<OcrTextLine> &lines);
+};

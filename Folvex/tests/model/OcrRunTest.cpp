@@ -1,0 +1,90 @@
+#include "ModelFixtures.h"
+
+#include "model/ocr/OcrRun.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kHelloXml = "<page><zones><textZone><ln l=\"1440\" t=\"1000\" r=\"2040\" b=\"2000\" baseLine=\"2000\" "
+                             "fontSize=\"1152\"><wd l=\"1440\" r=\"2040\">Hello</wd></ln></textZone></zones></page>";
+
+class OcrRunTest : public FolderTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty() || QStandardPaths::findExecutable(u"qpdf"_s).isEmpty())
+            GTEST_SKIP() << "pdftotext and qpdf are needed to read the recognised text";
+    }
+
+    // Runs folvexdoc ocr with the fake helper in `mode`, answering with kHelloXml.
+    static ToolRun ocr(const char *mode, const QString &in, const QString &out, const QStringList &options)
+    {
+        return folvexdoc(QStringList{u"ocr"_s, in, u"-o"_s, out, u"--helper"_s, QStringLiteral(FAKE_OCR_HELPER_PATH)} + options,
+                         [mode] {
+                             qputenv("FAKE_OCR_HELPER_MODE", mode);
+                             qputenv("FAKE_OCR_HELPER_XML", kHelloXml);
+                         });
+    }
+    static QString text(const QString &pdf) { return runProgram(u"pdftotext"_s, {pdf, u"-"_s}).out; }
+};
+
+TEST(OcrRunWorkers, AreTheProcessorsLessTwoBoundedByPagesAndEight)
+{
+    struct Case
+    {
+        int processors;
+        qsizetype pages;
+        int workers;
+    };
+    for (const Case &c : {Case{1, 10, 1}, Case{2, 10, 2}, Case{3, 10, 1}, Case{4, 10, 2}, Case{16, 10, 8}, Case{16, 3, 3},
+                          Case{64, 100, 8}, Case{8, 0, 0}})
+        EXPECT_EQ(OcrRun::workerCount(c.processors, c.pages), c.workers) << c.processors << " " << c.pages;
+}
+
+TEST_F(OcrRunTest, RecognisedPagesCarryInvisibleTextOnceEvenWhenRecognisedAgain)
+{
+    const QString in = file(u"in.pdf"_s, ModelFixtures::pages(3));
+    const QString out = path(u"out.pdf"_s);
+    const ToolRun run = ocr("reply", in, out, {u"--workers"_s, u"2"_s});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out, u"page 1 result 0 runs 1\npage 2 result 0 runs 1\npage 3 result 0 runs 1\noutcome completed 0\n"_s);
+    EXPECT_EQ(text(out).count(u"Hello"_s), 3);
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+
+    const QString again = path(u"again.pdf"_s);
+    ASSERT_EQ(ocr("reply", out, again, {}).status, 0);
+    EXPECT_EQ(text(again).count(u"Hello"_s), 3);
+
+}
+
+TEST_F(OcrRunTest, ACancelledRunKeepsThePagesAlreadyRecognised)
+{
+    const QString in = file(u"in.pdf"_s, ModelFixtures::pages(6));
+    const QString out = path(u"out.pdf"_s);
+    const ToolRun run = ocr("reply", in, out, {u"--workers"_s, u"2"_s, u"--cancel-after"_s, u"1"_s});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    const qsizetype recognised = run.out.count(u"result 0"_s);
+    EXPECT_GE(recognised, 1);
+    EXPECT_LE(recognised, 3);
+    EXPECT_TRUE(run.out.endsWith(u"outcome completed 0\n"_s)) << qPrintable(run.out);
+    EXPECT_EQ(text(out).count(u"Hello"_s), recognised);
+}
+
+TEST_F(OcrRunTest, AHelperThatEndsAtOnceIsTriedThreeTimesAndNothingIsWritten)
+{
+    const QString in = file(u"in.pdf"_s, ModelFixtures::pages(2));
+    const QString out = path(u"out.pdf"_s);
+    const ToolRun run = ocr("die", in, out, {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, u"page 1 result -1 runs 3\npage 2 result -1 runs 3\noutcome failed 2\n"_s);
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+} // namespace

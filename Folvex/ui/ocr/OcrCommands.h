@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class DocumentWindow;
+class OcrProgressSheet;
+class OcrRun;
+class QMenu;
+
+// The Edit menu's text recognition of a document window: on the page shown or on every page,
+// with the progress sheet and Cancel, and the failure alert. One per document window, its
+// child. Main thread.
+class OcrCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // The window's commands, made on first use.
+    static OcrCommands &of(DocumentWindow &window);
+    // The items, or disabled titles without a document.
+    static void addToMenu(QMenu *menu, DocumentWindow *window);
+
+    // Starts a run over the pages (none when the document may not be changed); `done` gets
+    // whether it succeeded once it has ended, and a run with `done` shows no failure alert.
+    void recognize(const QList<qsizetype> &pages, std::function<void(bool)> done = {});
+    void recognizePage();
+    void recognizeDocument();
+    bool isRunning() const { return m_run; }
+
+private:
+    explicit OcrCommands(DocumentWindow &window);
+    qsizetype shownPage() const;
+    void finish(std::function<void(bool)> done);
+
+    DocumentWindow &m_window;
+    OcrRun *m_run = nullptr;
+    OcrProgressSheet *m_sheet = nullptr;
+};
