@@ -41,6 +41,7 @@ public:
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override;
     void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                      const PointerEvent &event) override;
+    void selectRangeInEditor(qbpdf::Range chars) override;
     bool hasFirstResponder(const RZPDFImprint &imprint) const override;
     void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) override;
     // Where the focus goes on screen.

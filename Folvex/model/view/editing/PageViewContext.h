@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
+#include <QBPDFKit/support/Range.h>
 
 #include <QRectF>
 #include <QUrl>
@@ -96,6 +97,8 @@ public:
     {
         (void)imprint, (void)index, (void)pagePoint, (void)event;
     }
+    // Selects characters of the text in the open editor (clamped to its text); none open, nothing.
+    virtual void selectRangeInEditor(qbpdf::Range chars) { (void)chars; }
     // The object with the keyboard focus (a form field; none clears it), shown with a ring.
     virtual void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) { (void)imprint; }
     // The object's editor is open.
