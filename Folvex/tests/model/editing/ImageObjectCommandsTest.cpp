@@ -12,6 +12,7 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -137,6 +138,25 @@ TEST_F(ImageObjectCommandsTest, GoingToObjectsSelectsThemAndOpensATextBoxOnItsRa
     EXPECT_EQ(view.editing, nullptr);
     EXPECT_EQ(view.editorRanges.size(), 1);
     EXPECT_TRUE(dispatch.toolState().paletteItemFillsFormAndSelectsText());
+}
+
+// The driver on an image of the page content: it becomes a picture object for a filter, and
+// Expand Image is undone to the image's own place.
+TEST(ImageObjectCommand, FolvexdocFiltersAndExpandsAContentImage)
+{
+    QTemporaryDir dir;
+    const QString in = ModelFixtures::writeFile(dir, QStringLiteral("in.pdf"), ModelFixtures::pageDrawingOneImage());
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    const QStringList common{QStringLiteral("image-object"), in, QStringLiteral("-o"), out, QStringLiteral("--page"),
+                             QStringLiteral("1"), QStringLiteral("--index"), QStringLiteral("1")};
+    const ToolRun filtered = folvexdoc(common + QStringList{QStringLiteral("--filter"), QStringLiteral("bw")});
+    ASSERT_EQ(filtered.status, 0) << qPrintable(filtered.err);
+    EXPECT_EQ(filtered.out, QStringLiteral("image 100 100 200 150 1\nundo Edit Image\n"));
+    const ToolRun expanded = folvexdoc(common + QStringList{QStringLiteral("--expand")});
+    EXPECT_EQ(expanded.out, QStringLiteral("image 0 0 612 306 1\nundo Expand Image…\n"));
+    const ToolRun undone = folvexdoc(common + QStringList{QStringLiteral("--expand"), QStringLiteral("--undo")});
+    EXPECT_TRUE(undone.out.startsWith(QStringLiteral("image 100 100 200 150 1\n"))) << qPrintable(undone.out);
+    EXPECT_EQ(folvexdoc(common).status, 2);
 }
 
 } // namespace
