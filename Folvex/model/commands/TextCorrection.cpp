@@ -86,7 +86,7 @@ QString TextCorrection::actionName(Kind kind)
     return kind == Kind::replace ? tr("Replace") : tr("Correct Text");
 }
 
-std::optional<QString> TextCorrection::correctLines(qint64 pageIndex, qbpdf::Range chars)
+std::variant<std::shared_ptr<RZPDFPage>, QString> TextCorrection::pageToCorrect(qint64 pageIndex) const
 {
     const auto document = m_document.lock();
     const bool exists = document && pageIndex >= 0 && pageIndex < document->pageCount();
@@ -99,6 +99,32 @@ std::optional<QString> TextCorrection::correctLines(qint64 pageIndex, qbpdf::Ran
     pdfPage->prepareForSelection();
     if (pdfPage->hasUndecodableContent())
         return tr("The content of page %1 cannot be rewritten, so the text was not corrected.").arg(pageIndex + 1);
+    return page;
+}
+
+std::optional<QString> TextCorrection::applyNamed(const std::shared_ptr<ContentEditRecord> &record,
+                                                  const QString &name) const
+{
+    const auto document = m_document.lock();
+    if (!document)
+        return tr("The text of page %1 could not be corrected.").arg(record->page + 1);
+    qbpdf::UndoManager &undo = document->undoManager();
+    undo.beginUndoGrouping();
+    const bool corrected = m_commands.apply(record);
+    undo.setActionName(name);
+    undo.endUndoGrouping();
+    if (!corrected)
+        return tr("The text of page %1 could not be corrected.").arg(record->page + 1);
+    return std::nullopt;
+}
+
+std::optional<QString> TextCorrection::correctLines(qint64 pageIndex, qbpdf::Range chars)
+{
+    const auto checked = pageToCorrect(pageIndex);
+    if (const auto *refusal = std::get_if<QString>(&checked))
+        return *refusal;
+    const auto page = std::get<std::shared_ptr<RZPDFPage>>(checked);
+    const auto pdfPage = page->pdfPage();
     m_box.reset();
     const auto record = std::make_shared<ContentEditRecord>();
     record->operation = ContentEditRecord::Operation::correctText;
@@ -133,13 +159,8 @@ std::optional<QString> TextCorrection::correctLines(qint64 pageIndex, qbpdf::Ran
         record->selectRange = {std::max<qsizetype>(0, chars.location - whole.location), chars.length};
         return true;
     };
-    qbpdf::UndoManager &undo = document->undoManager();
-    undo.beginUndoGrouping();
-    const bool corrected = m_commands.apply(record);
-    undo.setActionName(actionName(Kind::lines));
-    undo.endUndoGrouping();
-    if (!corrected)
-        return tr("The text of page %1 could not be corrected.").arg(pageIndex + 1);
+    if (const auto refusal = applyNamed(record, actionName(Kind::lines)))
+        return refusal;
     m_box = record->imprints.value(0);
     m_boxRange = record->selectRange;
     return std::nullopt;
@@ -148,16 +169,11 @@ std::optional<QString> TextCorrection::correctLines(qint64 pageIndex, qbpdf::Ran
 std::optional<QString> TextCorrection::correct(qint64 pageIndex, qbpdf::Range chars, const QString &replacement,
                                                Kind kind)
 {
-    const auto document = m_document.lock();
-    const auto page = document ? document->pageAtIndex(pageIndex) : nullptr;
-    const auto pdfPage = page ? page->pdfPage() : nullptr;
-    if (!pdfPage)
-        return tr("The document has no page %1.").arg(pageIndex + 1);
-    if (!Redaction::permitted(*document))
-        return tr("This document does not allow its content to be changed.");
-    pdfPage->prepareForSelection();
-    if (pdfPage->hasUndecodableContent())
-        return tr("The content of page %1 cannot be rewritten, so the text was not corrected.").arg(pageIndex + 1);
+    const auto checked = pageToCorrect(pageIndex);
+    if (const auto *refusal = std::get_if<QString>(&checked))
+        return *refusal;
+    const auto page = std::get<std::shared_ptr<RZPDFPage>>(checked);
+    const auto pdfPage = page->pdfPage();
     const auto record = std::make_shared<ContentEditRecord>();
     record->operation = kind == Kind::replace ? ContentEditRecord::Operation::replaceText
                                               : ContentEditRecord::Operation::correctOCRText;
@@ -184,12 +200,5 @@ std::optional<QString> TextCorrection::correct(qint64 pageIndex, qbpdf::Range ch
         }
         return ContentClearing::applyEdits(*page, *record, ContentClearing::clearingEdits(pieces), insertion);
     };
-    qbpdf::UndoManager &undo = document->undoManager();
-    undo.beginUndoGrouping();
-    const bool corrected = m_commands.apply(record);
-    undo.setActionName(actionName(kind));
-    undo.endUndoGrouping();
-    if (!corrected)
-        return tr("The text of page %1 could not be corrected.").arg(pageIndex + 1);
-    return std::nullopt;
+    return applyNamed(record, actionName(kind));
 }

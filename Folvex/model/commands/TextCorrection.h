@@ -8,9 +8,11 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <variant>
 
 class RZPDFDocument;
 class RZPDFImprint;
+class RZPDFPage;
 
 // Corrects page text in the content itself: the chosen characters leave the content (each drawn
 // alone first, so that the rest of the line keeps its place) and the replacement is drawn in
@@ -38,6 +40,11 @@ public:
     static QString actionName(Kind kind);
 
 private:
+    // The page, its text prepared, or the message why its content cannot be corrected.
+    std::variant<std::shared_ptr<RZPDFPage>, QString> pageToCorrect(qint64 page) const;
+    // Applies the record as one step named `name`; the message when its change cannot be made.
+    std::optional<QString> applyNamed(const std::shared_ptr<ContentEditRecord> &record, const QString &name) const;
+
     std::weak_ptr<RZPDFDocument> m_document;
     ContentEditCommands m_commands;
     std::shared_ptr<RZPDFImprint> m_box;
