@@ -3,6 +3,7 @@
 #include "model/commands/ContentClearing.h"
 #include "model/commands/Redaction.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
@@ -11,6 +12,9 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
+
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +48,32 @@ QByteArray restartAt(const ContentClearing::LinePiece &piece)
     return restart + ' ';
 }
 
+// The size the line's first run is drawn at on the page.
+double drawnFontSize(const QBPDFBaseline &line)
+{
+    if (line.blobs().isEmpty())
+        return 12;
+    const QBPDFGraphicsState &state = line.blobs().first()->gstate();
+    const QTransform &text = state.textLineMatrix();
+    const double size = double(state.TfontSize()) * std::hypot(text.m21(), text.m22())
+        * std::hypot(state.CTM().m21(), state.CTM().m22());
+    return size > 0 ? size : 12;
+}
+
+// A text box showing `text` over `area` (page-object space) in the size of the page's line.
+std::shared_ptr<RZPDFImprint> textBox(const std::shared_ptr<RZPDFPage> &page, const QString &text, const QRectF &area,
+                                      double fontSize)
+{
+    auto storage = RZPDFTextImprint::newTextStorage();
+    QFont font = storage->defaultFont();
+    font.setPointSizeF(fontSize);
+    storage->setDefaultFont(font);
+    QTextCursor(storage.get()).insertText(text);
+    auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(storage), page);
+    box->geometry().setRectControlPointsOrigin(area.topLeft(), area.bottomRight() + QPointF(2, 0), 0);
+    return box;
+}
+
 } // namespace
 
 TextCorrection::TextCorrection(std::weak_ptr<RZPDFDocument> document, ContentEditCommands::PageShown shown)
@@ -56,11 +86,11 @@ QString TextCorrection::actionName(Kind kind)
     return kind == Kind::replace ? tr("Replace") : tr("Correct Text");
 }
 
-std::optional<QString> TextCorrection::correct(qint64 pageIndex, qbpdf::Range chars, const QString &replacement,
-                                               Kind kind)
+std::variant<std::shared_ptr<RZPDFPage>, QString> TextCorrection::pageToCorrect(qint64 pageIndex) const
 {
     const auto document = m_document.lock();
-    const auto page = document ? document->pageAtIndex(pageIndex) : nullptr;
+    const bool exists = document && pageIndex >= 0 && pageIndex < document->pageCount();
+    const auto page = exists ? document->pageAtIndex(pageIndex) : nullptr;
     const auto pdfPage = page ? page->pdfPage() : nullptr;
     if (!pdfPage)
         return tr("The document has no page %1.").arg(pageIndex + 1);
@@ -69,6 +99,81 @@ std::optional<QString> TextCorrection::correct(qint64 pageIndex, qbpdf::Range ch
     pdfPage->prepareForSelection();
     if (pdfPage->hasUndecodableContent())
         return tr("The content of page %1 cannot be rewritten, so the text was not corrected.").arg(pageIndex + 1);
+    return page;
+}
+
+std::optional<QString> TextCorrection::applyNamed(const std::shared_ptr<ContentEditRecord> &record,
+                                                  const QString &name) const
+{
+    const auto document = m_document.lock();
+    if (!document)
+        return tr("The text of page %1 could not be corrected.").arg(record->page + 1);
+    qbpdf::UndoManager &undo = document->undoManager();
+    undo.beginUndoGrouping();
+    const bool corrected = m_commands.apply(record);
+    undo.setActionName(name);
+    undo.endUndoGrouping();
+    if (!corrected)
+        return tr("The text of page %1 could not be corrected.").arg(record->page + 1);
+    return std::nullopt;
+}
+
+std::optional<QString> TextCorrection::correctLines(qint64 pageIndex, qbpdf::Range chars)
+{
+    const auto checked = pageToCorrect(pageIndex);
+    if (const auto *refusal = std::get_if<QString>(&checked))
+        return *refusal;
+    const auto page = std::get<std::shared_ptr<RZPDFPage>>(checked);
+    const auto pdfPage = page->pdfPage();
+    m_box.reset();
+    const auto record = std::make_shared<ContentEditRecord>();
+    record->operation = ContentEditRecord::Operation::correctText;
+    record->page = pageIndex;
+    record->correctRange = chars;
+    ContentEditCommands::saveOriginalContents(*record, *page);
+    record->change = [&, page, pdfPage] {
+        QList<ContentClearing::LinePiece> lines;
+        for (const auto &piece : ContentClearing::linePieces(*pdfPage, std::nullopt, chars))
+            lines.append({piece.first, piece.first->rangeInPageString()});
+        if (lines.isEmpty())
+            return false;
+        const qbpdf::Range whole{lines.first().second.location, lines.last().second.end() - lines.first().second.location};
+        const QString pageString = pdfPage->pageString();
+        QStringList text;
+        QRectF area;
+        for (const auto &[line, range] : std::as_const(lines)) {
+            text.append(pageString.mid(range.location, range.length).remove(QLatin1Char('\n')));
+            area |= line->rectForClearing();
+        }
+        if (!ContentClearing::drawCharactersAlone(*page, *record, std::nullopt, whole))
+            return false;
+        // The lines are found again in the rewritten content, each character a run of its own.
+        QList<ContentClearing::LinePiece> rewritten;
+        for (const auto &piece : ContentClearing::linePieces(*pdfPage, std::nullopt, whole))
+            rewritten.append({piece.first, piece.first->rangeInPageString()});
+        if (!ContentClearing::applyEdits(*page, *record, ContentClearing::clearingEdits(rewritten)))
+            return false;
+        const QPointF offset = page->croppedMediaBox().topLeft();
+        record->imprints.append(textBox(page, text.join(QLatin1Char('\n')), area.translated(-offset),
+                                        drawnFontSize(*lines.first().first)));
+        record->selectRange = {std::max<qsizetype>(0, chars.location - whole.location), chars.length};
+        return true;
+    };
+    if (const auto refusal = applyNamed(record, actionName(Kind::lines)))
+        return refusal;
+    m_box = record->imprints.value(0);
+    m_boxRange = record->selectRange;
+    return std::nullopt;
+}
+
+std::optional<QString> TextCorrection::correct(qint64 pageIndex, qbpdf::Range chars, const QString &replacement,
+                                               Kind kind)
+{
+    const auto checked = pageToCorrect(pageIndex);
+    if (const auto *refusal = std::get_if<QString>(&checked))
+        return *refusal;
+    const auto page = std::get<std::shared_ptr<RZPDFPage>>(checked);
+    const auto pdfPage = page->pdfPage();
     const auto record = std::make_shared<ContentEditRecord>();
     record->operation = kind == Kind::replace ? ContentEditRecord::Operation::replaceText
                                               : ContentEditRecord::Operation::correctOCRText;
@@ -95,12 +200,5 @@ std::optional<QString> TextCorrection::correct(qint64 pageIndex, qbpdf::Range ch
         }
         return ContentClearing::applyEdits(*page, *record, ContentClearing::clearingEdits(pieces), insertion);
     };
-    qbpdf::UndoManager &undo = document->undoManager();
-    undo.beginUndoGrouping();
-    const bool corrected = m_commands.apply(record);
-    undo.setActionName(actionName(kind));
-    undo.endUndoGrouping();
-    if (!corrected)
-        return tr("The text of page %1 could not be corrected.").arg(pageIndex + 1);
-    return std::nullopt;
+    return applyNamed(record, actionName(kind));
 }

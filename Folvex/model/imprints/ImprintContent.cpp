@@ -96,8 +96,13 @@ void ImprintContent::replace(const QByteArray &pdfData)
 bool ImprintContent::setImageData(const QByteArray &data, QString *error)
 {
     const auto rep = RZImageRep::fromData(data, error);
+    return rep && setImageRep(rep);
+}
+
+bool ImprintContent::setImageRep(const std::shared_ptr<const RZImageRep> &rep)
+{
     const auto engine = m_imprint.pdfImprint();
-    if (!rep || !engine)
+    if (!engine)
         return false;
     const QRectF b = m_imprint.geometry().bounds();
     RZPDFImageRenderer renderer(b);
@@ -106,6 +111,12 @@ bool ImprintContent::setImageData(const QByteArray &data, QString *error)
     engine->setDictionary({});
     rerender();
     return true;
+}
+
+std::shared_ptr<const RZImageRep> ImprintContent::imageRep() const
+{
+    const auto engine = m_imprint.pdfImprint();
+    return engine ? RZImageRep::fromPDFDocument(engine->document()) : nullptr;
 }
 
 QByteArray ImprintContent::imageData() const

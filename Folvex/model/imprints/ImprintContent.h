@@ -10,6 +10,7 @@
 
 class QBPDFAnnotation;
 class QBPDFDocument;
+class RZImageRep;
 class RZPDFImprint;
 struct RZImprintDrawing;
 
@@ -31,6 +32,10 @@ public:
     // Replaces the content by a picture from picture file bytes, placed in the current bounds;
     // false with `error` set, nothing changed, when they cannot be placed.
     bool setImageData(const QByteArray &data, QString *error);
+    // Replaces the content by `rep`, placed in the current bounds; false without an engine object.
+    bool setImageRep(const std::shared_ptr<const RZImageRep> &rep);
+    // The content's first page as a picture, exactly as it is now; none without content.
+    std::shared_ptr<const RZImageRep> imageRep() const;
     // The engine object's one-page PDF.
     QByteArray imageData() const;
     // The content as a bitmap: a single picture at its own pixel size (1-bit when it holds only

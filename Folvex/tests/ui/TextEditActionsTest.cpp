@@ -6,6 +6,9 @@
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "support/PdfBuilder.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/text/TextEditSession.h"
+#include "ui/editing/InPlaceEditor.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
@@ -69,6 +72,32 @@ TEST_F(TextEditActionsTest, RedactBlockTakesTheSelectedTextOutUnderABox)
     EXPECT_EQ(pageText(0), u"Folvex"_s);
     EXPECT_EQ(pageText(1), u"Folvex"_s);
     EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 0);
+}
+
+// Edit ▸ Correct Text: the selected line becomes a text box, which is selected and opened on the
+// selected characters; the page content no longer draws the line.
+TEST_F(TextEditActionsTest, CorrectTextOpensTheNewTextBoxOnTheSelection)
+{
+    DocumentWindow *window = openInWindow(
+        m_opener, ModelFixtures::writeFile(m_dir, u"correct.pdf"_s, PdfBuilder::withPages(1).build()));
+    ASSERT_NE(window, nullptr);
+    auto *editing = window->pageView()->findChild<PageViewEditing *>();
+    ASSERT_NE(editing, nullptr);
+    // Page 1 only, its characters 1 to 3.
+    editing->dispatch().textSelection().setStream({0, 0, 1, 3});
+    QAction *correct = menuItem(*window, u"Correct Text"_s);
+    ASSERT_NE(correct, nullptr);
+    correct->trigger();
+
+    const auto page = window->document()->pageAtIndex(0);
+    const auto pdfPage = page->pdfPage();
+    pdfPage->prepareForSelection();
+    EXPECT_EQ(pdfPage->pageString().simplified(), QString());
+    ASSERT_EQ(editing->dispatch().selection().items().size(), 1);
+    const auto box = editing->dispatch().selection().items().first();
+    EXPECT_EQ(box->searchStringRep(), u"Folvex"_s);
+    ASSERT_NE(editing->inPlaceEditor().session(), nullptr);
+    EXPECT_EQ(editing->inPlaceEditor().session()->selectedText(), u"olv"_s);
 }
 
 } // namespace

@@ -145,6 +145,8 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
 
 DocumentWindow::~DocumentWindow()
 {
+    // An open text box ends while the window that hears of its last change is still whole.
+    m_editing->inPlaceEditor().close();
     Q_EMIT NotificationCenter::shared().docDisplayDocumentClosed(m_pageView);
     m_sidebar->detach();
     // The shared cache would keep the pages' images until they were evicted, and nothing could

@@ -8,6 +8,8 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/ImprintKind.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/imprints/text/TextEditSession.h"
 #include "model/view/editing/PointerEvent.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesKeys.h"
@@ -26,6 +28,9 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTextDocument>
+
+#include <algorithm>
 
 DocDisplayContext::DocDisplayContext(RZPDFDocDisplay &display, Repaint repaint)
     : m_display(display), m_repaint(std::move(repaint)), m_editor(new InPlaceEditor(display))
@@ -210,6 +215,16 @@ void DocDisplayContext::signField(const RZPDFImprint &field)
         if (window)
             window->actions().save->trigger();
     });
+}
+
+void DocDisplayContext::selectRangeInEditor(qbpdf::Range chars)
+{
+    TextEditSession *session = m_editor->session();
+    if (!session)
+        return;
+    const auto length = qsizetype(session->imprint().textStorage().characterCount() - 1);
+    const auto start = std::clamp<qsizetype>(chars.location, 0, length);
+    session->setSelection(int(start), int(std::clamp<qsizetype>(start + chars.length, start, length)));
 }
 
 bool DocDisplayContext::hasFirstResponder(const RZPDFImprint &imprint) const

@@ -1,5 +1,6 @@
 #include "ui/editing/PageObjectActions.h"
 
+#include "model/commands/ImageObjectCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
@@ -59,6 +60,10 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
         m_widths.append(choice);
     }
     m_items.append(nullptr);
+    // Also the editing bar's button while one picture is selected, found by this name.
+    m_expandImage = add(tr("Expand Image…"), {}, [this] { expandImage(); });
+    m_expandImage->setObjectName(u"expandImage:"_s);
+    m_items.append(nullptr);
     m_pageActions.append(add(tr("Place Library Item…"), {}, [this] { placeFromFile(false); }));
     m_pageActions.append(add(tr("Place Stamp…"), {}, [this] { placeFromFile(true); }));
     m_pageActions.append(add(tr("Place Line"), {}, [this] { report(m_commands.placeShape(ObjectEditCommands::Shape::line)); }));
@@ -101,7 +106,18 @@ void PageObjectActions::validate()
         action->setEnabled(modifiable && hasSelection());
     for (QAction *action : m_pageActions)
         action->setEnabled(modifiable && page);
+    m_expandImage->setEnabled(modifiable && hasSelection() && m_dispatch.selection().hasSingleImageSelected());
     m_unlockAll->setEnabled(modifiable && page && !page->lockedItemsInLayer(0).isEmpty());
+}
+
+void PageObjectActions::expandImage()
+{
+    const auto document = m_context.document();
+    const auto page = m_commands.editingPage();
+    if (!document || !document->permissions().canModify() || !page || !m_dispatch.selection().hasSingleImageSelected())
+        return;
+    ImageObjectCommands::expandImage(m_context.undoManager(), m_dispatch.selection(), page->bounds(),
+                                     m_expandImage->text());
 }
 
 void PageObjectActions::chooseColor(bool fill)

@@ -32,6 +32,8 @@ private:
     QAction *add(const QString &title, const QKeySequence &key, std::function<void()> command);
     void validate();
     bool hasSelection() const;
+    // Enlarges the one selected picture to fill the editing page.
+    void expandImage();
     void chooseColor(bool fill);
     void placeFromFile(bool stamp);
     void report(const std::optional<QString> &error);
@@ -44,6 +46,7 @@ private:
     QList<QAction *> m_selectionActions;
     QList<QAction *> m_pageActions;
     QAction *m_unlockAll = nullptr;
+    QAction *m_expandImage = nullptr;
     QList<QAction *> m_items;
     QAction *m_noFill = nullptr;
     // The Line Width submenu's choices, after No Fill.

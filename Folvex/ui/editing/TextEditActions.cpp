@@ -1,9 +1,11 @@
 #include "ui/editing/TextEditActions.h"
 
 #include "model/commands/LinksFromText.h"
+#include "model/commands/TextCorrection.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/ObjectNavigation.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/TextMarkup.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -19,6 +21,7 @@ TextEditActions::TextEditActions(RZPDFDocDisplay &display, PageViewContext &cont
                                  std::function<void()> changed)
     : QObject(&display), m_display(display), m_context(context), m_dispatch(dispatch), m_changed(std::move(changed))
 {
+    m_selectionActions.append(add(TextCorrection::actionName(TextCorrection::Kind::lines), {}, [this] { correctText(); }));
     m_selectionActions.append(add(tr("Redact Block"), QKeySequence(u"Ctrl+Shift+B"_s), [this] {
         redact(Redaction::Mode::block);
     }));
@@ -85,6 +88,23 @@ void TextEditActions::redact(Redaction::Mode mode)
         return;
     }
     m_dispatch.textSelection().selectNoneText();
+    m_display.update();
+}
+
+void TextEditActions::correctText()
+{
+    // The lines of the selection's first page become the text box; a rectangle selects no lines.
+    const QList<Redaction::Target> targets = selectedTargets();
+    if (targets.isEmpty() || targets.first().rect)
+        return;
+    const Redaction::Target &target = targets.first();
+    TextCorrection correction(m_context.document(), [this](RZPDFPage &page) { m_display.removeZoomedCacheFor(page); });
+    if (const auto refusal = correction.correctLines(target.page, target.chars)) {
+        m_context.showMessage(*refusal);
+        return;
+    }
+    m_dispatch.textSelection().selectNoneText();
+    ObjectNavigation(m_dispatch).goToText(target.page, correction.correctedRange(), correction.correctedBox(), true);
     m_display.update();
 }
 

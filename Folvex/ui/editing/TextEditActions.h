@@ -13,7 +13,7 @@ class QMenu;
 class RZPDFDocDisplay;
 class RZPDFDocument;
 
-// The Edit menu's commands on the page text: Redact Block and Redact Erase of the selected text
+// The Edit menu's commands on the page text: Correct Text, Redact Block and Redact Erase of the selected text
 // or of the text inside the selected rectangle, markup of the selected text and its removal, and
 // links made from the web addresses and phone numbers of the whole text. They run the same
 // model code as the command-line driver. Owned by the view. Main thread.
@@ -30,6 +30,8 @@ public:
 private:
     QAction *add(const QString &title, const QKeySequence &key, std::function<void()> command);
     void validate();
+    // Correct Text: the selected lines become a text box, opened on the selected characters.
+    void correctText();
     void redact(Redaction::Mode mode);
     // The selected text as redaction targets: each page of a text selection with its own
     // characters, or the rectangle of a rectangular one in engine page space.

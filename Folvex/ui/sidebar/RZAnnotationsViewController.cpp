@@ -2,8 +2,11 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/sidebar/AnnotationListModel.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/ObjectNavigation.h"
 #include "platform/RZLocalizedString.h"
 #include "platform/UserDefaults.h"
+#include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAction>
@@ -192,7 +195,13 @@ void RZAnnotationsViewController::showSelected(bool switchFocus)
     const QModelIndex current = m_list->currentIndex();
     if (!m_model || !m_pageView || !current.isValid() || current.row() >= m_model->rowCount())
         return;
-    m_pageView->goToPage(m_model->row(current.row()).page);
+    const AnnotationListModel::Row &row = m_model->row(current.row());
+    // The row's object is selected on its page, as the editing tools would select it.
+    PageViewEditing *editing = m_pageView->findChild<PageViewEditing *>();
+    if (editing && row.imprint)
+        ObjectNavigation(editing->dispatch()).goToObject(row.page, row.imprint);
+    else
+        m_pageView->goToPage(row.page);
     if (switchFocus)
         m_pageView->setFocus();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
+#include <QBPDFKit/support/Range.h>
 
 #include <QRectF>
 #include <QUrl>
@@ -101,6 +102,8 @@ public:
     // A new link, attachment or sound asks for its target or its file before it joins the page;
     // false drops it (a cancelled attachment or sound).
     virtual bool editNewObject(const std::shared_ptr<RZPDFImprint> &imprint) { return (void)imprint, true; }
+    // Selects characters of the text in the open editor (clamped to its text); none open, nothing.
+    virtual void selectRangeInEditor(qbpdf::Range chars) { (void)chars; }
     // The object with the keyboard focus (a form field; none clears it), shown with a ring.
     virtual void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) { (void)imprint; }
     // The object's editor is open.

@@ -58,6 +58,7 @@ public:
     }
     bool hasFirstResponder(const RZPDFImprint &imprint) const override { return editing.get() == &imprint; }
     void resignViews() override { editing.reset(); }
+    void selectRangeInEditor(qbpdf::Range chars) override { editorRanges.append(chars); }
 
     // An event at a point of page `page`'s page space.
     PointerEvent at(qsizetype page, QPointF point, Qt::KeyboardModifiers modifiers = {}, int clicks = 1) const
@@ -85,6 +86,7 @@ public:
     QList<std::shared_ptr<RZPDFImprint>> notes;
     QList<std::shared_ptr<RZPDFImprint>> assigned;
     std::shared_ptr<RZPDFImprint> editing;
+    QList<qbpdf::Range> editorRanges;
 
 private:
     std::shared_ptr<RZPDFDocument> m_document;
