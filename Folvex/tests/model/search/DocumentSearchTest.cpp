@@ -1,5 +1,6 @@
-#include "ModelFixtures.h"
+#include "model/ModelFixtures.h"
 
+#include "model/commands/TextCorrection.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "model/search/DocumentSearch.h"
@@ -17,18 +18,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray line(const QByteArray &text)
+// Each word on a line of its own.
+QByteArray lines(const QList<QByteArray> &words)
 {
-    return "BT /F1 24 Tf 72 600 Td (" + text + ") Tj ET";
+    QByteArray content = "BT /F1 24 Tf 72 600 Td";
+    for (const QByteArray &word : words)
+        content += " (" + word + ") Tj 0 -30 Td";
+    return content + " ET";
 }
 
 // Page 1 "alpha beta alpha", page 2 nothing to find, page 3 "ALPHA aaaa".
 std::shared_ptr<RZPDFDocument> threePages()
 {
-    return opened(PdfBuilder::withPages({{612, 792, line("alpha beta alpha")},
-                                         {612, 792, line("nothing here")},
-                                         {612, 792, line("ALPHA aaaa")}})
-                      .build());
+    return ModelFixtures::opened(PdfBuilder::withPages({{612, 792, lines({"alpha", "beta", "alpha"})},
+                                                        {612, 792, lines({"nothing", "here"})},
+                                                        {612, 792, lines({"ALPHA", "aaaa"})}})
+                                     .build());
 }
 
 QString pageText(const RZPDFDocument &document, qint64 index)
@@ -91,7 +96,7 @@ TEST(DocumentSearchTest, OddTextIsSearchedLiterallyAndTheLastOfManyStartsCounts)
 
 TEST(DocumentSearchTest, ClosingTheDocumentMidSearchDropsTheWork)
 {
-    auto document = opened(PdfBuilder::withPages(60).build());
+    auto document = ModelFixtures::opened(PdfBuilder::withPages(60).build());
     auto search = std::make_unique<DocumentSearch>(document);
     search->start(u"folvex"_s);
     document.reset();
@@ -133,13 +138,14 @@ TEST(DocumentSearchTest, RowsThatNoLongerMatchAreSkippedAndCounted)
     search.start(u"alpha"_s);
     search.waitForFinished();
     // The first row's match is replaced behind the search's back; the list still names it.
-    ASSERT_TRUE(actions.replaceRow(0, u"gamma"_s).acted == 1);
-    EXPECT_EQ(search.count(), 3) << "the search again waits for its timer";
+    ASSERT_FALSE(TextCorrection(document).correct(0, {0, 5}, u"gamma"_s, TextCorrection::Kind::replace));
+    ASSERT_EQ(search.count(), 3);
     const auto outcome = actions.redactRow(0, Redaction::Mode::block);
     EXPECT_EQ(outcome.acted, 0);
     EXPECT_EQ(outcome.left, 1);
     EXPECT_EQ(pageText(*document, 0), u"gamma beta alpha"_s);
 
+    search.start(u"alpha"_s);
     search.waitForFinished();
     const auto redacted = actions.redactAll(Redaction::Mode::block);
     EXPECT_EQ(redacted.acted, 2);
