@@ -159,8 +159,6 @@ std::vector<SearchRecord> DocumentSearch::searchPage(const WorkItem &item, const
 {
     std::vector<SearchRecord> records;
     if (item.pdfPage) {
-        // The selection's text, so that the actions address the characters the rows name.
-        item.pdfPage->prepareForSelection();
         auto pageText = std::make_shared<const QString>(item.pdfPage->pageString());
         addMatches(records, {item.page, 0, pageText, -1, {}}, text, cs);
     } else {

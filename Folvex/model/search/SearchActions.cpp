@@ -48,9 +48,32 @@ SearchActions::SearchActions(std::weak_ptr<RZPDFDocument> document, DocumentSear
 {
 }
 
-SearchActions::TextEditTarget SearchActions::targetOf(const SearchRecord &record, qsizetype length)
+std::optional<SearchActions::TextEditTarget> SearchActions::locate(const RZPDFDocument &document,
+                                                                  const SearchRecord &record, const QString &needle,
+                                                                  Qt::CaseSensitivity cs)
 {
-    return {record.page, {record.location, length}, record.imprint};
+    const TextEditTarget stored{record.page, {record.location, needle.size()}, record.imprint};
+    if (record.isObjectMatch()) {
+        // Page objects match whatever the case, in the text they were searched in.
+        const auto object = objectAt(document, stored);
+        const QString text = object ? object->searchStringRep() : QString();
+        const bool there = record.location + needle.size() <= text.size()
+                           && QStringView(text).mid(record.location, needle.size()).compare(needle, Qt::CaseInsensitive) == 0;
+        return there ? std::optional(stored) : std::nullopt;
+    }
+    const auto page = document.pageAtIndex(record.page);
+    const auto pdfPage = page ? page->pdfPage() : nullptr;
+    if (!pdfPage || needle.isEmpty())
+        return std::nullopt;
+    pdfPage->prepareForSelection();
+    const QString text = pdfPage->pageString();
+    const qsizetype from = std::min(record.location, text.size());
+    qsizetype at = text.indexOf(needle, from, cs);
+    if (at < 0 && from > 0)
+        at = text.lastIndexOf(needle, from - 1, cs);
+    if (at < 0)
+        return std::nullopt;
+    return TextEditTarget{record.page, {at, needle.size()}, -1};
 }
 
 SearchActions::Rows SearchActions::oneRow(qsizetype row) const
@@ -122,14 +145,15 @@ SearchActions::Outcome SearchActions::redact(const Rows &rows, Redaction::Mode m
     QList<Redaction::Target> targets;
     m_search.beginAction();
     for (qsizetype i = qsizetype(rows.records.size()) - 1; i >= 0; --i) {
-        const TextEditTarget target = targetOf(rows.records[size_t(i)], m_search.searchText().size());
         // Page objects are not redacted: they stay listed and are counted.
-        if (target.imprint >= 0 || !stillMatches(target)) {
+        const SearchRecord &record = rows.records[size_t(i)];
+        const auto target = record.isObjectMatch() ? std::nullopt : locate(*document, record);
+        if (!target) {
             ++outcome.left;
             continue;
         }
         m_search.selectRow(rows.firstRow + i);
-        targets.append({target.page, std::nullopt, target.range});
+        targets.append({target->page, std::nullopt, target->range});
     }
     if (!targets.isEmpty()) {
         const auto result = Redaction(m_document).redact(targets, mode);
@@ -177,9 +201,9 @@ SearchActions::Outcome SearchActions::act(const Rows &rows, const std::optional<
     m_search.beginAction();
     undo.beginUndoGrouping();
     for (qsizetype i = qsizetype(rows.records.size()) - 1; i >= 0; --i) {
-        const TextEditTarget target = targetOf(rows.records[size_t(i)], m_search.searchText().size());
         m_search.selectRow(rows.firstRow + i);
-        if (stillMatches(target) && edit(target))
+        const auto target = locate(*document, rows.records[size_t(i)]);
+        if (target && edit(*target))
             ++outcome.acted;
         else
             ++outcome.left;
@@ -191,31 +215,11 @@ SearchActions::Outcome SearchActions::act(const Rows &rows, const std::optional<
     return outcome;
 }
 
-bool SearchActions::stillMatches(const TextEditTarget &target) const
+std::optional<SearchActions::TextEditTarget> SearchActions::locate(const RZPDFDocument &document,
+                                                                  const SearchRecord &record) const
 {
-    const auto document = m_document.lock();
-    if (!document)
-        return false;
-    QString text;
-    if (target.imprint >= 0) {
-        const auto object = objectAt(*document, target);
-        if (!object)
-            return false;
-        text = object->searchStringRep();
-    } else {
-        const auto page = document->pageAtIndex(target.page);
-        const auto pdfPage = page ? page->pdfPage() : nullptr;
-        if (!pdfPage)
-            return false;
-        pdfPage->prepareForSelection();
-        text = pdfPage->pageString();
-    }
-    // Page objects match whatever the case.
-    const bool caseless = m_search.ignoresCase() || target.imprint >= 0;
-    return target.range.location + target.range.length <= text.size()
-           && QStringView(text).mid(target.range.location, target.range.length)
-                      .compare(m_search.searchText(), caseless ? Qt::CaseInsensitive : Qt::CaseSensitive)
-                  == 0;
+    return locate(document, record, m_search.searchText(),
+                  m_search.ignoresCase() ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 bool SearchActions::replaceInTextBox(const TextEditTarget &target, const QString &replacement)

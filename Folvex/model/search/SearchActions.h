@@ -18,9 +18,9 @@ class RZPDFDocument;
 
 // What the find window does to the matches of a search: replaces, redacts or highlights the
 // match of one row, or those of all rows. Each action addresses its matches by page and
-// character range, checks first that the text there still is the match (rows that no longer
-// match are left and counted), and works from the last row to the first so that earlier ranges
-// stay where they were. An all-rows action is one undo step. Main thread.
+// character range, finds each match again first (rows whose match is gone are left and
+// counted), and works from the last row to the first so that earlier ranges stay where they
+// were. An all-rows action is one undo step. Main thread.
 class SearchActions
 {
     Q_DECLARE_TR_FUNCTIONS(SearchActions)
@@ -58,7 +58,11 @@ public:
     Outcome highlightRow(qsizetype row, const Highlight &highlight);
     Outcome highlightAll(const Highlight &highlight);
 
-    static TextEditTarget targetOf(const SearchRecord &record, qsizetype length);
+    // Where a row's match is now. Rows come from the page text as searched, the edits work on
+    // the selection's text, whose lines can run in another order: the match is sought there
+    // from the row's place forwards, then backwards. None when it is gone.
+    static std::optional<TextEditTarget> locate(const RZPDFDocument &document, const SearchRecord &record,
+                                                const QString &needle, Qt::CaseSensitivity cs);
 
 private:
     // Rows firstRow, firstRow + 1, … and their records.
@@ -79,7 +83,7 @@ private:
     // may be done, if so.
     Outcome act(const Rows &rows, const std::optional<QString> &refusal, const Edit &edit, const QString &stepName,
                 bool changesText);
-    bool stillMatches(const TextEditTarget &target) const;
+    std::optional<TextEditTarget> locate(const RZPDFDocument &document, const SearchRecord &record) const;
     bool replaceInTextBox(const TextEditTarget &target, const QString &replacement);
 
     std::weak_ptr<RZPDFDocument> m_document;

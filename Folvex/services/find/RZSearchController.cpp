@@ -31,6 +31,19 @@ void RZSearchController::search(const QString &string)
         m_search->start(string, m_ignoreCase);
 }
 
+FindResult RZSearchController::resultToShow(int row) const
+{
+    FindResult result = m_results.result(row);
+    const auto document = m_document.lock();
+    const SearchRecord *record = m_search ? m_search->record(row) : nullptr;
+    if (document && record) {
+        const auto cs = m_search->ignoresCase() ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (const auto target = SearchActions::locate(*document, *record, m_search->searchText(), cs))
+            result.range = target->range;
+    }
+    return result;
+}
+
 QString RZSearchController::searchString() const
 {
     return m_search ? m_search->searchText() : QString();

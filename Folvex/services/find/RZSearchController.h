@@ -26,6 +26,8 @@ public:
     DocumentSearch *documentSearch() const { return m_search.get(); }
     SearchActions *actions() const { return m_actions.get(); }
 
+    // The row's match as the page view selects it: found again in the selection's text.
+    FindResult resultToShow(int row) const;
     // Searches the whole document; the empty string clears the list.
     void search(const QString &string);
     void setIgnoreCase(bool ignoreCase) { m_ignoreCase = ignoreCase; }

@@ -57,7 +57,7 @@ RZFindWindowController::RZFindWindowController(QWidget *documentWindow, Hooks ho
                                                m_table->fontMetrics().horizontalAdvance(u"Page 00000"_s));
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &row) {
         if (row.isValid() && m_hooks.showResult)
-            m_hooks.showResult(m_searchController->results().result(row.row()));
+            m_hooks.showResult(m_searchController->resultToShow(row.row()));
     });
     connect(&m_searchController->results(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_rowShown = selectedRow();

@@ -137,18 +137,20 @@ TEST(DocumentSearchTest, RowsThatNoLongerMatchAreSkippedAndCounted)
     SearchActions actions(document, search);
     search.start(u"alpha"_s);
     search.waitForFinished();
-    // The first row's match is replaced behind the search's back; the list still names it.
-    ASSERT_FALSE(TextCorrection(document).correct(0, {0, 5}, u"gamma"_s, TextCorrection::Kind::replace));
+    // The first page's matches are replaced behind the search's back; the list still names them.
+    TextCorrection correction(document);
+    ASSERT_FALSE(correction.correct(0, {11, 5}, u"gamma"_s, TextCorrection::Kind::replace));
+    ASSERT_FALSE(correction.correct(0, {0, 5}, u"gamma"_s, TextCorrection::Kind::replace));
     ASSERT_EQ(search.count(), 3);
     const auto outcome = actions.redactRow(0, Redaction::Mode::block);
     EXPECT_EQ(outcome.acted, 0);
     EXPECT_EQ(outcome.left, 1);
-    EXPECT_EQ(pageText(*document, 0), u"gamma beta alpha"_s);
+    EXPECT_EQ(pageText(*document, 0), u"gamma beta gamma"_s);
 
     search.start(u"alpha"_s);
     search.waitForFinished();
     const auto redacted = actions.redactAll(Redaction::Mode::block);
-    EXPECT_EQ(redacted.acted, 2);
+    EXPECT_EQ(redacted.acted, 1);
     EXPECT_EQ(document->undoManager().undoActionName(), u"Redact"_s);
     EXPECT_FALSE(pageText(*document, 0).contains(u"alpha"_s, Qt::CaseInsensitive));
     EXPECT_FALSE(pageText(*document, 2).contains(u"alpha"_s, Qt::CaseInsensitive));
