@@ -38,6 +38,7 @@ FindBar::FindBar(QWidget *parent)
 
     m_query->setPlaceholderText(tr("Search"));
     m_query->setClearButtonEnabled(true);
+    m_query->setMinimumWidth(140);
     connect(m_query, &QLineEdit::textChanged, this, &FindBar::searchRequested);
     connect(m_query, &QLineEdit::returnPressed, this, [this] { Q_EMIT searchRequested(m_query->text()); });
     auto *previous = new QPushButton(tr("Previous"), this);
