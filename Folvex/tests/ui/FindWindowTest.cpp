@@ -39,6 +39,15 @@ protected:
         return openInWindow(m_opener, ModelFixtures::writeFile(m_dir, u"find.pdf"_s, PdfBuilder::withPages(pages).build()));
     }
 
+    // The find window's visible button of that title; none when there is none.
+    static QPushButton *button(const RZFindWindowController &find, const QString &title)
+    {
+        for (auto *candidate : find.findChildren<QPushButton *>())
+            if (candidate->text() == title && candidate->isVisibleTo(&find))
+                return candidate;
+        return nullptr;
+    }
+
     static void searchAndWait(RZFindWindowController &find, const QString &string)
     {
         QSignalSpy finished(&find.searchController(), &RZSearchController::searchFinished);
@@ -146,18 +155,11 @@ TEST_F(FindWindowTest, ReplaceAndRedactChangeTheChosenMatchInThePageContent)
         pdfPage->prepareForSelection();
         return pdfPage->pageString().simplified();
     };
-    const auto button = [&find](const QString &title) {
-        for (auto *candidate : find.findChildren<QPushButton *>())
-            if (candidate->text() == title && candidate->isVisible())
-                return candidate;
-        return static_cast<QPushButton *>(nullptr);
-    };
-    find.show();
-    ASSERT_NE(button(u"Replace"_s), nullptr);
-    EXPECT_EQ(button(u"Redact"_s), nullptr) << "only the mode's own controls show";
+    ASSERT_NE(button(find, u"Replace"_s), nullptr);
+    EXPECT_EQ(button(find, u"Redact"_s), nullptr) << "only the mode's own controls show";
     find.setSelectedRow(0);
     find.replacementField()->setText(u"Hello"_s);
-    QTest::mouseClick(button(u"Replace"_s), Qt::LeftButton);
+    QTest::mouseClick(button(find, u"Replace"_s), Qt::LeftButton);
     EXPECT_EQ(pageText(0), u"Hello"_s);
     EXPECT_EQ(window->document()->undoManager().undoActionName(), u"Replace"_s);
 
@@ -167,16 +169,12 @@ TEST_F(FindWindowTest, ReplaceAndRedactChangeTheChosenMatchInThePageContent)
     ASSERT_EQ(find.searchController().results().rowCount(), 1);
     find.findActionButton()->setCurrentIndex(2);
     find.setSelectedRow(0);
-    QTest::mouseClick(button(u"Redact"_s), Qt::LeftButton);
+    QTest::mouseClick(button(find, u"Redact"_s), Qt::LeftButton);
     EXPECT_EQ(pageText(1), QString());
     EXPECT_EQ(window->document()->undoManager().undoActionName(), u"Redact"_s);
     window->document()->undoManager().undo();
     EXPECT_EQ(pageText(1), u"Folvex"_s);
 }
-
-} // namespace
-
-namespace {
 
 // All-results buttons act on every match as one step; Ignore Case in the mode pop-up searches again.
 TEST_F(FindWindowTest, HighlightAllMarksEveryMatchAndIgnoreCaseSearchesAgain)
@@ -189,10 +187,7 @@ TEST_F(FindWindowTest, HighlightAllMarksEveryMatchAndIgnoreCaseSearchesAgain)
     ASSERT_EQ(find.searchController().results().rowCount(), 3);
     EXPECT_EQ(find.searchController().results().data(find.searchController().results().index(0, 1)).toString(),
               u"Folvex"_s) << "the page text ends after the match, at a line break";
-    QPushButton *all = nullptr;
-    for (auto *candidate : find.findChildren<QPushButton *>())
-        if (candidate->text() == u"Highlight All"_s)
-            all = candidate;
+    QPushButton *all = button(find, u"Highlight All"_s);
     ASSERT_NE(all, nullptr);
     QTest::mouseClick(all, Qt::LeftButton);
     qbpdf::UndoManager &undo = window->document()->undoManager();

@@ -38,13 +38,16 @@ FindBar::FindBar(QWidget *parent)
 
     m_query->setPlaceholderText(tr("Search"));
     m_query->setClearButtonEnabled(true);
-    m_query->setMinimumWidth(140);
+    m_query->setMinimumWidth(80);
     connect(m_query, &QLineEdit::textChanged, this, &FindBar::searchRequested);
     connect(m_query, &QLineEdit::returnPressed, this, [this] { Q_EMIT searchRequested(m_query->text()); });
-    auto *previous = new QPushButton(tr("Previous"), this);
-    auto *next = new QPushButton(tr("Next"), this);
-    connect(previous, &QPushButton::clicked, this, [this] { Q_EMIT navigate(kPreviousTag); });
-    connect(next, &QPushButton::clicked, this, [this] { Q_EMIT navigate(kNextTag); });
+    // Tool buttons: narrow enough to leave the field its room in a small window.
+    auto *previous = new QToolButton(this);
+    auto *next = new QToolButton(this);
+    previous->setText(tr("Previous"));
+    next->setText(tr("Next"));
+    connect(previous, &QToolButton::clicked, this, [this] { Q_EMIT navigate(kPreviousTag); });
+    connect(next, &QToolButton::clicked, this, [this] { Q_EMIT navigate(kNextTag); });
     m_showResults->setText(tr("Results"));
     m_showResults->setCheckable(true);
     m_showResults->setChecked(true);

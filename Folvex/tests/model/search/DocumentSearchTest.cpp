@@ -51,6 +51,21 @@ std::vector<std::pair<qint64, qsizetype>> rows(const DocumentSearch &search)
     return found;
 }
 
+// A search of "alpha" over the three pages, done, with the actions over it.
+class SearchActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        search.start(u"alpha"_s);
+        search.waitForFinished();
+    }
+
+    std::shared_ptr<RZPDFDocument> document = threePages();
+    DocumentSearch search{document};
+    SearchActions actions{document, search};
+};
+
 TEST(DocumentSearchTest, RowsRunInPageOrderWithoutOverlapAndHonourCase)
 {
     const auto document = threePages();
@@ -104,13 +119,8 @@ TEST(DocumentSearchTest, ClosingTheDocumentMidSearchDropsTheWork)
     SUCCEED() << "the workers ended with the search, touching nothing closed";
 }
 
-TEST(DocumentSearchTest, ReplaceAllEditsLastFirstAsOneUndoStepAndSearchesAgain)
+TEST_F(SearchActionsTest, ReplaceAllEditsLastFirstAsOneUndoStepAndSearchesAgain)
 {
-    const auto document = threePages();
-    DocumentSearch search(document);
-    SearchActions actions(document, search);
-    search.start(u"alpha"_s);
-    search.waitForFinished();
     QSignalSpy selected(&search, &DocumentSearch::selectionChanged);
     const auto outcome = actions.replaceAll(u"omega"_s);
     EXPECT_EQ(outcome.acted, 3);
@@ -130,13 +140,8 @@ TEST(DocumentSearchTest, ReplaceAllEditsLastFirstAsOneUndoStepAndSearchesAgain)
     EXPECT_FALSE(undo.canUndo()) << "one Undo took back every edit";
 }
 
-TEST(DocumentSearchTest, RowsThatNoLongerMatchAreSkippedAndCounted)
+TEST_F(SearchActionsTest, RowsThatNoLongerMatchAreSkippedAndCounted)
 {
-    const auto document = threePages();
-    DocumentSearch search(document);
-    SearchActions actions(document, search);
-    search.start(u"alpha"_s);
-    search.waitForFinished();
     // The first page's matches are replaced behind the search's back; the list still names them.
     TextCorrection correction(document);
     ASSERT_FALSE(correction.correct(0, {11, 5}, u"gamma"_s, TextCorrection::Kind::replace));
@@ -156,13 +161,8 @@ TEST(DocumentSearchTest, RowsThatNoLongerMatchAreSkippedAndCounted)
     EXPECT_FALSE(pageText(*document, 2).contains(u"alpha"_s, Qt::CaseInsensitive));
 }
 
-TEST(DocumentSearchTest, HighlightAllMarksEachMatchAndKeepsTheRows)
+TEST_F(SearchActionsTest, HighlightAllMarksEachMatchAndKeepsTheRows)
 {
-    const auto document = threePages();
-    DocumentSearch search(document);
-    SearchActions actions(document, search);
-    search.start(u"alpha"_s);
-    search.waitForFinished();
     const auto outcome = actions.highlightAll({});
     EXPECT_EQ(outcome.acted, 3);
     EXPECT_FALSE(search.isSearching()) << "the text is unchanged: no search again";
@@ -171,14 +171,9 @@ TEST(DocumentSearchTest, HighlightAllMarksEachMatchAndKeepsTheRows)
     EXPECT_FALSE(document->undoManager().canUndo());
 }
 
-TEST(DocumentSearchTest, WithoutTheRightToChangeNothingIsDoneAndOneReasonIsGiven)
+TEST_F(SearchActionsTest, WithoutTheRightToChangeNothingIsDoneAndOneReasonIsGiven)
 {
-    const auto document = threePages();
     document->setPermissions(QBPDFPermissions(0));
-    DocumentSearch search(document);
-    SearchActions actions(document, search);
-    search.start(u"alpha"_s);
-    search.waitForFinished();
     for (const auto &outcome : {actions.replaceAll(u"x"_s), actions.redactAll(Redaction::Mode::erase),
                                 actions.highlightAll({})}) {
         EXPECT_EQ(outcome.acted, 0);
