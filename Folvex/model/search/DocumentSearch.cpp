@@ -160,6 +160,9 @@ std::vector<SearchRecord> DocumentSearch::searchPage(const WorkItem &item, const
     std::vector<SearchRecord> records;
     if (item.pdfPage) {
         auto pageText = std::make_shared<const QString>(item.pdfPage->pageString());
+        // One page's parse held at a time; and a text model built while an edit replaced the
+        // content is not kept for the selection to find.
+        item.pdfPage->releaseContentModel();
         addMatches(records, {item.page, 0, pageText, -1, {}}, text, cs);
     } else {
         QBLogging::write(QStringLiteral("DocumentSearch: page %1 has no text to search").arg(item.page + 1));

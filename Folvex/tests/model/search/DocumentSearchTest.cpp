@@ -2,6 +2,7 @@
 
 #include "model/commands/TextCorrection.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/search/DocumentSearch.h"
 #include "model/search/SearchActions.h"
@@ -11,6 +12,9 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,8 @@ TEST(DocumentSearchTest, RowsRunInPageOrderWithoutOverlapAndHonourCase)
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.first().first().value<qsizetype>(), 3);
     EXPECT_EQ(search.record(3), nullptr);
+    QTest::qWait(2 * DocumentSearch::kReportIntervalMs);
+    EXPECT_EQ(started.size(), 1) << "searching changes nothing that would start it again";
     EXPECT_EQ(search.record(-1), nullptr);
 
     search.start(u"alpha"_s, false);
@@ -169,6 +175,40 @@ TEST_F(SearchActionsTest, HighlightAllMarksEachMatchAndKeepsTheRows)
     EXPECT_EQ(document->undoManager().undoActionName(), u"Highlight"_s);
     document->undoManager().undo();
     EXPECT_FALSE(document->undoManager().canUndo());
+}
+
+// Page objects are searched too, whatever the case; a text box's matches are replaced inside the
+// same undo step, and redaction leaves them listed and counted.
+TEST_F(SearchActionsTest, TextBoxMatchesAreReplacedInTheStepAndLeftByRedaction)
+{
+    const auto page = document->pageAtIndex(1);
+    page->imprints();
+    auto storage = RZPDFTextImprint::newTextStorage();
+    QTextCursor(storage.get()).insertText(u"Alpha and ALPHA"_s);
+    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(storage), page);
+    page->insertImprint(box, 0);
+    document->undoManager().removeAllActions();
+    search.start(u"alpha"_s, false);
+    search.waitForFinished();
+    ASSERT_EQ(search.count(), 4) << "two in the page text, two in the box whatever the case";
+    EXPECT_TRUE(search.record(2)->isObjectMatch());
+    EXPECT_EQ(search.record(2)->page, 1);
+
+    const auto replaced = actions.replaceAll(u"omega"_s);
+    EXPECT_EQ(replaced.acted, 4);
+    EXPECT_EQ(box->textStorage().toPlainText(), u"omega and omega"_s);
+    // Undone while the search after the edit runs: the pages read the content put back.
+    document->undoManager().undo();
+    EXPECT_EQ(box->textStorage().toPlainText(), u"Alpha and ALPHA"_s);
+    EXPECT_EQ(pageText(*document, 0), u"alpha beta alpha"_s);
+    EXPECT_FALSE(document->undoManager().canUndo()) << "the box's edits were inside the one step";
+
+    search.start(u"alpha"_s);
+    search.waitForFinished();
+    const auto redacted = actions.redactAll(Redaction::Mode::block);
+    EXPECT_EQ(redacted.acted, 3);
+    EXPECT_EQ(redacted.left, 2) << "the box's matches stay";
+    EXPECT_EQ(box->textStorage().toPlainText(), u"Alpha and ALPHA"_s);
 }
 
 TEST_F(SearchActionsTest, WithoutTheRightToChangeNothingIsDoneAndOneReasonIsGiven)
