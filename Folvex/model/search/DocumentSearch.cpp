@@ -1,5 +1,6 @@
 #include "model/search/DocumentSearch.h"
 
+#include "model/document/PageChange.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImprintSnapshot.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -67,7 +68,16 @@ DocumentSearch::DocumentSearch(std::weak_ptr<RZPDFDocument> document, QObject *p
             if (!m_text.isEmpty())
                 m_againTimer.start();
         };
-        connect(owner.get(), &RZPDFDocument::pagesChanged, this, again);
+        connect(owner.get(), &RZPDFDocument::pagesChanged, this, [this, again](const PageChange &change) {
+            // A worker may have read the page while its content was replaced: what it built
+            // goes, and the page is read again.
+            const auto pdfPage = change.page && m_searching ? change.page->pdfPage() : nullptr;
+            if (pdfPage) {
+                stopWork();
+                pdfPage->releaseContentModel();
+            }
+            again();
+        });
         connect(owner.get(), &RZPDFDocument::pagesWereReordered, this, again);
         connect(owner.get(), &RZPDFDocument::pagesWereSavedOrReverted, this, again);
     }
@@ -75,15 +85,17 @@ DocumentSearch::DocumentSearch(std::weak_ptr<RZPDFDocument> document, QObject *p
 
 DocumentSearch::~DocumentSearch()
 {
-    stopWork();
     // Pages being searched finish before the engine pages they read may go.
-    m_pool.waitForDone();
+    stopWork();
 }
 
 void DocumentSearch::stopWork()
 {
     ++m_shared->generation;
     m_pool.clear();
+    // The pages being read finish (one each at most): never two workers on one page, and never
+    // more workers than the pool's threads however fast searches follow each other.
+    m_pool.waitForDone();
     std::lock_guard lock(m_shared->mutex);
     m_shared->completed.clear();
     m_shared->remaining = 0;
@@ -151,7 +163,14 @@ void DocumentSearch::queuePage(WorkItem item, quint64 generation)
             return;
         shared->completed.emplace_back(item.page, std::move(records));
         if (--shared->remaining == 0)
-            QMetaObject::invokeMethod(this, [this] { report(true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    // Not for a search stopped meanwhile.
+                    if (m_shared->generation == generation)
+                        report(true);
+                },
+                Qt::QueuedConnection);
     });
 }
 

@@ -48,6 +48,15 @@ protected:
         return nullptr;
     }
 
+    // The window's find window in the mode of `tag`, having searched for `string`.
+    static RZFindWindowController &findIn(DocumentWindow &window, int tag, const QString &string)
+    {
+        RZFindWindowController &find = window.findCommands().findWindowController();
+        find.performAltFindPanelAction(tag);
+        searchAndWait(find, string);
+        return find;
+    }
+
     static void searchAndWait(RZFindWindowController &find, const QString &string)
     {
         QSignalSpy finished(&find.searchController(), &RZSearchController::searchFinished);
@@ -91,9 +100,7 @@ TEST_F(FindWindowTest, ResultsListPagesOnceAndNextAndPreviousStopAtTheEnds)
 {
     DocumentWindow *window = openPages(3);
     ASSERT_NE(window, nullptr);
-    RZFindWindowController &find = window->findCommands().findWindowController();
-    find.performAltFindPanelAction(RZFindWindowController::showFind);
-    searchAndWait(find, u"FOLVEX"_s);
+    RZFindWindowController &find = findIn(*window, RZFindWindowController::showFind, u"FOLVEX"_s);
     const FindResultsModel &results = find.searchController().results();
     ASSERT_EQ(results.rowCount(), 3);
     EXPECT_EQ(results.data(results.index(2, FindResultsModel::pageColumn)).toString(), u"3"_s);
@@ -146,9 +153,7 @@ TEST_F(FindWindowTest, ReplaceAndRedactChangeTheChosenMatchInThePageContent)
 {
     DocumentWindow *window = openPages(2);
     ASSERT_NE(window, nullptr);
-    RZFindWindowController &find = window->findCommands().findWindowController();
-    find.performAltFindPanelAction(RZFindWindowController::showReplace);
-    searchAndWait(find, u"folvex"_s);
+    RZFindWindowController &find = findIn(*window, RZFindWindowController::showReplace, u"folvex"_s);
     ASSERT_EQ(find.searchController().results().rowCount(), 2);
     const auto pageText = [&](int index) {
         const auto pdfPage = window->document()->pageAtIndex(index)->pdfPage();
@@ -181,9 +186,7 @@ TEST_F(FindWindowTest, HighlightAllMarksEveryMatchAndIgnoreCaseSearchesAgain)
 {
     DocumentWindow *window = openPages(3);
     ASSERT_NE(window, nullptr);
-    RZFindWindowController &find = window->findCommands().findWindowController();
-    find.performAltFindPanelAction(RZFindWindowController::showHighlight);
-    searchAndWait(find, u"FOLVEX"_s);
+    RZFindWindowController &find = findIn(*window, RZFindWindowController::showHighlight, u"FOLVEX"_s);
     ASSERT_EQ(find.searchController().results().rowCount(), 3);
     EXPECT_EQ(find.searchController().results().data(find.searchController().results().index(0, 1)).toString(),
               u"Folvex"_s) << "the page text ends after the match, at a line break";
