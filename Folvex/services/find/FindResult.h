@@ -3,15 +3,13 @@
 #include <QBPDFKit/support/Range.h>
 
 #include <QString>
-#include <memory>
 
-class RZPDFPage;
-
-// One match of a search: where it is and the text around it for the result list.
+// One match of a search as the find window shows it: where it is, and the text around it for
+// the result list. A match inside a page object names the object's place in the page's list.
 struct FindResult
 {
     qint64 pageIndex = 0;
-    std::weak_ptr<RZPDFPage> page;
     qbpdf::Range range;
     QString context;
+    int imprint = -1;
 };

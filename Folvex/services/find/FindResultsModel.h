@@ -3,38 +3,35 @@
 #include "services/find/FindResult.h"
 
 #include <QAbstractTableModel>
-#include <vector>
 
-class RZPDFDocument;
+class DocumentSearch;
 
-// The find window's result list: the page number of each match (empty when the match above is on
-// the same page) and the text around it. The text column's header counts the matches while
-// there is a search string. Main thread.
+// The find window's result list over a document search: the page number of each match (empty
+// when the match above is on the same page) and the text around it, made when a row is shown;
+// the match's place in that text is the text column's matchRole. The text column's header
+// counts the matches while there is a search string. It resets whenever the search tells new
+// results. Main thread.
 class FindResultsModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     enum Column { pageColumn, textColumn };
+    // The match's start and length in the text (a QPoint: x start, y length).
+    static constexpr int matchRole = Qt::UserRole + 1;
 
     explicit FindResultsModel(QObject *parent = nullptr);
 
+    void setSearch(const DocumentSearch *search);
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    const FindResult &result(int row) const { return m_results[size_t(row)]; }
-    void setHasSearchString(bool has);
-    void clear();
-    // Adds the matches whose page is still where the search found it, and drops the others.
-    void append(const std::vector<FindResult> &results, const RZPDFDocument &document);
-    // Renumbers the rows by where their pages are now and drops those whose page has left the
-    // document (a page change came in).
-    void removeResultsOfMissingPages(const RZPDFDocument &document);
+    // The row's match; a default one outside the rows.
+    FindResult result(int row) const;
 
 private:
-    static bool pageExists(const FindResult &result, const RZPDFDocument &document);
+    void searchChanged();
 
-    std::vector<FindResult> m_results;
-    bool m_hasSearchString = false;
+    const DocumentSearch *m_search = nullptr;
 };

@@ -1,60 +1,49 @@
 #pragma once
 
-#include "services/find/FindResult.h"
 #include "services/find/FindResultsModel.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
-#include <atomic>
 #include <memory>
-#include <vector>
 
+class DocumentSearch;
 class RZPDFDocument;
+class SearchActions;
 
-// Searches a document's page text for a string, off the main thread, and hands the matches to
-// its result list in batches at most ten times a second, so the window stays responsive while
-// results stream in. A new search (or a cleared string) cancels the one running. Matching
-// ignores case. Main thread, apart from the search itself.
+// A find window's search of its document: the document search on worker threads, the result
+// list over it and the actions on its matches. Main thread.
 class RZSearchController : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kDeliveryIntervalMs = 100;
-    // Characters of page text shown on each side of a match in the result list.
-    static constexpr qsizetype kContextLength = 30;
-
     explicit RZSearchController(QObject *parent = nullptr);
     ~RZSearchController() override;
 
     void setDocument(const std::shared_ptr<RZPDFDocument> &document);
     std::shared_ptr<RZPDFDocument> document() const { return m_document.lock(); }
     FindResultsModel &results() { return m_results; }
+    // None before a document is set.
+    DocumentSearch *documentSearch() const { return m_search.get(); }
+    SearchActions *actions() const { return m_actions.get(); }
 
+    // The row's match as the page view selects it: found again in the selection's text.
+    FindResult resultToShow(int row) const;
+    // Searches the whole document; the empty string clears the list.
     void search(const QString &string);
-    QString searchString() const { return m_searchString; }
-    bool hasSearchString() const { return !m_searchString.isEmpty(); }
-    bool isSearching() const { return m_searching; }
-
-    // The matches of `string` in `text` (ignoring case) with their context; pure, any thread.
-    static std::vector<FindResult> matchesInText(const QString &text, const QString &string);
+    void setIgnoreCase(bool ignoreCase) { m_ignoreCase = ignoreCase; }
+    bool ignoresCase() const { return m_ignoreCase; }
+    QString searchString() const;
+    bool hasSearchString() const { return !searchString().isEmpty(); }
+    bool isSearching() const;
 
 Q_SIGNALS:
-    // The last batch of a search has been delivered.
+    // The search has ended, its results all told.
     void searchFinished();
 
 private:
-    void cancel();
-    void receive(quint64 generation, std::vector<FindResult> batch, bool last);
-    void deliver();
-
     std::weak_ptr<RZPDFDocument> m_document;
+    std::unique_ptr<DocumentSearch> m_search;
+    std::unique_ptr<SearchActions> m_actions;
     FindResultsModel m_results;
-    QString m_searchString;
-    quint64 m_generation = 0;
-    std::shared_ptr<std::atomic_bool> m_cancelled;
-    std::vector<FindResult> m_pending;
-    bool m_searching = false;
-    bool m_finishPending = false;
-    QTimer m_delivery;
+    bool m_ignoreCase = true;
 };

@@ -2,6 +2,8 @@
 
 #include "model/commands/PageArtifactCommands.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/search/DocumentSearch.h"
+#include "model/search/SearchActions.h"
 #include "services/scripting/HeaderFooterScriptArguments.h"
 #include "services/scripting/ScriptableDocuments.h"
 #include "services/scripting/ScriptedDocument.h"
@@ -64,6 +66,8 @@ QVariantMap plainRecord(const QVariantMap &record)
 DocumentAdaptor::DocumentAdaptor(ScriptedDocument *object) : QDBusAbstractAdaptor(object), m_object(*object)
 {
 }
+
+DocumentAdaptor::~DocumentAdaptor() = default;
 
 int DocumentAdaptor::pageCount() const
 {
@@ -187,14 +191,65 @@ void DocumentAdaptor::DuplicatePagesTo(const QDBusObjectPath &targetPath, const 
         m_object.service().syncPagesOf(target);
 }
 
-void DocumentAdaptor::Search(const QString &, const QDBusMessage &message)
+DocumentSearch *DocumentAdaptor::documentSearch()
 {
-    m_object.service().replyError(message, ScriptingError::notAvailable(u"Searching"_s));
+    const auto document = m_object.document();
+    if (!document)
+        return nullptr;
+    if (!m_search) {
+        m_search = std::make_unique<DocumentSearch>(document);
+        m_actions = std::make_unique<SearchActions>(document, *m_search);
+        // Every call waiting has its answer: the count of the search that ended, the last one.
+        connect(m_search.get(), &DocumentSearch::searchFinished, this, [this](qsizetype count) {
+            for (const QDBusMessage &message : std::exchange(m_searchReplies, {}))
+                m_object.service().reply(message, {int(count)});
+        });
+    }
+    return m_search.get();
 }
 
-void DocumentAdaptor::Redact(bool, const QDBusMessage &message)
+bool DocumentAdaptor::performingSearch() const
 {
-    m_object.service().replyError(message, ScriptingError::notAvailable(u"Redaction"_s));
+    return m_search && m_search->isSearching();
+}
+
+bool DocumentAdaptor::performingRedaction() const
+{
+    return m_search && m_search->isActing();
+}
+
+void DocumentAdaptor::Search(const QString &text, const QDBusMessage &message)
+{
+    DocumentSearch *search = documentSearch();
+    if (!search) {
+        m_object.service().replyError(message, ScriptingError::documentClosed());
+        return;
+    }
+    message.setDelayedReply(true);
+    m_searchReplies.append(message);
+    search->start(text, true);
+}
+
+void DocumentAdaptor::Redact(bool block, const QDBusMessage &message)
+{
+    DocumentSearch *search = documentSearch();
+    if (!search) {
+        m_object.service().replyError(message, ScriptingError::documentClosed());
+        return;
+    }
+    message.setDelayedReply(true);
+    // The matches of a search still running are redacted once all are known.
+    if (search->isSearching())
+        connect(search, &DocumentSearch::searchFinished, this,
+                [this, block, message] { redactLastSearch(block, message); }, Qt::SingleShotConnection);
+    else
+        redactLastSearch(block, message);
+}
+
+void DocumentAdaptor::redactLastSearch(bool block, const QDBusMessage &message)
+{
+    const auto outcome = m_actions->redactAll(block ? Redaction::Mode::block : Redaction::Mode::erase);
+    m_object.service().reply(message, {int(outcome.acted)});
 }
 
 void DocumentAdaptor::StartOCR(const QDBusMessage &message)

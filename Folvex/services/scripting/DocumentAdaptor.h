@@ -6,12 +6,15 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <functional>
+#include <memory>
 
+class DocumentSearch;
 class ScriptedDocument;
+class SearchActions;
 
-// "org.folvex.Document": one open document's pages, permissions, text and commands. Search,
-// redaction, OCR and headers and footers answer that they are not available in this build (the
-// header and footer settings are checked first).
+// "org.folvex.Document": one open document's pages, permissions, text and commands. Search
+// answers the number of matches when the search has ended; Redact redacts the last search's
+// matches in the page text as one step. OCR answers that it is not available in this build.
 class DocumentAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -22,8 +25,11 @@ class DocumentAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(QString Name READ name)
     Q_PROPERTY(QString Path READ path)
     Q_PROPERTY(uint CurrentPage READ currentPage)
+    Q_PROPERTY(bool PerformingSearch READ performingSearch)
+    Q_PROPERTY(bool PerformingRedaction READ performingRedaction)
 public:
     explicit DocumentAdaptor(ScriptedDocument *object);
+    ~DocumentAdaptor() override;
 
     int pageCount() const;
     QStringList permissions() const;
@@ -33,6 +39,8 @@ public:
     QString name() const;
     QString path() const;
     uint currentPage() const;
+    bool performingSearch() const;
+    bool performingRedaction() const;
 
 public Q_SLOTS:
     void InsertBlankPage(uint index, const QDBusMessage &message);
@@ -62,5 +70,13 @@ private:
     void run(const QDBusMessage &message, const std::function<DocumentScripting::Outcome(RZPDFDocument &)> &command);
     void insertHeaderOrFooter(const QVariantMap &properties, bool header, const QDBusMessage &message);
 
+    // The search of the bus's calls, made on the first; none once the document has closed.
+    DocumentSearch *documentSearch();
+    void redactLastSearch(bool block, const QDBusMessage &message);
+
     ScriptedDocument &m_object;
+    std::unique_ptr<DocumentSearch> m_search;
+    std::unique_ptr<SearchActions> m_actions;
+    // Search calls waiting for the end of the search.
+    QList<QDBusMessage> m_searchReplies;
 };

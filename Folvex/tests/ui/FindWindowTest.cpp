@@ -6,6 +6,7 @@
 #include "services/find/RZSearchController.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "support/PdfBuilder.h"
+#include "ui/find/FindBar.h"
 #include "ui/find/FindCommands.h"
 #include "ui/find/RZFindWindowController.h"
 #include "ui/window/PageViewSeam.h"
@@ -36,6 +37,24 @@ protected:
     DocumentWindow *openPages(int pages)
     {
         return openInWindow(m_opener, ModelFixtures::writeFile(m_dir, u"find.pdf"_s, PdfBuilder::withPages(pages).build()));
+    }
+
+    // The find window's visible button of that title; none when there is none.
+    static QPushButton *button(const RZFindWindowController &find, const QString &title)
+    {
+        for (auto *candidate : find.findChildren<QPushButton *>())
+            if (candidate->text() == title && candidate->isVisibleTo(&find))
+                return candidate;
+        return nullptr;
+    }
+
+    // The window's find window in the mode of `tag`, having searched for `string`.
+    static RZFindWindowController &findIn(DocumentWindow &window, int tag, const QString &string)
+    {
+        RZFindWindowController &find = window.findCommands().findWindowController();
+        find.performAltFindPanelAction(tag);
+        searchAndWait(find, string);
+        return find;
     }
 
     static void searchAndWait(RZFindWindowController &find, const QString &string)
@@ -81,9 +100,7 @@ TEST_F(FindWindowTest, ResultsListPagesOnceAndNextAndPreviousStopAtTheEnds)
 {
     DocumentWindow *window = openPages(3);
     ASSERT_NE(window, nullptr);
-    RZFindWindowController &find = window->findCommands().findWindowController();
-    find.performAltFindPanelAction(RZFindWindowController::showFind);
-    searchAndWait(find, u"FOLVEX"_s);
+    RZFindWindowController &find = findIn(*window, RZFindWindowController::showFind, u"FOLVEX"_s);
     const FindResultsModel &results = find.searchController().results();
     ASSERT_EQ(results.rowCount(), 3);
     EXPECT_EQ(results.data(results.index(2, FindResultsModel::pageColumn)).toString(), u"3"_s);
@@ -101,8 +118,10 @@ TEST_F(FindWindowTest, ResultsListPagesOnceAndNextAndPreviousStopAtTheEnds)
     find.performAltFindPanelAction(RZFindWindowController::previousResult);
     EXPECT_EQ(find.selectedRow(), 0);
 
-    // A row whose page has left the document is dropped.
+    // A row whose page has left the document is dropped: the list follows the pages.
+    QSignalSpy finished(&find.searchController(), &RZSearchController::searchFinished);
     window->document()->removePageAtIndex(1);
+    ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(results.rowCount(), 2);
     EXPECT_EQ(results.data(results.index(1, FindResultsModel::pageColumn)).toString(), u"2"_s)
         << "the last page moved up: its row follows it";
@@ -134,33 +153,60 @@ TEST_F(FindWindowTest, ReplaceAndRedactChangeTheChosenMatchInThePageContent)
 {
     DocumentWindow *window = openPages(2);
     ASSERT_NE(window, nullptr);
-    RZFindWindowController &find = window->findCommands().findWindowController();
-    find.performAltFindPanelAction(RZFindWindowController::showReplace);
-    searchAndWait(find, u"folvex"_s);
+    RZFindWindowController &find = findIn(*window, RZFindWindowController::showReplace, u"folvex"_s);
     ASSERT_EQ(find.searchController().results().rowCount(), 2);
     const auto pageText = [&](int index) {
         const auto pdfPage = window->document()->pageAtIndex(index)->pdfPage();
         pdfPage->prepareForSelection();
         return pdfPage->pageString().simplified();
     };
-    QPushButton *apply = nullptr;
-    for (auto *button : find.findChildren<QPushButton *>())
-        if (button->text() == u"Apply"_s)
-            apply = button;
-    ASSERT_NE(apply, nullptr);
+    ASSERT_NE(button(find, u"Replace"_s), nullptr);
+    EXPECT_EQ(button(find, u"Redact"_s), nullptr) << "only the mode's own controls show";
     find.setSelectedRow(0);
     find.replacementField()->setText(u"Hello"_s);
-    QTest::mouseClick(apply, Qt::LeftButton);
+    QTest::mouseClick(button(find, u"Replace"_s), Qt::LeftButton);
     EXPECT_EQ(pageText(0), u"Hello"_s);
     EXPECT_EQ(window->document()->undoManager().undoActionName(), u"Replace"_s);
 
+    // The list follows the edit: the search runs again, then the other page's match is redacted.
+    QSignalSpy finished(&find.searchController(), &RZSearchController::searchFinished);
+    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_EQ(find.searchController().results().rowCount(), 1);
     find.findActionButton()->setCurrentIndex(2);
-    find.setSelectedRow(1);
-    QTest::mouseClick(apply, Qt::LeftButton);
+    find.setSelectedRow(0);
+    QTest::mouseClick(button(find, u"Redact"_s), Qt::LeftButton);
     EXPECT_EQ(pageText(1), QString());
     EXPECT_EQ(window->document()->undoManager().undoActionName(), u"Redact"_s);
     window->document()->undoManager().undo();
     EXPECT_EQ(pageText(1), u"Folvex"_s);
+}
+
+// All-results buttons act on every match as one step; Ignore Case in the mode pop-up searches again.
+TEST_F(FindWindowTest, HighlightAllMarksEveryMatchAndIgnoreCaseSearchesAgain)
+{
+    DocumentWindow *window = openPages(3);
+    ASSERT_NE(window, nullptr);
+    RZFindWindowController &find = findIn(*window, RZFindWindowController::showHighlight, u"FOLVEX"_s);
+    ASSERT_EQ(find.searchController().results().rowCount(), 3);
+    EXPECT_EQ(find.searchController().results().data(find.searchController().results().index(0, 1)).toString(),
+              u"Folvex"_s) << "the page text ends after the match, at a line break";
+    QPushButton *all = button(find, u"Highlight All"_s);
+    ASSERT_NE(all, nullptr);
+    QTest::mouseClick(all, Qt::LeftButton);
+    qbpdf::UndoManager &undo = window->document()->undoManager();
+    EXPECT_EQ(undo.undoActionName(), u"Highlight"_s);
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(window->document()->pageAtIndex(index)->imprints()->size(), 1) << index;
+    undo.undo();
+    EXPECT_FALSE(undo.canUndo()) << "one step for all the matches";
+
+    QSignalSpy finished(&find.searchController(), &RZSearchController::searchFinished);
+    QComboBox *mode = find.findActionButton();
+    Q_EMIT mode->activated(mode->count() - 1);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_FALSE(find.findBar().ignoresCase());
+    EXPECT_EQ(find.findBar().mode(), FindBar::highlight) << "the mode stays";
+    EXPECT_EQ(find.searchController().results().rowCount(), 0) << "FOLVEX in that case is nowhere";
 }
 
 } // namespace

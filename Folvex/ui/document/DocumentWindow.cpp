@@ -335,7 +335,9 @@ RZFindWindowController::Hooks DocumentWindow::findHooks()
                 // Stepping through matches is no jump to come back from: no history.
                 if (m_pageView->layout().startingPageInView() != result.pageIndex)
                     m_pageView->goToPage(result.pageIndex);
-                m_editing->dispatch().textSelection().setSelectionRange(result.range, int(result.pageIndex));
+                // A match inside a page object: its page shows.
+                if (result.imprint < 0)
+                    m_editing->dispatch().textSelection().setSelectionRange(result.range, int(result.pageIndex));
                 m_pageView->viewport()->update();
             }};
 }

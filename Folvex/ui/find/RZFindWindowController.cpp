@@ -1,13 +1,12 @@
 #include "ui/find/RZFindWindowController.h"
 
-#include "model/commands/Redaction.h"
-#include "model/commands/TextCorrection.h"
-#include "model/document/RZPDFDocument.h"
-#include "model/view/editing/TextMarkup.h"
-#include "model/view/editing/TextSelection.h"
+#include "model/search/DocumentSearch.h"
+#include "model/search/SearchActions.h"
 #include "platform/QBLogging.h"
 #include "services/find/FindWindowPlacement.h"
 #include "services/find/RZSearchController.h"
+#include "ui/find/FindBar.h"
+#include "ui/find/SnippetDelegate.h"
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
 
@@ -21,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,24 +28,22 @@ using namespace Qt::StringLiterals;
 
 RZFindWindowController::RZFindWindowController(QWidget *documentWindow, Hooks hooks)
     : QWidget(documentWindow, Qt::Tool), m_documentWindow(documentWindow), m_hooks(std::move(hooks)),
-      m_searchController(new RZSearchController(this)), m_query(new QLineEdit(this)), m_action(new QComboBox(this)),
-      m_table(new QTableView(this)), m_replacement(new QLineEdit(this))
+      m_searchController(new RZSearchController(this)), m_bar(new FindBar(this)), m_table(new QTableView(this))
 {
     Q_ASSERT_X(m_documentWindow, "RZFindWindowController", "self.documentWindowController should not be nil");
     setWindowTitle(tr("Find"));
-    m_query->setPlaceholderText(tr("Search"));
-    m_query->setClearButtonEnabled(true);
-    m_action->addItems({tr("Find"), tr("Replace"), tr("Redact"), tr("Highlight")});
-    auto *previous = new QPushButton(tr("Previous"), this);
-    auto *next = new QPushButton(tr("Next"), this);
-    connect(previous, &QPushButton::clicked, this, [this] { performAltFindPanelAction(previousResult); });
-    connect(next, &QPushButton::clicked, this, [this] { performAltFindPanelAction(nextResult); });
-    m_replacement->setPlaceholderText(tr("Replace with"));
-    auto *apply = new QPushButton(tr("Apply"), this);
-    connect(apply, &QPushButton::clicked, this, &RZFindWindowController::apply);
-    connect(m_query, &QLineEdit::returnPressed, this, [this] { m_searchController->search(m_query->text()); });
+    connect(m_bar, &FindBar::searchRequested, this, [this](const QString &text) {
+        m_searchController->setIgnoreCase(m_bar->ignoresCase());
+        m_wantedRow = -1;
+        m_searchController->search(text);
+    });
+    connect(m_bar, &FindBar::navigate, this, &RZFindWindowController::performAltFindPanelAction);
+    connect(m_bar, &FindBar::actOnSelected, this, &RZFindWindowController::apply);
+    connect(m_bar, &FindBar::actOnAll, this, &RZFindWindowController::applyToAll);
+    connect(m_bar, &FindBar::resultsShown, m_table, &QWidget::setVisible);
 
     m_table->setModel(&m_searchController->results());
+    m_table->setItemDelegateForColumn(FindResultsModel::textColumn, new SnippetDelegate(m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -59,66 +57,86 @@ RZFindWindowController::RZFindWindowController(QWidget *documentWindow, Hooks ho
                                                m_table->fontMetrics().horizontalAdvance(u"Page 00000"_s));
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &row) {
         if (row.isValid() && m_hooks.showResult)
-            m_hooks.showResult(m_searchController->results().result(row.row()));
+            m_hooks.showResult(m_searchController->resultToShow(row.row()));
     });
-    connect(&m_searchController->results(), &QAbstractItemModel::rowsInserted, this,
+    connect(&m_searchController->results(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_rowShown = selectedRow();
+        if (m_rowShown >= 0)
+            m_wantedRow = m_rowShown;
+    });
+    connect(&m_searchController->results(), &QAbstractItemModel::modelReset, this,
             &RZFindWindowController::resultsArrived);
 
-    auto *bar = new QHBoxLayout;
-    bar->addWidget(m_action);
-    bar->addWidget(m_query, 1);
-    bar->addWidget(previous);
-    bar->addWidget(next);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    auto *applyBar = new QHBoxLayout;
-    applyBar->addWidget(m_replacement, 1);
-    applyBar->addWidget(apply);
-    layout->addLayout(applyBar);
+    layout->addWidget(m_bar);
     layout->addWidget(m_table, 1);
     resize(400, 320);
+}
+
+QLineEdit *RZFindWindowController::searchField() const
+{
+    return m_bar->searchField();
+}
+
+QComboBox *RZFindWindowController::findActionButton() const
+{
+    return m_bar->modeButton();
+}
+
+QLineEdit *RZFindWindowController::replacementField() const
+{
+    return m_bar->replacementField();
 }
 
 void RZFindWindowController::setDocument(const std::shared_ptr<RZPDFDocument> &document)
 {
     m_searchController->setDocument(document);
     m_document = document;
+    if (DocumentSearch *search = m_searchController->documentSearch()) {
+        connect(search, &DocumentSearch::actionStarted, m_bar, &FindBar::actionStarted);
+        connect(search, &DocumentSearch::actionEnded, m_bar, &FindBar::actionEnded);
+    }
 }
 
 void RZFindWindowController::apply()
 {
-    if (const auto refusal = applyToSelectedMatch())
-        QMessageBox::warning(this, windowTitle(), *refusal);
+    act(false);
 }
 
-std::optional<QString> RZFindWindowController::applyToSelectedMatch()
+void RZFindWindowController::applyToAll()
 {
-    const auto document = m_document.lock();
+    act(true);
+}
+
+void RZFindWindowController::act(bool all)
+{
+    SearchActions *actions = m_searchController->actions();
     const int row = selectedRow();
-    if (!document || row < 0 || m_action->currentIndex() == 0)
-        return std::nullopt;
-    const FindResult match = m_searchController->results().result(row);
-    switch (m_action->currentIndex()) {
-    case 1:
-        return TextCorrection(document).correct(match.pageIndex, match.range, m_replacement->text(),
-                                                TextCorrection::Kind::replace);
-    case 2: {
-        const auto outcome = Redaction(document).redact({{match.pageIndex, std::nullopt, match.range}},
-                                                        Redaction::Mode::block);
-        const auto *refusal = std::get_if<QString>(&outcome);
-        return refusal ? std::optional(*refusal) : std::nullopt;
+    if (!actions || (!all && row < 0))
+        return;
+    SearchActions::Outcome outcome;
+    switch (m_bar->mode()) {
+    case FindBar::replace:
+        outcome = all ? actions->replaceAll(m_bar->replacementText())
+                      : actions->replaceRow(row, m_bar->replacementText());
+        break;
+    case FindBar::redact:
+        outcome = all ? actions->redactAll(m_bar->redactionMode()) : actions->redactRow(row, m_bar->redactionMode());
+        break;
+    case FindBar::highlight: {
+        const SearchActions::Highlight highlight{m_bar->highlightKind(), QBPDFColor::yellowColor()};
+        outcome = all ? actions->highlightAll(highlight) : actions->highlightRow(row, highlight);
+        break;
     }
-    default: {
-        if (!document->permissions().canModifyAnnotations())
-            return tr("This document does not allow changing its annotations.");
-        TextSelection selection;
-        selection.setDocument(document);
-        selection.setSelectionRange(match.range, int(match.pageIndex));
-        TextMarkup::markSelection(document->undoManager(), selection, *document, TextMarkup::Kind::highlight,
-                                  QBPDFColor::yellowColor());
-        return std::nullopt;
+    default:
+        return;
     }
-    }
+    if (outcome.refusal && outcome.acted == 0)
+        QMessageBox::warning(this, windowTitle(), *outcome.refusal);
+    else if (all && outcome.left > 0)
+        QMessageBox::information(this, windowTitle(),
+                                 tr("%n match(es) could not be changed: they no longer match or lie in page objects.",
+                                    nullptr, int(outcome.left)));
 }
 
 void RZFindWindowController::placeWindow()
@@ -146,7 +164,7 @@ void RZFindWindowController::setWindowHidden(bool hidden)
     placeWindow();
     raise();
     activateWindow();
-    m_query->setFocus();
+    m_bar->searchField()->setFocus();
 }
 
 void RZFindWindowController::closeEvent(QCloseEvent *event)
@@ -185,15 +203,15 @@ void RZFindWindowController::performAltFindPanelAction(int tag)
 
 void RZFindWindowController::selectFindAction(int action)
 {
-    m_action->setCurrentIndex(action);
+    m_bar->setMode(action);
 }
 
 void RZFindWindowController::selectFindText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    m_query->setText(text);
-    m_searchController->search(text);
+    // The field's new text starts the search.
+    m_bar->searchField()->setText(text);
 }
 
 int RZFindWindowController::selectedRow() const
@@ -217,8 +235,8 @@ bool RZFindWindowController::setSelectedRow(int row)
 std::optional<QString> RZFindWindowController::findStringFromSelectedText() const
 {
     std::optional<QString> string;
-    if (isActiveWindow() && m_query->hasFocus())
-        string = m_query->selectedText();
+    if (isActiveWindow() && searchField()->hasFocus())
+        string = searchField()->selectedText();
     else if (m_hooks.selectedPageText)
         string = m_hooks.selectedPageText();
     if (string) {
@@ -235,7 +253,18 @@ std::optional<QString> RZFindWindowController::findStringFromSelectedText() cons
 
 void RZFindWindowController::resultsArrived()
 {
-    // The first match of a new search shows at once; later arrivals keep the row chosen.
-    if (selectedRow() < 0 && m_searchController->results().rowCount() > 0)
-        setSelectedRow(0);
+    // A new search shows its first match as it arrives; the results told again (more pages
+    // done, a search after an edit) keep the row chosen, shown again only when it went away.
+    const int count = m_searchController->results().rowCount();
+    if (count == 0)
+        return;
+    const int row = m_wantedRow < 0 ? 0 : std::min(m_wantedRow, count - 1);
+    if (row != m_rowShown) {
+        setSelectedRow(row);
+        return;
+    }
+    const QSignalBlocker quiet(m_table->selectionModel());
+    m_table->selectionModel()->setCurrentIndex(m_searchController->results().index(row, 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->viewport()->update();
 }

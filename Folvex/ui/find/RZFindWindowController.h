@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class FindBar;
 class QComboBox;
 class QLineEdit;
 class QTableView;
@@ -44,14 +45,17 @@ public:
 
     void setDocument(const std::shared_ptr<RZPDFDocument> &document);
     RZSearchController &searchController() const { return *m_searchController; }
-    QLineEdit *searchField() const { return m_query; }
-    QComboBox *findActionButton() const { return m_action; }
+    FindBar &findBar() const { return *m_bar; }
+    QLineEdit *searchField() const;
+    QComboBox *findActionButton() const;
     QTableView *resultsTable() const { return m_table; }
-    QLineEdit *replacementField() const { return m_replacement; }
+    QLineEdit *replacementField() const;
 
     void performAltFindPanelAction(int tag);
-    // The Apply button: the chosen action on the selected match; a refusal shows in a message.
+    // The mode's action on the selected match, or on all matches (one undo step); a refusal
+    // shows in a message, once.
     void apply();
+    void applyToAll();
     bool isWindowHidden() const { return !isVisible(); }
     void setWindowHidden(bool hidden);
     // The row selected in the result list, -1 when none.
@@ -71,17 +75,17 @@ private:
     void selectFindAction(int action);
     void selectFindText(const QString &text);
     void resultsArrived();
-    // Replaces or redacts the selected match in the page content (Replace, Redact), or marks it
-    // (Highlight), as one undoable step; the message to show when it is refused.
-    std::optional<QString> applyToSelectedMatch();
+    // Runs the mode's action on the selected row (`all` false) or on every row.
+    void act(bool all);
 
     QWidget *m_documentWindow;
     Hooks m_hooks;
     RZSearchController *m_searchController;
-    QLineEdit *m_query;
-    QComboBox *m_action;
+    FindBar *m_bar;
     QTableView *m_table;
-    QLineEdit *m_replacement;
     std::weak_ptr<RZPDFDocument> m_document;
     bool m_windowCreated = false;
+    // The row to keep selected while results are told again, and the one shown before.
+    int m_wantedRow = -1;
+    int m_rowShown = -1;
 };

@@ -1,5 +1,4 @@
 #include "services/find/FindWindowPlacement.h"
-#include "services/find/RZSearchController.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +23,4 @@ TEST(FindWindowPlacementTest, CentresOnTheDocumentWithinTheScreenAndCapsTheConte
              Case{"a screen to the right", {1300, 0, 200, 600}, {1280, 0, 1024, 768}, {400, 100}, {1280, 50, 400, 100}},
          })
         EXPECT_EQ(FindWindowPlacement::frame(c.document, c.screen, c.find, c.find.height()), c.expected) << c.name;
-}
-
-TEST(SearchControllerTest, MatchesIgnoreCaseAndShowTheirContextOnOneLine)
-{
-    const QString text = u"Folvex edits PDF.\nfolvex saves\tthem; FOLVEX."_s;
-    const auto matches = RZSearchController::matchesInText(text, u"folvex"_s);
-    ASSERT_EQ(matches.size(), 3u);
-    EXPECT_EQ(matches[0].range, (qbpdf::Range{0, 6}));
-    EXPECT_EQ(matches[1].range, (qbpdf::Range{18, 6}));
-    EXPECT_EQ(matches[2].range, (qbpdf::Range{37, 6}));
-    EXPECT_FALSE(matches[1].context.contains(u'\n'));
-    EXPECT_TRUE(matches[1].context.contains(u"PDF. folvex saves them"_s)) << matches[1].context.toStdString();
-    EXPECT_TRUE(RZSearchController::matchesInText(text, {}).empty());
-    EXPECT_EQ(RZSearchController::matchesInText(u"aaaa"_s, u"aa"_s).size(), 2u) << "matches do not overlap";
 }

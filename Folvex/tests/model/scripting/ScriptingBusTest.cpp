@@ -179,6 +179,23 @@ TEST_F(ScriptingBusTest, aSecondProgramLeavesTheNameToTheFirst)
               qMetaTypeId<QDBusArgument>());
 }
 
+TEST_F(ScriptingBusTest, searchAnswersTheCountAndRedactTheMatchesRedacted)
+{
+    const QString document = open(file(u"two.pdf"_s, ModelFixtures::pages(2)));
+    const QDBusMessage found = call(document, kDocument, u"Search"_s, {u"FOLVEX"_s});
+    ASSERT_EQ(found.type(), QDBusMessage::ReplyMessage) << qPrintable(found.errorMessage());
+    EXPECT_EQ(found.arguments().value(0).toInt(), 2) << "the search ignores case";
+    EXPECT_FALSE(property(document, kDocument, u"PerformingSearch"_s).toBool());
+    EXPECT_FALSE(property(document, kDocument, u"PerformingRedaction"_s).toBool());
+
+    const QDBusMessage redacted = call(document, kDocument, u"Redact"_s, {true});
+    ASSERT_EQ(redacted.type(), QDBusMessage::ReplyMessage) << qPrintable(redacted.errorMessage());
+    EXPECT_EQ(redacted.arguments().value(0).toInt(), 2);
+    EXPECT_EQ(m_documents.documents().first()->undoManager().undoActionName(), u"Redact"_s);
+    EXPECT_EQ(call(document, kDocument, u"Search"_s, {u"folvex"_s}).arguments().value(0).toInt(), 0);
+    EXPECT_EQ(call(document, kDocument, u"Search"_s, {QString()}).arguments().value(0).toInt(), 0);
+}
+
 TEST_F(ScriptingBusTest, badCallsAnswerErrorsAndChangeNothing)
 {
     const QString document = open(file(u"two.pdf"_s, ModelFixtures::pages(2)));
@@ -198,8 +215,6 @@ TEST_F(ScriptingBusTest, badCallsAnswerErrorsAndChangeNothing)
         {"SetOwnerPassword", {QString()}, u"org.folvex.Error -50: Owner password cannot be blank."_s},
         {"Save", {u"relative.pdf"_s, QString(), QString()}, u"org.folvex.Error -50: "_s},
         {"Save", {path(u"x.pdf"_s), u"P"_s, u"PDF?"_s}, u"org.folvex.Error -50: "_s},
-        {"Search", {u"text"_s}, u"org.folvex.Error -1708: "_s},
-        {"Redact", {true}, u"org.folvex.Error -1708: "_s},
         {"InsertFooter", {QVariantMap{{u"ToPage"_s, 3}}}, u"org.folvex.Error -50: "_s},
         {"InsertHeader",
          {QVariantMap{{u"PageSetupMargins"_s, QVariantMap{{u"PageSetupLeftMargin"_s, u"wide"_s}}}}},

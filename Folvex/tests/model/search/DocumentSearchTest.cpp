@@ -1,0 +1,227 @@
+#include "model/ModelFixtures.h"
+
+#include "model/commands/TextCorrection.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "model/search/DocumentSearch.h"
+#include "model/search/SearchActions.h"
+#include "support/PdfBuilder.h"
+
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Each word on a line of its own.
+QByteArray lines(const QList<QByteArray> &words)
+{
+    QByteArray content = "BT /F1 24 Tf 72 600 Td";
+    for (const QByteArray &word : words)
+        content += " (" + word + ") Tj 0 -30 Td";
+    return content + " ET";
+}
+
+// Page 1 "alpha beta alpha", page 2 nothing to find, page 3 "ALPHA aaaa".
+std::shared_ptr<RZPDFDocument> threePages()
+{
+    return ModelFixtures::opened(PdfBuilder::withPages({{612, 792, lines({"alpha", "beta", "alpha"})},
+                                                        {612, 792, lines({"nothing", "here"})},
+                                                        {612, 792, lines({"ALPHA", "aaaa"})}})
+                                     .build());
+}
+
+QString pageText(const RZPDFDocument &document, qint64 index)
+{
+    const auto pdfPage = document.pageAtIndex(index)->pdfPage();
+    pdfPage->prepareForSelection();
+    return pdfPage->pageString().simplified();
+}
+
+std::vector<std::pair<qint64, qsizetype>> rows(const DocumentSearch &search)
+{
+    std::vector<std::pair<qint64, qsizetype>> found;
+    for (qsizetype row = 0; row < search.count(); ++row)
+        found.emplace_back(search.record(row)->page, search.record(row)->location);
+    return found;
+}
+
+// A search of "alpha" over the three pages, done, with the actions over it.
+class SearchActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        search.start(u"alpha"_s);
+        search.waitForFinished();
+    }
+
+    std::shared_ptr<RZPDFDocument> document = threePages();
+    DocumentSearch search{document};
+    SearchActions actions{document, search};
+};
+
+TEST(DocumentSearchTest, RowsRunInPageOrderWithoutOverlapAndHonourCase)
+{
+    const auto document = threePages();
+    DocumentSearch search(document);
+    QSignalSpy started(&search, &DocumentSearch::actionStarted);
+    QSignalSpy finished(&search, &DocumentSearch::searchFinished);
+    search.start(u"alpha"_s);
+    search.waitForFinished();
+    EXPECT_EQ(rows(search), (std::vector<std::pair<qint64, qsizetype>>{{0, 0}, {0, 11}, {2, 0}}));
+    EXPECT_EQ(search.pagesWithResults(), 2);
+    EXPECT_EQ(started.size(), 1);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.first().first().value<qsizetype>(), 3);
+    EXPECT_EQ(search.record(3), nullptr);
+    QTest::qWait(2 * DocumentSearch::kReportIntervalMs);
+    EXPECT_EQ(started.size(), 1) << "searching changes nothing that would start it again";
+    EXPECT_EQ(search.record(-1), nullptr);
+
+    search.start(u"alpha"_s, false);
+    search.waitForFinished();
+    EXPECT_EQ(search.count(), 2) << "case-sensitive: ALPHA is not found";
+
+    search.start(u"aa"_s);
+    search.waitForFinished();
+    EXPECT_EQ(rows(search), (std::vector<std::pair<qint64, qsizetype>>{{2, 6}, {2, 8}})) << "aaaa holds two, not three";
+}
+
+TEST(DocumentSearchTest, OddTextIsSearchedLiterallyAndTheLastOfManyStartsCounts)
+{
+    const auto document = threePages();
+    DocumentSearch search(document);
+    for (const QString &odd : {QString(10000, u'a'), u"\x01\x02"_s, QString(QChar(0xD800)), u"(("_s})
+        search.start(odd);
+    // Fast typing: only the last text's search ends and counts.
+    QSignalSpy finished(&search, &DocumentSearch::searchFinished);
+    search.start(u"be"_s);
+    search.waitForFinished();
+    EXPECT_EQ(search.count(), 1);
+    EXPECT_EQ(finished.size(), 1);
+
+    search.start(QString());
+    EXPECT_EQ(search.count(), 0) << "the empty string clears the list";
+    EXPECT_FALSE(search.isSearching());
+}
+
+TEST(DocumentSearchTest, ClosingTheDocumentMidSearchDropsTheWork)
+{
+    auto document = ModelFixtures::opened(PdfBuilder::withPages(60).build());
+    auto search = std::make_unique<DocumentSearch>(document);
+    search->start(u"folvex"_s);
+    document.reset();
+    search.reset();
+    SUCCEED() << "the workers ended with the search, touching nothing closed";
+}
+
+TEST_F(SearchActionsTest, ReplaceAllEditsLastFirstAsOneUndoStepAndSearchesAgain)
+{
+    QSignalSpy selected(&search, &DocumentSearch::selectionChanged);
+    const auto outcome = actions.replaceAll(u"omega"_s);
+    EXPECT_EQ(outcome.acted, 3);
+    EXPECT_EQ(outcome.left, 0);
+    ASSERT_EQ(selected.size(), 3);
+    EXPECT_EQ(selected.first().first().value<qsizetype>(), 2) << "the last row goes first";
+    EXPECT_EQ(pageText(*document, 0), u"omega beta omega"_s);
+    EXPECT_EQ(pageText(*document, 2), u"omega aaaa"_s);
+    search.waitForFinished();
+    EXPECT_EQ(search.count(), 0) << "the search ran again";
+
+    qbpdf::UndoManager &undo = document->undoManager();
+    EXPECT_EQ(undo.undoActionName(), u"Replace"_s);
+    undo.undo();
+    EXPECT_EQ(pageText(*document, 0), u"alpha beta alpha"_s);
+    EXPECT_EQ(pageText(*document, 2), u"ALPHA aaaa"_s);
+    EXPECT_FALSE(undo.canUndo()) << "one Undo took back every edit";
+}
+
+TEST_F(SearchActionsTest, RowsThatNoLongerMatchAreSkippedAndCounted)
+{
+    // The first page's matches are replaced behind the search's back; the list still names them.
+    TextCorrection correction(document);
+    ASSERT_FALSE(correction.correct(0, {11, 5}, u"gamma"_s, TextCorrection::Kind::replace));
+    ASSERT_FALSE(correction.correct(0, {0, 5}, u"gamma"_s, TextCorrection::Kind::replace));
+    ASSERT_EQ(search.count(), 3);
+    const auto outcome = actions.redactRow(0, Redaction::Mode::block);
+    EXPECT_EQ(outcome.acted, 0);
+    EXPECT_EQ(outcome.left, 1);
+    EXPECT_EQ(pageText(*document, 0), u"gamma beta gamma"_s);
+
+    search.start(u"alpha"_s);
+    search.waitForFinished();
+    const auto redacted = actions.redactAll(Redaction::Mode::block);
+    EXPECT_EQ(redacted.acted, 1);
+    EXPECT_EQ(document->undoManager().undoActionName(), u"Redact"_s);
+    EXPECT_FALSE(pageText(*document, 0).contains(u"alpha"_s, Qt::CaseInsensitive));
+    EXPECT_FALSE(pageText(*document, 2).contains(u"alpha"_s, Qt::CaseInsensitive));
+}
+
+TEST_F(SearchActionsTest, HighlightAllMarksEachMatchAndKeepsTheRows)
+{
+    const auto outcome = actions.highlightAll({});
+    EXPECT_EQ(outcome.acted, 3);
+    EXPECT_FALSE(search.isSearching()) << "the text is unchanged: no search again";
+    EXPECT_EQ(document->undoManager().undoActionName(), u"Highlight"_s);
+    document->undoManager().undo();
+    EXPECT_FALSE(document->undoManager().canUndo());
+}
+
+// Page objects are searched too, whatever the case; a text box's matches are replaced inside the
+// same undo step, and redaction leaves them listed and counted.
+TEST_F(SearchActionsTest, TextBoxMatchesAreReplacedInTheStepAndLeftByRedaction)
+{
+    const auto page = document->pageAtIndex(1);
+    page->imprints();
+    auto storage = RZPDFTextImprint::newTextStorage();
+    QTextCursor(storage.get()).insertText(u"Alpha and ALPHA"_s);
+    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(storage), page);
+    page->insertImprint(box, 0);
+    document->undoManager().removeAllActions();
+    search.start(u"alpha"_s, false);
+    search.waitForFinished();
+    ASSERT_EQ(search.count(), 4) << "two in the page text, two in the box whatever the case";
+    EXPECT_TRUE(search.record(2)->isObjectMatch());
+    EXPECT_EQ(search.record(2)->page, 1);
+
+    const auto replaced = actions.replaceAll(u"omega"_s);
+    EXPECT_EQ(replaced.acted, 4);
+    EXPECT_EQ(box->textStorage().toPlainText(), u"omega and omega"_s);
+    // Undone while the search after the edit runs: the pages read the content put back.
+    document->undoManager().undo();
+    EXPECT_EQ(box->textStorage().toPlainText(), u"Alpha and ALPHA"_s);
+    EXPECT_EQ(pageText(*document, 0), u"alpha beta alpha"_s);
+    EXPECT_FALSE(document->undoManager().canUndo()) << "the box's edits were inside the one step";
+
+    search.start(u"alpha"_s);
+    search.waitForFinished();
+    const auto redacted = actions.redactAll(Redaction::Mode::block);
+    EXPECT_EQ(redacted.acted, 3);
+    EXPECT_EQ(redacted.left, 2) << "the box's matches stay";
+    EXPECT_EQ(box->textStorage().toPlainText(), u"Alpha and ALPHA"_s);
+}
+
+TEST_F(SearchActionsTest, WithoutTheRightToChangeNothingIsDoneAndOneReasonIsGiven)
+{
+    document->setPermissions(QBPDFPermissions(0));
+    for (const auto &outcome : {actions.replaceAll(u"x"_s), actions.redactAll(Redaction::Mode::erase),
+                                actions.highlightAll({})}) {
+        EXPECT_EQ(outcome.acted, 0);
+        EXPECT_EQ(outcome.left, 3);
+        EXPECT_TRUE(outcome.refusal.has_value());
+    }
+    EXPECT_FALSE(document->undoManager().canUndo());
+    EXPECT_EQ(pageText(*document, 0), u"alpha beta alpha"_s);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "model/CorpusChecks.h"
+#include "model/ModelFixtures.h"
+#include "support/PdfBuilder.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qsizetype occurrences(const QString &text, const QString &word)
+{
+    qsizetype count = 0;
+    for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(word, at + word.size(), Qt::CaseInsensitive))
+        ++count;
+    return count;
+}
+
+// The most frequent word of four letters or more in the text, lower case.
+QString frequentWord(const QString &text)
+{
+    QHash<QString, int> counts;
+    static const QRegularExpression word(u"[A-Za-z]{4,}"_s);
+    for (auto match = word.globalMatch(text); match.hasNext();)
+        ++counts[match.next().captured().toLower()];
+    QString best;
+    for (auto entry = counts.cbegin(); entry != counts.cend(); ++entry)
+        if (best.isEmpty() || entry.value() > counts.value(best))
+            best = entry.key();
+    return best;
+}
+
+TEST(FolvexDocSearchTest, RowsNumberTheWordsOfThePageTextInPageOrderWithTheirContext)
+{
+    const QStringList files = soundPlainCorpusFiles(6);
+    if (files.isEmpty())
+        GTEST_SKIP() << "the shared corpus is not there";
+    int searched = 0;
+    for (const QString &file : files) {
+        const ToolRun text = folvexdoc({u"text"_s, file});
+        const QString word = frequentWord(text.out);
+        if (text.status != 0 || word.isEmpty())
+            continue;
+        ++searched;
+        const ToolRun run = folvexdoc({u"search"_s, file, u"--text"_s, word, u"--rows"_s});
+        ASSERT_EQ(run.status, 0) << qPrintable(file + run.err);
+        const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2);
+        const qsizetype count = lines[0].mid(6).toLongLong();
+        EXPECT_EQ(count, lines.size() - 2) << qPrintable(file);
+        qsizetype textRows = 0;
+        int lastPage = 0;
+        for (const QString &line : lines.mid(2)) {
+            const QStringList fields = line.split(u'\t');
+            ASSERT_EQ(fields.size(), 5) << qPrintable(line);
+            EXPECT_GE(fields[1].toInt(), lastPage) << "rows run in page order";
+            lastPage = fields[1].toInt();
+            if (fields[3] == u"text"_s)
+                ++textRows;
+            const QString &snippet = fields[4];
+            const qsizetype open = snippet.indexOf(u"<b>"_s);
+            const qsizetype close = snippet.indexOf(u"</b>"_s);
+            ASSERT_GE(open, 0) << qPrintable(line);
+            EXPECT_EQ(snippet.mid(open + 3, close - open - 3).toLower(), word) << qPrintable(line);
+            EXPECT_LE(open, 53) << qPrintable(line);
+            EXPECT_LE(snippet.size() - close - 4, 53) << qPrintable(line);
+        }
+        EXPECT_EQ(textRows, occurrences(text.out, word)) << qPrintable(file + u": "_s + word);
+    }
+    EXPECT_GT(searched, 0);
+}
+
+class FolvexDocSearchActTest : public FolderTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const QString &tool : {u"pdftotext"_s, u"qpdf"_s})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << "pdftotext and qpdf read what the actions wrote";
+        // "alpha" three times on two pages, each word on a line of its own.
+        m_in = file(u"in.pdf"_s, PdfBuilder::withPages({{612, 792, "BT /F1 24 Tf 72 600 Td (alpha) Tj 0 -30 Td (beta) Tj "
+                                                                   "0 -30 Td (alpha) Tj ET"},
+                                                        {612, 792, "BT /F1 24 Tf 72 600 Td (Alpha) Tj ET"}})
+                                         .build());
+    }
+
+    ToolRun act(const QStringList &action, const QString &out)
+    {
+        return folvexdoc(QStringList{u"search-act"_s, m_in, u"-o"_s, path(out), u"--text"_s, u"alpha"_s} + action);
+    }
+    static QString text(const QString &pdf) { return runProgram(u"pdftotext"_s, {pdf, u"-"_s}).out; }
+
+    QString m_in;
+};
+
+TEST_F(FolvexDocSearchActTest, ReplaceRedactAndHighlightAllAreEachOneStepThatUndoTakesBack)
+{
+    const ToolRun replaced = act({u"--replace-all"_s, u"omega"_s}, u"replaced.pdf"_s);
+    ASSERT_EQ(replaced.status, 0) << qPrintable(replaced.err);
+    EXPECT_EQ(replaced.out, u"acted 3\nleft 0\ncount 0\nundo Replace\n"_s);
+    EXPECT_EQ(occurrences(text(path(u"replaced.pdf"_s)), u"alpha"_s), 0);
+    EXPECT_EQ(occurrences(text(path(u"replaced.pdf"_s)), u"omega"_s), 3);
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, path(u"replaced.pdf"_s)}).status, 0);
+
+    ASSERT_EQ(act({u"--replace-all"_s, u"omega"_s, u"--undo"_s}, u"undone.pdf"_s).status, 0);
+    EXPECT_EQ(text(path(u"undone.pdf"_s)), text(m_in));
+
+    const ToolRun redacted = act({u"--redact-all"_s}, u"redacted.pdf"_s);
+    EXPECT_EQ(redacted.out, u"acted 3\nleft 0\ncount 0\nundo Redact\n"_s) << qPrintable(redacted.err);
+    EXPECT_EQ(occurrences(text(path(u"redacted.pdf"_s)), u"alpha"_s), 0);
+
+    const ToolRun row = act({u"--redact-row"_s, u"2"_s, u"--erase"_s, u"--case"_s}, u"row.pdf"_s);
+    EXPECT_EQ(row.out, u"acted 1\nleft 0\ncount 1\nundo Redact\n"_s) << "case-sensitive: two rows, the second redacted";
+
+    const ToolRun highlighted = act({u"--highlight-all"_s, u"--kind"_s, u"underline"_s}, u"marked.pdf"_s);
+    EXPECT_EQ(highlighted.out, u"acted 3\nleft 0\ncount 3\nundo Underline\n"_s) << qPrintable(highlighted.err);
+    const QString json = runProgram(u"qpdf"_s, {u"--json"_s, path(u"marked.pdf"_s)}).out;
+    EXPECT_EQ(json.count(u"\"/Underline\""_s), 3);
+}
+
+TEST_F(FolvexDocSearchActTest, BadArgumentsAreUsageErrors)
+{
+    EXPECT_EQ(act({}, u"none.pdf"_s).status, 2) << "no action";
+    EXPECT_EQ(act({u"--redact-all"_s, u"--highlight-all"_s}, u"two.pdf"_s).status, 2);
+    EXPECT_EQ(act({u"--redact-row"_s, u"0"_s}, u"zero.pdf"_s).status, 2);
+    EXPECT_EQ(act({u"--highlight-all"_s, u"--kind"_s, u"glow"_s}, u"kind.pdf"_s).status, 2);
+    EXPECT_EQ(folvexdoc({u"search"_s, m_in}).status, 2) << "no --text";
+}
+
+} // namespace
