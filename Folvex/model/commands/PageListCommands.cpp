@@ -6,7 +6,7 @@
 #include "model/import/FileContentType.h"
 #include "model/page/RZPDFPage.h"
 #include "model/pages/RZPageSelection.h"
-#include "model/view/PageRotation.h"
+#include "model/commands/PageCommands.h"
 #include "platform/FinderOrder.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -172,12 +172,8 @@ Outcome PageListCommands::rotatePages(RZPDFDocument &document, const QList<qint6
     const auto checked = checkedIndexes(indexes, document.pageCount());
     if (!checked || degrees % 90 != 0)
         return badIndexes();
-    qbpdf::UndoManager &undo = document.undoManager();
-    undo.beginUndoGrouping();
-    for (const qint64 index : *checked)
-        PageRotation::rotatePage(document, index, degrees);
-    undo.endUndoGrouping();
-    document.somePagesChanged();
+    if (const auto refusal = PageCommands::rotatePages(document, QList<qsizetype>(checked->begin(), checked->end()), degrees))
+        return refused(*refusal);
     auto selection = std::make_shared<RZPageSelection>();
     for (const qint64 index : *checked)
         selection->toggleSelect({qsizetype(index), 1});
