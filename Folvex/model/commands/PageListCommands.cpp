@@ -1,12 +1,12 @@
 #include "model/commands/PageListCommands.h"
 
+#include "model/commands/PageCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/export/PageCopies.h"
 #include "model/import/DocumentImport.h"
 #include "model/import/FileContentType.h"
 #include "model/page/RZPDFPage.h"
 #include "model/pages/RZPageSelection.h"
-#include "model/commands/PageCommands.h"
 #include "platform/FinderOrder.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -174,6 +174,7 @@ Outcome PageListCommands::rotatePages(RZPDFDocument &document, const QList<qint6
         return badIndexes();
     if (const auto refusal = PageCommands::rotatePages(document, QList<qsizetype>(checked->begin(), checked->end()), degrees))
         return refused(*refusal);
+    document.somePagesChanged();
     auto selection = std::make_shared<RZPageSelection>();
     for (const qint64 index : *checked)
         selection->toggleSelect({qsizetype(index), 1});
