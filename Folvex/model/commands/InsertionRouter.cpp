@@ -11,12 +11,14 @@
 #include "model/page/RZPDFPage.h"
 #include "model/pages/RZPageSelection.h"
 #include "model/richtext/RZRichTextCodec.h"
+#include "model/view/editing/CopyBuffer.h"
 #include "model/view/editing/PageViewContext.h"
 #include "platform/FinderOrder.h"
 #include "platform/QBLogging.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -74,6 +76,79 @@ void InsertionRouter::sortLikeTheFinder(QStringList &paths)
 {
     std::stable_sort(paths.begin(), paths.end(),
                      [](const QString &a, const QString &b) { return compareLikeTheFinder(a, b) < 0; });
+}
+
+bool InsertionRouter::paste(const QMimeData &data)
+{
+    m_refusal.clear();
+    const auto document = m_context.document();
+    if (!document)
+        return refuse(tr("There is no document."));
+    if (!document->permissions().canModify())
+        return refuse(PageListCommands::modifyRefusal());
+    const CopyBuffer &buffer = CopyBuffer::shared();
+    if (!data.hasFormat(imprintsType) || buffer.items().isEmpty() || !m_commands.editingPage())
+        return insert(data);
+    // The buffer keeps its objects: every paste adds copies of its own.
+    ObjectEditCommands::Items copies;
+    for (const auto &item : buffer.items()) {
+        auto copy = item->copy();
+        copy->geometry().fixTransform();
+        copies.append(copy);
+    }
+    m_commands.addItems(copies);
+    return true;
+}
+
+bool InsertionRouter::pasteStep(const QMimeData &data)
+{
+    const auto document = m_context.document();
+    if (!document)
+        return refuse(tr("There is no document."));
+    qbpdf::UndoManager &undo = document->undoManager();
+    undo.beginUndoGrouping();
+    const bool pasted = paste(data);
+    undo.endUndoGrouping();
+    if (pasted)
+        undo.setActionName(PageListCommands::pasteActionName);
+    m_context.setNeedsDisplay();
+    return pasted;
+}
+
+bool InsertionRouter::drop(const QMimeData &data, qsizetype pageIndex, QPointF pagePoint)
+{
+    const auto document = m_context.document();
+    if (!document)
+        return refuse(tr("There is no document."));
+    if (!document->permissions().canAssembleDocument())
+        return refuse(PageListCommands::assemblyRefusal());
+    if (pageIndex >= 0 && pageIndex < m_context.pageCount())
+        m_context.setFirstPageInView(pageIndex);
+    if (!pasteStep(data))
+        return false;
+    const auto page = m_commands.editingPage();
+    const ObjectEditCommands::Items selected = m_commands.selectedNonFormImprints();
+    if (!page || selected.isEmpty() || m_context.firstPageInView() != pageIndex)
+        return true;
+    QRectF group;
+    for (const auto &item : selected)
+        group = group.united(item->geometry().drawnBounds());
+    for (const auto &item : selected)
+        item->geometry().fixCenterOfRect(group, pagePoint, page->bounds());
+    m_context.setNeedsDisplay();
+    return true;
+}
+
+bool InsertionRouter::dropPages(RZPDFDocument &source, const QList<qint64> &indexes, qsizetype pageIndex)
+{
+    const auto document = m_context.document();
+    if (!document)
+        return refuse(tr("There is no document."));
+    const auto outcome = PageListCommands::copyPagesInto(source, indexes, *document, std::max<qsizetype>(pageIndex, 0) - 1);
+    if (!outcome)
+        return refuse(*outcome.refusal);
+    m_context.setNeedsDisplay();
+    return true;
 }
 
 bool InsertionRouter::insert(const QMimeData &data)

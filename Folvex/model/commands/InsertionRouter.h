@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@ class PageViewContext;
 class QMimeData;
 class QTextDocument;
 class RZImageRep;
+class RZPDFDocument;
 
 // Turns what is pasted or dropped on the page view into page objects or pages: files (pictures
 // and PDFs, in the order a file manager shows their names), PDF data, pictures and text. A PDF
@@ -25,10 +27,22 @@ public:
     static inline const QString stampType = QStringLiteral("RZPDFStamp");
     static inline const QString bezierType = QStringLiteral("RZPDFBezier");
     static inline const QString textImprintType = QStringLiteral("RZPDFText");
+    static inline const QString imprintsType = QStringLiteral("RZPDFImprints");
     static inline const QString epsType = QStringLiteral("application/postscript");
 
     InsertionRouter(PageViewContext &context, ObjectEditCommands &commands, bool facing = false);
 
+    // Paste: copies of the copy buffer's objects when the data marks them, else insert(); the
+    // document must allow changes.
+    bool paste(const QMimeData &data);
+    // Paste as one undo step named "FolvexMenuPaste".
+    bool pasteStep(const QMimeData &data);
+    // A drop on page `pageIndex` at `pagePoint` (page space): the page becomes the one shown,
+    // the data is pasted as one step and the objects it leaves selected are centred on the
+    // point, kept on the page. Needs the document to allow changing its pages.
+    bool drop(const QMimeData &data, qsizetype pageIndex, QPointF pagePoint);
+    // Pages of `source` copied in before page `pageIndex`, as when a grid's pages are dropped.
+    bool dropPages(RZPDFDocument &source, const QList<qint64> &indexes, qsizetype pageIndex);
     // The first kind of content the data holds, inserted; false when nothing was (the reason
     // in refusal()).
     bool insert(const QMimeData &data);

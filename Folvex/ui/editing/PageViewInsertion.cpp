@@ -7,9 +7,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
-#include "model/view/editing/CopyBuffer.h"
 #include "ui/editing/DocDisplayContext.h"
-#include "ui/editing/PageViewClipboard.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/sidebar/ThumbView.h"
 
@@ -42,78 +40,37 @@ void PageViewInsertion::pasteClipboard()
         paste(*data);
 }
 
-bool PageViewInsertion::insert(const QMimeData &data)
+InsertionRouter PageViewInsertion::router() const
 {
-    const auto document = m_display.document();
-    if (!document)
-        return false;
-    if (!document->permissions().canModify())
-        return refuse(PageListCommands::modifyRefusal());
-    const CopyBuffer &buffer = CopyBuffer::shared();
-    if (data.hasFormat(PageViewClipboard::imprintsType) && !buffer.items().isEmpty() && m_commands.editingPage()) {
-        // The buffer keeps its objects: every paste adds copies of its own.
-        ObjectEditCommands::Items copies;
-        for (const auto &item : buffer.items()) {
-            auto copy = item->copy();
-            copy->geometry().fixTransform();
-            copies.append(copy);
-        }
-        m_commands.addItems(copies);
-        return true;
-    }
-    InsertionRouter router(m_context, m_commands, m_display.viewSettings().viewState == 1);
-    if (router.insert(data))
-        return true;
-    return refuse(router.refusal());
+    return InsertionRouter(m_context, m_commands, m_display.viewSettings().viewState == 1);
 }
 
 bool PageViewInsertion::paste(const QMimeData &data)
 {
-    const auto document = m_display.document();
-    if (!document)
-        return false;
-    document->undoManager().beginUndoGrouping();
-    const bool pasted = insert(data);
-    document->undoManager().endUndoGrouping();
-    if (pasted)
-        document->undoManager().setActionName(PageListCommands::pasteActionName);
-    m_display.viewport()->update();
-    return pasted;
+    InsertionRouter insertion = router();
+    const bool pasted = insertion.pasteStep(data);
+    return pasted || refuse(insertion.refusal());
 }
 
 bool PageViewInsertion::drop(const QMimeData &data, QPointF viewPoint)
 {
-    const auto document = m_display.document();
-    if (!document)
-        return false;
-    if (!document->permissions().canAssembleDocument())
-        return refuse(PageListCommands::assemblyRefusal());
+    InsertionRouter insertion = router();
     const qsizetype pageIndex = m_context.pageAtViewPoint(viewPoint);
-    if (pageIndex >= 0)
-        m_context.setFirstPageInView(pageIndex);
+    bool dropped = false;
     if (data.hasFormat(PageDragCodec::mimeType)) {
-        // Pages of a grid of this process are copied in before the page pointed at.
+        // Only pages of a grid alive in this process are taken.
         const auto payload = PageDragCodec::decode(data.data(PageDragCodec::mimeType));
         ThumbView *source = payload ? ThumbView::viewForToken(payload->token) : nullptr;
         const auto sourceDocument = source ? source->document() : nullptr;
         if (!sourceDocument)
             return false;
-        const auto outcome = PageListCommands::copyPagesInto(*sourceDocument, payload->indexes, *document,
-                                                             std::max<qsizetype>(pageIndex, 0) - 1);
-        return outcome ? true : refuse(*outcome.refusal);
+        dropped = insertion.dropPages(*sourceDocument, payload->indexes, pageIndex);
+    } else {
+        dropped = insertion.drop(data, pageIndex, pageIndex >= 0 ? m_context.pagePoint(pageIndex, viewPoint) : QPointF());
     }
-    if (!paste(data))
-        return false;
-    const auto page = m_commands.editingPage();
-    const ObjectEditCommands::Items selected = m_commands.selectedNonFormImprints();
-    if (page && !selected.isEmpty() && pageIndex == m_context.firstPageInView()) {
-        QRectF group;
-        for (const auto &item : selected)
-            group = group.united(item->geometry().drawnBounds());
-        const QPointF point = m_context.pagePoint(pageIndex, viewPoint);
-        for (const auto &item : selected)
-            item->geometry().fixCenterOfRect(group, point, page->bounds());
-    }
+    if (!dropped)
+        return refuse(insertion.refusal());
+    m_display.viewport()->update();
     m_display.setFocus(Qt::OtherFocusReason);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QPointF>
 
 class DocDisplayContext;
+class InsertionRouter;
 class ObjectEditCommands;
 class QMimeData;
 class RZPDFDocDisplay;
@@ -29,7 +30,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool insert(const QMimeData &data);
+    InsertionRouter router() const;
     bool refuse(const QString &message);
 
     RZPDFDocDisplay &m_display;
