@@ -231,10 +231,11 @@ bool InsertionRouter::addPDF(const QByteArray &data, const QString &fileName, bo
         return refuse(tr("The PDF data is empty."));
     QString error;
     const auto pdf = QBPDFDocument::initWithData(data, {}, &error);
+    // A locked document comes back without pages: it is told apart first.
+    if (pdf && pdf->isLocked())
+        return refuse(securePDFMessage());
     if (!pdf || pdf->pageCount() == 0)
         return refuse(error.isEmpty() ? tr("The PDF data cannot be read.") : error);
-    if (pdf->isLocked())
-        return refuse(securePDFMessage());
     if (!append && m_context.pageCount() > 0 && pdf->pageCount() == 1
         && !isStandardPageSize(RZPDFPage::pageWith(pdf->pageAtIndex(0), nullptr)->boundsWithoutRotation().size()))
         return addImage(RZImageRep::fromPDFDocument(pdf), false, fileName);
