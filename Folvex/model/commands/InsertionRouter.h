@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/commands/ClipboardPayload.h"
+
 #include <QByteArray>
 #include <QPointF>
 #include <QSizeF>
@@ -27,7 +29,7 @@ public:
     static inline const QString stampType = QStringLiteral("RZPDFStamp");
     static inline const QString bezierType = QStringLiteral("RZPDFBezier");
     static inline const QString textImprintType = QStringLiteral("RZPDFText");
-    static inline const QString imprintsType = QStringLiteral("RZPDFImprints");
+    static inline const QString imprintsType = ClipboardPayload::imprintsType;
     static inline const QString epsType = QStringLiteral("application/postscript");
 
     InsertionRouter(PageViewContext &context, ObjectEditCommands &commands, bool facing = false);

@@ -205,6 +205,29 @@ TEST_F(PageViewEditingTest, CutCopiesTheSelectedObjectsAndTakesThemOffInOneStep)
     EXPECT_FALSE(document->undoManager().canUndo()) << "copy and delete were one step";
 }
 
+// Paste after Copy adds a copy of the objects beside them, one step named after it; the
+// buffer's own objects never reach the page.
+TEST_F(PageViewEditingTest, PasteAddsCopiesOfTheCopiedObjectsInOneStep)
+{
+    const auto page = document->pageAtIndex(0);
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    click({150, 125});
+    QTest::keyClick(&display, Qt::Key_C, Qt::ControlModifier);
+    const qsizetype before = page->imprints()->size();
+    editing.commands().updateActions();
+    EXPECT_TRUE(editing.commands().actions().paste->isEnabled());
+    QTest::keyClick(&display, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(page->imprints()->size(), before + 1);
+    const auto pasted = page->imprints()->last();
+    EXPECT_NE(pasted, picture);
+    EXPECT_FALSE(page->imprints()->contains(CopyBuffer::shared().items().first()));
+    EXPECT_TRUE(near(pasted->geometry().drawnBounds(), {108, 92, 100, 50}));
+    editing.commands().updateActions();
+    EXPECT_EQ(editing.commands().actions().undo->text(), u"Undo Paste"_s);
+    document->undoManager().undo();
+    EXPECT_EQ(page->imprints()->size(), before);
+}
+
 // The Delete key takes an annotation off with its pop-up, and one undo puts both back in place;
 // Cut does the same under its own name.
 TEST(PageViewEditingDelete, AnAnnotationLeavesWithItsPopupInOneStep)

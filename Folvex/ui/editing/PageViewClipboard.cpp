@@ -1,9 +1,8 @@
 #include "ui/editing/PageViewClipboard.h"
 
+#include "model/commands/ClipboardPayload.h"
 #include "model/export/DocumentText.h"
 #include "model/imprints/RZPDFImprint.h"
-#include "model/imprints/text/RZPDFTextImprint.h"
-#include "model/richtext/RZRichTextCodec.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFRenderer.h"
 
@@ -31,47 +30,6 @@ void drawItems(QPainter &painter, const PageViewClipboard::Items &items, const Q
         PageDrawing::drawImprint(painter, *item);
 }
 
-// Copied objects render their PDF and image only when a program asks for them.
-class ObjectsMimeData : public QMimeData
-{
-public:
-    explicit ObjectsMimeData(PageViewClipboard::Items items) : m_items(std::move(items)) { }
-
-    QStringList formats() const override
-    {
-        QStringList list{PageViewClipboard::pdfType, PageViewClipboard::imprintsType, QStringLiteral("application/x-qt-image")};
-        if (textBox())
-            list << PageViewClipboard::rtfType << QStringLiteral("text/plain");
-        return list;
-    }
-
-protected:
-    QVariant retrieveData(const QString &type, QMetaType preferred) const override
-    {
-        const auto box = textBox();
-        if (type == PageViewClipboard::pdfType)
-            return PageViewClipboard::pdfData(m_items);
-        if (type == QStringLiteral("application/x-qt-image") || type.startsWith(QStringLiteral("image/")))
-            return PageViewClipboard::image(m_items);
-        if (box && type == PageViewClipboard::rtfType)
-            return RZRichTextCodec::write(box->textStorage());
-        if (box && type == QStringLiteral("text/plain"))
-            return box->textStorage().toPlainText();
-        if (type == PageViewClipboard::imprintsType)
-            return QByteArray();
-        return QMimeData::retrieveData(type, preferred);
-    }
-
-private:
-    // The one text box copied; none for any other copy.
-    std::shared_ptr<RZPDFTextImprint> textBox() const
-    {
-        return m_items.size() == 1 ? std::dynamic_pointer_cast<RZPDFTextImprint>(m_items.first()) : nullptr;
-    }
-
-    PageViewClipboard::Items m_items;
-};
-
 } // namespace
 
 std::unique_ptr<QMimeData> PageViewClipboard::textData(const QList<QBPDFTextRun> &runs)
@@ -84,7 +42,9 @@ std::unique_ptr<QMimeData> PageViewClipboard::textData(const QList<QBPDFTextRun>
 
 std::unique_ptr<QMimeData> PageViewClipboard::objectsData(const Items &items)
 {
-    return std::make_unique<ObjectsMimeData>(items);
+    return std::make_unique<ClipboardPayload>(
+        items, ClipboardPayload::Renderer{[](const Items &objects) { return pdfData(objects); },
+                                          [](const Items &objects) { return image(objects); }});
 }
 
 QByteArray PageViewClipboard::pdfData(const Items &items)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/commands/ClipboardPayload.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -19,9 +21,9 @@ class PageViewClipboard
 public:
     using Items = QList<std::shared_ptr<RZPDFImprint>>;
 
-    static inline const QString imprintsType = QStringLiteral("RZPDFImprints");
-    static inline const QString pdfType = QStringLiteral("application/pdf");
-    static inline const QString rtfType = QStringLiteral("text/rtf");
+    static inline const QString imprintsType = ClipboardPayload::imprintsType;
+    static inline const QString pdfType = ClipboardPayload::pdfType;
+    static inline const QString rtfType = ClipboardPayload::rtfType;
     // Pixels per point of the image of copied objects.
     static constexpr double kImageScale = 2;
 

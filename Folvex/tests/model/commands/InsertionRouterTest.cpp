@@ -2,6 +2,7 @@
 #include "model/ToolProcess.h"
 #include "model/editing/FakePageView.h"
 
+#include "model/commands/ClipboardPayload.h"
 #include "model/commands/InsertionRouter.h"
 #include "model/commands/ObjectEditCommands.h"
 #include "model/commands/PageInsertion.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -251,4 +253,35 @@ TEST(FolvexDocInsertion, InsertPagesAndDropAsOtherReadersSee)
     EXPECT_TRUE(placed.out.startsWith(u"added 2 "_s)) << placed.out.toStdString();
     EXPECT_TRUE(placed.out.contains(u"pages 5"_s));
     EXPECT_TRUE(qpdfFindsNoErrors(dropped));
+}
+
+TEST(ClipboardPayload, DeclaresAtOnceAndDrawsOnlyWhenAskedOnce)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto page = document->pageAtIndex(0);
+    auto storage = RZPDFTextImprint::newTextStorage();
+    storage->setPlainText(u"Box"_s);
+    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(storage), page);
+    int pdfDrawings = 0;
+    ClipboardPayload payload({box}, {[&](const ClipboardPayload::Items &) { return (++pdfDrawings, QByteArray("%PDF")); },
+                                     [](const ClipboardPayload::Items &) {
+                                         QImage image(4, 4, QImage::Format_RGB32);
+                                         image.fill(Qt::blue);
+                                         return image;
+                                     }});
+    const QStringList formats = payload.formats();
+    for (const QString &type : {u"RZPDFImprints"_s, u"application/pdf"_s, u"image/png"_s, u"image/tiff"_s, u"text/plain"_s})
+        EXPECT_TRUE(formats.contains(type)) << type.toStdString();
+    EXPECT_EQ(payload.renderCount(), 0);
+    EXPECT_EQ(payload.data(u"RZPDFImprints"_s), QByteArray());
+    EXPECT_EQ(payload.data(u"application/pdf"_s), QByteArray("%PDF"));
+    EXPECT_EQ(payload.data(u"application/pdf"_s), QByteArray("%PDF"));
+    EXPECT_EQ(pdfDrawings, 1);
+    EXPECT_TRUE(payload.data(u"image/png"_s).startsWith("\x89PNG"));
+    EXPECT_FALSE(payload.data(u"image/tiff"_s).isEmpty());
+    EXPECT_EQ(payload.renderCount(), 2) << "the PNG and the TIFF share one drawing";
+    EXPECT_EQ(payload.text(), u"Box"_s);
+
+    ClipboardPayload picture({}, {});
+    EXPECT_FALSE(picture.formats().contains(u"text/plain"_s));
 }
