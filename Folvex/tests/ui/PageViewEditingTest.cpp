@@ -13,6 +13,7 @@
 #include "services/pageview/ScriptField.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
+#include "render/CopiedObjectsDrawing.h"
 #include "ui/editing/PageViewClipboard.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewContextMenu.h"
@@ -163,7 +164,7 @@ TEST_F(PageViewEditingTest, CopyOffersTheSelectedObjectsAsPDFAndImage)
     EXPECT_EQ(pdf->pageAtIndex(0)->mediaBox().size().toSize(), QSize(100, 50));
     const QImage image = qvariant_cast<QImage>(copied->imageData());
     ASSERT_FALSE(image.isNull());
-    EXPECT_NEAR(image.width(), 100 * PageViewClipboard::kImageScale, 2);
+    EXPECT_NEAR(image.width(), 100 * CopiedObjectsDrawing::kImageScale, 2);
     EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(Qt::red));
 
     // One text box offers its text too.

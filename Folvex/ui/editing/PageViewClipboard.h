@@ -24,14 +24,9 @@ public:
     static inline const QString imprintsType = ClipboardPayload::imprintsType;
     static inline const QString pdfType = ClipboardPayload::pdfType;
     static inline const QString rtfType = ClipboardPayload::rtfType;
-    // Pixels per point of the image of copied objects.
-    static constexpr double kImageScale = 2;
 
     PageViewClipboard() = delete;
 
     static std::unique_ptr<QMimeData> textData(const QList<QBPDFTextRun> &runs);
     static std::unique_ptr<QMimeData> objectsData(const Items &items);
-    // The objects drawn in page order on one page as large as the union of their drawn bounds.
-    static QByteArray pdfData(const Items &items);
-    static QImage image(const Items &items, double scale = kImageScale);
 };
