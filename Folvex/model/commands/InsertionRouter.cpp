@@ -151,6 +151,24 @@ bool InsertionRouter::dropPages(RZPDFDocument &source, const QList<qint64> &inde
     return true;
 }
 
+bool InsertionRouter::pastePages(RZPDFDocument &source)
+{
+    const auto document = m_context.document();
+    if (!document)
+        return refuse(tr("There is no document."));
+    QList<qint64> all;
+    for (qint64 index = 0; index < source.pageCount(); ++index)
+        all.append(index);
+    QString refusal;
+    const auto copy = PageListCommands::copyOfPages(source, all, &refusal);
+    if (!copy)
+        return refuse(refusal);
+    if (!insertPages(copy->pages()))
+        return false;
+    document->addExtraDocument(copy);
+    return true;
+}
+
 bool InsertionRouter::insert(const QMimeData &data)
 {
     m_refusal.clear();

@@ -43,6 +43,8 @@ public:
     // the data is pasted as one step and the objects it leaves selected are centred on the
     // point, kept on the page. Needs the document to allow changing its pages.
     bool drop(const QMimeData &data, qsizetype pageIndex, QPointF pagePoint);
+    // Copies of all of `source`'s pages inserted after the page shown (pages pasted from a grid).
+    bool pastePages(RZPDFDocument &source);
     // Pages of `source` copied in before page `pageIndex`, as when a grid's pages are dropped.
     bool dropPages(RZPDFDocument &source, const QList<qint64> &indexes, qsizetype pageIndex);
     // The first kind of content the data holds, inserted; false when nothing was (the reason

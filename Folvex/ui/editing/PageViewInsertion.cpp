@@ -48,7 +48,9 @@ InsertionRouter PageViewInsertion::router() const
 bool PageViewInsertion::paste(const QMimeData &data)
 {
     InsertionRouter insertion = router();
-    const bool pasted = insertion.pasteStep(data);
+    // Pages a grid copied go in as pages; anything else is pasted onto the page.
+    const auto pages = ThumbView::copiedPagesIn(data);
+    const bool pasted = pages ? insertion.pastePages(*pages) : insertion.pasteStep(data);
     return pasted || refuse(insertion.refusal());
 }
 

@@ -220,6 +220,12 @@ TEST(InsertionRouter, DroppedPagesGetTheLowestFreeFieldNumber)
     ASSERT_EQ(desk.document->pageCount(), 3);
     EXPECT_TRUE(desk.document->widgetNames().contains(u"Text2"_s)) << desk.document->widgetNames().join(u',').toStdString();
     EXPECT_EQ(source->widgetNames(), QStringList{u"Text"_s});
+
+    // Pasted pages go after the page shown instead, the last one selected and shown.
+    ASSERT_TRUE(desk.router.pastePages(*source));
+    ASSERT_EQ(desk.document->pageCount(), 4);
+    EXPECT_EQ(desk.view.firstPageInView(), 2);
+    EXPECT_TRUE(desk.document->widgetNames().contains(u"Text3"_s)) << desk.document->widgetNames().join(u',').toStdString();
 }
 
 TEST(FolvexDocInsertion, InsertPagesAndDropAsOtherReadersSee)
