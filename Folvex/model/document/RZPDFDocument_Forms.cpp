@@ -55,8 +55,9 @@ void RZPDFDocument::renameDuplicatedFieldNamesIn(const QList<std::shared_ptr<RZP
     const QStringList names = widgetNames();
     QSet<QString> inUse(names.cbegin(), names.cend());
     QHash<QString, QString> renamed;
+    QHash<QString, int> nextNumber;
     for (const auto &page : pages)
-        page->renameFieldsNamedIn(inUse, renamed);
+        page->renameFieldsNamedIn(inUse, renamed, &nextNumber);
 }
 
 std::shared_ptr<RZPDFImprint> RZPDFDocument::formFieldRequiredAndNotFilled() const

@@ -158,8 +158,11 @@ public:
     // "base name + number"; fields of this page that shared a name keep sharing the new one.
     void renameFieldsNamedIn(const QStringList &names);
     // The same over several pages: `inUse` takes the new names and `renamed` keeps each old
-    // name's new one, so that a field spread over the pages keeps one name.
-    void renameFieldsNamedIn(QSet<QString> &inUse, QHash<QString, QString> &renamed);
+    // name's new one, so that a field spread over the pages keeps one name; `nextNumber` keeps
+    // for each base name the number its search for a free name starts from (names are only
+    // added, so it never goes back), which keeps renaming many clashing fields linear.
+    void renameFieldsNamedIn(QSet<QString> &inUse, QHash<QString, QString> &renamed,
+                             QHash<QString, int> *nextNumber = nullptr);
     // Adds every field's value under [kind][field name] ("" for no value).
     void widgetValuesInto(RZPDFWidgetValues &values);
     // The required fields whose value in `values` is missing or only white space; none when

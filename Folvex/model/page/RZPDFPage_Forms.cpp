@@ -68,7 +68,8 @@ void RZPDFPage::renameFieldsNamedIn(const QStringList &names)
     renameFieldsNamedIn(inUse, renamed);
 }
 
-void RZPDFPage::renameFieldsNamedIn(QSet<QString> &inUse, QHash<QString, QString> &renamed)
+void RZPDFPage::renameFieldsNamedIn(QSet<QString> &inUse, QHash<QString, QString> &renamed,
+                                    QHash<QString, int> *nextNumber)
 {
     FOLVEX_ASSERT_MAIN_THREAD();
     if (!hasImprints())
@@ -84,7 +85,11 @@ void RZPDFPage::renameFieldsNamedIn(QSet<QString> &inUse, QHash<QString, QString
         QString newName = *name;
         if (inUse.contains(*name)) {
             const QString base = baseName(*name);
-            for (int n = 1; inUse.contains(newName = base + QString::number(n)); ++n) { }
+            int n = nextNumber ? nextNumber->value(base, 1) : 1;
+            while (inUse.contains(newName = base + QString::number(n)))
+                ++n;
+            if (nextNumber)
+                nextNumber->insert(base, n + 1);
         }
         renamed.insert(*name, newName);
         if (newName != *name) {

@@ -13,6 +13,7 @@
 #include "services/pageview/ScriptField.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
+#include "render/CopiedObjectsDrawing.h"
 #include "ui/editing/PageViewClipboard.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewContextMenu.h"
@@ -163,7 +164,7 @@ TEST_F(PageViewEditingTest, CopyOffersTheSelectedObjectsAsPDFAndImage)
     EXPECT_EQ(pdf->pageAtIndex(0)->mediaBox().size().toSize(), QSize(100, 50));
     const QImage image = qvariant_cast<QImage>(copied->imageData());
     ASSERT_FALSE(image.isNull());
-    EXPECT_NEAR(image.width(), 100 * PageViewClipboard::kImageScale, 2);
+    EXPECT_NEAR(image.width(), 100 * CopiedObjectsDrawing::kImageScale, 2);
     EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(Qt::red));
 
     // One text box offers its text too.
@@ -203,6 +204,29 @@ TEST_F(PageViewEditingTest, CutCopiesTheSelectedObjectsAndTakesThemOffInOneStep)
     document->undoManager().undo();
     EXPECT_TRUE(page->imprints()->contains(picture));
     EXPECT_FALSE(document->undoManager().canUndo()) << "copy and delete were one step";
+}
+
+// Paste after Copy adds a copy of the objects beside them, one step named after it; the
+// buffer's own objects never reach the page.
+TEST_F(PageViewEditingTest, PasteAddsCopiesOfTheCopiedObjectsInOneStep)
+{
+    const auto page = document->pageAtIndex(0);
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    click({150, 125});
+    QTest::keyClick(&display, Qt::Key_C, Qt::ControlModifier);
+    const qsizetype before = page->imprints()->size();
+    editing.commands().updateActions();
+    EXPECT_TRUE(editing.commands().actions().paste->isEnabled());
+    QTest::keyClick(&display, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(page->imprints()->size(), before + 1);
+    const auto pasted = page->imprints()->last();
+    EXPECT_NE(pasted, picture);
+    EXPECT_FALSE(page->imprints()->contains(CopyBuffer::shared().items().first()));
+    EXPECT_TRUE(near(pasted->geometry().drawnBounds(), {108, 92, 100, 50}));
+    editing.commands().updateActions();
+    EXPECT_EQ(editing.commands().actions().undo->text(), u"Undo Paste"_s);
+    document->undoManager().undo();
+    EXPECT_EQ(page->imprints()->size(), before);
 }
 
 // The Delete key takes an annotation off with its pop-up, and one undo puts both back in place;

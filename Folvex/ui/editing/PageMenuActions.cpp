@@ -3,6 +3,9 @@
 #include "model/commands/PageArtifactCommands.h"
 #include "model/commands/ObjectEditCommands.h"
 #include "model/commands/PageCommands.h"
+#include "model/commands/InsertionRouter.h"
+#include "model/commands/PageInsertion.h"
+#include "model/pages/RZPageSelection.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/export/PageCopies.h"
@@ -19,7 +22,11 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAction>
+#include <QBPDFKit/support/UndoManager.h>
+
 #include <QComboBox>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -40,9 +47,48 @@ PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispat
     m_contentActions.append(add(tr("Remove Document Footer"), [this] { removeArtifacts(PageStamps::footer, true); }));
     m_items.append(nullptr);
     m_contentActions.append(add(tr("Rotate and Deskew Document"), [this] { deskew(); }));
+    m_items.append(nullptr);
+    m_insertions.append(add(tr("Insert Blank Page"), [this] { insertBlankPage(); }));
+    m_insertions.append(add(tr("Insert Image…"), [this] { insertImage(); }));
     m_headerFooter = new QAction(tr("Insert Header & Footer…"), this);
     m_headerFooter->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
     connect(m_headerFooter, &QAction::triggered, this, &PageMenuActions::insertHeaderFooter);
+}
+
+void PageMenuActions::insertBlankPage()
+{
+    const auto document = m_display.document();
+    if (!document)
+        return;
+    PageViewContext &context = m_dispatch.context();
+    const auto outcome = PageInsertion::insertBlankPage(*document, context.firstPageInView(),
+                                                        m_display.viewSettings().viewState == 1);
+    if (!outcome)
+        return report(outcome.refusal);
+    context.setFirstPageInView(outcome.selection->lastPageSelected());
+}
+
+void PageMenuActions::insertImage()
+{
+    const auto document = m_display.document();
+    if (!document)
+        return;
+    if (!document->permissions().canAssembleDocument())
+        return report(PageListCommands::assemblyRefusal());
+    // PostScript is left out: it is never inserted.
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        m_display.window(), tr("Insert Image"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        tr("Images and PDF (*.pdf *.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.webp);;All Files (*)"));
+    if (paths.isEmpty())
+        return;
+    InsertionRouter router(m_dispatch.context(), m_objects, m_display.viewSettings().viewState == 1);
+    qbpdf::UndoManager &undo = document->undoManager();
+    undo.beginUndoGrouping();
+    const bool added = router.addFiles(paths);
+    undo.endUndoGrouping();
+    if (!added)
+        return report(router.refusal());
+    undo.setActionName(tr("Insert Image"));
 }
 
 QAction *PageMenuActions::add(const QString &title, std::function<void()> command)
@@ -85,6 +131,8 @@ void PageMenuActions::validate()
     for (QAction *action : std::as_const(m_contentActions))
         action->setEnabled(modifiable);
     const auto selected = m_dispatch.selection().items();
+    for (QAction *action : std::as_const(m_insertions))
+        action->setEnabled(document && document->permissions().canAssembleDocument());
     m_watermark->setEnabled(modifiable && !selected.isEmpty() && selected.first()->pdfImprint());
 }
 

@@ -14,7 +14,7 @@ class RZPDFDocDisplay;
 
 // The page view's Page menu: turning the page shown first, cropping it or every page to the
 // rectangle drawn with the rectangle tool, turning the selected object into a watermark, removing watermarks, headers and footers, and
-// turning and straightening scanned pages, each through the page commands the command-line
+// turning and straightening scanned pages, inserting a blank page or pictures, each through the page commands the command-line
 // driver runs too. Owned by the view. Main thread.
 class PageMenuActions : public QObject
 {
@@ -40,6 +40,9 @@ private:
     void crop(bool allPages);
     void removeArtifacts(const QString &subtype, bool allPages);
     void deskew();
+    // A blank page like the page shown, after it; pictures and PDFs chosen in a file dialog.
+    void insertBlankPage();
+    void insertImage();
     void convertToWatermark();
     void report(const std::optional<QString> &error);
 
@@ -53,4 +56,5 @@ private:
     QList<QAction *> m_turns;
     QList<QAction *> m_crops;
     QList<QAction *> m_contentActions;
+    QList<QAction *> m_insertions;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/commands/ClipboardPayload.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -19,17 +21,12 @@ class PageViewClipboard
 public:
     using Items = QList<std::shared_ptr<RZPDFImprint>>;
 
-    static inline const QString imprintsType = QStringLiteral("RZPDFImprints");
-    static inline const QString pdfType = QStringLiteral("application/pdf");
-    static inline const QString rtfType = QStringLiteral("text/rtf");
-    // Pixels per point of the image of copied objects.
-    static constexpr double kImageScale = 2;
+    static inline const QString imprintsType = ClipboardPayload::imprintsType;
+    static inline const QString pdfType = ClipboardPayload::pdfType;
+    static inline const QString rtfType = ClipboardPayload::rtfType;
 
     PageViewClipboard() = delete;
 
     static std::unique_ptr<QMimeData> textData(const QList<QBPDFTextRun> &runs);
     static std::unique_ptr<QMimeData> objectsData(const Items &items);
-    // The objects drawn in page order on one page as large as the union of their drawn bounds.
-    static QByteArray pdfData(const Items &items);
-    static QImage image(const Items &items, double scale = kImageScale);
 };

@@ -104,9 +104,11 @@ void PageViewCommands::makeEditActions()
     m_actions.undo = add(tr("Undo"), {QKeySequence::Undo}, [this] { undoStep(false); });
     m_actions.redo = add(tr("Redo"), {QKeySequence(u"Ctrl+Shift+Z"_s)}, [this] { undoStep(true); });
     m_actions.cut = add(tr("Cut"), {QKeySequence::Cut}, forTextField(QKeySequence::Cut, [this] { cut(); }));
-    // Page objects are not pasted yet: only a text field takes Paste.
     m_actions.copy = add(tr("Copy"), {QKeySequence::Copy}, forTextField(QKeySequence::Copy, [this] { copy(); }));
-    m_actions.paste = add(tr("Paste"), {QKeySequence::Paste}, forTextField(QKeySequence::Paste, {}));
+    m_actions.paste = add(tr("Paste"), {QKeySequence::Paste}, forTextField(QKeySequence::Paste, [this] {
+                                 if (m_paste)
+                                     m_paste();
+                             }));
     m_actions.deleteSelection = add(tr("Delete"), {QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)},
                                     forTextField(QKeySequence::Delete, [this] { deleteSelection(); }));
     m_actions.selectAll = add(tr("Select All"), {QKeySequence::SelectAll},
@@ -146,7 +148,7 @@ void PageViewCommands::updateActions()
     m_actions.redo->setText(undoTitle(tr("Redo"), undo && undo->canRedo() ? undo->redoActionName() : QString()));
     const bool typing = textField() != nullptr;
     m_actions.cut->setEnabled(typing || canCut());
-    m_actions.paste->setEnabled(typing);
+    m_actions.paste->setEnabled(typing || (m_paste && canPaste()));
     m_actions.copy->setEnabled(typing || canCopy());
     m_actions.deleteSelection->setEnabled(typing || canDelete());
     m_actions.selectAll->setEnabled(typing || canSelectAll());
@@ -243,16 +245,27 @@ std::shared_ptr<RZPDFPage> PageViewCommands::copyablePage() const
     return page && m_dispatch.selection().hasCopyableSelection(*page) ? page : nullptr;
 }
 
-void PageViewCommands::copy()
+bool PageViewCommands::copy()
 {
     CopyBuffer &buffer = CopyBuffer::shared();
     if (m_dispatch.hasTextSelection()) {
         buffer.clear();
         QGuiApplication::clipboard()->setMimeData(PageViewClipboard::textData(m_dispatch.textSelection().selectedRuns()).release());
-    } else if (const auto page = copyablePage();
-               page && buffer.copyObjects(*page, m_dispatch.selection(), m_display.document())) {
-        QGuiApplication::clipboard()->setMimeData(PageViewClipboard::objectsData(buffer.items()).release());
+        return true;
     }
+    if (const auto page = copyablePage();
+        page && buffer.copyObjects(*page, m_dispatch.selection(), m_display.document())) {
+        QGuiApplication::clipboard()->setMimeData(PageViewClipboard::objectsData(buffer.items()).release());
+        return true;
+    }
+    return false;
+}
+
+bool PageViewCommands::canPaste() const
+{
+    const auto document = m_display.document();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return document && document->permissions().canModify() && data && !data->formats().isEmpty();
 }
 
 bool PageViewCommands::canDelete() const
@@ -288,8 +301,9 @@ void PageViewCommands::cut()
 {
     if (!canCut())
         return;
-    copy();
-    m_objects.deleteSelection(u"FolvexMenuCut"_s);
+    // Objects that did not reach the clipboard are not deleted.
+    if (copy())
+        m_objects.deleteSelection(u"FolvexMenuCut"_s);
 }
 
 bool PageViewCommands::canSelectAll() const

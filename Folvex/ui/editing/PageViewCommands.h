@@ -57,6 +57,8 @@ public:
     // Copies the selected page objects and takes them off the page as one "Cut" step.
     void cut();
     bool canCut() const;
+    // What Paste does when the view itself has the keyboard.
+    void setPaste(std::function<void()> paste) { m_paste = std::move(paste); }
 
 private:
     QList<QAction *> editActions() const;
@@ -69,8 +71,10 @@ private:
     // Sends the field the key of the standard command, as if it was typed.
     static void sendKey(QWidget *field, QKeySequence::StandardKey key);
     void undoStep(bool redo);
-    // Selected page text, else the selected page objects, go onto the clipboard.
-    void copy();
+    // Selected page text, else the selected page objects, go onto the clipboard; false when
+    // nothing did.
+    bool copy();
+    bool canPaste() const;
     void selectAll();
     bool canCopy() const;
     // The edited page when some of its selected objects can be copied; none otherwise.
@@ -82,6 +86,7 @@ private:
     FineSelectionTool &m_fine;
     ObjectEditCommands &m_objects;
     std::function<void()> m_changed;
+    std::function<void()> m_paste;
     Actions m_actions{};
     QActionGroup *m_tools;
 };

@@ -1,4 +1,5 @@
 #include "ui/editing/PageViewEditing.h"
+#include "ui/editing/PageViewInsertion.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -75,6 +76,8 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
             m_display.setFocus(Qt::TabFocusReason);
     });
     new PageViewLookUp(display);
+    auto *insertion = new PageViewInsertion(display, m_context, m_objectActions->commands());
+    m_commands->setPaste([insertion] { insertion->pasteClipboard(); });
     PageViewAccessible::attach(display);
 }
 

@@ -79,6 +79,9 @@ public:
 
     // The grid a page drag came from, by its token; none when it is gone or never was.
     static ThumbView *viewForToken(const QByteArray &token);
+    // The document of the pages a grid copied last, when the clipboard data marks them; none
+    // otherwise.
+    static std::shared_ptr<RZPDFDocument> copiedPagesIn(const QMimeData &data);
     QByteArray token() const { return m_token; }
     // A drop of pages, of page files or of PDF or image data at the gap after `gap`; false when
     // nothing was taken.

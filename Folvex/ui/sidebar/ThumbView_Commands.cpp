@@ -117,6 +117,11 @@ bool ThumbView::report(const PageListCommands::Outcome &outcome)
     return bool(outcome);
 }
 
+std::shared_ptr<RZPDFDocument> ThumbView::copiedPagesIn(const QMimeData &data)
+{
+    return data.hasFormat(kCopiedPagesType) ? copiedPages() : nullptr;
+}
+
 void ThumbView::deleteSelected()
 {
     if (const auto document = m_document.lock(); document && hasPageSelected())
