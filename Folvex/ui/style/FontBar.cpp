@@ -171,9 +171,14 @@ void FontBar::fontSelected(const QString &family, const QString &face)
         applyFont(*font);
 }
 
+FontBar::~FontBar()
+{
+    m_menuGathering.waitForDone();
+}
+
 void FontBar::populateFontMenu()
 {
-    QThreadPool::globalInstance()->start([bar = QPointer(this)] {
+    m_menuGathering.start([bar = QPointer(this)] {
         QList<FontMenuData::Family> families = FontMenuData::build();
         QMetaObject::invokeMethod(
             qApp, [bar, families = std::move(families)] {

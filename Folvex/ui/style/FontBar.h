@@ -4,8 +4,9 @@
 #include "model/style/FontBarModel.h"
 #include "model/style/FontMenuData.h"
 
-#include <QPointer>
 #include <QMenu>
+#include <QPointer>
+#include <QThreadPool>
 #include <QToolBar>
 
 class MouseDispatch;
@@ -31,6 +32,9 @@ public:
     // `session` answers the open text editor's session, as the font controller takes it.
     FontBar(MouseDispatch &dispatch, ObjectEditCommands &commands, std::function<TextEditSession *()> session,
             const QFont &defaultFont, QWidget *parent = nullptr);
+    // Waits for the menu's data: gathering it reads the font database, which goes with the
+    // application.
+    ~FontBar() override;
 
     const FontBarModel &model() const { return m_model; }
     QComboBox *sizeBox() const { return m_size; }
@@ -71,4 +75,5 @@ private:
     QButtonGroup *m_alignment;
     QPointer<QMenu> m_menu;
     bool m_menuReady = false;
+    QThreadPool m_menuGathering;
 };
