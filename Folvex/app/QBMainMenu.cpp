@@ -112,7 +112,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     TextEditActions::addToMenu(edit, document ? &document->textEditActions() : nullptr);
     edit->addSeparator();
     windowCommand(edit, document ? document->pageMenuActions().headerFooterAction() : nullptr,
-                  QObject::tr("Insert Header & Footer…"));
+                  QObject::tr("Insert Header && Footer…"));
     edit->addSeparator();
     OcrCommands::addToMenu(edit, document);
     edit->addSeparator();

@@ -50,7 +50,7 @@ PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispat
     m_items.append(nullptr);
     m_insertions.append(add(tr("Insert Blank Page"), [this] { insertBlankPage(); }));
     m_insertions.append(add(tr("Insert Image…"), [this] { insertImage(); }));
-    m_headerFooter = new QAction(tr("Insert Header & Footer…"), this);
+    m_headerFooter = new QAction(tr("Insert Header && Footer…"), this);
     m_headerFooter->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
     connect(m_headerFooter, &QAction::triggered, this, &PageMenuActions::insertHeaderFooter);
 }
