@@ -7,7 +7,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <bitset>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +22,18 @@ QByteArrayView dataOf(const QImage &image)
 int clampedIndex(double position, int count)
 {
     return std::clamp(int(position + 0.5), 0, count - 1);
+}
+
+template<typename Test>
+bool anyPixel(const QImage &image, Test test)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        if (std::any_of(line, line + argb.width(), test))
+            return true;
+    }
+    return false;
 }
 
 QByteArray encoded(const QImage &image, const char *format, int quality = -1, int compression = -1)
@@ -84,24 +95,13 @@ bool reallyHasAlpha(const QImage &image)
 {
     if (!image.hasAlphaChannel())
         return false;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        if (std::any_of(line, line + argb.width(), [](QRgb pixel) { return qAlpha(pixel) != 255; }))
-            return true;
-    }
-    return false;
+    return anyPixel(image, [](QRgb pixel) { return qAlpha(pixel) != 255; });
 }
 
 bool isBitmapReally(const QImage &image)
 {
-    std::bitset<256> seen;
-    for (const char byte : dataOf(image)) {
-        seen.set(quint8(byte));
-        if (seen.count() > 2)
-            return false;
-    }
-    return true;
+    // Colours decide, not byte values: a solid pure red is only bytes 0x00 and 0xFF too.
+    return !anyPixel(image, [](QRgb pixel) { return pixel != qRgb(0, 0, 0) && pixel != qRgb(255, 255, 255); });
 }
 
 QImage convertToGrayScale(const QImage &image)

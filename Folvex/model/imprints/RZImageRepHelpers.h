@@ -25,7 +25,7 @@ std::array<quint8, 4> pixelValueAtPoint(const QImage &image, QSizeF size, QPoint
 void makeColorTransparent(QImage &rgba, quint8 red, quint8 green, quint8 blue, float tolerance);
 // Some pixel is not fully opaque.
 bool reallyHasAlpha(const QImage &image);
-// The data holds at most two distinct byte values.
+// Every pixel is opaque pure black or pure white.
 bool isBitmapReally(const QImage &image);
 // 8-bit grey, drawn over white.
 QImage convertToGrayScale(const QImage &image);

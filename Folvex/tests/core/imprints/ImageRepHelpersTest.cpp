@@ -36,6 +36,24 @@ TEST(ImageRepHelpersTest, TwoLevelsBlackShareAndThreshold)
     EXPECT_EQ(contrast.scanLine(0)[1], 255);
 }
 
+// Colour pictures whose bytes happen to be only 0x00 and 0xFF are not black and white.
+TEST(ImageRepHelpersTest, OnlyBlackAndWhitePixelsMakeABitmap)
+{
+    for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)}) {
+        for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_RGBA8888}) {
+            QImage solid(5, 3, format);
+            solid.fill(colour);
+            EXPECT_FALSE(RZImageRepHelpers::isBitmapReally(solid)) << colour << ' ' << format;
+        }
+    }
+    QImage blackAndWhite(5, 3, QImage::Format_RGB888);
+    blackAndWhite.fill(Qt::white);
+    blackAndWhite.setPixel(2, 1, qRgb(0, 0, 0));
+    EXPECT_TRUE(RZImageRepHelpers::isBitmapReally(blackAndWhite));
+    blackAndWhite.setPixel(3, 1, qRgb(255, 0, 0));
+    EXPECT_FALSE(RZImageRepHelpers::isBitmapReally(blackAndWhite));
+}
+
 TEST(ImageRepHelpersTest, StridesComeFromTheNewBitmap)
 {
     // An odd width gives rows with padding in every layout involved.
