@@ -8,7 +8,10 @@
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
+#include <QHash>
+
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +40,74 @@ QList<std::shared_ptr<QBPDFBaseline>> linesOfRange(QBPDFPage &pdfPage, qsizetype
         return {};
     }
     return *lines;
+}
+
+// Characters to find again after their runs were drawn anew, each by what it shows and where:
+// boxes in cells of a grid keyed by character, and each line's area.
+struct PlacedCharacters
+{
+    QHash<quint64, QList<QRectF>> boxes;
+    QList<QRectF> areas;
+
+    static quint64 cell(QChar character, QPointF point, int dx = 0, int dy = 0)
+    {
+        constexpr double size = 8;
+        const auto index = [](double value, int shift) { return quint64(qint64(std::floor(value / size)) + shift) & 0xFFFFFF; };
+        return quint64(character.unicode()) << 48 | index(point.x(), dx) << 24 | index(point.y(), dy);
+    }
+
+    bool holds(QChar character, QPointF centre) const
+    {
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                const QList<QRectF> candidates = boxes.value(cell(character, centre, dx, dy));
+                if (std::any_of(candidates.cbegin(), candidates.cend(), [&](const QRectF &box) { return box.contains(centre); }))
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+PlacedCharacters placedCharacters(const QString &pageString, const QList<ContentClearing::LinePiece> &pieces)
+{
+    PlacedCharacters placed;
+    for (const auto &[line, piece] : pieces) {
+        for (qsizetype at = piece.location; at < piece.end(); ++at) {
+            const QRectF box = line->rectForRangeInPageString({at, 1});
+            if (pageString.at(at) != u'\n' && !box.isNull())
+                placed.boxes[PlacedCharacters::cell(pageString.at(at), box.center())].append(box);
+        }
+        placed.areas.append(line->rectForRangeInPageString(piece));
+    }
+    return placed;
+}
+
+// The pieces of the lines now on the page that show the characters: a character's index may
+// move when its run is drawn anew, as the lines are then read again, so each one is found by its
+// place and its text.
+QList<ContentClearing::LinePiece> piecesShowing(QBPDFPage &pdfPage, const PlacedCharacters &placed)
+{
+    pdfPage.prepareForSelection();
+    const QString pageString = pdfPage.pageString();
+    QList<ContentClearing::LinePiece> pieces;
+    for (const auto &line : pdfPage.baselinesWithinRects(placed.areas)) {
+        if (std::any_of(pieces.cbegin(), pieces.cend(), [&](const auto &piece) { return piece.first == line; }))
+            continue;
+        const qbpdf::Range range = line->rangeInPageString();
+        qsizetype first = -1, end = -1;
+        for (qsizetype at = range.location; at < range.end(); ++at) {
+            if (placed.holds(pageString.at(at), line->rectForRangeInPageString({at, 1}).center())) {
+                first = first < 0 ? at : first;
+                end = at + 1;
+            }
+        }
+        if (first >= 0)
+            pieces.append({line, {first, end - first}});
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const auto &a, const auto &b) { return a.second.location < b.second.location; });
+    return pieces;
 }
 
 } // namespace
@@ -123,15 +194,16 @@ bool ContentClearing::applyEdits(RZPDFPage &page, ContentEditRecord &record, QLi
     return true;
 }
 
-bool ContentClearing::drawCharactersAlone(RZPDFPage &page, ContentEditRecord &record, const std::optional<QRectF> &rect,
-                                          qbpdf::Range chars)
+std::optional<QList<ContentClearing::LinePiece>> ContentClearing::drawCharactersAlone(
+    RZPDFPage &page, ContentEditRecord &record, const std::optional<QRectF> &rect, qbpdf::Range chars)
 {
     const auto pdfPage = page.pdfPage();
     if (!pdfPage)
-        return false;
+        return std::nullopt;
     pdfPage->resetContent();
     pdfPage->setRewritesDictionary(QMap<quint64, QByteArray>());
     const QList<LinePiece> pieces = linePieces(*pdfPage, rect, chars);
+    const PlacedCharacters placed = placedCharacters(pdfPage->pageString(), pieces);
     const auto rewrites = pdfPage->rewritesDictionary().value_or(qbpdf::BlobRewrites());
     pdfPage->setRewritesDictionary(std::nullopt);
     QList<qbpdf::ContentEdit> edits;
@@ -142,7 +214,9 @@ bool ContentClearing::drawCharactersAlone(RZPDFPage &page, ContentEditRecord &re
                 edits.append(edit);
         }
     }
-    return applyEdits(page, record, edits);
+    if (!applyEdits(page, record, edits))
+        return std::nullopt;
+    return rect ? linePieces(*pdfPage, rect, chars) : piecesShowing(*pdfPage, placed);
 }
 
 qsizetype ContentClearing::characterCount(const QString &pageString, const QList<LinePiece> &pieces)

@@ -28,8 +28,9 @@ public:
     // none, logged, when no line holds the range.
     static QList<LinePiece> linePieces(QBPDFPage &pdfPage, const std::optional<QRectF> &rect, qbpdf::Range chars);
     // Draws every covered character with an operator of its own, the page looking as before, so
-    // that clearing takes exactly those characters out. False when a stream cannot be rewritten.
-    static bool drawCharactersAlone(RZPDFPage &page, ContentEditRecord &record, const std::optional<QRectF> &rect,
+    // that clearing takes exactly those characters out; then the pieces of the new lines that
+    // show them. None when a stream cannot be rewritten.
+    static std::optional<QList<LinePiece>> drawCharactersAlone(RZPDFPage &page, ContentEditRecord &record, const std::optional<QRectF> &rect,
                                     qbpdf::Range chars);
     // Edits that take each covered run's share of the characters out, each leaving a move as
     // wide as what it took, so that the rest of the line keeps its place.

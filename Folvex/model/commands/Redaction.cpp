@@ -262,9 +262,10 @@ bool Redaction::redactPage(const Target &target, Mode mode, Result &result)
     removeLinks(*owner, *page, boxes, offset);
     record->change = [&, pdfPage, page] {
         pageResult.paths = removePaths(*pdfPage, boxes);
-        if (!ContentClearing::drawCharactersAlone(*page, *record, target.rect, target.chars))
+        const auto alone = ContentClearing::drawCharactersAlone(*page, *record, target.rect, target.chars);
+        if (!alone)
             return false;
-        const QList<ContentClearing::LinePiece> pieces = ContentClearing::linePieces(*pdfPage, target.rect, target.chars);
+        const QList<ContentClearing::LinePiece> &pieces = *alone;
         pageResult.cleared = ContentClearing::characterCount(pdfPage->pageString(), pieces);
         if (!ContentClearing::applyEdits(*page, *record, ContentClearing::clearingEdits(pieces)))
             return false;

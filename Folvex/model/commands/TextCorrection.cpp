@@ -145,13 +145,9 @@ std::optional<QString> TextCorrection::correctLines(qint64 pageIndex, qbpdf::Ran
             text.append(pageString.mid(range.location, range.length).remove(QLatin1Char('\n')));
             area |= line->rectForClearing();
         }
-        if (!ContentClearing::drawCharactersAlone(*page, *record, std::nullopt, whole))
-            return false;
         // The lines are found again in the rewritten content, each character a run of its own.
-        QList<ContentClearing::LinePiece> rewritten;
-        for (const auto &piece : ContentClearing::linePieces(*pdfPage, std::nullopt, whole))
-            rewritten.append({piece.first, piece.first->rangeInPageString()});
-        if (!ContentClearing::applyEdits(*page, *record, ContentClearing::clearingEdits(rewritten)))
+        const auto rewritten = ContentClearing::drawCharactersAlone(*page, *record, std::nullopt, whole);
+        if (!rewritten || !ContentClearing::applyEdits(*page, *record, ContentClearing::clearingEdits(*rewritten)))
             return false;
         const QPointF offset = page->croppedMediaBox().topLeft();
         record->imprints.append(textBox(page, text.join(QLatin1Char('\n')), area.translated(-offset),
@@ -182,11 +178,10 @@ std::optional<QString> TextCorrection::correct(qint64 pageIndex, qbpdf::Range ch
     record->replacement = replacement;
     ContentEditCommands::saveOriginalContents(*record, *page);
     record->change = [&, page, pdfPage] {
-        if (!ContentClearing::drawCharactersAlone(*page, *record, std::nullopt, chars))
+        const auto alone = ContentClearing::drawCharactersAlone(*page, *record, std::nullopt, chars);
+        if (!alone || alone->isEmpty())
             return false;
-        const QList<ContentClearing::LinePiece> pieces = ContentClearing::linePieces(*pdfPage, std::nullopt, chars);
-        if (pieces.isEmpty())
-            return false;
+        const QList<ContentClearing::LinePiece> &pieces = *alone;
         // The replacement takes the place of the characters the lines hold of the range.
         const qbpdf::Range cleared{pieces.first().second.location,
                                    pieces.last().second.end() - pieces.first().second.location};

@@ -204,6 +204,49 @@ TEST_F(RedactionTest, ACorrectionReplacesCharactersInPlaceAndSurvivesUndoAndRedo
     EXPECT_EQ(render(undone, u"uncorrected"_s), render(in, u"original"_s));
 }
 
+// Characters inside a string: those before and after the range keep their place and their
+// text, the replacement stands where the range began, and undo gives the original text back.
+TEST_F(RedactionTest, ACorrectionInsideAStringKeepsItsOtherCharactersInPlace)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "BT /F1 24 Tf 72 600 Td (alpha beta alpha) Tj ET"}});
+    const QString in = file(u"alpha.pdf"_s, pdf.build());
+    const QList<WordBox> before = words(in);
+    ASSERT_EQ(before.size(), 3);
+    struct Case
+    {
+        QString first, last;
+        QStringList expected;
+        qsizetype replaced; // the word that starts where the range did
+    };
+    for (const Case &c : {Case{u"11"_s, u"15"_s, {u"alpha"_s, u"beta"_s, u"XY"_s}, 2},
+                          Case{u"6"_s, u"9"_s, {u"alpha"_s, u"XY"_s, u"alpha"_s}, 1}}) {
+        SCOPED_TRACE(c.first.toStdString());
+        const QString out = path(u"out"_s + c.first + u".pdf"_s);
+        const ToolRun run = folvexdoc({u"correct"_s, in, u"-o"_s, out, u"--page"_s, u"1"_s, u"--chars"_s, c.first,
+                                       c.last, u"--replace"_s, u"XY"_s});
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        const QList<WordBox> after = words(out);
+        QStringList shown;
+        for (const WordBox &w : after)
+            shown.append(w.word);
+        ASSERT_EQ(shown, c.expected) << qPrintable(text(out));
+        for (qsizetype i = 0; i < after.size(); ++i)
+            EXPECT_NEAR(after[i].box.left(), before[i].box.left(), 0.5) << i;
+        EXPECT_NEAR(after[0].box.right(), before[0].box.right(), 0.5);
+        if (c.replaced + 1 < after.size())
+            EXPECT_NEAR(after[c.replaced + 1].box.right(), before[c.replaced + 1].box.right(), 0.5);
+        EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+
+        const QString undone = path(u"undone"_s + c.first + u".pdf"_s);
+        ASSERT_EQ(folvexdoc({u"correct"_s, in, u"-o"_s, undone, u"--page"_s, u"1"_s, u"--chars"_s, c.first, c.last,
+                             u"--replace"_s, u"XY"_s, u"--undo"_s})
+                      .status,
+                  0);
+        EXPECT_EQ(text(undone), text(in));
+        EXPECT_EQ(render(undone, u"undone"_s + c.first), render(in, u"in"_s + c.first));
+    }
+}
+
 // Real files: a word of page 1 redacted by its box leaves the text and the file's bytes, and the
 // words after it on its line stay where they were.
 TEST_F(RedactionTest, AWordOfRealFilesLeavesTheirTextAndBytes)
