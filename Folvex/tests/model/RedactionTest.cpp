@@ -206,6 +206,7 @@ TEST_F(RedactionTest, ACorrectionReplacesCharactersInPlaceAndSurvivesUndoAndRedo
 
 // Characters inside a string: those before and after the range keep their place and their
 // text, the replacement stands where the range began, and undo gives the original text back.
+// Drawing the characters alone makes the lines be read anew, which moves characters' indexes.
 TEST_F(RedactionTest, ACorrectionInsideAStringKeepsItsOtherCharactersInPlace)
 {
     PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "BT /F1 24 Tf 72 600 Td (alpha beta alpha) Tj ET"}});
@@ -245,6 +246,13 @@ TEST_F(RedactionTest, ACorrectionInsideAStringKeepsItsOtherCharactersInPlace)
         EXPECT_EQ(text(undone), text(in));
         EXPECT_EQ(render(undone, u"undone"_s + c.first), render(in, u"in"_s + c.first));
     }
+    // Redacting characters inside the string finds the same ones.
+    const QString redacted = path(u"redacted.pdf"_s);
+    ASSERT_EQ(redact({in, u"-o"_s, redacted, u"--page"_s, u"1"_s, u"--chars"_s, u"6"_s, u"9"_s, u"--erase"_s}).status, 0);
+    const QList<WordBox> left = words(redacted);
+    ASSERT_EQ(left.size(), 2) << qPrintable(text(redacted));
+    EXPECT_EQ(left[1].word, u"alpha"_s);
+    EXPECT_NEAR(left[1].box.left(), before[2].box.left(), 0.5);
 }
 
 // Real files: a word of page 1 redacted by its box leaves the text and the file's bytes, and the
