@@ -7,6 +7,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/SnapEngine.h"
 
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -86,7 +87,7 @@ Choice choiceOf(const Step &step, const std::map<QString, Choice> &choices)
 }
 
 // Left, right, up or down by one step (ten with Shift), named as the arrow keys name it.
-void nudge(ObjectEditCommands &commands, const Step &step)
+void nudge(HeadlessEditing &desk, const Step &step)
 {
     struct Direction
     {
@@ -98,9 +99,21 @@ void nudge(ObjectEditCommands &commands, const Step &step)
                                                            {u"up"_s, {0, 1, "KeyNudgeUp"}},
                                                            {u"down"_s, {0, -1, "KeyNudgeDown"}}});
     const float times = step.argument.endsWith(u" shift"_s) ? 10 : 1;
-    if (commands.nudgeSelection(direction.x * times, direction.y * times, QString::fromLatin1(direction.key))
-        == ObjectEditCommands::Nudge::refused)
+    const auto outcome =
+        desk.commands.nudgeSelection(direction.x * times, direction.y * times, QString::fromLatin1(direction.key));
+    if (outcome == ObjectEditCommands::Nudge::refused)
         writeLine(u"refused"_s);
+    if (outcome != ObjectEditCommands::Nudge::moved)
+        return;
+    // The guides the window would flash.
+    const ObjectSelection &selection = desk.dispatch.selection();
+    SnapEngine &snap = desk.dispatch.snap();
+    snap.flashGuides(selection.items(), selection.selectionBoundsRectanglePrecise(), desk.view,
+                     desk.view.firstPageInView());
+    if (const auto vertical = snap.shownGuides().vertical)
+        writeLine(u"guide v %1"_s.arg(*vertical, 0, 'f', 2));
+    if (const auto horizontal = snap.shownGuides().horizontal)
+        writeLine(u"guide h %1"_s.arg(*horizontal, 0, 'f', 2));
 }
 
 void printPositions(RZPDFPage &page, const Items &items)
@@ -166,7 +179,7 @@ void runStep(const Step &step, HeadlessEditing &desk, qbpdf::UndoManager &undo)
         commands.distributeSelection(
             choiceOf<Arrangers::Axis>(step, {{u"h"_s, Arrangers::Axis::horizontal}, {u"v"_s, Arrangers::Axis::vertical}}));
     } else if (step.name == u"nudge"_s) {
-        nudge(commands, step);
+        nudge(desk, step);
     } else if (step.name == u"grid"_s) {
         EditingSettings settings = desk.view.settings();
         settings.snapToGrid = choiceOf<bool>(step, {{u"on"_s, true}, {u"off"_s, false}});

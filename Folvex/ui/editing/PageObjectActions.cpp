@@ -5,6 +5,7 @@
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageViewContext.h"
+#include "model/view/editing/SnapEngine.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMenu>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -117,7 +119,7 @@ void PageObjectActions::makeNudgeActions()
     for (const Arrow &arrow : arrows) {
         for (const float times : {1.0f, 10.0f}) {
             auto *action = new QAction(this);
-            action->setShortcut(QKeySequence(times > 1 ? int(arrow.key) | Qt::ShiftModifier : arrow.key));
+            action->setShortcut(times > 1 ? QKeySequence(Qt::ShiftModifier | arrow.key) : QKeySequence(arrow.key));
             // Only while the view itself has the keyboard: editors and fields keep their arrows.
             action->setShortcutContext(Qt::WidgetShortcut);
             connect(action, &QAction::triggered, this, [this, arrow, times] {
@@ -132,6 +134,7 @@ void PageObjectActions::nudge(float x, float y, const QString &actionKey, void (
 {
     switch (m_commands.nudgeSelection(x, y, actionKey)) {
     case ObjectEditCommands::Nudge::moved:
+        flashGuides();
         m_changed();
         break;
     case ObjectEditCommands::Nudge::refused:
@@ -141,6 +144,20 @@ void PageObjectActions::nudge(float x, float y, const QString &actionKey, void (
         (m_display.*scroll)();
         break;
     }
+}
+
+void PageObjectActions::flashGuides()
+{
+    SnapEngine &snap = m_dispatch.snap();
+    const ObjectSelection &selection = m_dispatch.selection();
+    snap.flashGuides(selection.items(), selection.selectionBoundsRectanglePrecise(), m_context,
+                     m_context.firstPageInView());
+    // A later nudge replaces the flash and its own timer ends it; a drag shows its own guides.
+    const int flash = ++m_flashes;
+    QTimer::singleShot(SnapEngine::kFlashMilliseconds, this, [this, flash] {
+        if (flash == m_flashes && !m_dispatch.snap().hasGuides())
+            m_dispatch.snap().eraseShownGuides(m_context);
+    });
 }
 
 QString PageObjectActions::arrangementTitle(ObjectEditCommands::Arrangement arrangement)

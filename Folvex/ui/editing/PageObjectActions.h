@@ -37,6 +37,8 @@ private:
     // An arrow key: nudges the selection, beeps when the document may not be changed, and
     // otherwise scrolls as the view does.
     void nudge(float x, float y, const QString &actionKey, void (RZPDFDocDisplay::*scroll)());
+    // Shows the guides the nudged selection meets for a moment.
+    void flashGuides();
     bool hasSelection() const;
     // Enlarges the one selected picture to fill the editing page.
     void expandImage();
@@ -60,4 +62,6 @@ private:
     // The Align and Distribute submenus, after the restacking items.
     QList<QAction *> m_aligns;
     QList<QAction *> m_distributes;
+    // Counts the flashes of guides: only the last one's timer ends its flash.
+    int m_flashes = 0;
 };

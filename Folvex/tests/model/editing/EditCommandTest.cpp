@@ -228,3 +228,19 @@ TEST_F(EditCommand, AlignNudgeAndUndoPrintPositionsAndSave)
     EXPECT_TRUE(saved.at(1).contains(u"141"_s)) << qPrintable(saved.at(1));
     EXPECT_EQ(edit({u"align"_s, u"middle"_s}).status, 2);
 }
+
+TEST_F(EditCommand, ANudgeOntoAnotherEdgePrintsTheGuideTheWindowFlashes)
+{
+    // Two squares side by side, 5 points apart, far apart vertically.
+    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R 7 0 R]", "");
+    addSquare(pdf, 5, QRectF(0, 100, 10, 30), 0.2);
+    addSquare(pdf, 7, QRectF(15, 500, 20, 30), 0.5);
+    const QString two = file(u"two.pdf"_s, pdf.build());
+    QStringList steps{u"select"_s, u"2"_s};
+    for (int i = 0; i < 5; ++i)
+        steps += {u"nudge"_s, u"left"_s};
+    const ToolRun run = folvexdoc(QStringList{u"edit"_s, two, u"--page"_s, u"1"_s} + steps);
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out.count(u"guide"_s), 1) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains(u"guide v 10.00\nundo KeyNudgeLeft\norder"_s)) << qPrintable(run.out);
+}
