@@ -462,3 +462,24 @@ TEST(ObjectEditCommands, NudgesMoveByTheIncrementOrTheGridEachItsOwnStep)
     EXPECT_EQ(nudgeRight(1), ObjectEditCommands::Nudge::nothingToMove);
     EXPECT_FALSE(desk.undo().canUndo());
 }
+
+TEST(ObjectEditCommands, ANudgeInADocumentThatMayNotChangeIsRefused)
+{
+    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R]", "");
+    pdf.set(5, "<< /Type /Annot /Subtype /Square /Rect [300 300 400 350] >>");
+    // Opened without the owner password; changing the document is not allowed.
+    const auto document = ModelFixtures::opened(ModelFixtures::encrypted(pdf.build(), QString(), u"o"_s, 0xFFFFFFF4));
+    ASSERT_TRUE(document);
+    ASSERT_FALSE(document->permissions().canModify());
+    FakePageView view{document};
+    ObjectSelection selection;
+    ToolState tool;
+    tool.setPaletteState(ToolState::edit);
+    ObjectEditCommands commands{view, selection, tool};
+    const auto square = document->pageAtIndex(0)->imprints()->first();
+    selection.select({square});
+    const QRectF before = square->geometry().drawnBounds();
+    EXPECT_EQ(commands.nudgeSelection(1, 0, u"KeyNudgeRight"_s), ObjectEditCommands::Nudge::refused);
+    EXPECT_EQ(square->geometry().drawnBounds(), before);
+    EXPECT_FALSE(document->undoManager().canUndo());
+}
