@@ -27,6 +27,7 @@ public:
     qsizetype firstPageInView() const override { return m_firstPage; }
     void setFirstPageInView(qsizetype index) override { m_firstPage = index; }
     EditingSettings settings() const override { return m_settings; }
+    void setSettings(const EditingSettings &settings) { m_settings = settings; }
     void setNeedsDisplayInPageRect(qsizetype, const QRectF &) override { }
     void setNeedsDisplay() override { }
     void zoomIn() override { m_zoom.zoomIn(); }

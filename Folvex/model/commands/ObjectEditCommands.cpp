@@ -544,3 +544,68 @@ void ObjectEditCommands::mergeUnMerge(const MergeRecord &record)
 }
 
 #include "moc_ObjectEditCommands.cpp"
+
+// --- Aligning, distributing, nudging ---
+
+namespace {
+
+QList<Arrangers::Extent> extentsOf(const ObjectEditCommands::Items &items)
+{
+    QList<Arrangers::Extent> extents;
+    extents.reserve(items.size());
+    for (const auto &item : items)
+        extents.append({item->geometry().drawnBounds(), item->geometry().centerPoint()});
+    return extents;
+}
+
+} // namespace
+
+void ObjectEditCommands::repositionSelection(const QList<QPointF> &offsets)
+{
+    if (offsets.isEmpty())
+        return;
+    const Items items = m_selection.items();
+    const ObjectSelection::Positions before = m_selection.positionsOfSelection();
+    for (qsizetype i = 0; i < items.size() && i < offsets.size(); ++i)
+        if (!offsets.at(i).isNull())
+            PageObjectEdits::moveBy(items.at(i), QTransform::fromTranslate(offsets.at(i).x(), offsets.at(i).y()));
+    markChanged();
+    PageObjectEdits::registerReposition(undo(), items, before, m_selection.positionsOfSelection());
+    undo().setActionName(u"MenuAlign"_s);
+    redraw();
+}
+
+void ObjectEditCommands::alignSelection(Arrangers::Alignment alignment)
+{
+    const auto page = editingPage();
+    repositionSelection(
+        Arrangers::alignOffsets(extentsOf(m_selection.items()), alignment, page ? page->bounds() : QRectF()));
+}
+
+void ObjectEditCommands::distributeSelection(Arrangers::Axis axis)
+{
+    repositionSelection(Arrangers::distributeOffsets(extentsOf(m_selection.items()), axis));
+}
+
+ObjectEditCommands::Nudge ObjectEditCommands::nudgeSelection(float x, float y, const QString &actionKey)
+{
+    if (!m_selection.hasSelection() || m_tool.paletteItemFillsFormAndSelectsText())
+        return Nudge::nothingToMove;
+    if (!mayChange())
+        return Nudge::refused;
+    const EditingSettings settings = m_context.settings();
+    float step = settings.snapToGrid ? float(settings.gridlineEvery) : settings.keyboardIncrement;
+    if (!(step > 0))
+        step = settings.snapToGrid ? 18 : 1;
+    undo().beginUndoGrouping();
+    const Items items = replaceImageProxiesInSelection();
+    const QTransform move = QTransform::fromTranslate(float(x * step), float(y * step));
+    for (const auto &item : items)
+        PageObjectEdits::moveBy(item, move);
+    markChanged();
+    PageObjectEdits::registerTransform(undo(), move, items);
+    undo().setActionName(actionKey);
+    undo().endUndoGrouping();
+    redraw();
+    return Nudge::moved;
+}

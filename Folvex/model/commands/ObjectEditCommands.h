@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/commands/Arrangers.h"
 #include "model/commands/StyleProperty.h"
 #include "model/view/editing/ObjectSelection.h"
 
@@ -121,6 +122,17 @@ public:
     // right, or a rectangle.
     std::optional<QString> placeShape(Shape shape);
 
+    // --- Aligning, distributing, nudging ---
+    // Each moves the selected objects as one step named "MenuAlign"; no step without a
+    // selection (distributing: fewer than three objects).
+    void alignSelection(Arrangers::Alignment alignment);
+    void distributeSelection(Arrangers::Axis axis);
+    enum class Nudge { moved, refused, nothingToMove };
+    // Moves the selection by (x, y) steps as one step named `actionKey`: a step is the grid
+    // spacing while snapping to the grid, else the keyboard increment. Refused on a document
+    // that may not be changed; nothing to move without a selection or with the text tool.
+    Nudge nudgeSelection(float x, float y, const QString &actionKey);
+
     // --- Style of the selection ---
     // Applies `value` to every selected object that has the property, as one named step, and
     // announces it; with the scribble or polygon tool locked only the announcement is made.
@@ -165,6 +177,8 @@ private:
     std::function<QPointF(QPointF)> gridSnap() const;
     void markChanged() const;
     void redraw() const;
+    // Moves selected object i by offsets[i], as one "MenuAlign" step; nothing for no offsets.
+    void repositionSelection(const QList<QPointF> &offsets);
     // Runs `arrange` on the editing page as one step named `key`.
     void moveItems(const Items &items, const QString &key, Arrangement arrangement);
     void arrange(RZPDFPage &page, const Items &items, Arrangement arrangement) const;

@@ -19,41 +19,76 @@
 
 using namespace Qt::StringLiterals;
 
-// The window's keys restack the object under a click, and undo restacks it back.
-TEST(PageObjectActions, BringToFrontFromItsKeyAndUndo)
+namespace {
+
+// Three overlapping squares on a page shown in a view, the bottom one clicked and selected.
+struct SquaresInView
 {
-    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R 7 0 R]", "");
-    for (int i = 0; i < 3; ++i) {
-        const int x = 100 + 30 * i;
-        pdf.set(5 + i, "<< /Type /Annot /Subtype /Square /Rect [" + QByteArray::number(x) + " 300 "
-                           + QByteArray::number(x + 120) + " 400] >>");
+    SquaresInView()
+    {
+        PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R 7 0 R]", "");
+        for (int i = 0; i < 3; ++i) {
+            const int x = 100 + 30 * i;
+            pdf.set(5 + i, "<< /Type /Annot /Subtype /Square /Rect [" + QByteArray::number(x) + " 300 "
+                               + QByteArray::number(x + 120) + " 400] >>");
+        }
+        EXPECT_TRUE(OpenPipeline(document).readFromData(pdf.build(), DocumentType::pdf).opened);
+        display.resize(700, 900);
+        display.setDocument(document);
+        display.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&display));
+        QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+        before = *page()->imprints();
+        // The part of the bottom square no other covers.
+        const QPointF at = display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft()
+                                                        + QPointF(110, 350));
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+            QApplication::sendEvent(display.viewport(), &event);
+        }
     }
-    const auto document = RZPDFDocument::create();
-    ASSERT_TRUE(OpenPipeline(document).readFromData(pdf.build(), DocumentType::pdf).opened);
+    std::shared_ptr<RZPDFPage> page() const { return document->pageAtIndex(0); }
+
+    std::shared_ptr<RZPDFDocument> document = RZPDFDocument::create();
     RZPDFBackgroundPageRenderer renderer;
     RZPDFDocDisplay display{renderer};
     PageViewEditing editing{display};
-    display.resize(700, 900);
-    display.setDocument(document);
-    display.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
-    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
-    const auto page = document->pageAtIndex(0);
-    const auto before = *page->imprints();
-    ASSERT_EQ(before.size(), 3);
+    QList<std::shared_ptr<RZPDFImprint>> before;
+};
 
-    // The part of the bottom square no other covers.
-    const QPointF at = display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft()
-                                                    + QPointF(110, 350));
-    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-        QApplication::sendEvent(display.viewport(), &event);
-    }
-    ASSERT_EQ(editing.dispatch().selection().items(), (QList{before.first()}));
+} // namespace
+
+// The window's keys restack the object under a click, and undo restacks it back.
+TEST(PageObjectActions, BringToFrontFromItsKeyAndUndo)
+{
+    SquaresInView view;
+    auto &display = view.display;
+    const auto &before = view.before;
+    const auto page = view.page();
+    ASSERT_EQ(before.size(), 3);
+    ASSERT_EQ(view.editing.dispatch().selection().items(), (QList{before.first()}));
     QTest::keyClick(&display, Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(page->imprints()->last(), before.first());
-    EXPECT_EQ(document->undoManager().undoActionName(), u"MenuMoveToFront"_s);
+    EXPECT_EQ(view.document->undoManager().undoActionName(), u"MenuMoveToFront"_s);
     QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(*page->imprints(), before);
+}
+
+// The arrow keys nudge the selected object, Shift ten times as far, each press one step.
+TEST(PageObjectActions, ArrowKeysNudgeAndUndoPutsBack)
+{
+    SquaresInView view;
+    auto &display = view.display;
+    ASSERT_EQ(view.editing.dispatch().selection().items(), (QList{view.before.first()}));
+    const auto square = view.before.first();
+    const QRectF start = square->geometry().drawnBounds();
+    display.setFocus();
+    QTest::keyClick(&display, Qt::Key_Right);
+    QTest::keyClick(&display, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(square->geometry().drawnBounds(), start.translated(1, 10));
+    EXPECT_EQ(view.document->undoManager().undoActionName(), u"KeyNudgeUp"_s);
+    QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(square->geometry().drawnBounds(), start);
 }

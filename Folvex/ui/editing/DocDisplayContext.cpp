@@ -68,6 +68,7 @@ EditingSettings DocDisplayContext::settings() const
     const UserDefaults &defaults = UserDefaults::standard();
     EditingSettings settings;
     settings.gridlineEvery = defaults.floatForKey(QBGridlineEveryKey);
+    settings.keyboardIncrement = defaults.floatForKey(QBKeyboardIncrementKey);
     if (defaults.objectForKey(QBAutoSwitchSelectionToolKey).isValid())
         settings.autoSwitchSelectionTool = defaults.boolForKey(QBAutoSwitchSelectionToolKey);
     if (defaults.objectForKey(QBUseDetectedLinksKey).isValid())

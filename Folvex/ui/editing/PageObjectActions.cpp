@@ -5,12 +5,15 @@
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageViewContext.h"
+#include "model/view/editing/SnapEngine.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMenu>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +38,8 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
         m_selectionActions.append(add(arrangementTitle(Arrangement(i)), keys[i], [this, i] {
             m_commands.arrangeSelection(Arrangement(i));
         }));
+    makeAlignActions();
+    makeNudgeActions();
     m_items.append(nullptr);
     m_selectionActions.append(add(tr("Duplicate"), QKeySequence(u"Ctrl+D"_s), [this] {
         m_commands.duplicateSelection();
@@ -72,6 +77,89 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
     }));
 }
 
+void PageObjectActions::makeAlignActions()
+{
+    using Alignment = Arrangers::Alignment;
+    const std::pair<QString, Alignment> aligns[] = {
+        {tr("Left Edges"), Alignment::left},           {tr("Right Edges"), Alignment::right},
+        {tr("Top Edges"), Alignment::top},             {tr("Bottom Edges"), Alignment::bottom},
+        {tr("Centres Across"), Alignment::horizontal}, {tr("Centres Down"), Alignment::vertical},
+    };
+    const auto make = [this](const QString &title, std::function<void()> command) {
+        auto *action = new QAction(title, this);
+        connect(action, &QAction::triggered, this, [this, command = std::move(command)] {
+            command();
+            m_changed();
+        });
+        return action;
+    };
+    for (const auto &[title, alignment] : aligns)
+        m_aligns.append(make(title, [this, alignment] { m_commands.alignSelection(alignment); }));
+    m_distributes.append(make(tr("Horizontally"), [this] {
+        m_commands.distributeSelection(Arrangers::Axis::horizontal);
+    }));
+    m_distributes.append(make(tr("Vertically"), [this] { m_commands.distributeSelection(Arrangers::Axis::vertical); }));
+}
+
+void PageObjectActions::makeNudgeActions()
+{
+    struct Arrow
+    {
+        Qt::Key key;
+        float x, y;
+        const char *name;
+        void (RZPDFDocDisplay::*scroll)();
+    };
+    const Arrow arrows[] = {
+        {Qt::Key_Left, -1, 0, "KeyNudgeLeft", &RZPDFDocDisplay::scrollLineLeft},
+        {Qt::Key_Right, 1, 0, "KeyNudgeRight", &RZPDFDocDisplay::scrollLineRight},
+        {Qt::Key_Up, 0, 1, "KeyNudgeUp", &RZPDFDocDisplay::scrollLineUp},
+        {Qt::Key_Down, 0, -1, "KeyNudgeDown", &RZPDFDocDisplay::scrollLineDown},
+    };
+    for (const Arrow &arrow : arrows) {
+        for (const float times : {1.0f, 10.0f}) {
+            auto *action = new QAction(this);
+            action->setShortcut(times > 1 ? QKeySequence(Qt::ShiftModifier | arrow.key) : QKeySequence(arrow.key));
+            // Only while the view itself has the keyboard: editors and fields keep their arrows.
+            action->setShortcutContext(Qt::WidgetShortcut);
+            connect(action, &QAction::triggered, this, [this, arrow, times] {
+                nudge(arrow.x * times, arrow.y * times, QString::fromLatin1(arrow.name), arrow.scroll);
+            });
+            m_display.addAction(action);
+        }
+    }
+}
+
+void PageObjectActions::nudge(float x, float y, const QString &actionKey, void (RZPDFDocDisplay::*scroll)())
+{
+    switch (m_commands.nudgeSelection(x, y, actionKey)) {
+    case ObjectEditCommands::Nudge::moved:
+        flashGuides();
+        m_changed();
+        break;
+    case ObjectEditCommands::Nudge::refused:
+        QApplication::beep();
+        break;
+    case ObjectEditCommands::Nudge::nothingToMove:
+        (m_display.*scroll)();
+        break;
+    }
+}
+
+void PageObjectActions::flashGuides()
+{
+    SnapEngine &snap = m_dispatch.snap();
+    const ObjectSelection &selection = m_dispatch.selection();
+    snap.flashGuides(selection.items(), selection.selectionBoundsRectanglePrecise(), m_context,
+                     m_context.firstPageInView());
+    // A later nudge replaces the flash and its own timer ends it; a drag shows its own guides.
+    const int flash = ++m_flashes;
+    QTimer::singleShot(SnapEngine::kFlashMilliseconds, this, [this, flash] {
+        if (flash == m_flashes && !m_dispatch.snap().hasGuides())
+            m_dispatch.snap().eraseShownGuides(m_context);
+    });
+}
+
 QString PageObjectActions::arrangementTitle(ObjectEditCommands::Arrangement arrangement)
 {
     return tr(kTitles[int(arrangement)]);
@@ -102,8 +190,10 @@ void PageObjectActions::validate()
     const auto document = m_context.document();
     const bool modifiable = document && document->permissions().canModify();
     const auto page = m_commands.editingPage();
-    for (QAction *action : m_selectionActions + m_widths)
+    for (QAction *action : m_selectionActions + m_widths + m_aligns)
         action->setEnabled(modifiable && hasSelection());
+    for (QAction *action : std::as_const(m_distributes))
+        action->setEnabled(modifiable && hasSelection() && m_dispatch.selection().items().size() >= 3);
     for (QAction *action : m_pageActions)
         action->setEnabled(modifiable && page);
     m_expandImage->setEnabled(modifiable && hasSelection() && m_dispatch.selection().hasSingleImageSelected());
@@ -162,6 +252,10 @@ void PageObjectActions::addToMenu(QMenu *menu, PageObjectActions *actions)
             menu->addSeparator();
         if (action && action == actions->m_noFill)
             menu->addMenu(tr("Line Width"))->addActions(actions->m_widths);
+        if (action && action == actions->m_selectionActions.at(int(ObjectEditCommands::Arrangement::toBack))) {
+            menu->addMenu(tr("Align"))->addActions(actions->m_aligns);
+            menu->addMenu(tr("Distribute"))->addActions(actions->m_distributes);
+        }
     }
     connect(menu, &QMenu::aboutToShow, actions, &PageObjectActions::validate);
     // Shortcuts act while the menu is closed; each command checks what it needs.

@@ -31,6 +31,14 @@ public:
 private:
     QAction *add(const QString &title, const QKeySequence &key, std::function<void()> command);
     void validate();
+    // The Align and Distribute submenus' commands, and the arrow keys' nudges.
+    void makeAlignActions();
+    void makeNudgeActions();
+    // An arrow key: nudges the selection, beeps when the document may not be changed, and
+    // otherwise scrolls as the view does.
+    void nudge(float x, float y, const QString &actionKey, void (RZPDFDocDisplay::*scroll)());
+    // Shows the guides the nudged selection meets for a moment.
+    void flashGuides();
     bool hasSelection() const;
     // Enlarges the one selected picture to fill the editing page.
     void expandImage();
@@ -51,4 +59,9 @@ private:
     QAction *m_noFill = nullptr;
     // The Line Width submenu's choices, after No Fill.
     QList<QAction *> m_widths;
+    // The Align and Distribute submenus, after the restacking items.
+    QList<QAction *> m_aligns;
+    QList<QAction *> m_distributes;
+    // Counts the flashes of guides: only the last one's timer ends its flash.
+    int m_flashes = 0;
 };

@@ -49,6 +49,11 @@ constexpr StepName kStepNames[] = {
     {"FolvexMenuSetColor", QT_TRANSLATE_NOOP("PageViewCommands", "Set Colour")},
     {"FolvexMenuSetLineWidth", QT_TRANSLATE_NOOP("PageViewCommands", "Set Line Width")},
     {"FolvexMenuPaste", QT_TRANSLATE_NOOP("PageViewCommands", "Paste")},
+    {"MenuAlign", QT_TRANSLATE_NOOP("PageViewCommands", "Align")},
+    {"KeyNudgeLeft", QT_TRANSLATE_NOOP("PageViewCommands", "Nudge Left")},
+    {"KeyNudgeRight", QT_TRANSLATE_NOOP("PageViewCommands", "Nudge Right")},
+    {"KeyNudgeUp", QT_TRANSLATE_NOOP("PageViewCommands", "Nudge Up")},
+    {"KeyNudgeDown", QT_TRANSLATE_NOOP("PageViewCommands", "Nudge Down")},
 };
 
 QString stepText(const QString &actionName)

@@ -25,6 +25,8 @@ struct EditingSettings
     bool snapToGuides = true;
     // Grid spacing in page units; 0 or less means the default of 18.
     double gridlineEvery = 0;
+    // What an arrow key moves selected objects by, in page units; 0 or less means 1.
+    float keyboardIncrement = 1;
     // A press on page text with the edit tool turns into a text selection, one on a page
     // object with the text tool into selecting it.
     bool autoSwitchSelectionTool = true;

@@ -39,7 +39,8 @@ public:
     std::optional<Guide> closestVerticalGuide() const override;
     std::optional<Guide> closestHorizontalGuide() const override;
     std::optional<BaselineHit> closestBaselineGuideToPoint(QPointF point) const override;
-    double tolerance() const override { return kDefaultTolerance; }
+    double tolerance() const override { return m_tolerance; }
+    void setTolerance(double tolerance) { m_tolerance = tolerance; }
 
 private:
     // Sorted, each coordinate once: a guide's id is its index on its axis.
@@ -55,4 +56,5 @@ private:
     Coordinates m_baselines;
     QList<double> m_verticalEdges;
     QList<double> m_horizontalEdges;
+    double m_tolerance = kDefaultTolerance;
 };

@@ -185,14 +185,32 @@ void SnapEngine::eraseShownGuides(PageViewContext &context)
 
 void SnapEngine::showClosestGuides(PageViewContext &context, qsizetype page)
 {
-    if (!m_guides)
-        return;
+    if (m_guides)
+        show(context, closestOf(*m_guides, page));
+}
+
+SnapEngine::ShownGuides SnapEngine::closestOf(const SnapGuides &guides, qsizetype page)
+{
     ShownGuides shown{page, std::nullopt, std::nullopt};
-    if (const auto vertical = m_guides->closestVerticalGuide())
+    if (const auto vertical = guides.closestVerticalGuide())
         shown.vertical = vertical->coordinate;
-    if (const auto horizontal = m_guides->closestHorizontalGuide())
+    if (const auto horizontal = guides.closestHorizontalGuide())
         shown.horizontal = horizontal->coordinate;
-    show(context, shown);
+    return shown;
+}
+
+void SnapEngine::flashGuides(const QList<std::shared_ptr<RZPDFImprint>> &moved, const QRectF &bounds,
+                             PageViewContext &context, qsizetype page)
+{
+    const auto onPage = context.page(page);
+    if (!onPage)
+        return;
+    const auto guides = RZPDFGuides::forDraggedImprints(moved, *onPage);
+    // A key moves by whole steps: only edges that truly meet count.
+    guides->setTolerance(0.6);
+    guides->setRect(bounds);
+    eraseShownGuides(context);
+    show(context, closestOf(*guides, page));
 }
 
 void SnapEngine::handleBaselineGuidesForTextImprint(PageViewContext &context, const ToolState &tool,

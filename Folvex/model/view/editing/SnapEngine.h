@@ -106,6 +106,12 @@ public:
     const ShownGuides &shownGuides() const { return m_shown; }
     // After a drag step: the guides nearest to what was placed last are shown on `page`.
     void showClosestGuides(PageViewContext &context, qsizetype page);
+    // After a nudge: the guides that the moved objects of page `page` (their exact bounds
+    // `bounds`) now meet within 0.6 units are shown, for kFlashMilliseconds (until
+    // eraseShownGuides).
+    static constexpr int kFlashMilliseconds = 600;
+    void flashGuides(const QList<std::shared_ptr<RZPDFImprint>> &moved, const QRectF &bounds, PageViewContext &context,
+                     qsizetype page);
     // Before a drag step: the guides shown are taken away.
     void eraseShownGuides(PageViewContext &context);
 
@@ -125,6 +131,7 @@ private:
                                     double proposed);
 
     void show(PageViewContext &context, const ShownGuides &shown);
+    static ShownGuides closestOf(const SnapGuides &guides, qsizetype page);
     static void invalidate(PageViewContext &context, const ShownGuides &shown);
 
     std::shared_ptr<SnapGuides> m_guides;

@@ -193,3 +193,54 @@ TEST_F(EditCommand, AHighlighterStrokeOffTextIsSavedAsADarkeningStamp)
     EXPECT_TRUE(compact.contains(u"\"/CA\":0.5"_s));
     EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
 }
+
+TEST_F(EditCommand, AlignNudgeAndUndoPrintPositionsAndSave)
+{
+    const QString out = path(u"moved.pdf"_s);
+    const ToolRun run = edit({u"select"_s, u"1,2"_s, u"align"_s, u"left"_s, u"positions"_s, u"undo"_s, u"positions"_s,
+                              u"select"_s, u"2"_s, u"nudge"_s, u"right"_s, u"nudge"_s, u"right"_s, u"shift"_s,
+                              u"grid"_s, u"on"_s, u"nudge"_s, u"up"_s, u"positions"_s},
+                             out);
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList expected{
+        u"undo none"_s,
+        u"undo MenuAlign"_s,
+        u"1 100.00 300.00 220.00 400.00"_s,
+        u"2 100.00 320.00 220.00 420.00"_s,
+        u"undo MenuAlign"_s,
+        u"undo none"_s,
+        u"1 100.00 300.00 220.00 400.00"_s,
+        u"2 130.00 320.00 250.00 420.00"_s,
+        u"undo none"_s,
+        u"undo none"_s,
+        u"undo KeyNudgeRight"_s,
+        u"undo KeyNudgeRight"_s,
+        u"undo KeyNudgeRight"_s,
+        u"undo KeyNudgeUp"_s,
+        // 1 + 10 points right, one grid step of 18 up.
+        u"2 141.00 338.00 261.00 438.00"_s,
+        u"undo KeyNudgeUp"_s,
+    };
+    EXPECT_EQ(lines.mid(0, expected.size()), expected);
+    const QStringList saved = imprints(out);
+    ASSERT_GE(saved.size(), 2);
+    EXPECT_TRUE(saved.at(1).contains(u"141"_s)) << qPrintable(saved.at(1));
+    EXPECT_EQ(edit({u"align"_s, u"middle"_s}).status, 2);
+}
+
+TEST_F(EditCommand, ANudgeOntoAnotherEdgePrintsTheGuideTheWindowFlashes)
+{
+    // Two squares side by side, 5 points apart, far apart vertically.
+    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R 7 0 R]", "");
+    addSquare(pdf, 5, QRectF(0, 100, 10, 30), 0.2);
+    addSquare(pdf, 7, QRectF(15, 500, 20, 30), 0.5);
+    const QString two = file(u"two.pdf"_s, pdf.build());
+    QStringList steps{u"select"_s, u"2"_s};
+    for (int i = 0; i < 5; ++i)
+        steps += {u"nudge"_s, u"left"_s};
+    const ToolRun run = folvexdoc(QStringList{u"edit"_s, two, u"--page"_s, u"1"_s} + steps);
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out.count(u"guide"_s), 1) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains(u"guide v 10.00\nundo KeyNudgeLeft\norder"_s)) << qPrintable(run.out);
+}

@@ -391,3 +391,95 @@ TEST(ObjectEditCommands, AStepOfCommandsThatAreGoneDoesNothing)
     desk.undo().undo();
     EXPECT_TRUE(item->storedForm().locked());
 }
+
+TEST(ObjectEditCommands, AligningIsOneStepThatUndoAndRedoAlternate)
+{
+    Desk desk;
+    const auto a = desk.addRectangle({10, 500});
+    const auto b = desk.addRectangle({40, 400});
+    desk.selection.select({a, b});
+    desk.commands->alignSelection(Arrangers::Alignment::left);
+    EXPECT_EQ(b->geometry().drawnBounds().left(), 10);
+    EXPECT_EQ(desk.undo().undoActionName(), u"MenuAlign"_s);
+    EXPECT_TRUE(desk.document->isDocumentEdited());
+    desk.undo().undo();
+    EXPECT_EQ(b->geometry().drawnBounds().left(), 40);
+    EXPECT_EQ(a->geometry().drawnBounds().left(), 10);
+    desk.undo().redo();
+    EXPECT_EQ(b->geometry().drawnBounds().left(), 10);
+
+    // Two objects are not distributed, and nothing is recorded without a selection.
+    desk.undo().removeAllActions();
+    desk.commands->distributeSelection(Arrangers::Axis::horizontal);
+    desk.selection.selectNone();
+    desk.commands->alignSelection(Arrangers::Alignment::top);
+    EXPECT_FALSE(desk.undo().canUndo());
+}
+
+TEST(ObjectEditCommands, NudgesMoveByTheIncrementOrTheGridEachItsOwnStep)
+{
+    Desk desk;
+    const auto a = desk.addRectangle({100, 100});
+    desk.tool.setPaletteState(ToolState::edit);
+    desk.selection.select({a});
+    const auto nudgeRight = [&](float times) { return desk.commands->nudgeSelection(times, 0, u"KeyNudgeRight"_s); };
+    struct Case
+    {
+        bool grid;
+        double gridlineEvery;
+        float increment;
+        float times;
+        double moved;
+    };
+    const Case cases[] = {
+        {false, 18, 1, 1, 1},   {false, 18, 1, 10, 10}, {true, 18, 1, 1, 18}, {true, 18, 1, 10, 180},
+        {false, 18, 0, 1, 1},   {true, 0, 1, 1, 18},    {false, 0, 2.5, 1, 2.5},
+    };
+    for (const Case &c : cases) {
+        desk.view->m_settings.snapToGrid = c.grid;
+        desk.view->m_settings.gridlineEvery = c.gridlineEvery;
+        desk.view->m_settings.keyboardIncrement = c.increment;
+        const double before = a->geometry().drawnBounds().left();
+        EXPECT_EQ(nudgeRight(c.times), ObjectEditCommands::Nudge::moved);
+        EXPECT_DOUBLE_EQ(a->geometry().drawnBounds().left() - before, c.moved) << c.grid << ' ' << c.increment;
+    }
+    desk.view->m_settings = {};
+    desk.undo().removeAllActions();
+    for (int i = 0; i < 5; ++i)
+        nudgeRight(1);
+    EXPECT_EQ(desk.undo().undoActionName(), u"KeyNudgeRight"_s);
+    const double moved = a->geometry().drawnBounds().left();
+    for (int i = 0; i < 5; ++i)
+        desk.undo().undo();
+    EXPECT_DOUBLE_EQ(a->geometry().drawnBounds().left(), moved - 5);
+    EXPECT_FALSE(desk.undo().canUndo());
+
+    // The text tool's arrows scroll; nothing selected, nothing moves.
+    desk.tool.setPaletteState(ToolState::selectText);
+    EXPECT_EQ(nudgeRight(1), ObjectEditCommands::Nudge::nothingToMove);
+    desk.tool.setPaletteState(ToolState::edit);
+    desk.selection.selectNone();
+    EXPECT_EQ(nudgeRight(1), ObjectEditCommands::Nudge::nothingToMove);
+    EXPECT_FALSE(desk.undo().canUndo());
+}
+
+TEST(ObjectEditCommands, ANudgeInADocumentThatMayNotChangeIsRefused)
+{
+    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R]", "");
+    pdf.set(5, "<< /Type /Annot /Subtype /Square /Rect [300 300 400 350] >>");
+    // Opened without the owner password; changing the document is not allowed.
+    const auto document = ModelFixtures::opened(ModelFixtures::encrypted(pdf.build(), QString(), u"o"_s, 0xFFFFFFF4));
+    ASSERT_TRUE(document);
+    ASSERT_FALSE(document->permissions().canModify());
+    FakePageView view{document};
+    ObjectSelection selection;
+    ToolState tool;
+    tool.setPaletteState(ToolState::edit);
+    ObjectEditCommands commands{view, selection, tool};
+    const auto square = document->pageAtIndex(0)->imprints()->first();
+    selection.select({square});
+    const QRectF before = square->geometry().drawnBounds();
+    EXPECT_EQ(commands.nudgeSelection(1, 0, u"KeyNudgeRight"_s), ObjectEditCommands::Nudge::refused);
+    EXPECT_EQ(square->geometry().drawnBounds(), before);
+    EXPECT_FALSE(document->undoManager().canUndo());
+}
