@@ -1,6 +1,7 @@
 #include "DocCommand.h"
 #include "HeadlessEditing.h"
 #include "OpenedDocument.h"
+#include "StampLoading.h"
 
 #include "model/library/LibraryPanelModel.h"
 #include "model/library/LibraryStore.h"
@@ -8,9 +9,6 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
-
-#include <QEventLoop>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -26,16 +24,6 @@ int intOption(QStringList &arguments, const QString &name, int fallback, int low
     if (!ok || value < low || value > high)
         throw DocUsageError{u"%1 takes %2 to %3"_s.arg(name).arg(low).arg(high)};
     return value;
-}
-
-// The stamps are rendered on a worker at first use; the panel shows them once that is done.
-void waitForStamps(StampStore &stamps)
-{
-    QEventLoop loop;
-    QObject::connect(&stamps, &StampStore::stampsDidUpdate, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    stamps.loadStamps();
-    loop.exec();
 }
 
 // The library panel's table shape per category, or one of its cells placed on a page.
@@ -57,7 +45,7 @@ int runLibraryPanel(QStringList arguments, const OpenAnswers &answers)
         StampStore stamps(StampStore::defaultFolder());
         LibraryPanelModel model(library, stamps, ApplicationInfo::bundledDataPath());
         if (category == LibraryPanelModel::stamps)
-            waitForStamps(stamps);
+            loadStampsAndWait(stamps);
         writeLine(u"rows %1"_s.arg(model.rowCount(category, family)));
         writeLine(u"columns %1"_s.arg(layout.columns));
         writeLine(u"row-height %1"_s.arg(layout.rowHeight));
@@ -78,7 +66,7 @@ int runLibraryPanel(QStringList arguments, const OpenAnswers &answers)
     stamps.setTitle(author);
     LibraryPanelModel model(library, stamps, ApplicationInfo::bundledDataPath());
     if (category == LibraryPanelModel::stamps)
-        waitForStamps(stamps);
+        loadStampsAndWait(stamps);
     const auto problem = model.insert(desk.commands, category, insert.toLongLong(), column, family, author);
     writeLine(u"inserted "_s + (problem ? u"none"_s : LibraryPanelModel::kindName(category)));
     if (problem)
