@@ -181,6 +181,8 @@ void LibraryPanel::reload()
     m_tableModel->show(shown, family(), devicePixelRatioF());
     const auto layout = LibraryPanelModel::layout(shown, m_largeRows->isChecked());
     m_table->verticalHeader()->setDefaultSectionSize(layout.rowHeight);
+    // Pictures fill their row rather than the style's small icon size.
+    m_table->setIconSize(QSize(layout.width / layout.columns, layout.rowHeight - 2));
     m_family->setVisible(shown == LibraryPanelModel::stamps);
     // The width belongs to the category; only the height is the user's.
     setFixedWidth(layout.width);
