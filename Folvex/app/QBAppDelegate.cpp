@@ -15,6 +15,7 @@
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
 #include "ui/inspector/PropertiesPanel.h"
+#include "ui/library/LibraryPanel.h"
 #include "ui/portfolio/PortfolioWindow.h"
 #include "ui/preferences/QBPreferencesEditingViewController.h"
 #include "ui/preferences/QBPreferencesGeneralViewController.h"
@@ -53,7 +54,8 @@ QBAppDelegate::QBAppDelegate(QBPreferencesManager &preferences, const QString &d
       m_newsFeed(preferences),
       m_documents(preferences),
       // Made now, so that it hears of every document window from the first one on.
-      m_propertiesPanel(std::make_unique<PropertiesPanel>())
+      m_propertiesPanel(std::make_unique<PropertiesPanel>()),
+      m_libraryPanel(std::make_unique<LibraryPanel>())
 {
     connect(&m_newsFeed, &QBNewsFeed::newsItemReady, this, &QBAppDelegate::showNewsItemWindow);
     connect(&m_documents, &DocumentOpener::windowOpened, this, [this](DocumentWindow *window) {
@@ -133,9 +135,10 @@ void QBAppDelegate::showMainApplicationWindow()
 
 void QBAppDelegate::openVisibleUtilityWindows()
 {
-    // The library record is kept for its panel; of the panels that exist, the Preferences
-    // window, the magnifier and the inspector reopen.
+    // The Preferences window, the magnifier, the inspector and the library reopen.
     const UtilityPanelRecord record(m_defaults);
+    if (record.wasVisible(UtilityPanelRecord::libraryVisibleKey))
+        m_libraryPanel->setIsVisible(true);
     if (record.wasVisible(UtilityPanelRecord::propertiesVisibleKey))
         m_propertiesPanel->setIsVisible(true);
     if (record.wasVisible(UtilityPanelRecord::preferencesVisibleKey))
@@ -176,6 +179,9 @@ void QBAppDelegate::applicationWillTerminate()
         m_preferencesWindow->close();
     if (m_documents.magnifierVisible())
         m_documents.magnifier().close();
+    // Closing keeps the library panel's frame; its being open was recorded above.
+    if (m_libraryPanel->isVisible())
+        m_libraryPanel->close();
     m_defaults.synchronize();
 }
 
@@ -188,6 +194,7 @@ void QBAppDelegate::recordStateAtQuit()
     record.record(UtilityPanelRecord::preferencesVisibleKey, m_preferencesWindow && m_preferencesWindow->isVisible());
     record.record(UtilityPanelRecord::magnifierVisibleKey, m_documents.magnifierVisible());
     record.record(UtilityPanelRecord::propertiesVisibleKey, m_propertiesPanel->isVisible());
+    record.record(UtilityPanelRecord::libraryVisibleKey, m_libraryPanel->isVisible());
     saveWelcomeState();
     m_defaults.synchronize();
 }
@@ -354,6 +361,11 @@ void QBAppDelegate::openFiles(const QStringList &paths)
 PropertiesPanel &QBAppDelegate::propertiesPanel()
 {
     return *m_propertiesPanel;
+}
+
+LibraryPanel &QBAppDelegate::libraryPanel()
+{
+    return *m_libraryPanel;
 }
 
 void QBAppDelegate::toggleMagnifier()

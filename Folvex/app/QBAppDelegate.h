@@ -14,6 +14,7 @@
 #include <QUrl>
 
 class PropertiesPanel;
+class LibraryPanel;
 class QBPreferencesManager;
 class UserDefaults;
 
@@ -73,6 +74,8 @@ public:
     void toggleMagnifier();
     // The inspector.
     PropertiesPanel &propertiesPanel();
+    // The Library panel.
+    LibraryPanel &libraryPanel();
     // Whether the maker's web pages can be opened (an https server is set).
     bool hasMakerServer() const;
 
@@ -114,4 +117,5 @@ private:
     QPointer<QMessageBox> m_recoveryQuestion;
     QPointer<QMessageBox> m_openedCopiesQuestion;
     std::unique_ptr<PropertiesPanel> m_propertiesPanel;
+    std::unique_ptr<LibraryPanel> m_libraryPanel;
 };

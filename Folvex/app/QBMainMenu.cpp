@@ -11,6 +11,7 @@
 #include "ui/editing/TextEditActions.h"
 #include "ui/find/FindCommands.h"
 #include "ui/inspector/PropertiesPanel.h"
+#include "ui/library/LibraryPanel.h"
 #include "ui/scripts/ScriptsMenu.h"
 #include "ui/sidebar/RZThumbnailsViewController.h"
 #include "ui/stationery/NewDocumentCommands.h"
@@ -142,6 +143,12 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     QObject::connect(view, &QMenu::aboutToShow, magnifier,
                      [magnifier, d] { magnifier->setChecked(d->documents().magnifier().isVisible()); });
     addInspectorItems(view, delegate);
+    LibraryPanel &library = delegate.libraryPanel();
+    QAction *libraryItem = view->addAction(QObject::tr("Library"), &library,
+                                           [&library] { library.setIsVisible(!library.isVisible()); });
+    libraryItem->setCheckable(true);
+    QObject::connect(view, &QMenu::aboutToShow, libraryItem,
+                     [libraryItem, &library] { libraryItem->setChecked(library.isVisible()); });
 
     PageViewCommands::addToolItems(bar->addMenu(QObject::tr("&Tools")),
                                    document ? &document->pageViewCommands() : nullptr);

@@ -1,24 +1,13 @@
 #include "DocCommand.h"
+#include "StampLoading.h"
 
 #include "model/library/StampStore.h"
 #include "services/settings/QBPreferencesManager.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace {
-
-// Renders every stamp, as the application does at its first use, and waits for the worker.
-void load(StampStore &store)
-{
-    QEventLoop loop;
-    QObject::connect(&store, &StampStore::stampsDidUpdate, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    store.loadStamps();
-    loop.exec();
-}
 
 QSizeF stampSize(const QString &path)
 {
@@ -54,7 +43,7 @@ int runStamps(QStringList arguments, const OpenAnswers &)
         const int chosen = family.isEmpty() ? 0 : family.toInt();
         if (!family.isEmpty() && (chosen < 1 || chosen > StampStore::kUserFamily))
             throw DocUsageError{QStringLiteral("--family takes 1 to 4")};
-        load(store);
+        loadStampsAndWait(store);
         list(store, chosen);
     } else if (action == u"add") {
         const QString label = DocArgs::takeOption(arguments, QStringLiteral("--label"));

@@ -354,6 +354,16 @@ std::optional<QString> ObjectEditCommands::placeLibraryItem(const QString &path)
     return std::nullopt;
 }
 
+std::optional<QString> ObjectEditCommands::placeImprints(const Items &items)
+{
+    if (!mayChange())
+        return tr("This document does not allow changes.");
+    if (!editingPage())
+        return tr("The document has no page to place the item on.");
+    place(items, u"FolvexMenuPaste"_s);
+    return std::nullopt;
+}
+
 std::optional<QString> ObjectEditCommands::placeStamp(const QString &path, const QString &author)
 {
     if (!mayChange())

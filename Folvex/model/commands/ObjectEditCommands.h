@@ -117,6 +117,8 @@ public:
     std::optional<QString> placeLibraryItem(const QString &path);
     // A stamp: as a library item, its annotations titled `author` (empty clears) and dated now.
     std::optional<QString> placeStamp(const QString &path, const QString &author);
+    // Objects without page (shapes, marks) fitted, centred and added as one step.
+    std::optional<QString> placeImprints(const Items &items);
     enum class Shape { line, rectangle };
     // A built-in shape of the editing bar's style: a line rising from bottom left to top
     // right, or a rectangle.

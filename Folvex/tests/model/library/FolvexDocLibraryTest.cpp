@@ -167,3 +167,33 @@ TEST(FolvexDocLibrary, BuiltinsListTheShapesAndTheBundledProofreadersMarks)
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("proofreader rows "))) << lines.last().toStdString();
     EXPECT_GE(rows.toInt(), 1);
 }
+
+TEST(FolvexDocLibrary, LibraryPanelShapesAndPlacesCells)
+{
+    QTemporaryDir home;
+    const LibraryRun tool(home);
+    const QString panel = QStringLiteral("library-panel");
+    EXPECT_EQ(tool.run({}, panel).out, QStringLiteral("category 0\nrows 4\ncolumns 1\nrow-height 24\nwidth 150\n"));
+    EXPECT_TRUE(tool.run({QStringLiteral("--category"), QStringLiteral("2")}, panel).out.contains(
+        QStringLiteral("columns 3\nrow-height 24\nwidth 414\n")));
+    EXPECT_TRUE(tool.run({QStringLiteral("--category"), QStringLiteral("1"), QStringLiteral("--large")}, panel)
+                    .out.endsWith(QStringLiteral("row-height 48\nwidth 216\n")));
+    EXPECT_EQ(tool.run({QStringLiteral("--category"), QStringLiteral("4")}, panel).status, 2);
+
+    const QString source = sourceWithObjects(home);
+    const auto placed = [&](const QStringList &cell) {
+        const QString out = home.filePath(QStringLiteral("placed.pdf"));
+        const ToolRun run = tool.run(QStringList{source, QStringLiteral("-o"), out, QStringLiteral("--page"),
+                                                 QStringLiteral("1"), QStringLiteral("--insert")} + cell, panel);
+        const auto document = QBPDFDocument::initWithURL(out);
+        const qsizetype count = document ? document->pageAtIndex(0)->imprints().size() : -1;
+        return std::pair{run.out.section(u'\n', 0, 0), count};
+    };
+    EXPECT_EQ(placed({QStringLiteral("0"), QStringLiteral("--category"), QStringLiteral("0")}),
+              std::pair(QStringLiteral("inserted shape"), qsizetype(3)));
+    EXPECT_EQ(placed({QStringLiteral("0"), QStringLiteral("--category"), QStringLiteral("3"), QStringLiteral("--family"),
+                      QStringLiteral("3")}),
+              std::pair(QStringLiteral("inserted stamp"), qsizetype(3)));
+    EXPECT_EQ(placed({QStringLiteral("99"), QStringLiteral("--category"), QStringLiteral("1")}),
+              std::pair(QStringLiteral("inserted none"), qsizetype(2)));
+}

@@ -1,0 +1,287 @@
+#include "ui/library/LibraryPanel.h"
+
+#include "model/library/LegacyLibraryImport.h"
+#include "model/library/LibraryPanelModel.h"
+#include "model/library/LibraryStore.h"
+#include "model/library/StampStore.h"
+#include "platform/ApplicationInfo.h"
+#include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "ui/editing/PageObjectActions.h"
+#include "ui/library/LibraryTableModel.h"
+#include "ui/pageview/NotificationCenter.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowDoesNotAcceptFocus)
+{
+    setObjectName(u"libraryPanel"_s);
+    setWindowTitle(tr("Library"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    setFocusPolicy(Qt::NoFocus);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(0);
+    m_categories = new QButtonGroup(this);
+    const std::pair<QString, QStyle::StandardPixmap> categories[] = {
+        {tr("Shapes"), QStyle::SP_TitleBarNormalButton},
+        {tr("Library Items"), QStyle::SP_DirIcon},
+        {tr("Proofreader's Marks"), QStyle::SP_FileDialogDetailedView},
+        {tr("Stamps"), QStyle::SP_DialogApplyButton}};
+    for (int index = 0; index < LibraryPanelModel::kCategoryCount; ++index) {
+        auto *button = new QToolButton(this);
+        button->setCheckable(true);
+        button->setFixedSize(32, 22);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(categories[index].first);
+        button->setIcon(style()->standardIcon(categories[index].second));
+        bar->addWidget(button);
+        m_categories->addButton(button, index);
+    }
+    bar->addStretch();
+    column->addLayout(bar);
+
+    m_table = new QTableView(this);
+    m_table->setObjectName(u"libraryTable"_s);
+    m_table->horizontalHeader()->hide();
+    m_table->verticalHeader()->hide();
+    m_table->setShowGrid(false);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    column->addWidget(m_table, 1);
+
+    auto *controls = new QHBoxLayout;
+    m_family = new QComboBox(this);
+    m_family->setFocusPolicy(Qt::NoFocus);
+    const std::pair<QString, int> families[] = {{tr("Dynamic"), 1}, {tr("Sign Here"), 2},
+                                               {tr("Standard Business"), 3}, {tr("My Stamps"), StampStore::kUserFamily}};
+    for (const auto &[title, tag] : families)
+        m_family->addItem(title, tag);
+    m_family->setCurrentIndex(m_family->findData(LibraryPanelModel::kStandardBusinessFamily));
+    m_largeRows = new QToolButton(this);
+    m_largeRows->setText(tr("Large"));
+    m_largeRows->setToolTip(tr("Large Rows"));
+    m_largeRows->setCheckable(true);
+    m_largeRows->setFocusPolicy(Qt::NoFocus);
+    m_insert = new QPushButton(tr("Insert"), this);
+    m_add = new QPushButton(tr("Add"), this);
+    m_add->setToolTip(tr("Add the selected objects to the library"));
+    m_remove = new QPushButton(tr("Remove"), this);
+    for (QPushButton *button : {m_insert, m_add, m_remove})
+        button->setFocusPolicy(Qt::NoFocus);
+    controls->addWidget(m_family);
+    controls->addWidget(m_largeRows);
+    column->addLayout(controls);
+    auto *commands = new QHBoxLayout;
+    commands->addWidget(m_insert);
+    commands->addWidget(m_add);
+    commands->addWidget(m_remove);
+    column->addLayout(commands);
+    m_problem = new QLabel(this);
+    m_problem->setWordWrap(true);
+    m_problem->hide();
+    column->addWidget(m_problem);
+
+    NotificationCenter &center = NotificationCenter::shared();
+    connect(&center, &NotificationCenter::docSelectionChanged, this, &LibraryPanel::selectionChanged);
+    connect(&center, &NotificationCenter::docDisplayDocumentClosed, this, &LibraryPanel::documentClosed);
+}
+
+LibraryPanel::~LibraryPanel() = default;
+
+void LibraryPanel::setUp()
+{
+    if (m_setUp)
+        return;
+    m_setUp = true;
+    UserDefaults &defaults = UserDefaults::standard();
+    m_library = std::make_unique<LibraryStore>(LibraryStore::configuredFolder(defaults));
+    LegacyLibraryImport::upgradeLibrary(*m_library, defaults, LegacyLibraryImport::legacyFolder());
+    m_stamps = std::make_unique<StampStore>(StampStore::defaultFolder());
+    m_stamps->setTitle(QBPreferencesManager::sharedManager().nameToAddToAnnotation());
+    m_model = std::make_unique<LibraryPanelModel>(*m_library, *m_stamps, ApplicationInfo::bundledDataPath());
+    m_tableModel = new LibraryTableModel(*m_model, this);
+    m_table->setModel(m_tableModel);
+    m_largeRows->setChecked(defaults.objectForKey(LibraryPanelModel::tableSizeKey).toBool());
+
+    connect(m_library.get(), &LibraryStore::libraryDidUpdate, this, &LibraryPanel::reload);
+    connect(m_stamps.get(), &StampStore::stampsDidUpdate, this, &LibraryPanel::reload);
+    connect(m_categories, &QButtonGroup::idClicked, this, &LibraryPanel::setCategory);
+    connect(m_family, &QComboBox::currentIndexChanged, this, &LibraryPanel::reload);
+    connect(m_largeRows, &QToolButton::toggled, this, [this](bool large) {
+        UserDefaults::standard().setObject(LibraryPanelModel::tableSizeKey, large);
+        reload();
+    });
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { insertCell(index.row(), index.column()); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LibraryPanel::updateButtons);
+    connect(m_insert, &QPushButton::clicked, this, [this] {
+        const QModelIndex index = m_table->currentIndex();
+        if (index.isValid())
+            insertCell(index.row(), index.column());
+    });
+    connect(m_add, &QPushButton::clicked, this, &LibraryPanel::addSelection);
+    connect(m_remove, &QPushButton::clicked, this, &LibraryPanel::removeSelectedRow);
+
+    setCategory(LibraryPanelModel::validCategory(defaults.objectForKey(LibraryPanelModel::categoryKey).toString()));
+}
+
+int LibraryPanel::category() const
+{
+    return m_tableModel ? m_tableModel->category() : LibraryPanelModel::shapes;
+}
+
+int LibraryPanel::family() const
+{
+    return m_family->currentData().toInt();
+}
+
+void LibraryPanel::setCategory(int category)
+{
+    setUp();
+    if (category < 0 || category >= LibraryPanelModel::kCategoryCount)
+        category = LibraryPanelModel::shapes;
+    m_categories->button(category)->setChecked(true);
+    UserDefaults::standard().setObject(LibraryPanelModel::categoryKey, QString::number(category));
+    // Stamps are rendered on a worker, the first time they are asked for.
+    if (category == LibraryPanelModel::stamps && !m_stampsLoaded) {
+        m_stampsLoaded = true;
+        m_stamps->loadStamps();
+    }
+    m_table->clearSelection();
+    m_tableModel->show(category, family(), devicePixelRatioF());
+    reload();
+}
+
+void LibraryPanel::reload()
+{
+    if (!m_tableModel)
+        return;
+    const int shown = m_tableModel->category();
+    const QModelIndex selected = m_table->currentIndex();
+    m_tableModel->show(shown, family(), devicePixelRatioF());
+    const auto layout = LibraryPanelModel::layout(shown, m_largeRows->isChecked());
+    m_table->verticalHeader()->setDefaultSectionSize(layout.rowHeight);
+    // Pictures fill their row rather than the style's small icon size.
+    m_table->setIconSize(QSize(layout.width / layout.columns, layout.rowHeight - 2));
+    m_family->setVisible(shown == LibraryPanelModel::stamps);
+    // The width belongs to the category; only the height is the user's.
+    setFixedWidth(layout.width);
+    setMinimumHeight(140);
+    setMaximumHeight(800);
+    const int rows = m_tableModel->rowCount();
+    if (selected.isValid() && rows > 0)
+        m_table->setCurrentIndex(m_tableModel->index(std::min(selected.row(), rows - 1), selected.column()));
+    updateButtons();
+}
+
+void LibraryPanel::updateButtons()
+{
+    const bool hasRow = m_table->selectionModel() && m_table->selectionModel()->hasSelection();
+    m_insert->setEnabled(hasRow && m_followed);
+    m_add->setEnabled(m_followed && !m_selection.isEmpty());
+    m_remove->setEnabled(hasRow && LibraryPanelModel::removable(category(), family()));
+}
+
+bool LibraryPanel::insertCell(int row, int column)
+{
+    if (!m_followed || !m_model)
+        return false;
+    auto *actions = m_followed->findChild<PageObjectActions *>();
+    if (!actions)
+        return false;
+    const auto problem = m_model->insert(actions->commands(), category(), row, column, family(),
+                                         QBPreferencesManager::sharedManager().nameToAddToAnnotation());
+    showProblem(problem.value_or(QString()));
+    return !problem;
+}
+
+void LibraryPanel::addSelection()
+{
+    if (!m_model)
+        return;
+    QString error;
+    if (!m_model->addSelection(m_selection, &error)) {
+        showProblem(error);
+        return;
+    }
+    showProblem({});
+    if (category() != LibraryPanelModel::items && category() != LibraryPanelModel::stamps)
+        setCategory(LibraryPanelModel::items);
+}
+
+void LibraryPanel::removeSelectedRow()
+{
+    const QModelIndex index = m_table->currentIndex();
+    if (m_model && index.isValid())
+        m_model->remove(category(), index.row(), family());
+}
+
+void LibraryPanel::showProblem(const QString &message)
+{
+    m_problem->setText(message);
+    m_problem->setVisible(!message.isEmpty());
+}
+
+void LibraryPanel::selectionChanged(RZPDFDocDisplay *view, const QList<std::shared_ptr<RZPDFImprint>> &selection)
+{
+    m_followed = view;
+    m_selection = selection;
+    updateButtons();
+}
+
+void LibraryPanel::documentClosed(RZPDFDocDisplay *view)
+{
+    if (view != m_followed)
+        return;
+    m_followed = nullptr;
+    m_selection.clear();
+    updateButtons();
+}
+
+void LibraryPanel::setIsVisible(bool visible)
+{
+    if (!visible) {
+        saveFrame();
+        hide();
+        return;
+    }
+    setUp();
+    const QByteArray frame = UserDefaults::standard().objectForKey(frameKey).toByteArray();
+    if (!frame.isEmpty())
+        restoreGeometry(frame);
+    // A frame left on a screen that is gone comes back on the primary one.
+    if (!QGuiApplication::screenAt(geometry().center()) && QGuiApplication::primaryScreen())
+        move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+    show();
+}
+
+void LibraryPanel::closeEvent(QCloseEvent *event)
+{
+    saveFrame();
+    QWidget::closeEvent(event);
+}
+
+void LibraryPanel::saveFrame() const
+{
+    UserDefaults::standard().setObject(frameKey, saveGeometry());
+}

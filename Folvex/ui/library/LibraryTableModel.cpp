@@ -1,0 +1,46 @@
+#include "ui/library/LibraryTableModel.h"
+
+#include "model/library/LibraryPanelModel.h"
+
+#include <QPixmap>
+
+LibraryTableModel::LibraryTableModel(LibraryPanelModel &panel, QObject *parent)
+    : QAbstractTableModel(parent), m_panel(panel)
+{
+}
+
+void LibraryTableModel::show(int category, int family, double pixelRatio)
+{
+    beginResetModel();
+    m_category = category;
+    m_family = family;
+    m_pixelRatio = pixelRatio;
+    endResetModel();
+}
+
+int LibraryTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_panel.rowCount(m_category, m_family));
+}
+
+int LibraryTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : LibraryPanelModel::layout(m_category, false).columns;
+}
+
+QVariant LibraryTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::ToolTipRole) {
+        const QString tip = m_panel.toolTip(m_category, index.row());
+        return tip.isEmpty() ? QVariant() : tip;
+    }
+    if (role != Qt::DecorationRole)
+        return {};
+    QImage image = m_panel.picture(m_category, index.row(), index.column(), m_family, m_pixelRatio);
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(m_pixelRatio);
+    return QPixmap::fromImage(image);
+}

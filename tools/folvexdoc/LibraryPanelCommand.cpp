@@ -1,0 +1,85 @@
+#include "DocCommand.h"
+#include "HeadlessEditing.h"
+#include "OpenedDocument.h"
+#include "StampLoading.h"
+
+#include "model/library/LibraryPanelModel.h"
+#include "model/library/LibraryStore.h"
+#include "model/library/StampStore.h"
+#include "platform/ApplicationInfo.h"
+#include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int intOption(QStringList &arguments, const QString &name, int fallback, int low, int high)
+{
+    const QString text = DocArgs::takeOption(arguments, name);
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high)
+        throw DocUsageError{u"%1 takes %2 to %3"_s.arg(name).arg(low).arg(high)};
+    return value;
+}
+
+// The library panel's table shape per category, or one of its cells placed on a page.
+int runLibraryPanel(QStringList arguments, const OpenAnswers &answers)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    const QString stored = defaults.objectForKey(LibraryPanelModel::categoryKey).toString();
+    const int category = intOption(arguments, u"--category"_s, LibraryPanelModel::validCategory(stored), 0, 3);
+    const bool large = DocArgs::takeFlag(arguments, u"--large"_s) ||
+                       defaults.objectForKey(LibraryPanelModel::tableSizeKey).toBool();
+    const int family = intOption(arguments, u"--family"_s, LibraryPanelModel::kStandardBusinessFamily, 1,
+                                 StampStore::kUserFamily);
+    const QString insert = DocArgs::takeOption(arguments, u"--insert"_s);
+    if (insert.isEmpty()) {
+        DocArgs::expectPositional(arguments, 0);
+        const auto layout = LibraryPanelModel::layout(category, large);
+        writeLine(u"category %1"_s.arg(category));
+        LibraryStore library(LibraryStore::configuredFolder(defaults));
+        StampStore stamps(StampStore::defaultFolder());
+        LibraryPanelModel model(library, stamps, ApplicationInfo::bundledDataPath());
+        if (category == LibraryPanelModel::stamps)
+            loadStampsAndWait(stamps);
+        writeLine(u"rows %1"_s.arg(model.rowCount(category, family)));
+        writeLine(u"columns %1"_s.arg(layout.columns));
+        writeLine(u"row-height %1"_s.arg(layout.rowHeight));
+        writeLine(u"width %1"_s.arg(layout.width));
+        return 0;
+    }
+    const QString out = DocArgs::takeOption(arguments, u"-o"_s);
+    const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
+    const int column = intOption(arguments, u"--column"_s, 0, 0, 2);
+    DocArgs::expectPositional(arguments, 1);
+    if (out.isEmpty() || pageNumber < 1)
+        throw DocUsageError{u"library-panel --insert needs FILE, -o OUT and --page N"_s};
+    const OpenedDocument opened = openDocument(arguments.first(), answers);
+    HeadlessEditing desk(opened, pageNumber);
+    LibraryStore library(LibraryStore::configuredFolder(defaults));
+    StampStore stamps(StampStore::defaultFolder());
+    const QString author = QBPreferencesManager::sharedManager().nameToAddToAnnotation();
+    stamps.setTitle(author);
+    LibraryPanelModel model(library, stamps, ApplicationInfo::bundledDataPath());
+    if (category == LibraryPanelModel::stamps)
+        loadStampsAndWait(stamps);
+    const auto problem = model.insert(desk.commands, category, insert.toLongLong(), column, family, author);
+    writeLine(u"inserted "_s + (problem ? u"none"_s : LibraryPanelModel::kindName(category)));
+    if (problem)
+        writeLine(*problem);
+    saveDocument(*opened.document, out);
+    return 0;
+}
+
+const DocCommand libraryPanelCommand(
+    "library-panel",
+    "library-panel [--category 0-3] [--large] [--family 1-4] | FILE -o OUT --page N --category C [--family F] "
+    "--insert ROW [--column K]",
+    "the library panel's table per category, or one of its cells placed on a page as the panel places it",
+    runLibraryPanel, DocCommand::Needs::Gui);
+
+} // namespace
