@@ -69,6 +69,8 @@ QString StampStore::thumbnailFolder()
 
 StampStore::StampStore(const QString &folder, QObject *parent) : QObject(parent), m_folder(QDir::cleanPath(folder))
 {
+    // One load at a time: a newer one writes the same files.
+    m_loading.setMaxThreadCount(1);
     readList();
 }
 
@@ -159,6 +161,11 @@ bool StampStore::renderStamp(const QVariantMap &entry, const QString &title, con
     return document->writeToURL(path);
 }
 
+StampStore::~StampStore()
+{
+    m_loading.waitForDone();
+}
+
 void StampStore::loadStamps()
 {
     if (!QDir().mkpath(m_folder))
@@ -168,7 +175,7 @@ void StampStore::loadStamps()
     QPointer<StampStore> self(this);
     const QString folder = m_folder;
     const QString pictures = thumbnailFolder();
-    QThreadPool::globalInstance()->start([self, generation, entries, folder, pictures, title = m_title] {
+    m_loading.start([self, generation, entries, folder, pictures, title = m_title] {
         QMap<int, QStringList> files;
         const auto render = [&](int family, const QVariantMap &entry, const QString &name) {
             const QString path = folder + u'/' + name;

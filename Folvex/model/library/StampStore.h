@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariantMap>
 #include <optional>
 
@@ -28,6 +29,8 @@ public:
     static QString thumbnailFolder();
 
     explicit StampStore(const QString &folder, QObject *parent = nullptr);
+    // Waits for a load under way: drawing the stamps needs the application, which may go next.
+    ~StampStore() override;
 
     QString folder() const { return m_folder; }
     // Why the user's stamps are not at hand (the folder cannot be made, the list cannot be read).
@@ -73,4 +76,5 @@ private:
     QString m_title;
     // Loads started; only the last one's result is taken.
     quint64 m_loadGeneration = 0;
+    QThreadPool m_loading;
 };
