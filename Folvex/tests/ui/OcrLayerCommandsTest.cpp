@@ -45,14 +45,6 @@ protected:
         return count;
     }
 
-    static QAction *item(QMenu &menu, const QString &title)
-    {
-        for (QAction *action : menu.actions())
-            if (action->text() == title)
-                return action;
-        return nullptr;
-    }
-
     QTemporaryDir m_dir;
     UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};
     QBPreferencesManager m_preferences{m_defaults};
@@ -68,13 +60,13 @@ TEST_F(OcrLayerCommandsTest, TheMenuRemovesThePagesLayerOrEveryLayerAsOneUndoSte
     OcrCommands::addToMenu(&edit, window);
     emit edit.aboutToShow();
 
-    QAction *page = item(edit, u"Remove OCR Layer"_s);
+    QAction *page = actionTitled(edit, u"Remove OCR Layer"_s);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isEnabled());
     page->trigger();
     QTRY_COMPARE(layers(*window), 2);
 
-    QAction *all = item(edit, u"Remove OCR Layer from Document"_s);
+    QAction *all = actionTitled(edit, u"Remove OCR Layer from Document"_s);
     ASSERT_NE(all, nullptr);
     all->trigger();
     QTRY_COMPARE(layers(*window), 0);
@@ -92,7 +84,7 @@ TEST_F(OcrLayerCommandsTest, WithoutADocumentTheItemsAreDisabled)
     QMenu edit;
     OcrCommands::addToMenu(&edit, nullptr);
     for (const QString &title : {u"Remove OCR Layer"_s, u"Remove OCR Layer from Document"_s}) {
-        QAction *action = item(edit, title);
+        QAction *action = actionTitled(edit, title);
         ASSERT_NE(action, nullptr) << qPrintable(title);
         EXPECT_FALSE(action->isEnabled());
     }
