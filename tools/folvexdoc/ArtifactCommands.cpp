@@ -6,6 +6,7 @@
 #include "model/commands/PageArtifactCommands.h"
 #include "model/commands/PageStamps.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/ocr/OcrTextLayer.h"
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/support/UndoManager.h>
@@ -132,6 +133,37 @@ int runArtifacts(QStringList arguments, const OpenAnswers &answers)
     return 0;
 }
 
+// Without --remove prints "layer PAGE COUNT" for every page carrying recognised text layers;
+// with it takes them off --page N or --all pages as one step (undone again with --undo), saves
+// and prints "removed N" for each page that had one.
+int runOcrLayer(QStringList arguments, const OpenAnswers &answers)
+{
+    const bool removing = DocArgs::takeFlag(arguments, QStringLiteral("--remove"));
+    const bool all = DocArgs::takeFlag(arguments, QStringLiteral("--all"));
+    const bool undo = DocArgs::takeFlag(arguments, QStringLiteral("--undo"));
+    const QString out = DocArgs::takeOption(arguments, QStringLiteral("-o"));
+    const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
+    DocArgs::expectPositional(arguments, 1);
+    if (removing && (out.isEmpty() || all == (pageNumber != 0)))
+        throw DocUsageError{QStringLiteral("ocr-layer --remove needs -o OUT and --page N or --all")};
+    const OpenedDocument opened = openDocument(arguments.first(), answers);
+    RZPDFDocument &document = *opened.document;
+    if (!removing) {
+        for (qsizetype index = 0; index < document.pageCount(); ++index) {
+            if (const qsizetype count = OcrTextLayer::layerCount(*document.pageAtIndex(index)))
+                writeLine(QStringLiteral("layer %1 %2").arg(index + 1).arg(count));
+        }
+        return 0;
+    }
+    auto started = OcrTextLayer::removalRun(opened.document, all ? PageArtifactCommands::allPages(document)
+                                                                 : QList<qsizetype>{pageNumber - 1});
+    printChanged(finish(started), QStringLiteral("removed"));
+    if (undo)
+        document.undoManager().undo();
+    saveDocument(document, out);
+    return 0;
+}
+
 const DocCommand headerFooterCommand("header-footer",
                                      "header-footer FILE -o OUT --settings JSON|FILE [--runs K] [--undo]",
                                      "stamps a header or footer line with page numbers, then saves", runHeaderFooter,
@@ -143,6 +175,9 @@ const DocCommand removeArtifactsCommand("remove-artifacts",
                                         "remove-artifacts FILE -o OUT --subtype Watermark|Header|Footer [--pages A-B]",
                                         "removes watermarks, headers or footers, then saves", runRemoveArtifacts,
                                         DocCommand::Needs::Gui);
+const DocCommand ocrLayerCommand("ocr-layer", "ocr-layer FILE [--remove (--page N | --all) -o OUT [--undo]]",
+                                 "lists the pages' recognised text layers, or removes them and saves", runOcrLayer,
+                                 DocCommand::Needs::Gui);
 const DocCommand artifactsCommand("artifacts", "artifacts FILE", "lists the pages' headers, footers and watermarks",
                                   runArtifacts);
 

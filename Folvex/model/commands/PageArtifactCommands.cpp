@@ -21,6 +21,8 @@ std::optional<QString> refusal(const RZPDFDocument &document, const QList<qsizet
     return std::nullopt;
 }
 
+} // namespace
+
 Started started(const std::shared_ptr<RZPDFDocument> &document, const QList<qsizetype> &pages, const QString &name,
                 PageContentRun::Edit edit)
 {
@@ -28,8 +30,6 @@ Started started(const std::shared_ptr<RZPDFDocument> &document, const QList<qsiz
         return *refused;
     return std::make_unique<PageContentRun>(document, pages, name, std::move(edit));
 }
-
-} // namespace
 
 QList<qsizetype> allPages(const RZPDFDocument &document)
 {

@@ -17,6 +17,9 @@ namespace PageArtifactCommands {
 using Started = std::variant<QString, std::unique_ptr<PageContentRun>>;
 
 QList<qsizetype> allPages(const RZPDFDocument &document);
+// Any edit of the pages as a run named `name`; refused when the document may not be changed.
+Started started(const std::shared_ptr<RZPDFDocument> &document, const QList<qsizetype> &pages, const QString &name,
+                PageContentRun::Edit edit);
 // Stamps the settings' header or footer line on their page range, replacing the old one.
 Started headerFooterRun(const std::shared_ptr<RZPDFDocument> &document, const HeaderFooterSettings &settings);
 Started watermarkRun(const std::shared_ptr<RZPDFDocument> &document, const QList<qsizetype> &pages,

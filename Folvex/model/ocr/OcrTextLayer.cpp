@@ -3,12 +3,45 @@
 #include "model/imprints/RZOnePagePDF.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QCoreApplication>
+
+#include <QBPDFKit/content/Interactable.h>
+#include <QBPDFKit/content/Node.h>
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
+
+// The layer's form is drawn under this name, or under it with a number when the name was taken.
+const QString kLayerName = QStringLiteral("FolvexOCR");
+
+bool isInvocation(const qbpdf::Node &node)
+{
+    return node.element().kind() == QBPDFStreamElement::Kind::doX;
+}
+
+// The invocations of the page's layer forms in its own content (not inside other forms).
+QList<std::shared_ptr<qbpdf::Node>> layerNodes(QBPDFPage &page)
+{
+    static const QRegularExpression layerName(QStringLiteral("^%1\\d*$").arg(kLayerName));
+    QList<std::shared_ptr<qbpdf::Node>> nodes;
+    const auto structure = page.streamStructure();
+    if (!structure || structure->isUnusable())
+        return nodes;
+    structure->forEachRecursiveNode([&](const std::shared_ptr<qbpdf::Node> &node) {
+        const auto *form = node->element().payloadIf<QBPDFStreamElement::FormInvocation>();
+        if (form && isInvocation(*node) && layerName.match(form->name).hasMatch()
+            && std::ranges::count_if(node->parentNodes(), [](const auto &each) { return isInvocation(*each); }) == 1)
+            nodes.append(node);
+        return true;
+    });
+    return nodes;
+}
 
 // F1 Helvetica, F2 bold, F3 oblique, F4 bold oblique.
 const char *const kFonts[] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"};
@@ -85,11 +118,41 @@ bool OcrTextLayer::apply(RZPDFPage &page, const QList<OcrTextLine> &lines)
     const auto pdfPage = page.pdfPage();
     if (!pdfPage)
         return false;
+    if (!remove(page).has_value())
+        return false;
     pdfPage->removeOCRText();
     if (lines.isEmpty())
         return true;
     const QRectF media = pdfPage->mediaBox();
     const QRectF visible = (pdfPage->hasCropBox() ? pdfPage->cropBox() : media).intersected(media);
     const auto imprint = QBPDFImprint::imprintWithData(layerPDF(page.bounds().size(), lines), visible.topLeft());
-    return imprint && pdfPage->embed(*imprint, false, std::nullopt, 1.0, QStringLiteral("FolvexOCR"), std::nullopt, false);
+    return imprint && pdfPage->embed(*imprint, false, std::nullopt, 1.0, kLayerName, std::nullopt, false);
+}
+
+qsizetype OcrTextLayer::layerCount(RZPDFPage &page)
+{
+    const auto pdfPage = page.pdfPage();
+    return pdfPage ? layerNodes(*pdfPage).size() : 0;
+}
+
+std::optional<bool> OcrTextLayer::remove(RZPDFPage &page)
+{
+    const auto pdfPage = page.pdfPage();
+    if (!pdfPage)
+        return std::nullopt;
+    const auto nodes = layerNodes(*pdfPage);
+    if (nodes.isEmpty())
+        return false;
+    // Only the invocations go: the form stays among the resources, where an undo finds it again.
+    pdfPage->remove(std::make_shared<qbpdf::Interactable>(nodes));
+    if (!layerNodes(*pdfPage).isEmpty())
+        return std::nullopt;
+    return true;
+}
+
+PageArtifactCommands::Started OcrTextLayer::removalRun(const std::shared_ptr<RZPDFDocument> &document,
+                                                       const QList<qsizetype> &pages)
+{
+    return PageArtifactCommands::started(document, pages, QCoreApplication::translate("OcrTextLayer", "Remove OCR Layer"),
+                                         [](RZPDFPage &page, qsizetype) { return remove(page); });
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "model/commands/PageArtifactCommands.h"
 #include "services/ocr/OcrZoneReader.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QSizeF>
+#include <optional>
 
 class RZPDFPage;
 
@@ -19,7 +21,17 @@ public:
     // A one-page PDF of `pageSize` (the page upright, origin at the bottom left) drawing `lines`
     // invisibly; characters outside WinAnsi become "?".
     static QByteArray layerPDF(QSizeF pageSize, const QList<OcrTextLine> &lines);
-    // Puts the lines on the page in place of any invisible text it had, as an engine edit the
-    // caller's undo step takes in. False when the page has no engine page or cannot be edited.
+    // Puts the lines on the page in place of any invisible text and earlier layer it had, as an
+    // engine edit the caller's undo step takes in. False when the page has no engine page or
+    // cannot be edited.
     static bool apply(RZPDFPage &page, const QList<OcrTextLine> &lines);
+    // How many layers apply() left on the page (0 without an engine page).
+    static qsizetype layerCount(RZPDFPage &page);
+    // Takes the page's layers out of its content, as an engine edit the caller's undo step takes
+    // in: whether there was one; none when the page cannot be edited.
+    static std::optional<bool> remove(RZPDFPage &page);
+    // Removes the layers of the pages as one undo step "Remove OCR Layer"; pages without one
+    // are passed over. Refused when the document may not be changed.
+    static PageArtifactCommands::Started removalRun(const std::shared_ptr<RZPDFDocument> &document,
+                                                    const QList<qsizetype> &pages);
 };

@@ -61,7 +61,38 @@ TEST_F(OcrRunTest, RecognisedPagesCarryInvisibleTextOnceEvenWhenRecognisedAgain)
     const QString again = path(u"again.pdf"_s);
     ASSERT_EQ(ocr("reply", out, again, {}).status, 0);
     EXPECT_EQ(text(again).count(u"Hello"_s), 3);
+    // The second run replaced each page's layer rather than adding one.
+    EXPECT_EQ(folvexdoc({u"ocr-layer"_s, again}).out, u"layer 1 1\nlayer 2 1\nlayer 3 1\n"_s);
+}
 
+TEST_F(OcrRunTest, TheLayerIsRemovedFromAPageOrTheDocumentAsOneUndoableStep)
+{
+    const QString in = file(u"in.pdf"_s, ModelFixtures::pages(3));
+    const QString recognised = path(u"recognised.pdf"_s);
+    ASSERT_EQ(ocr("reply", in, recognised, {}).status, 0);
+    const QString onePage = path(u"one.pdf"_s);
+    const ToolRun page = folvexdoc({u"ocr-layer"_s, recognised, u"--remove"_s, u"--page"_s, u"2"_s, u"-o"_s, onePage});
+    ASSERT_EQ(page.status, 0) << qPrintable(page.err);
+    EXPECT_EQ(page.out, u"removed 2\n"_s);
+    EXPECT_EQ(text(onePage).count(u"Hello"_s), 2);
+    EXPECT_EQ(folvexdoc({u"ocr-layer"_s, onePage}).out, u"layer 1 1\nlayer 3 1\n"_s);
+
+    // Pages without a layer are passed over; nothing of the recognised text is left.
+    const QString none = path(u"none.pdf"_s);
+    const ToolRun all = folvexdoc({u"ocr-layer"_s, onePage, u"--remove"_s, u"--all"_s, u"-o"_s, none});
+    ASSERT_EQ(all.status, 0) << qPrintable(all.err);
+    EXPECT_EQ(all.out, u"removed 1\nremoved 3\n"_s);
+    EXPECT_EQ(text(none).count(u"Hello"_s), 0);
+    EXPECT_EQ(folvexdoc({u"ocr-layer"_s, none}).out, QString());
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, none}).status, 0);
+
+    const QString undone = path(u"undone.pdf"_s);
+    ASSERT_EQ(folvexdoc({u"ocr-layer"_s, recognised, u"--remove"_s, u"--all"_s, u"-o"_s, undone, u"--undo"_s}).status, 0);
+    EXPECT_EQ(text(undone).count(u"Hello"_s), 3);
+    EXPECT_EQ(folvexdoc({u"ocr-layer"_s, undone}).out, u"layer 1 1\nlayer 2 1\nlayer 3 1\n"_s);
+
+    EXPECT_NE(folvexdoc({u"ocr-layer"_s, recognised, u"--remove"_s, u"-o"_s, undone}).status, 0);
+    EXPECT_NE(folvexdoc({u"ocr-layer"_s, recognised, u"--remove"_s, u"--page"_s, u"9"_s, u"-o"_s, undone}).status, 0);
 }
 
 TEST_F(OcrRunTest, ACancelledRunKeepsThePagesAlreadyRecognised)

@@ -3,6 +3,7 @@
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -28,4 +29,13 @@ inline DocumentWindow *openInWindow(DocumentOpener &opener, const QString &path)
         return nullptr;
     QApplication::processEvents();
     return windows.last();
+}
+
+// The action below `parent` (a window or a menu) titled `title`; none when there is none.
+inline QAction *actionTitled(const QObject &parent, const QString &title)
+{
+    for (QAction *action : parent.findChildren<QAction *>())
+        if (action->text() == title)
+            return action;
+    return nullptr;
 }

@@ -28,13 +28,7 @@ class TextEditActionsTest : public ::testing::Test
 protected:
     void TearDown() override { closeWindowsAndDialogs(m_opener); }
 
-    static QAction *menuItem(DocumentWindow &window, const QString &title)
-    {
-        for (QAction *action : window.findChildren<QAction *>())
-            if (action->text() == title)
-                return action;
-        return nullptr;
-    }
+    static QAction *menuItem(DocumentWindow &window, const QString &title) { return actionTitled(window, title); }
 
     QTemporaryDir m_dir;
     UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};

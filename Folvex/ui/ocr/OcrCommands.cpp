@@ -2,8 +2,10 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/ocr/OcrRun.h"
+#include "model/ocr/OcrTextLayer.h"
 #include "platform/UserDefaults.h"
 #include "services/ocr/OcrLanguages.h"
+#include "ui/dialogs/PageRunSheet.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/ocr/OcrProgressSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -30,7 +32,9 @@ void OcrCommands::addToMenu(QMenu *menu, DocumentWindow *window)
         return action;
     };
     const QList<QAction *> items{item(tr("Recognize Text on Page"), &OcrCommands::recognizePage),
-                                 item(tr("Recognize Text in Document"), &OcrCommands::recognizeDocument)};
+                                 item(tr("Recognize Text in Document"), &OcrCommands::recognizeDocument),
+                                 item(tr("Remove OCR Layer"), &OcrCommands::removeLayerFromPage),
+                                 item(tr("Remove OCR Layer from Document"), &OcrCommands::removeLayerFromDocument)};
     const QList<QAction *> &all = items;
     if (!commands) {
         for (QAction *action : all)
@@ -63,6 +67,28 @@ void OcrCommands::recognizeDocument()
     for (qsizetype index = 0; document && index < document->pageCount(); ++index)
         pages.append(index);
     recognize(pages);
+}
+
+void OcrCommands::removeLayerFromPage()
+{
+    removeLayer({shownPage()});
+}
+
+void OcrCommands::removeLayerFromDocument()
+{
+    if (const auto document = m_window.document())
+        removeLayer(PageArtifactCommands::allPages(*document));
+}
+
+void OcrCommands::removeLayer(const QList<qsizetype> &pages)
+{
+    const auto document = m_window.document();
+    if (m_run || !document)
+        return;
+    auto started = OcrTextLayer::removalRun(document, pages);
+    if (std::holds_alternative<QString>(started))
+        return void(QMessageBox::warning(&m_window, tr("Remove OCR Layer"), std::get<QString>(started)));
+    PageRunSheet::run(&m_window, std::move(std::get<std::unique_ptr<PageContentRun>>(started)), tr("Remove OCR Layer"));
 }
 
 void OcrCommands::recognize(const QList<qsizetype> &pages, std::function<void(bool)> done)

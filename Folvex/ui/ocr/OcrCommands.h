@@ -26,12 +26,16 @@ public:
     void recognize(const QList<qsizetype> &pages, std::function<void(bool)> done = {});
     void recognizePage();
     void recognizeDocument();
+    // Takes the recognised text layer off the page shown, or off every page, as one undo step.
+    void removeLayerFromPage();
+    void removeLayerFromDocument();
     bool isRunning() const { return m_run; }
 
 private:
     explicit OcrCommands(DocumentWindow &window);
     qsizetype shownPage() const;
     void finish(std::function<void(bool)> done);
+    void removeLayer(const QList<qsizetype> &pages);
 
     DocumentWindow &m_window;
     OcrRun *m_run = nullptr;
