@@ -75,9 +75,12 @@ int runSignPad(QStringList arguments, const OpenAnswers &)
     ink.setStrokeWidth(width.isEmpty() ? InkModel::storedWidth(UserDefaults::standard().objectForKey(kWidthKey))
                                        : number(width));
     if (!color.isEmpty()) {
-        const auto parsed = RZColorStrings::colorWithString(color);
+        QList<double> components;
+        for (const QString &part : color.split(u','))
+            components.append(number(part.trimmed()));
+        const auto parsed = components.size() == 4 ? RZColorStrings::colorWithArray(components) : std::nullopt;
         if (!parsed)
-            throw DocUsageError{u"--color takes \"r, g, b, a\""_s};
+            throw DocUsageError{u"--color takes R,G,B,A from 0 to 1"_s};
         ink.setColor(parsed->toQColor());
     }
     for (qsizetype i = 0; i < arguments.size(); ++i) {
