@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/page/PageObjectStandIn.h"
 #include "model/page/RZPDFPage.h"
 #include "render/RZPDFImager.h"
 
@@ -19,9 +20,9 @@ std::shared_ptr<QBPDFAnnotationWidgetSignature> engineField(const RZPDFImprint &
     return std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(field.pdfImprint());
 }
 
-// Draws page 1 of `drawing` into the field's rectangle (origin top left, y down), centred and
-// scaled to fit.
-void drawCentred(QPainter &painter, const std::shared_ptr<QBPDFDocument> &drawing, QSizeF field)
+// Draws page 1 of `drawing` into the field's rectangle (the engine's drawing space, y down),
+// centred and scaled to fit.
+void drawCentred(QPainter &painter, const std::shared_ptr<QBPDFDocument> &drawing, const QRectF &field)
 {
     const auto page = drawing->pageAtIndex(0);
     const auto imager = RZPDFImager::imagerForDocument(drawing);
@@ -31,7 +32,8 @@ void drawCentred(QPainter &painter, const std::shared_ptr<QBPDFDocument> &drawin
     if (size.isEmpty())
         return;
     const double k = std::min(field.width() / size.width(), field.height() / size.height());
-    painter.translate((field.width() - k * size.width()) / 2, (field.height() + k * size.height()) / 2);
+    painter.translate(field.x() + (field.width() - k * size.width()) / 2,
+                      field.y() + (field.height() + k * size.height()) / 2);
     painter.scale(k, -k);
     painter.translate(-page->mediaBox().topLeft());
     imager->setTarget(RZPDFImagerTarget::Pdf);
@@ -42,12 +44,14 @@ void setDrawing(RZPDFDocument &document, const std::shared_ptr<RZPDFImprint> &fi
                 const std::shared_ptr<QBPDFDocument> &drawing)
 {
     const auto engine = engineField(*field);
-    const QSizeF size = engine->rect().size();
+    const QRectF rect = engine->rect();
     if (drawing && drawing->pageCount() > 0)
-        engine->renderSignatureAppearance([&](QPainter &painter) { drawCentred(painter, drawing, size); });
+        engine->renderSignatureAppearance([&](QPainter &painter) { drawCentred(painter, drawing, rect); });
     else
         engine->renderSignatureAppearance({});
-    if (const auto page = field->page())
+    if (const auto standIn = std::dynamic_pointer_cast<PageObjectStandIn>(field))
+        standIn->appearanceChanged();
+    else if (const auto page = field->page())
         page->pageChanged();
     document.setDocumentEdited(true);
 }

@@ -6,14 +6,40 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/signature/InkModel.h"
+#include "render/RZPDFImager.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
+using namespace Qt::StringLiterals;
 
 namespace {
+
+// Where a drawing's page has ink, in points from its top left.
+QRectF inkBounds(const std::shared_ptr<QBPDFDocument> &drawing)
+{
+    const auto page = drawing->pageAtIndex(0);
+    const QSizeF size = page->mediaBox().size();
+    QImage image((size * 4).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(4, -4);
+    painter.translate(0, -size.height());
+    RZPDFImager::imagerForDocument(drawing)->drawPage(*page, painter);
+    painter.end();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return QRectF(ink.x() / 4.0, ink.y() / 4.0, ink.width() / 4.0, ink.height() / 4.0);
+}
 
 TEST(SignatureFieldInkTest, ApplyingIsOneUndoStep)
 {
@@ -42,6 +68,10 @@ TEST(SignatureFieldInkTest, ApplyingIsOneUndoStep)
     ASSERT_TRUE(drawing);
     EXPECT_EQ(drawing->pageAtIndex(0)->mediaBox().size(), QSizeF(100, 50));
 
+    const QRectF inked = inkBounds(drawing);
+    EXPECT_NEAR(inked.left(), 100 - inked.right(), 2);
+    EXPECT_NEAR(inked.top(), 50 - inked.bottom(), 2);
+    EXPECT_GT(inked.width(), 95);
     document->undoManager().undo();
     EXPECT_TRUE(SignatureFieldInk::currentDrawing(*field).isEmpty());
     EXPECT_FALSE(document->undoManager().canUndo());
