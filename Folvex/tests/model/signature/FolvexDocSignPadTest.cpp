@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -32,6 +33,28 @@ TEST(FolvexDocSignPadTest, WritesThePadsSignatureOrRefusesAnEmptyPad)
     EXPECT_EQ(twoFiles.out, u"box none\nstrokes 0\npicture no\n"_s);
     EXPECT_TRUE(twoFiles.err.contains(u"no signature"_s));
     EXPECT_FALSE(QFile::exists(folder.filePath(u"none.pdf"_s)));
+}
+
+TEST(FolvexDocSignPadTest, IdentityCreateKeepsOneFileOrNothing)
+{
+    QTemporaryDir folder;
+    const auto noSessionBus = [] { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); };
+    const ToolRun refused = folvexdoc({u"identity-create"_s, u"--name"_s, u"Signer"_s, u"--email"_s,
+                                       u"sïgner@example.org"_s, u"--store"_s, folder.path()},
+                                      noSessionBus);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+
+    const ToolRun made = folvexdoc({u"identity-create"_s, u"--name"_s, u"Tëst Signer"_s, u"--email"_s,
+                                    u"signer@example.org"_s, u"--store"_s, folder.path()},
+                                   noSessionBus);
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    const QStringList lines = made.out.split(u'\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(u"created "_s));
+    EXPECT_EQ(lines[1], u"file "_s + folder.filePath(lines[0].mid(8) + u".p12"_s));
+    EXPECT_EQ(lines[2], u"-----BEGIN CERTIFICATE-----"_s);
+    EXPECT_EQ(QFile::permissions(lines[1].mid(5)) & 0x0777, QFile::ReadUser | QFile::WriteUser);
 }
 
 } // namespace
