@@ -1,5 +1,6 @@
 #include "model/page/PageObjectStandIn.h"
 
+#include "model/imprints/RZImprintSnapshot.h"
 #include "model/page/FormFieldStandIn.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
@@ -13,6 +14,13 @@ PageObjectStandIn::PageObjectStandIn(ImprintKind kind, const std::shared_ptr<QBP
 {
     // The base published before this class could say what it draws.
     publishSnapshot();
+}
+
+void PageObjectStandIn::appearanceChanged()
+{
+    const auto previous = snapshot();
+    publishSnapshot();
+    reportChange(previous ? previous->bounds : geometry().drawnBounds());
 }
 
 std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(ImprintKind kind,

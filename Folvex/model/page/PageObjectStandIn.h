@@ -21,6 +21,9 @@ public:
     // An annotation shown by its appearance only lists nothing.
     QString displayStringRep() const override;
     void setFieldName(const QString &name) override;
+    // The engine object's appearance changed (a signature written in): publishes what it now
+    // draws and tells the page.
+    void appearanceChanged();
 
 protected:
     PageObjectStandIn(ImprintKind kind, const std::shared_ptr<QBPDFAnnotation> &annotation,

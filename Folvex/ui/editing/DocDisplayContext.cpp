@@ -10,6 +10,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/imprints/text/TextEditSession.h"
+#include "model/signature/SignatureFieldInk.h"
 #include "model/view/editing/PointerEvent.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesKeys.h"
@@ -20,6 +21,7 @@
 #include "ui/document/DocumentWindow.h"
 #include "ui/editing/InPlaceEditor.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/signature/SignaturePadSheet.h"
 #include "ui/signing/SignatureSheet.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
@@ -29,6 +31,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -175,7 +178,7 @@ void DocDisplayContext::assignViews(const std::shared_ptr<RZPDFImprint> &imprint
                                     const PointerEvent &event)
 {
     if (imprint->kind() == ImprintKind::signatureField) {
-        signField(*imprint);
+        writeSignature(imprint, event.viewPoint);
         return;
     }
     const auto shown = m_display.document();
@@ -201,6 +204,29 @@ bool DocDisplayContext::editNewObject(const std::shared_ptr<RZPDFImprint> &impri
     if (const auto sound = std::dynamic_pointer_cast<RZPDFAnnotationSound>(imprint))
         return AttachedFileActions::chooseSoundFile(*sound, m_display.window());
     return true;
+}
+
+void DocDisplayContext::writeSignature(const std::shared_ptr<RZPDFImprint> &field, QPointF viewPoint)
+{
+    const auto engine = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(field->pdfImprint());
+    const auto document = m_display.document();
+    // A signed field shows its signature; writing over it is not offered.
+    if (!engine || engine->digitalSignature() || !document)
+        return;
+    if (!m_signaturePad)
+        m_signaturePad = new SignaturePadSheet(UserDefaults::standard(), &m_display);
+    m_signaturePad->setDrawing(SignatureFieldInk::currentDrawing(*field));
+    m_signaturePad->setCompletion([this, field, weakDocument = std::weak_ptr(document)](int outcome, const QByteArray &pdf) {
+        const auto owner = weakDocument.lock();
+        if (outcome == SignaturePadSheet::cancel || !owner)
+            return;
+        SignatureFieldInk::apply(owner, field, pdf);
+        if (outcome == SignaturePadSheet::sign)
+            QTimer::singleShot(0, &m_display, [this, field] { signField(*field); });
+    });
+    const QPoint at = m_display.viewport()->mapToGlobal(m_display.viewToViewport().map(viewPoint).toPoint());
+    m_signaturePad->move(at);
+    m_signaturePad->show();
 }
 
 void DocDisplayContext::signField(const RZPDFImprint &field)

@@ -2,11 +2,13 @@
 
 #include "model/view/editing/PageViewContext.h"
 
+#include <QPointer>
 #include <QRect>
 
 #include <functional>
 
 class InPlaceEditor;
+class SignaturePadSheet;
 class RZPDFDocDisplay;
 
 // The mouse tools' view of the on-screen page view: its layout and zoom, its repainting,
@@ -62,7 +64,9 @@ public:
     InPlaceEditor &inPlaceEditor() const { return *m_editor; }
 
 private:
-    // A press on an unsigned signature field: the signing sheet, whose Sign saves signed.
+    // A press on an unsigned signature field: the pad to write the signature on, beside the press.
+    void writeSignature(const std::shared_ptr<RZPDFImprint> &field, QPointF viewPoint);
+    // After the pad's Sign: the signing sheet, whose Sign saves signed.
     void signField(const RZPDFImprint &field);
     RZPDFDocDisplay &m_display;
     Repaint m_repaint;
@@ -70,4 +74,5 @@ private:
     InPlaceEditor *m_editor;
     std::function<void(const std::shared_ptr<RZPDFImprint> &)> m_focusHandler;
     std::function<void(const QPoint &globalPosition)> m_contextMenuHandler;
+    QPointer<SignaturePadSheet> m_signaturePad;
 };

@@ -4,6 +4,7 @@
 
 #include <QBPDFKit/signatures/IdentityStore.h>
 #include <QBPDFKit/signatures/KeychainPasswordStore.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -23,6 +24,18 @@ SignatureSheet::SignatureSheet(SigningIdentityChoice::Source source, QWidget *pa
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     m_sign = buttons->addButton(tr("Sign"), QDialogButtonBox::AcceptRole);
     m_sign->setDefault(true);
+    m_newIdentity = buttons->addButton(tr("New Identity…"), QDialogButtonBox::ActionRole);
+    m_newIdentity->hide();
+    connect(m_newIdentity, &QPushButton::clicked, this, [this] {
+        auto *dialog = new IdentityDialog(m_createIdentity, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::accepted, this, [this, dialog] {
+            m_choice.refresh();
+            m_choice.selectCertificate(dialog->identity()->certificateData());
+            refreshIdentities();
+        });
+        dialog->open();
+    });
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -45,6 +58,12 @@ void SignatureSheet::refreshIdentities()
     m_sign->setEnabled(m_choice.selectedIdentity() != nullptr);
 }
 
+void SignatureSheet::setIdentityCreator(IdentityDialog::Create create)
+{
+    m_createIdentity = std::move(create);
+    m_newIdentity->setVisible(bool(m_createIdentity));
+}
+
 void SignatureSheet::showEvent(QShowEvent *event)
 {
     refreshIdentities();
@@ -54,10 +73,13 @@ void SignatureSheet::showEvent(QShowEvent *event)
 void presentDigitalSignatureSheet(const std::shared_ptr<RZPDFDocument> &document, const QString &fieldName,
                                   QWidget *window, std::function<void()> save)
 {
+    static qbpdf::KeychainPasswordStore passwords(QStringLiteral("Folvex"));
     auto *sheet = new SignatureSheet([] {
-        static qbpdf::KeychainPasswordStore passwords(QStringLiteral("Folvex"));
         return qbpdf::IdentityStore(qbpdf::IdentityStore::defaultFolder(), passwords).identities();
     }, window);
+    sheet->setIdentityCreator([](const QString &name, const QString &email, QString *error) {
+        return qbpdf::IdentityStore(qbpdf::IdentityStore::defaultFolder(), passwords).createIdentity(name, email, error);
+    });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(sheet, &QDialog::accepted, window, [sheet, document, fieldName, window, save = std::move(save)] {
         if (const auto refusal = sheet->choice().armSigning(*document, fieldName)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/signing/SigningIdentityChoice.h"
+#include "ui/signing/IdentityDialog.h"
 
 #include <QDialog>
 #include <functional>
@@ -23,6 +24,9 @@ public:
     QPushButton *signButton() const { return m_sign; }
     // Reads the identities again and shows them, keeping the choice.
     void refreshIdentities();
+    // Offers "New Identity…", which makes one with `create` and chooses it.
+    void setIdentityCreator(IdentityDialog::Create create);
+    QPushButton *newIdentityButton() const { return m_newIdentity; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -31,6 +35,8 @@ private:
     SigningIdentityChoice m_choice;
     QComboBox *m_identities = nullptr;
     QPushButton *m_sign = nullptr;
+    QPushButton *m_newIdentity = nullptr;
+    IdentityDialog::Create m_createIdentity;
 };
 
 // Signing the field `fieldName` of the document: the sheet on `window`; Sign arms the document's

@@ -1,0 +1,112 @@
+#include "ui/signature/SignaturePad.h"
+
+#include "render/RZPDFImager.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr QSize kPadSize(400, 150);
+
+} // namespace
+
+SignaturePad::SignaturePad(QWidget *parent)
+    : QWidget(parent)
+    , m_ink(QSizeF(kPadSize))
+{
+    setFixedSize(kPadSize);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::CrossCursor);
+    // Clearing, a picture and the first ink change the whole pad.
+    connect(&m_ink, &InkModel::hasSignatureChanged, this, [this] { update(); });
+}
+
+void SignaturePad::add(InkModel::Phase phase, QPointF point)
+{
+    const QRectF dirty = m_ink.addPoint(phase, point);
+    if (!dirty.isEmpty())
+        update(dirty.toAlignedRect());
+}
+
+void SignaturePad::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_writing = true;
+    add(InkModel::Phase::begin, event->position());
+}
+
+void SignaturePad::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_writing)
+        add(InkModel::Phase::move, event->position());
+}
+
+void SignaturePad::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_writing || event->button() != Qt::LeftButton)
+        return;
+    m_writing = false;
+    add(InkModel::Phase::end, event->position());
+}
+
+void SignaturePad::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void SignaturePad::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    if (m_ink.addDataFromFiles(paths)) {
+        event->acceptProposedAction();
+        update();
+    }
+}
+
+void SignaturePad::drawPicture(QPainter &painter)
+{
+    const QByteArray data = m_ink.signatureData();
+    if (data != m_shownData) {
+        m_shownData = data;
+        m_shown = QBPDFDocument::initWithData(data);
+    }
+    const auto imager = m_shown ? RZPDFImager::imagerForDocument(m_shown) : nullptr;
+    const auto page = m_shown && m_shown->pageCount() > 0 ? m_shown->pageAtIndex(0) : nullptr;
+    if (!imager || !page)
+        return;
+    const QSizeF size = m_ink.pictureSize();
+    painter.save();
+    painter.translate((width() - size.width()) / 2, (height() + size.height()) / 2);
+    painter.scale(1, -1);
+    imager->setSkipDrawingPageBackground(true);
+    imager->drawPage(*page, painter);
+    painter.restore();
+}
+
+void SignaturePad::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setPen(hasFocus() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setClipRect(rect().adjusted(1, 1, -1, -1));
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_ink.hasPicture())
+        drawPicture(painter);
+    else
+        m_ink.drawStrokes(painter);
+}

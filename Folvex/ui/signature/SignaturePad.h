@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/signature/InkModel.h"
+
+#include <QWidget>
+
+class QBPDFDocument;
+
+// The view in which the user writes a signature with the mouse, a pen or a finger (touches
+// reach it as the mouse), or drops one picture file. It feeds the ink model and redraws only
+// the squares around the newest segment. Main thread.
+class SignaturePad : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SignaturePad(QWidget *parent = nullptr);
+
+    InkModel &ink() { return m_ink; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void add(InkModel::Phase phase, QPointF point);
+    void drawPicture(QPainter &painter);
+
+    InkModel m_ink;
+    bool m_writing = false;
+    // The picture's document, read once for drawing.
+    std::shared_ptr<QBPDFDocument> m_shown;
+    QByteArray m_shownData;
+};
