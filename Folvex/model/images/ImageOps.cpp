@@ -81,9 +81,12 @@ QRect cropPixels(QSize pixels, const QRectF &bounds, const QRectF &selection)
     if (bounds.width() <= 0 || bounds.height() <= 0 || kept.width() <= 0 || kept.height() <= 0)
         return {};
     const double sx = pixels.width() / bounds.width(), sy = pixels.height() / bounds.height();
-    const QRectF inPixels((kept.left() - bounds.left()) * sx, (bounds.bottom() - kept.bottom()) * sy,
-                          kept.width() * sx, kept.height() * sy);
-    return inPixels.toAlignedRect().intersected(QRect(QPoint(0, 0), pixels));
+    // Edges rounded to the nearest pixel: a selection at the picture's bounds keeps every pixel.
+    const QPoint topLeft(int(std::lround((kept.left() - bounds.left()) * sx)),
+                         int(std::lround((bounds.bottom() - kept.bottom()) * sy)));
+    const QPoint end(int(std::lround((kept.right() - bounds.left()) * sx)),
+                     int(std::lround((bounds.bottom() - kept.top()) * sy)));
+    return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())).intersected(QRect(QPoint(0, 0), pixels));
 }
 
 QImage crop(const QImage &image, const QRect &pixels)

@@ -192,7 +192,7 @@ bool ImageToolDialog::eventFilter(QObject *watched, QEvent *event)
         if (m_tool == Tool::MakeTransparent)
             m_picked = picturePixel(at);
     } else if (event->type() == QEvent::MouseMove && m_tool == Tool::Crop) {
-        m_dragged = QRect(m_dragStart, at).normalized().intersected(QRect(QPoint(0, 0), m_screenCopy.size()));
+        m_dragged = QRect(m_dragStart, QSize(at.x() - m_dragStart.x(), at.y() - m_dragStart.y())).normalized().intersected(QRect(QPoint(0, 0), m_screenCopy.size()));
     } else {
         return QDialog::eventFilter(watched, event);
     }
