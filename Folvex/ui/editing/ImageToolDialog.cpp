@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kPreviewSide = 480;
+constexpr int kSmallSide = 160;
 
 QSlider *centredSlider(QWidget *parent)
 {
@@ -33,9 +34,15 @@ ImageToolDialog::ImageToolDialog(Tool tool, std::shared_ptr<RZPDFImprint> imprin
 {
     setWindowTitle(title(tool));
     m_picture = ImageToolCommands::pixelsOf(m_imprint);
-    m_screenCopy = m_picture.width() > kPreviewSide || m_picture.height() > kPreviewSide
-                       ? m_picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                       : m_picture;
+    // Previews work on a copy of screen size: large pictures shrunk, small ones enlarged with
+    // their pixels kept sharp so they can be picked.
+    const int side = std::max(m_picture.width(), m_picture.height());
+    if (side > kPreviewSide)
+        m_screenCopy = m_picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    else if (side > 0 && side < kSmallSide)
+        m_screenCopy = m_picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::FastTransformation);
+    else
+        m_screenCopy = m_picture;
     m_dpi = RZImageEditing::dpi(m_picture.size(), m_imprint->geometry().bounds().size());
     auto *layout = new QVBoxLayout(this);
     m_preview = new QLabel(this);

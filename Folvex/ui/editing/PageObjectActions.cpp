@@ -140,7 +140,8 @@ void PageObjectActions::openImageTool(ImageToolDialog::Tool tool)
         return;
     ImageToolDialog dialog(tool, m_dispatch.selection().items().last(), m_context.undoManager(),
                            &m_dispatch.selection(), &m_display);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        m_display.viewport()->update(); // the old picture's place too, not only the new bounds
 }
 
 void PageObjectActions::chooseColor(bool fill)
