@@ -80,6 +80,7 @@ ImageToolCommands::Items run(qbpdf::UndoManager &undo, QStringList &arguments,
     if (op == u"resample") {
         const auto ppi = ImprintArgs::takeNumber(arguments, QStringLiteral("--ppi"));
         const ImageOps::Colour colour = takeColour(arguments);
+        const int jpeg = int(ImprintArgs::takeNumber(arguments, QStringLiteral("--jpeg")).value_or(100));
         operands(arguments, 0);
         const qint64 current =
             RZImageEditing::dpi(ImageToolCommands::pixelsOf(imprint).size(), imprint->geometry().bounds().size());
@@ -91,7 +92,7 @@ ImageToolCommands::Items run(qbpdf::UndoManager &undo, QStringList &arguments,
         return ImageToolCommands::apply(
             undo, ImageToolCommands::targets(imprint, scope),
             [ratio, colour](const QImage &image) { return ImageOps::resample(image, ratio, colour); },
-            ImageToolCommands::resampleName());
+            ImageToolCommands::resampleName(), nullptr, jpeg);
     }
     if (op == u"transparent") {
         const double tolerance = ImprintArgs::takeNumber(arguments, QStringLiteral("--tolerance")).value_or(0);
@@ -150,7 +151,7 @@ int runImageOp(QStringList arguments, const OpenAnswers &answers)
 const DocCommand imageOpCommand(
     "image-op",
     "image-op FILE -o OUT --page N --index I [--scope image|page|document] OP [--undo], OP one of "
-    "crop X0 Y0 X1 Y1 [--fit], adjust SKEW EXPOSURE CONTRAST, resample --ppi D [--gray|--mono], "
+    "crop X0 Y0 X1 Y1 [--fit], adjust SKEW EXPOSURE CONTRAST, resample --ppi D [--gray|--mono] [--jpeg Q], "
     "transparent X Y --tolerance T",
     "runs an image tool as one undo step: image PAGE INDEX W H BPC COLOR per changed picture, undo NAME|none",
     runImageOp, DocCommand::Needs::Gui);

@@ -10,6 +10,10 @@
 
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+
 namespace {
 
 void appendPicturesOf(RZPDFPage &page, ImageToolCommands::Items &items)
@@ -28,6 +32,26 @@ std::shared_ptr<RZPDFImprint> pictureObject(qbpdf::UndoManager &undo, const std:
     if (!PageObjectEdits::isContentImage(*imprint))
         return imprint;
     return PageObjectEdits::replaceImageProxyWithImageImprint(undo, imprint, selection);
+}
+
+std::shared_ptr<const RZImageRep> repOf(const QImage &image, int jpegQuality)
+{
+    if (jpegQuality >= 100 || image.depth() == 1)
+        return RZImageRep::fromImage(image);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(std::max(1, jpegQuality));
+    // JPEG has no alpha: drawn over white as the page shows it.
+    QImage opaque(image.size(), image.allGray() ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter(&opaque).drawImage(0, 0, image);
+    if (!writer.write(opaque))
+        return RZImageRep::fromImage(image);
+    QString error;
+    const auto rep = RZImageRep::fromData(jpeg, &error, QStringLiteral("resampled.jpg"));
+    return rep ? rep : RZImageRep::fromImage(image);
 }
 
 } // namespace
@@ -57,7 +81,7 @@ ImageToolCommands::Items ImageToolCommands::targets(const std::shared_ptr<RZPDFI
 
 ImageToolCommands::Items ImageToolCommands::apply(qbpdf::UndoManager &undo, const Items &targets,
                                                   const Operation &operation, const QString &name,
-                                                  QPointer<ObjectSelection> selection)
+                                                  QPointer<ObjectSelection> selection, int jpegQuality)
 {
     Items changed;
     undo.beginUndoGrouping();
@@ -68,7 +92,7 @@ ImageToolCommands::Items ImageToolCommands::apply(qbpdf::UndoManager &undo, cons
         const auto picture = pictureObject(undo, target, selection);
         if (!picture)
             continue;
-        ImageObjectCommands::changeImageRepForImprint(undo, picture, RZImageRep::fromImage(result),
+        ImageObjectCommands::changeImageRepForImprint(undo, picture, repOf(result, jpegQuality),
                                                       picture->geometry().bounds(), std::nullopt);
         changed.append(picture);
     }

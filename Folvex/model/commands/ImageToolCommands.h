@@ -34,8 +34,9 @@ public:
     static Items targets(const std::shared_ptr<RZPDFImprint> &imprint, Scope scope);
     // Runs `operation` over each target's picture as one step named `name`; a picture the
     // operation cannot change (a null result) is left alone. The objects changed, in order.
+    // `jpegQuality` below 100 stores each result as a JPEG of that quality (not for 1-bit results).
     static Items apply(qbpdf::UndoManager &undo, const Items &targets, const Operation &operation, const QString &name,
-                       QPointer<ObjectSelection> selection = nullptr);
+                       QPointer<ObjectSelection> selection = nullptr, int jpegQuality = 100);
 
     // Cuts the picture to `selection` (page space), which keeps its place, or with `scaleToFit`
     // fills the old frame. None, nothing changed, when the rectangle misses the picture.

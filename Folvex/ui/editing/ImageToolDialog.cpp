@@ -93,6 +93,12 @@ void ImageToolDialog::addControls()
         m_colour->addItems({tr("Colour"), tr("Grey"), tr("Black and White"), tr("Black and White Dithered")});
         form->addRow(tr("Resolution (ppi)"), m_ppi);
         form->addRow(tr("Colours"), m_colour);
+        m_jpeg = new QComboBox(this);
+        for (const int quality : {100, 80, 60, 40})
+            m_jpeg->addItem(quality == 100 ? tr("Unchanged") : tr("JPEG %1 %").arg(quality), quality);
+        form->addRow(tr("Compression"), m_jpeg);
+        // Black and white pictures are never stored as JPEG.
+        connect(m_colour, &QComboBox::currentIndexChanged, this, [this](int index) { m_jpeg->setEnabled(index < 2); });
         connect(m_ppi, &QSpinBox::valueChanged, this, &ImageToolDialog::updatePreview);
         connect(m_colour, &QComboBox::currentIndexChanged, this, &ImageToolDialog::updatePreview);
     } else if (m_tool == Tool::MakeTransparent) {
@@ -225,8 +231,8 @@ void ImageToolDialog::crop(bool scaleToFit)
 
 void ImageToolDialog::applyTo(ImageToolCommands::Scope scope)
 {
-    ImageToolCommands::apply(m_undo, ImageToolCommands::targets(m_imprint, scope), operation(),
-                             title(m_tool), m_selection);
+    ImageToolCommands::apply(m_undo, ImageToolCommands::targets(m_imprint, scope), operation(), title(m_tool),
+                             m_selection, m_jpeg && m_jpeg->isEnabled() ? m_jpeg->currentData().toInt() : 100);
     accept();
 }
 

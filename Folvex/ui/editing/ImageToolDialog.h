@@ -56,6 +56,7 @@ private:
     QSlider *m_skew = nullptr, *m_exposure = nullptr, *m_contrast = nullptr, *m_tolerance = nullptr;
     QSpinBox *m_ppi = nullptr;
     QComboBox *m_colour = nullptr;
+    QComboBox *m_jpeg = nullptr;
     qint64 m_dpi = -1;
     QPoint m_dragStart;
     QRect m_dragged;

@@ -149,10 +149,11 @@ TEST(ImageOpCommand, FolvexdocResamplesCropsAndMakesTransparentAsOneUndoStep)
         return folvexdoc(common + arguments.split(u' '));
     };
 
-    const ToolRun resampled = run(QStringLiteral("resample --ppi 150 --gray"));
+    const ToolRun resampled = run(QStringLiteral("resample --ppi 150 --gray --jpeg 60"));
     ASSERT_EQ(resampled.status, 0) << qPrintable(resampled.err);
     EXPECT_EQ(resampled.out, QStringLiteral("image 1 1 50 50 8 gray\nundo Resample Image\n"));
     EXPECT_EQ(imageRows(out), QStringList{QStringLiteral("image 50 50 gray 8")});
+    EXPECT_TRUE(toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), out}).contains(QStringLiteral(" jpeg ")));
     EXPECT_TRUE(qpdfFindsNoErrors(out));
 
     ASSERT_EQ(run(QStringLiteral("resample --ppi 150 --gray --undo")).status, 0);
