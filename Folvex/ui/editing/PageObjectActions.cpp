@@ -6,6 +6,7 @@
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/SnapEngine.h"
+#include "ui/editing/ImageToolDialog.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAction>
@@ -68,6 +69,16 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
     // Also the editing bar's button while one picture is selected, found by this name.
     m_expandImage = add(tr("Expand Image…"), {}, [this] { expandImage(); });
     m_expandImage->setObjectName(u"expandImage:"_s);
+    const std::pair<ImageToolDialog::Tool, QString> tools[] = {{ImageToolDialog::Tool::Crop, u"cropImage:"_s},
+                                                               {ImageToolDialog::Tool::Adjust, u"adjustImage:"_s},
+                                                               {ImageToolDialog::Tool::Resample, u"resampleImage:"_s},
+                                                               {ImageToolDialog::Tool::MakeTransparent,
+                                                                u"makeTransparent:"_s}};
+    for (const auto &[tool, name] : tools) {
+        QAction *action = add(ImageToolDialog::title(tool) + u"…"_s, {}, [this, tool] { openImageTool(tool); });
+        action->setObjectName(name);
+        m_imageTools.append(action);
+    }
     m_items.append(nullptr);
     m_pageActions.append(add(tr("Place Library Item…"), {}, [this] { placeFromFile(false); }));
     m_pageActions.append(add(tr("Place Stamp…"), {}, [this] { placeFromFile(true); }));
@@ -197,6 +208,8 @@ void PageObjectActions::validate()
     for (QAction *action : m_pageActions)
         action->setEnabled(modifiable && page);
     m_expandImage->setEnabled(modifiable && hasSelection() && m_dispatch.selection().hasSingleImageSelected());
+    for (QAction *action : m_imageTools)
+        action->setEnabled(m_expandImage->isEnabled());
     m_unlockAll->setEnabled(modifiable && page && !page->lockedItemsInLayer(0).isEmpty());
 }
 
@@ -208,6 +221,17 @@ void PageObjectActions::expandImage()
         return;
     ImageObjectCommands::expandImage(m_context.undoManager(), m_dispatch.selection(), page->bounds(),
                                      m_expandImage->text());
+}
+
+void PageObjectActions::openImageTool(ImageToolDialog::Tool tool)
+{
+    const auto document = m_context.document();
+    if (!document || !document->permissions().canModify() || !m_dispatch.selection().hasSingleImageSelected())
+        return;
+    ImageToolDialog dialog(tool, m_dispatch.selection().items().last(), m_context.undoManager(),
+                           &m_dispatch.selection(), &m_display);
+    if (dialog.exec() == QDialog::Accepted)
+        m_display.viewport()->update(); // the old picture's place too, not only the new bounds
 }
 
 void PageObjectActions::chooseColor(bool fill)

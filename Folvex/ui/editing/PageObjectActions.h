@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/commands/ObjectEditCommands.h"
+#include "ui/editing/ImageToolDialog.h"
 
 #include <QObject>
 #include <functional>
@@ -42,6 +43,8 @@ private:
     bool hasSelection() const;
     // Enlarges the one selected picture to fill the editing page.
     void expandImage();
+    // Crop, Adjust, Resample or Make Transparent on the one selected picture.
+    void openImageTool(ImageToolDialog::Tool tool);
     void chooseColor(bool fill);
     void placeFromFile(bool stamp);
     void report(const std::optional<QString> &error);
@@ -55,6 +58,7 @@ private:
     QList<QAction *> m_pageActions;
     QAction *m_unlockAll = nullptr;
     QAction *m_expandImage = nullptr;
+    QList<QAction *> m_imageTools;
     QList<QAction *> m_items;
     QAction *m_noFill = nullptr;
     // The Line Width submenu's choices, after No Fill.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/images/ImageOps.h"
+#include "model/view/editing/ObjectSelection.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <functional>
+#include <memory>
+
+class RZPDFImprint;
+namespace qbpdf {
+class UndoManager;
+}
+
+// The image tools on picture objects: crop, adjust, resample and make transparent, for one
+// picture, every picture of its page or of its document. Each run is one undo step whose
+// pictures change through ImageObjectCommands::changeImageRepForImprint; images of the page
+// content become picture objects first. Widget-free. Main thread.
+class ImageToolCommands
+{
+    Q_DECLARE_TR_FUNCTIONS(ImageToolCommands)
+public:
+    enum class Scope { Image, Page, Document };
+    using Operation = std::function<QImage(const QImage &)>;
+    using Items = QList<std::shared_ptr<RZPDFImprint>>;
+
+    // The pictures a tool on `imprint` changes: it alone, or the pictures of its page or document
+    // (content images included), each page's from the last to the first.
+    // The pixels of a picture object or of an image of the page content.
+    static QImage pixelsOf(const std::shared_ptr<RZPDFImprint> &imprint);
+    static Items targets(const std::shared_ptr<RZPDFImprint> &imprint, Scope scope);
+    // Runs `operation` over each target's picture as one step named `name`; a picture the
+    // operation cannot change (a null result) is left alone. The objects changed, in order.
+    // `jpegQuality` below 100 stores each result as a JPEG of that quality (not for 1-bit results).
+    static Items apply(qbpdf::UndoManager &undo, const Items &targets, const Operation &operation, const QString &name,
+                       QPointer<ObjectSelection> selection = nullptr, int jpegQuality = 100);
+
+    // Cuts the picture to `selection` (page space), which keeps its place, or with `scaleToFit`
+    // fills the old frame. None, nothing changed, when the rectangle misses the picture.
+    static std::shared_ptr<RZPDFImprint> crop(qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &imprint,
+                                              const QRectF &selection, bool scaleToFit,
+                                              QPointer<ObjectSelection> objects = nullptr);
+
+    static QString cropName();
+    static QString adjustName();
+    static QString resampleName();
+    static QString makeTransparentName();
+};

@@ -1,0 +1,172 @@
+#include "model/ModelFixtures.h"
+#include "model/ToolProcess.h"
+
+#include "model/commands/ImageToolCommands.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImageRep.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picture whose left half is red and right half blue.
+std::shared_ptr<const RZImageRep> halves(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 60, 220));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x)
+            image.setPixel(x, y, qRgb(200, 40, 90));
+    return RZImageRep::fromImage(image);
+}
+
+// Two pictures on the first page of two blank ones, one on the second.
+class ImageToolCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        first = place(0, {10, 10, 100, 50});
+        second = place(0, {200, 200, 100, 50});
+        third = place(1, {10, 10, 100, 50});
+    }
+
+    std::shared_ptr<RZPDFImprint> place(qint64 pageIndex, const QRectF &at)
+    {
+        const auto page = document->pageAtIndex(pageIndex);
+        auto picture = RZPDFImprint::imprintWithImageRep(halves({100, 50}), page);
+        picture->geometry().setRectControlPointsOrigin(at.topLeft(), at.bottomRight(), 0);
+        page->imprints();
+        page->insertImprint(picture);
+        return picture;
+    }
+
+    static QSize pixels(const RZPDFImprint &picture) { return picture.content().computeImageRep().size(); }
+
+    std::shared_ptr<RZPDFDocument> document = ModelFixtures::opened(ModelFixtures::pages(2));
+    qbpdf::UndoManager &undo = document->undoManager();
+    std::shared_ptr<RZPDFImprint> first, second, third;
+};
+
+TEST_F(ImageToolCommandsTest, CropKeepsTheKeptPartInPlaceAndUndoPutsThePictureBack)
+{
+    const auto cropped = ImageToolCommands::crop(undo, first, QRectF(10, 10, 50, 50), false);
+    ASSERT_TRUE(cropped);
+    EXPECT_EQ(cropped->geometry().drawnBounds(), QRectF(10, 10, 50, 50));
+    EXPECT_EQ(pixels(*cropped), QSize(50, 50));
+    const QImage kept = cropped->content().computeImageRep();
+    EXPECT_EQ(kept.pixelColor(25, 25).red(), 200);
+    EXPECT_EQ(undo.undoActionName(), ImageToolCommands::cropName());
+    undo.undo();
+    EXPECT_EQ(first->geometry().drawnBounds(), QRectF(10, 10, 100, 50));
+    EXPECT_EQ(pixels(*first), QSize(100, 50));
+}
+
+TEST_F(ImageToolCommandsTest, CropAndScaleToFitCentresThePartInTheOldFrame)
+{
+    const auto cropped = ImageToolCommands::crop(undo, first, QRectF(10, 10, 50, 50), true);
+    ASSERT_TRUE(cropped);
+    EXPECT_EQ(cropped->geometry().drawnBounds(), QRectF(35, 10, 50, 50));
+}
+
+TEST_F(ImageToolCommandsTest, ACropThatMissesThePictureChangesNothing)
+{
+    EXPECT_FALSE(ImageToolCommands::crop(undo, first, QRectF(400, 400, 20, 20), false));
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(pixels(*first), QSize(100, 50));
+}
+
+TEST_F(ImageToolCommandsTest, ScopesReachThePictureItsPageOrItsDocumentAsOneUndoStep)
+{
+    EXPECT_EQ(ImageToolCommands::targets(first, ImageToolCommands::Scope::Image).size(), 1);
+    EXPECT_EQ(ImageToolCommands::targets(first, ImageToolCommands::Scope::Page).size(), 2);
+    const auto all = ImageToolCommands::targets(first, ImageToolCommands::Scope::Document);
+    ASSERT_EQ(all.size(), 3);
+    const auto halve = [](const QImage &image) { return ImageOps::resample(image, 0.5, ImageOps::Colour::Grey); };
+    EXPECT_EQ(ImageToolCommands::apply(undo, all, halve, ImageToolCommands::resampleName()).size(), 3);
+    for (const auto &picture : {first, second, third})
+        EXPECT_EQ(pixels(*picture), QSize(50, 25));
+    EXPECT_EQ(undo.undoActionName(), ImageToolCommands::resampleName());
+    undo.undo();
+    EXPECT_FALSE(undo.canUndo());
+    for (const auto &picture : {first, second, third})
+        EXPECT_EQ(pixels(*picture), QSize(100, 50));
+}
+
+TEST_F(ImageToolCommandsTest, AnOperationWithoutResultLeavesThePictureAlone)
+{
+    const auto outside = [](const QImage &image) { return ImageOps::makeTransparent(image, {500, 0}, 0.5); };
+    EXPECT_TRUE(ImageToolCommands::apply(undo, {first}, outside, ImageToolCommands::makeTransparentName()).isEmpty());
+    EXPECT_FALSE(undo.canUndo());
+}
+
+// A 100 x 100 RGB image of 300 dpi: drawn 24 points wide.
+QByteArray pageWithColourImage()
+{
+    QByteArray pixels;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            for (const int value : {x * 2, 255 - y * 2, 100})
+                pixels.append(char(value));
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "q 24 0 0 24 100 100 cm /Im1 Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceRGB "
+                     "/BitsPerComponent 8", pixels);
+    return pdf.build();
+}
+
+// pdfimages' rows of the file: type, width, height, colour and bits per component of each image.
+QStringList imageRows(const QString &pdf)
+{
+    QStringList rows;
+    const QStringList lines = toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].simplified().split(u' ');
+        if (fields.size() > 7)
+            rows.append(QStringList{fields[2], fields[3], fields[4], fields[5], fields[7]}.join(u' '));
+    }
+    return rows;
+}
+
+TEST(ImageOpCommand, FolvexdocResamplesCropsAndMakesTransparentAsOneUndoStep)
+{
+    if (!have(QStringLiteral("pdfimages")) || !have(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "pdfimages and qpdf are needed to read the images written";
+    QTemporaryDir dir;
+    const QString in = ModelFixtures::writeFile(dir, QStringLiteral("in.pdf"), pageWithColourImage());
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    const QStringList common{QStringLiteral("image-op"), in, QStringLiteral("-o"), out, QStringLiteral("--page"),
+                             QStringLiteral("1"), QStringLiteral("--index"), QStringLiteral("1")};
+    const auto run = [&](const QString &arguments) {
+        return folvexdoc(common + arguments.split(u' '));
+    };
+
+    const ToolRun resampled = run(QStringLiteral("resample --ppi 150 --gray --jpeg 60"));
+    ASSERT_EQ(resampled.status, 0) << qPrintable(resampled.err);
+    EXPECT_EQ(resampled.out, QStringLiteral("image 1 1 50 50 8 gray\nundo Resample Image\n"));
+    EXPECT_EQ(imageRows(out), QStringList{QStringLiteral("image 50 50 gray 8")});
+    EXPECT_TRUE(toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), out}).contains(QStringLiteral(" jpeg ")));
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
+
+    ASSERT_EQ(run(QStringLiteral("resample --ppi 150 --gray --undo")).status, 0);
+    EXPECT_EQ(imageRows(out), QStringList{QStringLiteral("image 100 100 rgb 8")});
+
+    const ToolRun transparent = run(QStringLiteral("transparent 0 0 --tolerance 0.2"));
+    ASSERT_EQ(transparent.status, 0) << qPrintable(transparent.err);
+    EXPECT_TRUE(imageRows(out).contains(QStringLiteral("smask 100 100 gray 8"))) << qPrintable(imageRows(out).join(u'|'));
+
+    const ToolRun cropped = run(QStringLiteral("crop 100 100 112 124"));
+    EXPECT_EQ(cropped.out, QStringLiteral("image 1 1 50 100 8 rgb\nundo Crop Image\n"));
+    EXPECT_NE(run(QStringLiteral("crop 400 400 410 410")).status, 0);
+    EXPECT_EQ(run(QStringLiteral("spin 1")).status, 2);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "model/ModelFixtures.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImageRep.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "ui/editing/ImageToolDialog.h"
+
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A 200 x 100 picture (a grey ramp on white) at (10, 10), 100 x 50 points: 144 dpi.
+class ImageToolDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int x = 50; x < 150; ++x)
+            for (int y = 0; y < 100; ++y)
+                image.setPixel(x, y, qRgb(x, x, x));
+        const auto page = document->pageAtIndex(0);
+        picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
+        picture->geometry().setRectControlPointsOrigin({10, 10}, {110, 60}, 0);
+        page->imprints();
+        page->insertImprint(picture);
+    }
+
+    static void press(ImageToolDialog &dialog, const QString &text)
+    {
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            if (button->text() == text)
+                return button->click();
+        FAIL() << qPrintable(text);
+    }
+
+    // The preview of a shown dialog, for the mouse.
+    static QLabel *shownPreview(ImageToolDialog &dialog)
+    {
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        return dialog.findChild<QLabel *>();
+    }
+
+    static void send(QWidget *widget, QEvent::Type type, QPointF at)
+    {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &event);
+    }
+
+    QImage pixels() const { return picture->content().computeImageRep(); }
+
+    std::shared_ptr<RZPDFDocument> document = ModelFixtures::opened(ModelFixtures::pages(1));
+    qbpdf::UndoManager &undo = document->undoManager();
+    std::shared_ptr<RZPDFImprint> picture;
+};
+
+TEST_F(ImageToolDialogTest, CropTakesTheRectangleDraggedOnThePreview)
+{
+    ImageToolDialog dialog(ImageToolDialog::Tool::Crop, picture, undo, nullptr, nullptr);
+    QLabel *preview = shownPreview(dialog);
+    send(preview, QEvent::MouseButtonPress, {0, 0});
+    send(preview, QEvent::MouseMove, {100, 100});
+    press(dialog, u"Crop"_s);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(undo.undoActionName(), u"Crop Image"_s);
+    EXPECT_EQ(pixels().size(), QSize(100, 100));
+    EXPECT_EQ(picture->geometry().drawnBounds(), QRectF(10, 10, 50, 50));
+}
+
+TEST_F(ImageToolDialogTest, AdjustAppliesTheSlidersAndCancelChangesNothing)
+{
+    {
+        ImageToolDialog cancelled(ImageToolDialog::Tool::Adjust, picture, undo, nullptr, nullptr);
+        press(cancelled, u"Cancel"_s);
+        EXPECT_FALSE(undo.canUndo());
+    }
+    ImageToolDialog dialog(ImageToolDialog::Tool::Adjust, picture, undo, nullptr, nullptr);
+    const auto sliders = dialog.findChildren<QSlider *>();
+    ASSERT_EQ(sliders.size(), 3);
+    sliders[1]->setValue(-100); // exposure: much darker
+    press(dialog, u"Apply"_s);
+    EXPECT_EQ(undo.undoActionName(), u"Adjust Image"_s);
+    EXPECT_LT(qGray(pixels().pixel(5, 5)), 100);
+}
+
+TEST_F(ImageToolDialogTest, ResampleLowersTheResolutionToTheChosenPpi)
+{
+    ImageToolDialog dialog(ImageToolDialog::Tool::Resample, picture, undo, nullptr, nullptr);
+    auto *ppi = dialog.findChild<QSpinBox *>();
+    EXPECT_EQ(ppi->maximum(), 144);
+    ppi->setValue(72);
+    press(dialog, u"Apply to Document"_s);
+    EXPECT_EQ(pixels().size(), QSize(100, 50));
+}
+
+// The picture is read back as drawn on white, so the mask shows only in the saved file
+// (folvexdoc image-op's test); here: no colour clicked, no step.
+TEST_F(ImageToolDialogTest, MakeTransparentNeedsAClickedColour)
+{
+    {
+        ImageToolDialog unpicked(ImageToolDialog::Tool::MakeTransparent, picture, undo, nullptr, nullptr);
+        press(unpicked, u"Make Transparent"_s);
+        EXPECT_FALSE(undo.canUndo());
+    }
+    ImageToolDialog dialog(ImageToolDialog::Tool::MakeTransparent, picture, undo, nullptr, nullptr);
+    send(shownPreview(dialog), QEvent::MouseButtonPress, {2, 2});
+    press(dialog, u"Make Transparent"_s);
+    EXPECT_EQ(undo.undoActionName(), u"Make Transparent"_s);
+}
+
+} // namespace

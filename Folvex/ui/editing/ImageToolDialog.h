@@ -1,0 +1,64 @@
+#pragma once
+
+#include "model/commands/ImageToolCommands.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QRect>
+#include <memory>
+
+class ObjectSelection;
+class QComboBox;
+class QLabel;
+class QSlider;
+class QSpinBox;
+class RZPDFImprint;
+namespace qbpdf {
+class UndoManager;
+}
+
+// The image tools on the one selected picture: a preview of it with the tool's controls. Crop
+// takes a rectangle dragged on the preview; Make Transparent the colour clicked in it; Adjust
+// and Resample show their result live on a screen-size copy. Applying runs the image tool
+// commands (one undo step). Main thread.
+class ImageToolDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Tool { Crop, Adjust, Resample, MakeTransparent };
+
+    ImageToolDialog(Tool tool, std::shared_ptr<RZPDFImprint> imprint, qbpdf::UndoManager &undo,
+                    ObjectSelection *selection, QWidget *parent);
+
+    // The menu title of each tool, also the window's title.
+    static QString title(Tool tool);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void addControls();
+    void addButton(const QString &text, std::function<void()> action);
+    void applyTo(ImageToolCommands::Scope scope);
+    ImageToolCommands::Operation operation() const;
+    void updatePreview();
+    // The preview point `at` in pixels of the full picture.
+    QPoint picturePixel(QPoint at) const;
+    void crop(bool scaleToFit);
+
+    Tool m_tool;
+    std::shared_ptr<RZPDFImprint> m_imprint;
+    qbpdf::UndoManager &m_undo;
+    ObjectSelection *m_selection;
+    QImage m_picture;
+    QImage m_screenCopy;
+    QLabel *m_preview = nullptr;
+    QSlider *m_skew = nullptr, *m_exposure = nullptr, *m_contrast = nullptr, *m_tolerance = nullptr;
+    QSpinBox *m_ppi = nullptr;
+    QComboBox *m_colour = nullptr;
+    QComboBox *m_jpeg = nullptr;
+    qint64 m_dpi = -1;
+    QPoint m_dragStart;
+    QRect m_dragged;
+    std::optional<QPoint> m_picked;
+};
