@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QThreadPool>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,12 @@ constexpr std::chrono::seconds renderWaitAtQuit(2);
 // renderer, which would wait for that render.
 int endAfterRenders(DocumentOpener &documents, int status)
 {
-    if (documents.renderer().stop(renderWaitAtQuit))
+    if (documents.renderer().stop(renderWaitAtQuit)) {
+        // Work still on the shared pool (a text box's drawing, say) may use fonts, which go with
+        // the application.
+        QThreadPool::globalInstance()->waitForDone(int(std::chrono::milliseconds(renderWaitAtQuit).count()));
         return status;
+    }
     QBLogging::log(u"A page render did not finish; quitting without it"_s, __LINE__, __FILE__, __func__);
     std::fflush(nullptr);
     std::_Exit(status);

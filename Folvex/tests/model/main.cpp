@@ -1,5 +1,6 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 // Fonts and colours need a GUI application; the offscreen platform needs no display.
@@ -9,5 +10,9 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Work a test left on the shared pool (a text box's drawing, say) may use fonts, which go
+    // with the application: it ends first.
+    QThreadPool::globalInstance()->waitForDone(10000);
+    return status;
 }
