@@ -12,7 +12,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QThreadPool>
 
 #include <cmath>
 #include <future>
@@ -72,19 +71,20 @@ void TextBoxDrawing::start(const QRectF &area)
     m_box.paint(*job->painter);
     m_running = job;
     const std::weak_ptr<TextBoxDrawing> weakSelf = weak_from_this();
-    QThreadPool::globalInstance()->start([job, weakSelf] {
-        job->promise.set_value(job->close());
-        // Without an event loop the content waits for finish().
-        if (QCoreApplication *application = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                application,
-                [job, weakSelf] {
-                    if (const auto self = weakSelf.lock())
-                        self->complete(job);
-                },
-                Qt::QueuedConnection);
-        }
-    });
+    // Closing the writer embeds the fonts through the font engines this thread's text layout
+    // uses too, which are not safe to share with another thread: it is done here, and only the
+    // installing waits for the event loop.
+    job->promise.set_value(job->close());
+    // Without an event loop the content waits for finish().
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            application,
+            [job, weakSelf] {
+                if (const auto self = weakSelf.lock())
+                    self->complete(job);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TextBoxDrawing::complete(const std::shared_ptr<Job> &job)

@@ -6,12 +6,11 @@
 
 class RZPDFTextImprint;
 
-// Makes a text box's saved drawing without holding up the edit that asked for it. The text is
-// painted into a PDF writer on the box's thread, which is quick; closing the writer (embedding
-// the fonts, the slow part) and turning its page into the box's content are left to a worker,
-// and the content is installed on the box's thread when the worker is done. One drawing runs at a
-// time: areas asked for meanwhile wait, and only the latest is drawn, from the text as it is
-// then. Main thread, as the box.
+// Makes a text box's saved drawing. The text is painted into a PDF writer and the writer closed
+// on the box's thread (closing embeds the fonts through font engines that thread's text layout
+// shares, which no other thread may touch); the content is installed from the event loop. One
+// drawing runs at a time: areas asked for meanwhile wait, and only the latest is drawn, from the
+// text as it is then. Main thread, as the box.
 class TextBoxDrawing : public std::enable_shared_from_this<TextBoxDrawing>
 {
 public:

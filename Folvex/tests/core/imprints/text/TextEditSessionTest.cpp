@@ -99,6 +99,8 @@ TEST(TextEditSessionTest, TypingIsOneUndoStepAndRefitsTheBox)
     auto imprint = box(u"x"_s);
     imprint->setWrap(false);
     imprint->fitSizeBox();
+    // The box's drawing from before the edit is in place first: it shows "x".
+    imprint->finishDrawing();
     TextEditSession session(imprint);
     QSignalSpy edited(&session, &TextEditSession::textWasEdited);
     session.setSelection(1, 1);
