@@ -14,7 +14,6 @@
 #include <QPdfWriter>
 
 #include <cmath>
-#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -27,10 +26,9 @@ struct TextBoxDrawing::Job
     QBuffer buffer{&drawn};
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPainter> painter;
-    std::promise<QByteArray> promise;
-    std::shared_future<QByteArray> content = promise.get_future().share();
+    QByteArray content;
 
-    // The worker's part: the writer closed and its page placed in the area.
+    // The writer closed and its page placed in the area.
     QByteArray close()
     {
         painter.reset();
@@ -74,7 +72,7 @@ void TextBoxDrawing::start(const QRectF &area)
     // Closing the writer embeds the fonts through the font engines this thread's text layout
     // uses too, which are not safe to share with another thread: it is done here, and only the
     // installing waits for the event loop.
-    job->promise.set_value(job->close());
+    job->content = job->close();
     // Without an event loop the content waits for finish().
     if (QCoreApplication *application = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(
@@ -91,7 +89,7 @@ void TextBoxDrawing::complete(const std::shared_ptr<Job> &job)
 {
     if (job != m_running)
         return;
-    const QByteArray content = job->content.get();
+    const QByteArray content = job->content;
     m_running.reset();
     if (!content.isEmpty())
         m_box.content().install(content, job->area);
@@ -104,8 +102,6 @@ void TextBoxDrawing::complete(const std::shared_ptr<Job> &job)
 
 void TextBoxDrawing::finish()
 {
-    while (const auto job = m_running) {
-        job->content.wait();
+    while (const auto job = m_running)
         complete(job);
-    }
 }

@@ -14,14 +14,14 @@ class RZPDFTextImprint;
 class TextBoxDrawing : public std::enable_shared_from_this<TextBoxDrawing>
 {
 public:
-    // A drawing still running when this goes finishes on its worker and is dropped.
+    // A drawing not yet installed when this goes is dropped.
     explicit TextBoxDrawing(RZPDFTextImprint &box) : m_box(box) { }
     TextBoxDrawing(const TextBoxDrawing &) = delete;
     TextBoxDrawing &operator=(const TextBoxDrawing &) = delete;
 
     // Draws the box for `area` (imprint space) now or once the running drawing is done.
     void request(const QRectF &area);
-    // Waits for the running drawing and makes the waiting one here, each installed: the box's
+    // Installs the drawing made and makes the waiting one here: the box's
     // content is then its text's drawing (before a save, or whatever reads the content).
     void finish();
     // Whether a drawing runs or waits.
