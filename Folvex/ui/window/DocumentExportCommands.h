@@ -26,6 +26,8 @@ class UserDefaults;
 // cancel them, and a cancelled or failed export leaves no file. Page images for exports and
 // prints are asked of the window's background page renderer. Failures are shown in an alert.
 // Main thread.
+class ExportCommands;
+
 class DocumentExportCommands : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
                            RZPDFBackgroundPageRenderer &renderer);
 
     const Actions &actions() const { return m_actions; }
+    // File ▸ Export…: the export panel and what it starts.
+    ExportCommands &exportPanelCommands() const { return *m_exportPanel; }
     // Enables the commands by the document's permissions (a menu calls it as it opens).
     void updateActions();
     // Puts the commands into a File menu; without commands (a window that shows no document) the
@@ -90,4 +94,5 @@ private:
     QPointer<QDialog> m_dialog;
     QPointer<RZProgressWindowController> m_progressSheet;
     PageViewPrinter m_printer;
+    ExportCommands *m_exportPanel;
 };
