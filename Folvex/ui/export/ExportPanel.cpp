@@ -57,7 +57,7 @@ ExportPanel::ExportPanel(ExportChoices &choices, bool canPrint, QWidget *parent)
     auto *images = new QWidget;
     auto *imageLayout = new QVBoxLayout(images);
     auto *groups = new QHBoxLayout;
-    groups->addWidget(radioGroup(tr("Color"), m_colorModes,
+    groups->addWidget(radioGroup(tr("Color Mode"), m_colorModes,
                                  {{tr("Color"), ExportChoices::color},
                                   {tr("Grayscale"), ExportChoices::grayscale},
                                   {tr("1-bit"), ExportChoices::oneBit}}));
