@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,15 @@ TEST(LocalExportTest, FolvexdocExportsAndShowsThePanel)
     EXPECT_EQ(codes.filter(u"*"_s), QStringList{u"*LANG_GER"_s});
     run = folvexdoc({u"export-panel"_s, u"--set"_s, u"exportOption=-2"_s, u"--set"_s, u"exportColorMode=2"_s});
     EXPECT_TRUE(run.out.endsWith(u"one-bit off\nseparate on\n"_s)) << qPrintable(run.out);
+
+    EXPECT_EQ(folvexdoc({u"cnv-duration"_s, u"P0Y0M0DT0H5M0S"_s}).out, u"300\n"_s);
+    EXPECT_EQ(folvexdoc({u"cnv-timespan"_s, u"100.7"_s}).out, u"P0Y0M0DT0H0M100S\n"_s);
+    // Without a password (CNV_PASSWORD) the conversion service is not asked.
+    run = folvexdoc({u"convert"_s, source, u"--job-type"_s, u"13"_s, u"-o"_s, dir.filePath(u"R.docx"_s), u"--service"_s,
+                     u"https://svc.invalid/pox"_s, u"--token-url"_s, u"https://sts.invalid/wrap"_s, u"--user"_s, u"u"_s},
+                    [] { ::unsetenv("CNV_PASSWORD"); });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.startsWith(u"error 1000 Conversion failed: No conversion service"_s)) << qPrintable(run.out);
 }
 
 // The OCR helper converts the document as it is in memory: its text into a minimal DOCX or
