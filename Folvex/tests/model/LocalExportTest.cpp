@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -37,6 +38,32 @@ QByteArray textPages()
                       "BT /F1 24 Tf 72 600 Td (Folvex page " + QByteArray::number(page + 1) + ") Tj ET");
     }
     pdf.set(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return pdf.build();
+}
+
+// One page that is only a scan: a grey picture of a line of text, 300 dots per inch.
+QByteArray scannedPage()
+{
+    QImage scan(1500, 300, QImage::Format_Grayscale8);
+    scan.fill(Qt::white);
+    QPainter painter(&scan);
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(80);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(40, 0, 1460, 300), Qt::AlignVCenter, u"Quick brown foxes"_s);
+    painter.end();
+    QByteArray pixels;
+    for (int y = 0; y < scan.height(); ++y)
+        pixels.append(reinterpret_cast<const char *>(scan.constScanLine(y)), scan.width());
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 360 72] /Contents 4 0 R "
+               "/Resources << /XObject << /Im1 5 0 R >> >> >>");
+    pdf.setStream(4, "", "q 360 0 0 72 0 0 cm /Im1 Do Q");
+    pdf.setStream(5, "/Type /XObject /Subtype /Image /Width 1500 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  pixels);
     return pdf.build();
 }
 
@@ -192,6 +219,13 @@ TEST(LocalExportTest, TheHelperConvertsToOfficeFiles)
         EXPECT_EQ(part.status, 0) << c.to;
         for (const char *line : {"Folvex page 1", "Folvex page 2", "Folvex page 3"})
             EXPECT_TRUE(part.out.contains(QString::fromLatin1(line))) << c.to << qPrintable(part.out);
+    }
+    if (QFile::exists(u"/usr/share/tesseract-ocr/5/tessdata/eng.traineddata"_s)) {
+        const QString scan = ModelFixtures::writeFile(dir, u"Scan.pdf"_s, scannedPage());
+        const QString out = dir.filePath(u"Scan.docx"_s);
+        ASSERT_EQ(folvexdoc({u"export"_s, scan, u"--to"_s, u"docx"_s, u"-o"_s, out}).status, 0);
+        const QString text = runProgram(u"unzip"_s, {u"-p"_s, out, u"word/document.xml"_s}).out;
+        EXPECT_TRUE(text.contains(u"brown foxes"_s)) << "a page without text is recognised: " << qPrintable(text);
     }
     const QString locked = ModelFixtures::writeFile(
         dir, u"Locked.pdf"_s, ModelFixtures::encrypted(textPages(), {}, u"owner"_s, 0xFFFFFFFC));

@@ -187,3 +187,29 @@ TEST_F(ExportCommandsTest, FlatteningNeedsFullPrinting)
     EXPECT_EQ(finished.size(), 0);
     EXPECT_EQ(temporaryFolders(), QStringList());
 }
+
+// DOCX is made by the OCR helper from the document as it is; an encrypted document is refused
+// before anything is sent.
+TEST_F(ExportCommandsTest, DOCXComesFromTheHelper)
+{
+    open(ModelFixtures::pages(1));
+    QSignalSpy finished(m_commands.data(), &ExportCommands::finished);
+    panelWith(ExportChoices::docx)->convert();
+    QFileDialog *save = savePanel();
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->selectedFiles().value(0), m_dir.filePath(u"Report.docx"_s));
+    m_commands->openAfterSaving()->setChecked(false);
+    const QString target = m_dir.filePath(u"Out.docx"_s);
+    Q_EMIT save->fileSelected(target);
+    static_cast<QDialog *>(save)->done(QDialog::Accepted);
+    ASSERT_EQ(finished.size(), 1);
+    QFile docx(target);
+    ASSERT_TRUE(docx.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(docx.read(2) == "PK") << "a zip archive";
+    EXPECT_EQ(temporaryFolders(), QStringList());
+
+    open(ModelFixtures::encrypted(ModelFixtures::pages(1), {}, u"owner"_s, 0xFFFFFFFC));
+    panelWith(ExportChoices::docx)->convert();
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox *>(m_commands->dialog()), slowMs);
+    EXPECT_EQ(qobject_cast<QMessageBox *>(m_commands->dialog())->text(), u"Encrypted documents cannot be converted."_s);
+}
