@@ -44,8 +44,6 @@ public:
                            RZPDFBackgroundPageRenderer &renderer);
 
     const Actions &actions() const { return m_actions; }
-    // File ▸ Export…: the export panel and what it starts.
-    ExportCommands &exportPanelCommands() const { return *m_exportPanel; }
     // Enables the commands by the document's permissions (a menu calls it as it opens).
     void updateActions();
     // Puts the commands into a File menu; without commands (a window that shows no document) the
@@ -94,5 +92,6 @@ private:
     QPointer<QDialog> m_dialog;
     QPointer<RZProgressWindowController> m_progressSheet;
     PageViewPrinter m_printer;
+    // File ▸ Export…: the export panel and what it starts.
     ExportCommands *m_exportPanel;
 };
