@@ -197,6 +197,18 @@ TEST_F(ExportCommandsTest, DOCXComesFromTheHelper)
     panelWith(ExportChoices::docx)->convert();
     QFileDialog *save = savePanel();
     ASSERT_TRUE(save);
+    // Cancelling a conversion's save panel asks first; keeping the result shows the panel again.
+    save->reject();
+    auto *question = qobject_cast<QMessageBox *>(m_commands->dialog());
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text(), u"Are you sure you want to discard the converted document?"_s);
+    for (QAbstractButton *button : question->buttons()) {
+        if (button->text() == u"Save Converted Document"_s)
+            button->click();
+    }
+    save = savePanel();
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(save->selectedFiles().value(0), m_dir.filePath(u"Report.docx"_s));
     m_commands->openAfterSaving()->setChecked(false);
     const QString target = m_dir.filePath(u"Out.docx"_s);

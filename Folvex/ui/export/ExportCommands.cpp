@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
@@ -256,11 +257,36 @@ void ExportCommands::askWhereToSave()
     connect(dialog, &QFileDialog::fileSelected, this, &ExportCommands::save);
     connect(dialog, &QDialog::rejected, this, [this] {
         // Not after a save: the result is already in place.
-        if (m_run)
+        if (!m_run)
+            return;
+        // A conversion took long enough to be worth a question; a local export is simply dropped.
+        if (m_run->target >= 0)
+            askToDiscard();
+        else
             end({}, false);
     });
     m_dialog = dialog;
     dialog->open();
+}
+
+void ExportCommands::askToDiscard()
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, DocumentFileCommands::displayName(*m_document),
+                                tr("Are you sure you want to discard the converted document?"), QMessageBox::NoButton,
+                                m_window);
+    box->setInformativeText(tr("If you don't save the converted document, it will be discarded."));
+    QPushButton *discard = box->addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    box->addButton(tr("Save Converted Document"), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [this, box, discard] {
+        if (box->clickedButton() == discard)
+            end({}, false);
+        else
+            QTimer::singleShot(0, this, &ExportCommands::askWhereToSave);
+    });
+    m_dialog = box;
+    box->open();
 }
 
 void ExportCommands::save(const QString &path)

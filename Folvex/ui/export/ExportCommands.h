@@ -64,6 +64,8 @@ private:
     RZProgressWindowController *showProgressSheet(const QString &title, Progress *progress, bool counted);
     void closeProgressSheet();
     void askWhereToSave();
+    // After a conversion's save panel was cancelled: discard the result, or show the panel again.
+    void askToDiscard();
     void save(const QString &path);
     void end(const QString &path, bool saved);
     void alert(const QString &message, const QString &detail);
