@@ -44,6 +44,12 @@ private:
     const int m_bitsPerPixel;
 };
 
+// Colour pages of formats without alpha are drawn without it, which saves a conversion.
+int drawnBits(int target, int bitsPerPixel)
+{
+    return bitsPerPixel == 32 && target != ExportChoices::png ? 24 : bitsPerPixel;
+}
+
 bool writePageFile(const QImage &image, const QString &path, int target)
 {
     QSaveFile file(path);
@@ -91,7 +97,7 @@ LocalExport::LocalExport(RZPDFDocument &document, RZPDFBackgroundPageRenderer &r
             return;
         }
         m_work->tiff.emplace(document, m_work->tiffFile->device(), options.dotsPerInch,
-                             std::make_shared<DepthPageImages>(renderer, options.bitsPerPixel));
+                             std::make_shared<DepthPageImages>(renderer, drawnBits(target, options.bitsPerPixel)));
     }
 }
 
@@ -127,7 +133,8 @@ bool LocalExport::exportNextPage()
             return pageFailure();
     } else {
         const QImage image = PageImaging::imageDataForPage(m_work->renderer, *m_work->pages.at(index),
-                                                           float(m_options.dotsPerInch), m_options.bitsPerPixel);
+                                                           float(m_options.dotsPerInch),
+                                                           drawnBits(target, m_options.bitsPerPixel));
         const QString name = u"Page %1.%2"_s.arg(index + 1, 4, 10, QChar(u'0')).arg(ExportChoices::extension(target));
         if (image.isNull() || !writePageFile(image, QDir(m_resultPath).filePath(name), target))
             return pageFailure();
