@@ -35,10 +35,17 @@ protected:
     void SetUp() override
     {
         // Private temporary folders of exports go here, where the test can see them go.
+        m_hadTemp = qEnvironmentVariableIsSet("TMPDIR");
         m_oldTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", m_temp.path().toUtf8());
     }
-    void TearDown() override { qputenv("TMPDIR", m_oldTemp); }
+    void TearDown() override
+    {
+        if (m_hadTemp)
+            qputenv("TMPDIR", m_oldTemp);
+        else
+            qunsetenv("TMPDIR");
+    }
 
     void open(const QByteArray &pdf)
     {
@@ -68,6 +75,7 @@ protected:
     QTemporaryDir m_dir;
     QTemporaryDir m_temp;
     QByteArray m_oldTemp;
+    bool m_hadTemp = false;
     UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};
     RZPDFBackgroundPageRenderer m_renderer{1, 0};
     QWidget m_window;
