@@ -55,8 +55,8 @@ int runConvert(QStringList arguments, const OpenAnswers &answers)
     DocArgs::expectPositional(arguments, 1);
     if (!read || CNVJobController::downloadExtension(jobType).isEmpty() || output.isEmpty())
         throw DocUsageError{QString::fromLatin1(convertUsage)};
-    // The page count sets the job's time to live.
-    const OpenedDocument opened = openDocument(arguments.first(), answers);
+    // The page count sets the job's time to live; the document is not kept while the file goes up.
+    const quint64 pageCount = quint64(openDocument(arguments.first(), answers).document->pageCount());
     NetworkCNVTransport transport;
     CNVJobController job(service, transport);
     QEventLoop loop;
@@ -82,7 +82,7 @@ int runConvert(QStringList arguments, const OpenAnswers &answers)
         QDir().rmdir(QFileInfo(path).absolutePath());
         loop.quit();
     });
-    if (job.start(arguments.first(), jobType, quint64(opened.document->pageCount()), {}))
+    if (job.start(arguments.first(), jobType, pageCount, {}))
         loop.exec();
     return status;
 }
