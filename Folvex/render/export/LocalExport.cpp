@@ -44,10 +44,10 @@ private:
     const int m_bitsPerPixel;
 };
 
-// Colour pages of formats without alpha are drawn without it, which saves a conversion.
+// The TIFF writer keeps RGB: its colour pages are drawn without alpha, which saves a conversion.
 int drawnBits(int target, int bitsPerPixel)
 {
-    return bitsPerPixel == 32 && target != ExportChoices::png ? 24 : bitsPerPixel;
+    return bitsPerPixel == 32 && target == ExportChoices::tiff ? 24 : bitsPerPixel;
 }
 
 bool writePageFile(const QImage &image, const QString &path, int target)
