@@ -1,5 +1,6 @@
 #include "HelperSession.h"
 
+#include "DocumentConversion.h"
 #include "PageAnalysis.h"
 #include "StdioFrames.h"
 #include "services/ocr/OcrLanguageCodes.h"
@@ -99,8 +100,15 @@ QCborMap HelperSession::recognise(const QCborMap &request)
     return reply;
 }
 
-QCborMap HelperSession::convert(const QCborMap &)
+QCborMap HelperSession::convert(const QCborMap &request)
 {
-    // No converter is built into this helper: the reply says so and names no file.
-    return QCborMap{{"conversionResult"_L1, kEngineFailed}};
+    const QString languages = PageAnalysis::availableLanguages(
+        ocrTesseractCodes(request.value("ocrLanguagePrefs"_L1).toArray().toVariantList()));
+    const std::optional<QString> path = DocumentConversion::convert(
+        QString::fromUtf8(request.value("data"_L1).toByteArray()), request.value("conversion"_L1).toString(), languages,
+        [this](int pages) { return !ask(QCborMap{{"message"_L1, "pagesConverted"_L1}, {"pages"_L1, pages}}) || m_cancelled; });
+    // Without a file the reply names none, and the application reports the failure.
+    if (!path)
+        return QCborMap{{"conversionResult"_L1, kEngineFailed}};
+    return QCborMap{{"conversionResult"_L1, 0}, {"convertedDataPath"_L1, *path}};
 }

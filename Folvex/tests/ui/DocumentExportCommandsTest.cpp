@@ -83,7 +83,7 @@ protected:
 // window without a document shows them off.
 TEST_F(DocumentExportCommandsTest, TheMenuFollowsThePermissions)
 {
-    const QStringList all{u"Flattened PDF…"_s, u"TIFF…"_s, u"Page Images…"_s, u"Plain Text…"_s, u"Rich Text…"_s,
+    const QStringList all{u"Export…"_s, u"Flattened PDF…"_s, u"TIFF…"_s, u"Page Images…"_s, u"Plain Text…"_s, u"Rich Text…"_s,
                           u"Mail Document"_s, u"Mail Flattened Document"_s, u"Print…"_s};
     struct Case
     {
@@ -93,16 +93,16 @@ TEST_F(DocumentExportCommandsTest, TheMenuFollowsThePermissions)
     };
     const Case cases[] = {
         {"everything allowed", 0, all},
-        {"no printing", 4, {u"Plain Text…"_s, u"Rich Text…"_s, u"Mail Document"_s}},
-        {"low resolution only", 2048, {u"Plain Text…"_s, u"Rich Text…"_s, u"Mail Document"_s, u"Print…"_s}},
-        {"no copying", 16, {u"Flattened PDF…"_s, u"TIFF…"_s, u"Page Images…"_s, u"Mail Document"_s,
+        {"no printing", 4, {u"Export…"_s, u"Plain Text…"_s, u"Rich Text…"_s, u"Mail Document"_s}},
+        {"low resolution only", 2048, {u"Export…"_s, u"Plain Text…"_s, u"Rich Text…"_s, u"Mail Document"_s, u"Print…"_s}},
+        {"no copying", 16, {u"Export…"_s, u"Flattened PDF…"_s, u"TIFF…"_s, u"Page Images…"_s, u"Mail Document"_s,
                              u"Mail Flattened Document"_s, u"Print…"_s}},
     };
     for (const Case &c : cases) {
         open(ModelFixtures::encrypted(ModelFixtures::pages(1), {}, u"owner"_s, 0xFFFFFFFC & ~c.denied));
         QMenu file;
         DocumentExportCommands::addToMenu(&file, m_commands);
-        EXPECT_EQ(titles(file), (QStringList{u"Export"_s, u"Mail Document"_s, u"Mail Flattened Document"_s, u"-"_s, u"Print…"_s}))
+        EXPECT_EQ(titles(file), (QStringList{u"Export…"_s, u"Export"_s, u"Mail Document"_s, u"Mail Flattened Document"_s, u"-"_s, u"Print…"_s}))
             << c.name;
         EXPECT_EQ(enabledTitles(file), c.enabled) << c.name;
         delete m_commands;

@@ -25,7 +25,7 @@ TextEditActions::TextEditActions(RZPDFDocDisplay &display, PageViewContext &cont
     m_selectionActions.append(add(tr("Redact Block"), QKeySequence(u"Ctrl+Shift+B"_s), [this] {
         redact(Redaction::Mode::block);
     }));
-    m_selectionActions.append(add(tr("Redact Erase"), QKeySequence(u"Ctrl+Shift+E"_s), [this] {
+    m_selectionActions.append(add(tr("Redact Erase"), QKeySequence(u"Ctrl+Shift+R"_s), [this] {
         redact(Redaction::Mode::erase);
     }));
     m_items.append(nullptr);

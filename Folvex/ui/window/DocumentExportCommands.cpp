@@ -12,6 +12,7 @@
 #include "render/export/PageImaging.h"
 #include "render/export/TiffPageImages.h"
 #include "ui/dialogs/RZProgressWindowController.h"
+#include "ui/export/ExportCommands.h"
 #include "ui/window/DocumentFileCommands.h"
 
 #include <QAction>
@@ -96,8 +97,9 @@ struct DocumentExportCommands::PageRun
 DocumentExportCommands::DocumentExportCommands(QWidget *window, std::shared_ptr<RZPDFDocument> document,
                                                UserDefaults &defaults, RZPDFBackgroundPageRenderer &renderer)
     : QObject(window), m_window(window), m_document(std::move(document)), m_defaults(defaults), m_renderer(renderer),
-      m_printer(renderer, m_document, {})
+      m_printer(renderer, m_document, {}), m_exportPanel(new ExportCommands(window, m_document, defaults, renderer))
 {
+    m_exportPanel->setParent(this);
     makeActions();
     updateActions();
 }
@@ -151,6 +153,12 @@ void DocumentExportCommands::updateActions()
 
 void DocumentExportCommands::addToMenu(QMenu *file, DocumentExportCommands *commands)
 {
+    if (commands) {
+        file->addAction(commands->m_exportPanel->exportAction());
+        connect(file, &QMenu::aboutToShow, commands->m_exportPanel, &ExportCommands::updateAction);
+    } else {
+        file->addAction(tr("Export…"))->setEnabled(false);
+    }
     QMenu *exportMenu = file->addMenu(tr("Export"));
     for (const Item &item : items) {
         QMenu *menu = item.inExportMenu ? exportMenu : file;

@@ -26,6 +26,8 @@ class UserDefaults;
 // cancel them, and a cancelled or failed export leaves no file. Page images for exports and
 // prints are asked of the window's background page renderer. Failures are shown in an alert.
 // Main thread.
+class ExportCommands;
+
 class DocumentExportCommands : public QObject
 {
     Q_OBJECT
@@ -90,4 +92,6 @@ private:
     QPointer<QDialog> m_dialog;
     QPointer<RZProgressWindowController> m_progressSheet;
     PageViewPrinter m_printer;
+    // File ▸ Export…: the export panel and what it starts.
+    ExportCommands *m_exportPanel;
 };
