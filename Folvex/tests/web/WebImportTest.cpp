@@ -15,7 +15,11 @@
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -226,6 +230,12 @@ TEST(WebImportCommand, PageLimitAndRemotePagesNeverPullInLocalFiles)
     EXPECT_GE(pages, 1);
     EXPECT_LE(pages, 2);
 
+    const DocRun nothing = runFolvexdoc({u"web-import"_s, site.url(u"site/index.html"_s).toString(), u"-o"_s,
+                                         site.folder() + u"/none.pdf"_s, u"--max-pages"_s, u"0"_s});
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_TRUE(nothing.err.contains(u"No web page could be imported."_s)) << qPrintable(nothing.err);
+    EXPECT_FALSE(QFile::exists(site.folder() + u"/none.pdf"_s));
+
     const QString lured = site.folder() + u"/lured.pdf"_s;
     const DocRun anywhere = runFolvexdoc({u"web-import"_s, site.url(u"lure.html"_s).toString(), u"-o"_s, lured,
                                           u"--scope"_s, u"2"_s});
@@ -282,6 +292,33 @@ TEST(WebImportPanel, CreateOpensTheImportAsAnUntitledWindow)
     EXPECT_TRUE(window->document()->fileURL().isEmpty());
     EXPECT_EQ(defaults.stringForKey(u"HTMLImportURL"_s), typed);
     window->closeWithoutAsking();
+}
+
+TEST(WebImportPanel, TextWithoutAnAddressIsRefusedAndThePanelStays)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(u"prefs.conf"_s));
+    QBPreferencesManager preferences(defaults);
+    DocumentOpener opener(preferences);
+    QPointer<WebImportPanel> panel = new WebImportPanel(opener, defaults, WebImportSettings::points);
+    panel->show();
+    panel->addressField()->setText(u"nothing to see"_s);
+    QString alert;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            alert = box->text();
+            box->accept();
+        }
+    });
+    panel->create();
+    EXPECT_EQ(alert, u"Invalid URL"_s);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isImporting());
+    EXPECT_TRUE(panel->isVisible());
+    // Cancel keeps what was typed.
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_EQ(defaults.stringForKey(u"HTMLImportURL"_s), u"nothing to see"_s);
+    QApplication::processEvents();
 }
 
 } // namespace

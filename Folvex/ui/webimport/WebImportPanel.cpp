@@ -146,7 +146,9 @@ void WebImportPanel::create()
     m_settings.save(m_defaults);
     const auto address = WebImportSettings::addressIn(m_settings.urlString);
     if (!address) {
-        QMessageBox::warning(this, tr("Invalid URL"), tr("Type the address of a web page, or choose a local index file."));
+        QMessageBox alert(QMessageBox::Warning, windowTitle(), tr("Invalid URL"), QMessageBox::Ok, this);
+        alert.setInformativeText(tr("Type the address of a web page, or choose a local index file."));
+        alert.exec();
         return;
     }
     m_import = std::make_unique<WebImport>(
