@@ -16,15 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-qint64 number(const QString &text, const QString &option)
-{
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    if (!ok || value < 0)
-        throw DocUsageError{u"%1 needs a number"_s.arg(option)};
-    return value;
-}
-
 QPageLayout layoutFrom(QStringList &arguments)
 {
     const QString paper = DocArgs::takeOption(arguments, u"--paper"_s).toLower();
@@ -35,8 +26,8 @@ QPageLayout layoutFrom(QStringList &arguments)
     if (const qsizetype at = arguments.indexOf(u"--margins"_s); at >= 0) {
         if (at + 4 >= arguments.size())
             throw DocUsageError{u"--margins needs T L B R"_s};
-        margins = QMarginsF(number(arguments.at(at + 2), u"--margins"_s), number(arguments.at(at + 1), u"--margins"_s),
-                            number(arguments.at(at + 4), u"--margins"_s), number(arguments.at(at + 3), u"--margins"_s));
+        const auto margin = [&](qsizetype offset) { return double(DocArgs::indexFromZero(arguments.at(at + offset))); };
+        margins = QMarginsF(margin(2), margin(1), margin(4), margin(3));
         arguments.remove(at, 5);
     }
     return QPageLayout(QPageSize(paper == u"a4" ? QPageSize::A4 : QPageSize::Letter),
@@ -63,11 +54,11 @@ int runWebImport(QStringList arguments, const OpenAnswers &)
     const QString out = DocArgs::takeOption(arguments, u"-o"_s);
     WebImportRequest request;
     if (const QString levels = DocArgs::takeOption(arguments, u"--levels"_s); !levels.isEmpty())
-        request.options.levels = number(levels, u"--levels"_s);
+        request.options.levels = DocArgs::indexFromZero(levels);
     if (const QString scope = DocArgs::takeOption(arguments, u"--scope"_s); !scope.isEmpty())
-        request.options.followOption = qint32(number(scope, u"--scope"_s));
+        request.options.followOption = qint32(DocArgs::indexFromZero(scope));
     if (const QString pages = DocArgs::takeOption(arguments, u"--max-pages"_s); !pages.isEmpty())
-        request.options.maximumPages = number(pages, u"--max-pages"_s);
+        request.options.maximumPages = DocArgs::indexFromZero(pages);
     request.includeURLs = !DocArgs::takeFlag(arguments, u"--no-urls"_s);
     request.layout = layoutFrom(arguments);
     DocArgs::expectPositional(arguments, 1);
