@@ -64,6 +64,10 @@ void WebImport::start()
 {
     *m_cancelled = false;
     m_ignored.clear();
+    if (const QString reason = m_loader->unavailableReason(); !reason.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this, reason] { Q_EMIT finished({{}, reason, {}, {}}); }, Qt::QueuedConnection);
+        return;
+    }
     m_crawl->start(m_request.first);
 }
 

@@ -1,7 +1,6 @@
 #include "services/webimport/WebPageLoader.h"
 
 #include "model/commands/PageStamps.h"
-#include "platform/QBLogging.h"
 #include "services/webimport/WebPagePrinter.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -23,10 +22,7 @@ WebPageLoader::WebPageLoader(const QPageLayout &layout, bool includeURLs) : m_la
         m_layout.setMinimumMargins({});
         m_layout.setMargins(margins);
     }
-    QString error;
-    m_printer = WebPagePrinter::create(m_layout, &error);
-    if (!m_printer)
-        QBLogging::write(error);
+    m_printer = WebPagePrinter::create(m_layout, &m_unavailableReason);
 }
 
 WebPageLoader::~WebPageLoader() = default;

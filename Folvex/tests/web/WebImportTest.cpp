@@ -29,6 +29,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -265,6 +267,16 @@ TEST(HtmlToPdfCommand, ConvertsALocalFileAndReportsAMissingOne)
     const DocRun missing = runFolvexdoc({u"html-to-pdf"_s, site.folder() + u"/absent.html"_s, u"-o"_s, out}, 10000);
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_LT(clock.elapsed(), 10000);
+
+    // As root with the sandbox on, the engine would end the whole program: it is not started.
+    if (geteuid() == 0) {
+        QProcessEnvironment sandboxed = QProcessEnvironment::systemEnvironment();
+        sandboxed.remove(u"QTWEBENGINE_DISABLE_SANDBOX"_s);
+        sandboxed.remove(u"QTWEBENGINE_CHROMIUM_FLAGS"_s);
+        const DocRun refused = runFolvexdoc({u"html-to-pdf"_s, site.folder() + u"/note.html"_s, u"-o"_s, out}, 10000, sandboxed);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_TRUE(refused.err.contains(u"QTWEBENGINE_DISABLE_SANDBOX=1"_s)) << qPrintable(refused.err);
+    }
 }
 
 TEST(WebImportPanel, CreateOpensTheImportAsAnUntitledWindow)

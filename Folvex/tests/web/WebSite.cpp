@@ -71,9 +71,11 @@ bool webEngineWorks(QString *reason)
     return failure.isEmpty();
 }
 
-DocRun runTool(const QString &program, const QStringList &arguments, int timeoutMilliseconds)
+DocRun runTool(const QString &program, const QStringList &arguments, int timeoutMilliseconds,
+               const QProcessEnvironment &environment)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     DocRun run;
     if (!process.waitForFinished(timeoutMilliseconds)) {
@@ -87,7 +89,7 @@ DocRun runTool(const QString &program, const QStringList &arguments, int timeout
     return run;
 }
 
-DocRun runFolvexdoc(const QStringList &arguments, int timeoutMilliseconds)
+DocRun runFolvexdoc(const QStringList &arguments, int timeoutMilliseconds, const QProcessEnvironment &environment)
 {
-    return runTool(QStringLiteral(FOLVEXDOC_PATH), arguments, timeoutMilliseconds);
+    return runTool(QStringLiteral(FOLVEXDOC_PATH), arguments, timeoutMilliseconds, environment);
 }

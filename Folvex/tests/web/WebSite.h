@@ -38,5 +38,7 @@ struct DocRun
     QString out;
     QString err;
 };
-DocRun runFolvexdoc(const QStringList &arguments, int timeoutMilliseconds = 120000);
-DocRun runTool(const QString &program, const QStringList &arguments, int timeoutMilliseconds = 120000);
+DocRun runFolvexdoc(const QStringList &arguments, int timeoutMilliseconds = 120000,
+                    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+DocRun runTool(const QString &program, const QStringList &arguments, int timeoutMilliseconds = 120000,
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
