@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPushButton>
@@ -297,6 +298,7 @@ TEST(WebImportPanel, CreateOpensTheImportAsAnUntitledWindow)
     panel->addressField()->setText(typed);
     QTest::mouseClick(panel->createButton(), Qt::LeftButton);
     EXPECT_TRUE(panel->isImporting());
+    EXPECT_EQ(panel->processedLabel()->text().toStdString(), "Processing 1 of 1 web pages.");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 60000));
     DocumentWindow *window = opener.windows().value(0);
     ASSERT_NE(window, nullptr);
