@@ -217,7 +217,6 @@ void WebImportPanel::importFinished(const WebImportResult &result)
 {
     const auto document = result.pdf.isEmpty() ? nullptr : WebImportAssembly::untitledDocument(result.pdf);
     if (!document) {
-        Q_EMIT failed(result.errorMessage);
         QMessageBox::warning(this, windowTitle(), result.errorMessage.isEmpty() ? WebImport::noPageMessage() : result.errorMessage);
         close();
         return;

@@ -44,9 +44,6 @@ public:
     QLabel *processedLabel() const { return m_processed; }
     QPushButton *createButton() const { return m_create; }
 
-Q_SIGNALS:
-    void failed(const QString &message);
-
 protected:
     void reject() override { cancelPanel(); }
     // Closing ends a running import, or keeps the settings shown.
