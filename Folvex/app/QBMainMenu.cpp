@@ -21,6 +21,7 @@
 #include "ui/window/SaveOptimizedCommand.h"
 #include "ui/window/SidebarController.h"
 #include "ui/window/ViewCommands.h"
+#include "ui/webimport/WebImportPanel.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -82,6 +83,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
 
     QMenu *file = bar->addMenu(QObject::tr("&File"));
     NewDocumentCommands::addToMenu(file, delegate.documents(), document);
+    WebImportPanel::addToMenu(file, delegate.documents());
     file->addAction(QObject::tr("&Open…"), QKeySequence(Qt::CTRL | Qt::Key_O), d, &QBAppDelegate::openDocument);
     addRecentMenu(file, delegate);
     file->addAction(QObject::tr("New &Portfolio"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), d, &QBAppDelegate::newPortfolio);

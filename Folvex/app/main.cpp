@@ -63,6 +63,8 @@ QStringList filesToOpen(int argc, char **argv)
 int main(int argc, char **argv)
 {
     const QStringList files = filesToOpen(argc, argv);
+    // The web import's engine shares its drawing contexts with the application's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     describeApplication();
     application.setQuitOnLastWindowClosed(false);

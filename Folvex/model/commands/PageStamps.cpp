@@ -81,6 +81,21 @@ std::optional<QByteArray> standardFontBand(QSizeF band, const QFont &font, const
     return pdf.finish(band, content, "<< /Font << /F1 1 0 R >> >>");
 }
 
+// The band's one-page PDF with the texts on one line: in a standard font when it can, else
+// painted.
+QByteArray textBand(QSizeF band, const QFont &font, const QColor &color, const QList<std::pair<QString, double>> &texts)
+{
+    if (const auto standard = standardFontBand(band, font, color, texts))
+        return *standard;
+    const double descent = QFontMetricsF(font).descent();
+    return RZOnePagePDF::drawn(band, [&](QPainter &painter) {
+        painter.setFont(font);
+        painter.setPen(color);
+        for (const auto &[text, x] : texts)
+            painter.drawText(QPointF(x, band.height() - descent), text);
+    });
+}
+
 QRectF visibleBox(QBPDFPage &page)
 {
     return page.hasCropBox() ? page.cropBox().intersected(page.mediaBox()) : page.mediaBox();
@@ -118,17 +133,22 @@ std::optional<bool> stampHeaderFooter(RZPDFPage &page, qsizetype index, qsizetyp
     place(texts.parts[HeaderFooterSettings::left], settings.leftMargin, 0);
     place(texts.parts[HeaderFooterSettings::right], band.width() - settings.rightMargin, 1);
     place(texts.parts[HeaderFooterSettings::centre], band.width() * 0.5, 0.5);
-    const auto standard = standardFontBand(band, settings.font, settings.color, placed);
-    const QByteArray pdf = standard ? *standard : RZOnePagePDF::drawn(band, [&](QPainter &painter) {
-        painter.setFont(settings.font);
-        painter.setPen(settings.color);
-        for (const auto &[text, x] : placed)
-            painter.drawText(QPointF(x, band.height() - metrics.descent()), text);
-    });
+    const QByteArray pdf = textBand(band, settings.font, settings.color, placed);
     const QString subtype = settings.isHeader() ? header : footer;
     pdfPage->removeArtifacts(subtype, false);
     if (!embed(*pdfPage, pdf, QPointF(box.left(), settings.lineBottom(box)), false,
                settings.isHeader() ? Subtype::header : Subtype::footer, 1.0, subtype))
+        return std::nullopt;
+    return true;
+}
+
+std::optional<bool> stampFooterLine(QBPDFPage &page, const QString &text, const QRectF &band, const QFont &font,
+                                    const QColor &color)
+{
+    if (text.isEmpty())
+        return false;
+    const QByteArray pdf = textBand(band.size(), font, color, {{text, 0.0}});
+    if (!embed(page, pdf, band.topLeft(), false, Subtype::footer, 1.0, footer))
         return std::nullopt;
     return true;
 }

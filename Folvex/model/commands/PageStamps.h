@@ -4,11 +4,15 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <memory>
 #include <optional>
 
 class QBPDFImprint;
+class QBPDFPage;
+class QColor;
+class QFont;
 class RZPDFPage;
 
 // What header, footer and watermark runs do to one page: the engine stamps a one-page PDF into
@@ -26,6 +30,11 @@ inline const QString footer = QStringLiteral("Footer");
 // for a page with no text to show.
 std::optional<bool> stampHeaderFooter(RZPDFPage &page, qsizetype index, qsizetype pageCount,
                                       const HeaderFooterSettings &settings);
+
+// One line of text stamped as a footer in `band` (page space: its x and y the lower left
+// corner); false for an empty text.
+std::optional<bool> stampFooterLine(QBPDFPage &page, const QString &text, const QRectF &band, const QFont &font,
+                                    const QColor &color);
 
 // What a watermark shows: a page object where it stands, or a text or a picture centred on the
 // page.

@@ -1,0 +1,50 @@
+#include "services/webimport/WebPagePrinter.h"
+
+#include "services/scripting/ScriptRuntime.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The engine ends the whole process when it is started as root with its sandbox on: the user's
+// open documents would go with it. Whether to turn the sandbox off is the user's choice.
+bool sandboxRefusesRoot()
+{
+    return geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")
+           && !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(u"--no-sandbox"_s);
+}
+
+} // namespace
+
+std::unique_ptr<WebPagePrinter> WebPagePrinter::create(const QPageLayout &layout, QString *error)
+{
+    if (sandboxRefusesRoot()) {
+        *error = u"The web engine cannot run as root with its sandbox on: set QTWEBENGINE_DISABLE_SANDBOX=1 to import web pages as root."_s;
+        return nullptr;
+    }
+    const QString file = moduleFile();
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
+        *error = u"The web engine cannot be loaded: %1 is missing"_s.arg(file);
+        return nullptr;
+    }
+    // QLibrary does not unload a module when the object goes: it stays loaded.
+    QLibrary module(file);
+    const auto entry = reinterpret_cast<Entry>(module.resolve(entryName));
+    if (!entry) {
+        *error = u"The web engine cannot be loaded: %1"_s.arg(module.errorString());
+        return nullptr;
+    }
+    return std::unique_ptr<WebPagePrinter>(entry(layout));
+}
+
+QString WebPagePrinter::moduleFile()
+{
+    const QString scriptModule = ScriptRuntime::moduleFile();
+    return scriptModule.isEmpty() ? QString()
+                                  : QFileInfo(scriptModule).absolutePath() + QStringLiteral("/" FOLVEX_WEB_ENGINE_FILE);
+}
