@@ -13,14 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray bigEndian(const QList<qint16> &samples)
-{
-    QByteArray bytes;
-    for (const qint16 sample : samples)
-        bytes.append(char(sample >> 8)).append(char(sample & 0xFF));
-    return bytes;
-}
-
 class FolvexDocLinksTest : public FolderTest
 {
 protected:
@@ -128,7 +120,7 @@ TEST_F(FolvexDocLinksTest, RecordedSoundsLandInTheAnnotation)
         heard.append(qint16(i * 7 - 15000));
     const QByteArray samples(reinterpret_cast<const char *>(heard.constData()), heard.size() * 2);
     const QString microphone = path(u"heard.wav"_s);
-    ASSERT_TRUE(QBPDFSound::soundWithData(bigEndian(heard), 44100, 1, 16)->writeAudioFile(microphone));
+    ASSERT_TRUE(QBPDFSound::soundWithData(ModelFixtures::bigEndianSamples(heard), 44100, 1, 16)->writeAudioFile(microphone));
 
     ToolRun result = run({u"sound-record"_s, one, u"-o"_s, path(u"rec.pdf"_s), u"--page"_s, u"1"_s, u"--at"_s, u"80"_s,
                           u"80"_s, u"--from"_s, microphone});

@@ -17,15 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Big-endian 16-bit samples, as a sound stream keeps them.
-QByteArray bigEndian(const QList<qint16> &samples)
-{
-    QByteArray bytes;
-    for (const qint16 sample : samples)
-        bytes.append(char(sample >> 8)).append(char(sample & 0xFF));
-    return bytes;
-}
-
 // A page holding a new sound icon, and its panel's state over fake devices.
 struct SoundPanel
 {
@@ -56,7 +47,7 @@ class SoundPlayback : public ::testing::Test, public SoundPanel
 // Play, pause, resume and stop keep one player; only showing the panel again makes a new one.
 TEST_F(SoundPlayback, ThePanelPlaysPausesResumesAndStops)
 {
-    giveSound(bigEndian({1, -2, 300, -32768, 32767}), 8000, 1, 16);
+    giveSound(ModelFixtures::bigEndianSamples({1, -2, 300, -32768, 32767}), 8000, 1, 16);
     int changes = 0;
     player.changed = [&changes] { ++changes; };
     player.appear();
@@ -108,10 +99,10 @@ TEST_F(SoundPlayback, TheDeviceGetsLinearSamples)
         QList<qint16> expected;
     };
     const Case cases[] = {
-        {bigEndian({5, -5, 1000, -1000}), 2, 16, {5, -5, 1000, -1000}},
+        {ModelFixtures::bigEndianSamples({5, -5, 1000, -1000}), 2, 16, {5, -5, 1000, -1000}},
         {QByteArray("\x00\x7f\x80\xff", 4), 1, 8, {0, 127 * 256, -128 * 256, -256}},
         // A stray sample without its second channel is not played.
-        {bigEndian({7, 8, 9}), 2, 16, {7, 8}},
+        {ModelFixtures::bigEndianSamples({7, 8, 9}), 2, 16, {7, 8}},
     };
     for (const Case &c : cases) {
         giveSound(c.stream, 11025, c.channels, c.bits);
