@@ -1,4 +1,5 @@
 #include "DocCommand.h"
+#include "FileAudioSystem.h"
 #include "ImprintCommandSupport.h"
 #include "OpenedDocument.h"
 
@@ -7,6 +8,9 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "model/sidebar/AttachmentFiles.h"
+#include "model/sound/PlayerState.h"
+#include "model/sound/SoundRecorderModel.h"
+#include "platform/UserDefaults.h"
 
 #include <QBPDFKit/annotations/QBPDFSound.h>
 #include <QBPDFKit/files/QBPDFFile.h>
@@ -24,23 +28,32 @@ struct Placement
     QString chosen;
 };
 
-// The options of a command that places an icon and ends its sheet with a file or Cancel.
-Placement placementFrom(QStringList &arguments, const OpenAnswers &answers, const char *usage)
+// The options of a command that places an icon, its own options taken before: `valid` says
+// whether they were.
+Placement placementFrom(QStringList &arguments, const OpenAnswers &answers, const char *usage, bool valid)
 {
     Placement placement;
     placement.pageNumber = DocArgs::takePageNumber(arguments);
     placement.out = DocArgs::takeOption(arguments, QStringLiteral("-o"));
     const std::optional<QPointF> at = ImprintArgs::takePair(arguments, QStringLiteral("--at"));
-    placement.chosen = DocArgs::takeOption(arguments, QStringLiteral("--file"));
-    const bool cancel = DocArgs::takeFlag(arguments, QStringLiteral("--cancel"));
     DocArgs::expectPositional(arguments, 1);
-    if (placement.pageNumber == 0 || placement.out.isEmpty() || !at || placement.chosen.isEmpty() == !cancel)
+    if (placement.pageNumber == 0 || placement.out.isEmpty() || !at || !valid)
         throw DocUsageError{QString::fromUtf8(usage)};
     placement.at = *at;
     placement.opened = openDocument(arguments.first(), answers);
     placement.page = ImprintArgs::page(*placement.opened.document, placement.pageNumber);
     // The page's objects are read before the new one joins them.
     placement.page->imprints();
+    return placement;
+}
+
+// The options of a command that places an icon and ends its sheet with a file or Cancel.
+Placement placementFrom(QStringList &arguments, const OpenAnswers &answers, const char *usage)
+{
+    const QString chosen = DocArgs::takeOption(arguments, QStringLiteral("--file"));
+    const bool cancel = DocArgs::takeFlag(arguments, QStringLiteral("--cancel"));
+    Placement placement = placementFrom(arguments, answers, usage, chosen.isEmpty() == cancel);
+    placement.chosen = chosen;
     return placement;
 }
 
@@ -89,21 +102,53 @@ int runAttach(QStringList arguments, const OpenAnswers &answers)
 
 constexpr const char *soundUsage = "sound FILE -o OUT --page N --at X Y (--file AUDIO | --cancel)";
 
+// "RATE CHANNELS BITS ENCODING" of the annotation's sound; none without one.
+std::optional<QString> soundDetail(const RZPDFAnnotationSound &annotation)
+{
+    const auto sound = annotation.sound();
+    static const char *const encodings[] = {"Raw", "Signed", "muLaw", "ALaw"};
+    if (!sound)
+        return std::nullopt;
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(sound->sampleRate())
+        .arg(sound->numberOfChannels())
+        .arg(sound->bitsPerSample())
+        .arg(QString::fromLatin1(encodings[int(sound->encodingFormat())]));
+}
+
 int runSound(QStringList arguments, const OpenAnswers &answers)
 {
     Placement placement = placementFrom(arguments, answers, soundUsage);
     const auto annotation = RZPDFAnnotationSound::soundAt(placement.at, placement.page);
     place(placement, annotation, &RZPDFAnnotationSound::setSoundFromFile, QStringLiteral("The sound could not be read."));
-    const auto sound = annotation->sound();
-    static const char *const encodings[] = {"Raw", "Signed", "muLaw", "ALaw"};
-    std::optional<QString> detail;
-    if (sound)
-        detail = QStringLiteral("%1 %2 %3 %4")
-                     .arg(sound->sampleRate())
-                     .arg(sound->numberOfChannels())
-                     .arg(sound->bitsPerSample())
-                     .arg(QString::fromLatin1(encodings[int(sound->encodingFormat())]));
-    finish(placement, annotation, QStringLiteral("sound"), detail);
+    finish(placement, annotation, QStringLiteral("sound"), soundDetail(*annotation));
+    return 0;
+}
+
+constexpr const char *soundRecordUsage = "sound-record FILE -o OUT --page N --at X Y (--seconds S | --from AUDIO)";
+
+// Records through the recorder sheet's model, from the microphone for S seconds or from the
+// samples of AUDIO, then ends the sheet with OK, as the window does.
+int runSoundRecord(QStringList arguments, const OpenAnswers &answers)
+{
+    const QString from = DocArgs::takeOption(arguments, QStringLiteral("--from"));
+    const QString seconds = DocArgs::takeOption(arguments, QStringLiteral("--seconds"));
+    Placement placement = placementFrom(arguments, answers, soundRecordUsage, from.isEmpty() != seconds.isEmpty());
+    FileAudioSystem file(from);
+    SoundRecorderModel recorder(from.isEmpty() ? AudioSystem::standard() : file, UserDefaults::standard());
+    recorder.appear();
+    if (from.isEmpty())
+        recordFor(recorder, qint64(seconds.toDouble() * 1000));
+    else
+        file.record(recorder);
+    if (!recorder.hasSound()) {
+        writeLine(QStringLiteral("refused %1").arg(recorder.message()));
+        return 1;
+    }
+    const auto annotation = RZPDFAnnotationSound::soundAt(placement.at, placement.page);
+    placement.chosen = recorder.recordedPath();
+    place(placement, annotation, &RZPDFAnnotationSound::setSoundFromFile, QStringLiteral("The sound could not be read."));
+    finish(placement, annotation, QStringLiteral("sound"), soundDetail(*annotation));
     return 0;
 }
 
@@ -137,10 +182,39 @@ int runSoundExport(QStringList arguments, const OpenAnswers &answers)
     return 0;
 }
 
+int runSoundPlay(QStringList arguments, const OpenAnswers &answers)
+{
+    OpenedDocument opened;
+    const auto annotation = annotationFrom<RZPDFAnnotationSound>(arguments, answers, opened);
+    DocArgs::expectPositional(arguments, 0);
+    PlayerState player(AudioSystem::standard());
+    player.setSoundAnnotation(annotation);
+    player.appear();
+    if (!player.playEnabled()) {
+        writeLine(QStringLiteral("refused %1").arg(player.message()));
+        return 1;
+    }
+    const auto sound = annotation->sound();
+    // The sound's length and some time to spare.
+    const qint64 length = sound && sound->sampleRate() > 0
+                              ? sound->linearSamples().size() * 1000 / (sound->sampleRate() * sound->numberOfChannels())
+                              : 0;
+    if (!playToEnd(player, length + 5000)) {
+        writeLine(QStringLiteral("stopped %1").arg(player.message()));
+        return 1;
+    }
+    writeLine(QStringLiteral("played %1").arg(length));
+    return 0;
+}
+
 const DocCommand attachCommand("attach", attachUsage,
                                "places a file attachment and ends its sheet with a file or Cancel, then saves", runAttach);
 const DocCommand soundCommand("sound", soundUsage,
                               "places a sound and ends its recorder with an audio file or Cancel, then saves", runSound);
+const DocCommand soundRecordCommand("sound-record", soundRecordUsage,
+                                    "places a sound and records it as the recorder sheet does, then saves", runSoundRecord);
+const DocCommand soundPlayCommand("sound-play", "sound-play FILE --page N --index I",
+                                  "plays a sound annotation as its playback panel does", runSoundPlay);
 const DocCommand soundExportCommand("sound-export", "sound-export FILE --page N --index I -o OUT.wav",
                                     "writes a sound annotation's samples as an audio file", runSoundExport);
 

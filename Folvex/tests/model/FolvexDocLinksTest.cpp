@@ -1,5 +1,9 @@
 #include "ModelFixtures.h"
 
+#include "platform/AudioSystem.h"
+
+#include <QBPDFKit/annotations/QBPDFSound.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -99,6 +103,52 @@ TEST_F(FolvexDocLinksTest, AttachmentsAndSoundsRoundTrip)
                      u"--file"_s, attached});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(u"The sound could not be read."_s));
+}
+
+// The recorder sheet's recording lands in a new sound annotation as heard; without sound
+// devices recording and playing are refused with the sheet's and panel's words.
+TEST_F(FolvexDocLinksTest, RecordedSoundsLandInTheAnnotation)
+{
+    const QString one = file(u"one.pdf"_s, ModelFixtures::pages(1));
+    const QByteArray config = path(u"config"_s).toUtf8();
+    const auto run = [&config](const QStringList &arguments) {
+        return folvexdoc(arguments, [config] { setenv("XDG_CONFIG_HOME", config.constData(), 1); });
+    };
+    // What the microphone hears: a 44,100 Hz mono ramp, the recorder's default format.
+    QList<qint16> heard;
+    for (int i = 0; i < 4410; ++i)
+        heard.append(qint16(i * 7 - 15000));
+    const QByteArray samples(reinterpret_cast<const char *>(heard.constData()), heard.size() * 2);
+    const QString microphone = path(u"heard.wav"_s);
+    ASSERT_TRUE(QBPDFSound::soundWithData(ModelFixtures::bigEndianSamples(heard), 44100, 1, 16)->writeAudioFile(microphone));
+
+    ToolRun result = run({u"sound-record"_s, one, u"-o"_s, path(u"rec.pdf"_s), u"--page"_s, u"1"_s, u"--at"_s, u"80"_s,
+                          u"80"_s, u"--from"_s, microphone});
+    EXPECT_EQ(result.out, u"sound 1 1 44100 1 16 Signed\n"_s) << qPrintable(result.err);
+    EXPECT_TRUE(qpdfJson(path(u"rec.pdf"_s)).contains(u"\"/R\": 44100"_s));
+    result = run({u"sound-export"_s, path(u"rec.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s, u"-o"_s,
+                  path(u"back.wav"_s)});
+    EXPECT_EQ(result.out, u"samples 4410\n"_s);
+    QFile back(path(u"back.wav"_s));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(back.readAll().endsWith(samples));
+
+    // The recorder records in its settings' format only.
+    const QString stereo = path(u"stereo.wav"_s);
+    ASSERT_TRUE(QBPDFSound::soundWithData(QByteArray(8, 0), 44100, 2, 16)->writeAudioFile(stereo));
+    result = run({u"sound-record"_s, one, u"-o"_s, path(u"st.pdf"_s), u"--page"_s, u"1"_s, u"--at"_s, u"80"_s,
+                  u"80"_s, u"--from"_s, stereo});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.out.startsWith(u"refused "_s));
+    EXPECT_FALSE(QFile::exists(path(u"st.pdf"_s)));
+
+    if (AudioSystem::standard().hasInput() || AudioSystem::standard().hasOutput())
+        GTEST_SKIP() << "this computer has sound devices";
+    result = run({u"sound-record"_s, one, u"-o"_s, path(u"mic.pdf"_s), u"--page"_s, u"1"_s, u"--at"_s, u"80"_s,
+                  u"80"_s, u"--seconds"_s, u"1"_s});
+    EXPECT_EQ(result.out, u"refused No sound input\n"_s);
+    result = run({u"sound-play"_s, path(u"rec.pdf"_s), u"--page"_s, u"1"_s, u"--index"_s, u"1"_s});
+    EXPECT_EQ(result.out, u"refused No sound output\n"_s);
 }
 
 } // namespace

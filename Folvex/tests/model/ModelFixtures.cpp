@@ -84,6 +84,14 @@ std::shared_ptr<RZPDFDocument> ModelFixtures::opened(const QByteArray &pdf)
     return document;
 }
 
+QByteArray ModelFixtures::bigEndianSamples(const QList<qint16> &samples)
+{
+    QByteArray bytes;
+    for (const qint16 sample : samples)
+        bytes.append(char(sample >> 8)).append(char(sample & 0xFF));
+    return bytes;
+}
+
 QString ModelFixtures::writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
 {
     const QString path = folder.filePath(name);

@@ -43,6 +43,8 @@ QByteArray textField(const QByteArray &name, const QByteArray &entries = {});
 QByteArray pageWithAnnotations(const QList<QByteArray> &annotations, const QByteArray &extraCatalog = {});
 // Reads PDF data into a new document; the test fails unless it opens without a question.
 std::shared_ptr<RZPDFDocument> opened(const QByteArray &pdf);
+// Signed 16-bit samples as a sound stream keeps them: big-endian.
+QByteArray bigEndianSamples(const QList<qint16> &samples);
 // Writes a file of that name into the folder and returns its path.
 QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
 }

@@ -1,7 +1,6 @@
 #include "ui/annotations/AttachedFileActions.h"
 
 #include "model/annotations/RZPDFAnnotationFileAttachment.h"
-#include "model/annotations/RZPDFAnnotationSound.h"
 #include "model/sidebar/AttachmentFiles.h"
 
 #include <QBPDFKit/files/QBPDFFile.h>
@@ -44,18 +43,6 @@ bool AttachedFileActions::chooseAttachedFile(RZPDFAnnotationFileAttachment &atta
         return true;
     QMessageBox::warning(window, QString(), tr("\u201c%1\u201d could not be attached.").arg(path));
     return false;
-}
-
-bool AttachedFileActions::chooseSoundFile(RZPDFAnnotationSound &sound, QWidget *window)
-{
-    const QString path = QFileDialog::getOpenFileName(window, tr("Choose Sound"), QString(),
-                                                      tr("Sounds (*.wav *.aif *.aiff *.aifc *.au)"), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
-    if (path.isEmpty())
-        return false;
-    if (!sound.setSoundFromFile(path))
-        QMessageBox::warning(window, QString(), tr("The sound could not be read."));
-    return true;
 }
 
 void AttachedFileActions::openAttachedFile(const RZPDFAnnotationFileAttachment &attachment, QWidget *window)

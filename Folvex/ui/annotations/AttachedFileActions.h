@@ -6,18 +6,14 @@
 class QBPDFFile;
 class QWidget;
 class RZPDFAnnotationFileAttachment;
-class RZPDFAnnotationSound;
 
-// The window's side of attachments and sounds: choosing the file of a new attachment or sound,
+// The window's side of attachments: choosing the file of a new attachment,
 // and opening or saving an attached file once the user agreed. Main thread.
 class AttachedFileActions
 {
 public:
     // The file chooser for a new attachment; false when cancelled or the file cannot be read.
     static bool chooseAttachedFile(RZPDFAnnotationFileAttachment &attachment, QWidget *window);
-    // The audio file chooser for a new sound; false when cancelled. A file that cannot be read
-    // is reported and leaves the annotation without a sound.
-    static bool chooseSoundFile(RZPDFAnnotationSound &sound, QWidget *window);
     // Asks, naming the file and its type, then opens a private copy in its application, or
     // saves the file into a folder; programs are only ever saved.
     static void openAttachedFile(const RZPDFAnnotationFileAttachment &attachment, QWidget *window);

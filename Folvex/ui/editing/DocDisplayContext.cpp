@@ -12,12 +12,15 @@
 #include "model/imprints/text/TextEditSession.h"
 #include "model/signature/SignatureFieldInk.h"
 #include "model/view/editing/PointerEvent.h"
+#include "platform/AudioSystem.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesKeys.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/annotations/AttachedFileActions.h"
 #include "ui/annotations/LinkTargetSheet.h"
 #include "ui/annotations/NoteWindow.h"
+#include "ui/annotations/SoundPlayerPanel.h"
+#include "ui/annotations/SoundRecorderSheet.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/editing/InPlaceEditor.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -174,6 +177,21 @@ void DocDisplayContext::showNote(const std::shared_ptr<RZPDFImprint> &note)
         NoteWindow::toggle(m_display, annotation, index);
 }
 
+void DocDisplayContext::playSound(const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    const auto sound = std::dynamic_pointer_cast<RZPDFAnnotationSound>(imprint);
+    const auto shown = m_display.document();
+    const qint64 index = sound && shown ? shown->pageIndexOfImprint(*sound) : -1;
+    if (index < 0)
+        return;
+    if (!m_soundPlayer)
+        m_soundPlayer = new SoundPlayerPanel(AudioSystem::standard(), &m_display);
+    // Beside the icon, at its right edge.
+    const QRectF inView = sound->geometry().bounds().translated(viewRectForPage(index).topLeft());
+    const QRect inViewport = m_display.viewToViewport().mapRect(inView).toAlignedRect();
+    m_soundPlayer->showFor(sound, m_display.viewport()->mapToGlobal(QPoint(inViewport.right() + 4, inViewport.top())));
+}
+
 void DocDisplayContext::assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                                     const PointerEvent &event)
 {
@@ -202,7 +220,7 @@ bool DocDisplayContext::editNewObject(const std::shared_ptr<RZPDFImprint> &impri
     if (const auto attachment = std::dynamic_pointer_cast<RZPDFAnnotationFileAttachment>(imprint))
         return AttachedFileActions::chooseAttachedFile(*attachment, m_display.window());
     if (const auto sound = std::dynamic_pointer_cast<RZPDFAnnotationSound>(imprint))
-        return AttachedFileActions::chooseSoundFile(*sound, m_display.window());
+        return SoundRecorderSheet::recordSound(*sound, m_display.window());
     return true;
 }
 

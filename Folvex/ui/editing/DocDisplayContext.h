@@ -9,6 +9,7 @@
 
 class InPlaceEditor;
 class SignaturePadSheet;
+class SoundPlayerPanel;
 class RZPDFDocDisplay;
 
 // The mouse tools' view of the on-screen page view: its layout and zoom, its repainting,
@@ -42,6 +43,7 @@ public:
     void goToPage(qsizetype index) override;
     void showPageInSplit(qsizetype index) override;
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override;
+    void playSound(const std::shared_ptr<RZPDFImprint> &sound) override;
     void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                      const PointerEvent &event) override;
     bool editNewObject(const std::shared_ptr<RZPDFImprint> &imprint) override;
@@ -75,4 +77,5 @@ private:
     std::function<void(const std::shared_ptr<RZPDFImprint> &)> m_focusHandler;
     std::function<void(const QPoint &globalPosition)> m_contextMenuHandler;
     QPointer<SignaturePadSheet> m_signaturePad;
+    QPointer<SoundPlayerPanel> m_soundPlayer;
 };

@@ -172,6 +172,10 @@ void ObjectClickTracker::editToolClick(PageViewContext &context, qsizetype page,
 {
     const Items hits = ObjectSelection::objectsAt(context, page, point, false);
     auto hit = hits.isEmpty() ? nullptr : hits.last();
+    if (hit && hit->kind() == ImprintKind::sound && event.clickCount == 1) {
+        context.playSound(hit);
+        return;
+    }
     if (!hit || editOnPress(context, page, point, event, hit, previouslySelected) || isTextBox(hit)
         || event.clickCount != 2)
         return;

@@ -92,6 +92,8 @@ public:
     virtual void showPageInSplit(qsizetype index) { goToPage(index); }
     // A click on a note: shows its title and text by it.
     virtual void showNote(const std::shared_ptr<RZPDFImprint> &note) { (void)note; }
+    // A plain click on a sound icon: shows the panel that plays it, by the icon.
+    virtual void playSound(const std::shared_ptr<RZPDFImprint> &sound) { (void)sound; }
 
     // In-place editing: the object on page `index` takes over the mouse and the keyboard with an
     // editor of its own placed over it (a text box's text view, a form field's control), the

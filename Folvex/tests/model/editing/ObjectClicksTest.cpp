@@ -387,3 +387,26 @@ TEST(ObjectClicksNewObjects, NewLinksAttachmentsAndSoundsAskBeforeJoiningThePage
     EXPECT_TRUE(std::dynamic_pointer_cast<RZPDFAnnotationSound>(view.newObjects[2]));
     EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 1);
 }
+
+// A plain click on a sound icon shows its player; Shift, Option or Command, or dragging the
+// icon, does not.
+TEST_F(ObjectClicks, APlainClickOnASoundIconPlaysIt)
+{
+    dispatch.setPaletteItem(ToolState::selectText);
+    const auto page = document->pageAtIndex(0);
+    page->imprints();
+    const auto sound = RZPDFAnnotationSound::soundAt({400, 400}, page);
+    page->insertImprint(sound);
+    for (const Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::AltModifier, Qt::ControlModifier}) {
+        dispatch.mouseDown(view.at(0, {410, 410}, modifier));
+        dispatch.mouseUp(view.at(0, {410, 410}, modifier));
+    }
+    dispatch.mouseDown(view.at(0, {410, 410}));
+    dispatch.mouseDragged(view.at(0, {430, 430}));
+    dispatch.mouseUp(view.at(0, {450, 450}));
+    EXPECT_TRUE(view.sounds.isEmpty());
+    EXPECT_TRUE(sound->geometry().bounds().contains(QPointF(450, 450)));
+    click({450, 450});
+    ASSERT_EQ(view.sounds.size(), 1);
+    EXPECT_EQ(view.sounds.first(), sound);
+}
