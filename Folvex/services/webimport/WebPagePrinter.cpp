@@ -1,9 +1,6 @@
 #include "services/webimport/WebPagePrinter.h"
 
-#include "services/scripting/ScriptRuntime.h"
-
-#include <QFileInfo>
-#include <QLibrary>
+#include "platform/PrivateModule.h"
 
 #include <unistd.h>
 
@@ -27,24 +24,11 @@ std::unique_ptr<WebPagePrinter> WebPagePrinter::create(const QPageLayout &layout
         *error = u"The web engine cannot run as root with its sandbox on: set QTWEBENGINE_DISABLE_SANDBOX=1 to import web pages as root."_s;
         return nullptr;
     }
-    const QString file = moduleFile();
-    if (file.isEmpty() || !QFileInfo::exists(file)) {
-        *error = u"The web engine cannot be loaded: %1 is missing"_s.arg(file);
-        return nullptr;
-    }
-    // QLibrary does not unload a module when the object goes: it stays loaded.
-    QLibrary module(file);
-    const auto entry = reinterpret_cast<Entry>(module.resolve(entryName));
+    QString why;
+    const auto entry = reinterpret_cast<Entry>(PrivateModule::entry(PrivateModule::path(QStringLiteral(FOLVEX_WEB_ENGINE_FILE)), entryName, why));
     if (!entry) {
-        *error = u"The web engine cannot be loaded: %1"_s.arg(module.errorString());
+        *error = u"The web engine cannot be loaded: %1"_s.arg(why);
         return nullptr;
     }
     return std::unique_ptr<WebPagePrinter>(entry(layout));
-}
-
-QString WebPagePrinter::moduleFile()
-{
-    const QString scriptModule = ScriptRuntime::moduleFile();
-    return scriptModule.isEmpty() ? QString()
-                                  : QFileInfo(scriptModule).absolutePath() + QStringLiteral("/" FOLVEX_WEB_ENGINE_FILE);
 }

@@ -31,6 +31,4 @@ public:
 
     // A printer from the module; none, with `error` saying why, when the module cannot be loaded.
     static std::unique_ptr<WebPagePrinter> create(const QPageLayout &layout, QString *error);
-    // Where the module is: empty when the engine's library cannot be found.
-    static QString moduleFile();
 };
