@@ -1,0 +1,94 @@
+// The document toolbar's validation, offscreen, in one window on a file: the median time of a
+// state change (paging down and up, zooming in and out, each with the event loop run after it so
+// the coalesced validation runs) with validation on, against the same window with it off.
+//
+// Usage: toolbar-bench FILE [--changes N] (200 by default).
+// Exit status 1 when validation adds more than 2 ms to a state change.
+
+#include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "ui/document/DocumentOpener.h"
+#include "ui/document/DocumentWindow.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/DocumentToolbar.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The median milliseconds of `count` state changes, each followed by the event loop's pass.
+double medianChange(RZPDFDocDisplay &view, int count)
+{
+    const std::function<void()> changes[] = {[&view] { view.pageDown(); }, [&view] { view.zoomIn(); },
+                                             [&view] { view.pageUp(); }, [&view] { view.zoomOut(); }};
+    std::vector<double> times;
+    for (int index = 0; index < count; ++index) {
+        QElapsedTimer timer;
+        timer.start();
+        changes[index % 4]();
+        QApplication::processEvents();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::nth_element(times.begin(), times.begin() + count / 2, times.end());
+    return times.at(std::size_t(count / 2));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QStringList arguments = application.arguments().mid(1);
+    int changes = 200;
+    if (const qsizetype at = arguments.indexOf(u"--changes"_s); at >= 0 && at + 1 < arguments.size()) {
+        changes = std::max(4, arguments.at(at + 1).toInt());
+        arguments.remove(at, 2);
+    }
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "usage: toolbar-bench FILE [--changes N]\n");
+        return 2;
+    }
+    QTemporaryDir settings;
+    UserDefaults defaults(settings.filePath(u"bench.conf"_s));
+    QBPreferencesManager preferences(defaults);
+    DocumentOpener opener(preferences);
+    opener.openFile(arguments.first());
+    QElapsedTimer waited;
+    waited.start();
+    while (opener.windows().isEmpty() && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (opener.windows().isEmpty()) {
+        std::fprintf(stderr, "toolbar-bench: cannot open %s\n", qPrintable(arguments.first()));
+        return 1;
+    }
+    DocumentWindow *window = opener.windows().constFirst();
+    window->resize(1200, 900);
+    window->show();
+    QApplication::processEvents();
+    RZPDFDocDisplay &view = *window->pageView();
+
+    // Alternating rounds, so that the renders both see are alike.
+    double with = 1e12, without = 1e12;
+    for (int round = 0; round < 3; ++round) {
+        window->toolbar().setValidationEnabled(true);
+        with = std::min(with, medianChange(view, changes));
+        window->toolbar().setValidationEnabled(false);
+        without = std::min(without, medianChange(view, changes));
+    }
+    const double added = with - without;
+    std::printf("state change: %.3f ms validated, %.3f ms not, %.3f ms added (limit 2 ms); %d validations\n", with,
+                without, added, window->toolbar().validations());
+    window->closeWithoutAsking();
+    QApplication::processEvents();
+    return added > 2 ? 1 : 0;
+}
