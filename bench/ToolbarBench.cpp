@@ -1,6 +1,7 @@
 // The document toolbar's validation, offscreen, in one window on a file: the median time of a
 // state change (paging down and up, zooming in and out, each with the event loop run after it so
-// the coalesced validation runs) with validation on, against the same window with it off.
+// the coalesced validation runs) with validation on, against the same changes in the same window
+// with it off.
 //
 // Usage: toolbar-bench FILE [--changes N] (200 by default).
 // Exit status 1 when validation adds more than 2 ms to a state change.
@@ -25,21 +26,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The median milliseconds of `count` state changes, each followed by the event loop's pass.
-double medianChange(RZPDFDocDisplay &view, int count)
+double median(std::vector<double> times)
+{
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
+    return times.at(times.size() / 2);
+}
+
+// The median milliseconds of `count` state changes with validation on and of as many with it off,
+// each followed by the event loop's pass, so that both see the same pages and renders.
+std::pair<double, double> medianChanges(RZPDFDocDisplay &view, DocumentToolbar &toolbar, int count)
 {
     const std::function<void()> changes[] = {[&view] { view.pageDown(); }, [&view] { view.zoomIn(); },
                                              [&view] { view.pageUp(); }, [&view] { view.zoomOut(); }};
-    std::vector<double> times;
-    for (int index = 0; index < count; ++index) {
+    std::vector<double> with, without;
+    for (int index = 0; index < 2 * count; ++index) {
+        // Each round of four changes ends where it began; the rounds take turns.
+        const bool validated = (index / 4) % 2 == 0;
+        toolbar.setValidationEnabled(validated);
         QElapsedTimer timer;
         timer.start();
         changes[index % 4]();
         QApplication::processEvents();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        (validated ? with : without).push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::nth_element(times.begin(), times.begin() + count / 2, times.end());
-    return times.at(std::size_t(count / 2));
+    toolbar.setValidationEnabled(true);
+    return {median(with), median(without)};
 }
 
 } // namespace
@@ -51,7 +62,7 @@ int main(int argc, char **argv)
     QStringList arguments = application.arguments().mid(1);
     int changes = 200;
     if (const qsizetype at = arguments.indexOf(u"--changes"_s); at >= 0 && at + 1 < arguments.size()) {
-        changes = std::max(4, arguments.at(at + 1).toInt());
+        changes = std::max(4, arguments.at(at + 1).toInt() / 4 * 4);
         arguments.remove(at, 2);
     }
     if (arguments.size() != 1) {
@@ -77,14 +88,7 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     RZPDFDocDisplay &view = *window->pageView();
 
-    // Alternating rounds, so that the renders both see are alike.
-    double with = 1e12, without = 1e12;
-    for (int round = 0; round < 3; ++round) {
-        window->toolbar().setValidationEnabled(true);
-        with = std::min(with, medianChange(view, changes));
-        window->toolbar().setValidationEnabled(false);
-        without = std::min(without, medianChange(view, changes));
-    }
+    const auto [with, without] = medianChanges(view, window->toolbar(), changes);
     const double added = with - without;
     std::printf("state change: %.3f ms validated, %.3f ms not, %.3f ms added (limit 2 ms); %d validations\n", with,
                 without, added, window->toolbar().validations());

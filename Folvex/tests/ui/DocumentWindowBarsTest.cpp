@@ -80,6 +80,7 @@ TEST_F(DocumentWindowBarsTest, TheEditingBarToggleIsTitledForWhatItDoesAndKeptFo
     EXPECT_EQ(window->actions().toggleSidebar->shortcut(), QKeySequence(u"Ctrl+Alt+S"_s));
     EXPECT_FALSE(window->editingBar().isHidden());
     const int canvasHeight = window->centralWidget()->height();
+    const int windowHeight = window->height();
     window->updateActions();
     EXPECT_EQ(toggle->text(), u"Hide Editing Bar"_s);
 
@@ -87,8 +88,11 @@ TEST_F(DocumentWindowBarsTest, TheEditingBarToggleIsTitledForWhatItDoesAndKeptFo
     QApplication::processEvents();
     EXPECT_TRUE(window->editingBar().isHidden());
     EXPECT_FALSE(m_defaults.boolForKey(DocumentWindow::editorBarVisibleKey));
-    // The window shrank instead of the pages growing.
+    // The window shrank instead of the pages growing, and the canvas may be resized again.
     EXPECT_EQ(window->centralWidget()->height(), canvasHeight);
+    const int hiddenHeight = window->height();
+    EXPECT_LT(hiddenHeight, windowHeight);
+    EXPECT_LT(window->centralWidget()->minimumHeight(), canvasHeight);
     window->updateActions();
     EXPECT_EQ(toggle->text(), u"Show Editing Bar"_s);
     EXPECT_EQ(window->actions().toggleFontBar->text(), u"Show Font Bar"_s);
@@ -98,6 +102,8 @@ TEST_F(DocumentWindowBarsTest, TheEditingBarToggleIsTitledForWhatItDoesAndKeptFo
     DocumentWindow *next = open();
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->editingBar().isHidden());
+    // Opened with the bar hidden: the window that hid it.
+    EXPECT_EQ(next->height(), hiddenHeight);
     next->actions().toggleEditingBar->trigger();
     EXPECT_FALSE(next->editingBar().isHidden());
     EXPECT_TRUE(m_defaults.boolForKey(DocumentWindow::editorBarVisibleKey));

@@ -306,6 +306,12 @@ void DocumentWindow::setEditingBarVisible(bool visible)
     if (isVisible())
         centralWidget()->setFixedHeight(centralWidget()->height());
     m_editingBar->setVisible(visible);
+    // Showing it grows the window to fit; hiding it leaves the window as tall as it was, with an
+    // empty band under the canvas, unless the window is made as short as it may now be.
+    if (isVisible() && !visible) {
+        layout()->activate();
+        resize(width(), minimumHeight());
+    }
 }
 
 void DocumentWindow::resizeEvent(QResizeEvent *event)
