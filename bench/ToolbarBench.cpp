@@ -6,6 +6,8 @@
 // Usage: toolbar-bench FILE [--changes N] (200 by default).
 // Exit status 1 when validation adds more than 2 ms to a state change.
 
+#include "BenchArgs.h"
+
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/document/DocumentOpener.h"
@@ -60,11 +62,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
-    int changes = 200;
-    if (const qsizetype at = arguments.indexOf(u"--changes"_s); at >= 0 && at + 1 < arguments.size()) {
-        changes = std::max(4, arguments.at(at + 1).toInt() / 4 * 4);
-        arguments.remove(at, 2);
-    }
+    const int changes = std::max(4, takeIntOption(arguments, u"--changes"_s, 200) / 4 * 4);
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: toolbar-bench FILE [--changes N]\n");
         return 2;

@@ -11,10 +11,6 @@
 #include "ui/window/EditingBar.h"
 #include "ui/window/HighlightPopUpButton.h"
 #include "ui/window/ToolButton.h"
-#include "model/imprints/RZImageRep.h"
-#include "model/imprints/RZPDFImprint.h"
-#include "model/document/RZPDFDocument.h"
-#include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "ui/editing/PageViewEditing.h"
 #include "model/view/tools/ToolRegistry.h"
@@ -144,13 +140,7 @@ TEST_F(DocumentWindowBarsTest, OnePictureSelectedWithTheEditToolShowsTheImageCom
 {
     DocumentWindow *window = open();
     ASSERT_NE(window, nullptr);
-    const auto page = window->document()->pageAtIndex(0);
-    QImage image(100, 50, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
-    picture->geometry().setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
-    page->imprints();
-    page->insertImprint(picture);
+    const auto picture = ModelFixtures::addPicture(*window->document());
     MouseDispatch &dispatch = window->pageView()->findChild<PageViewEditing *>()->dispatch();
     dispatch.setPaletteItem(1);
     dispatch.selection().select({picture});
