@@ -5,6 +5,8 @@
 // Usage: panel-bench FILE [--changes N] (200 by default).
 // Exit status 1 when the panel adds more than 2 ms to a selection change.
 
+#include "BenchArgs.h"
+
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
@@ -44,11 +46,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
-    int changes = 200;
-    if (const qsizetype at = arguments.indexOf(u"--changes"_s); at >= 0 && at + 1 < arguments.size()) {
-        changes = std::max(2, arguments.at(at + 1).toInt());
-        arguments.remove(at, 2);
-    }
+    const int changes = std::max(2, takeIntOption(arguments, u"--changes"_s, 200));
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: panel-bench FILE [--changes N]\n");
         return 2;

@@ -5,6 +5,9 @@
 #include "model/search/DocumentSearch.h"
 #include "model/search/SearchActions.h"
 #include "model/search/SnippetBuilder.h"
+#include "model/view/editing/MarkupChoice.h"
+#include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
 
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -126,8 +129,14 @@ int runSearchAct(QStringList arguments, const OpenAnswers &answers)
         outcome = actions.redactAll(mode);
     else if (redactRow >= 0)
         outcome = actions.redactRow(redactRow, mode);
-    else
-        outcome = actions.highlightAll({*kind, QBPDFColor::yellowColor()});
+    else {
+        // In the colour the window's highlight menus give the kind.
+        QBPreferencesManager preferences(UserDefaults::standard());
+        const MarkupChoice choice = MarkupChoice::forKind(
+            *kind, UserDefaults::standard(),
+            {preferences.customHighlightColor(), preferences.customHighlightColor2(), preferences.customHighlightColor3()});
+        outcome = actions.highlightAll({choice.kind, choice.color});
+    }
     if (outcome.refusal && outcome.acted == 0)
         throw DocFailure{*outcome.refusal};
     // The search the action asked for, or one over the result.

@@ -65,10 +65,12 @@ TEST(FolvexDocBarStateTest, HighlightColoursWithAStoredDefaultOutOfRange)
     const ToolRun run = folvexdoc({u"highlight-colors"_s});
     qunsetenv("XDG_CONFIG_HOME");
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 8) << run.err.toStdString();
+    ASSERT_EQ(lines.size(), 11) << run.err.toStdString();
     EXPECT_EQ(lines[0], u"0 Green #cfff00"_s);
     EXPECT_TRUE(lines[6].startsWith(u"6 Custom #"_s));
-    EXPECT_EQ(lines[7], u"default 6"_s);
+    EXPECT_EQ(lines.mid(7, 3), (QStringList{u"5000 Underline #0000ff"_s, u"5001 Strike Out #0000ff"_s,
+                                            u"5002 Squiggly #0000ff"_s}));
+    EXPECT_EQ(lines[10], u"default 6"_s);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "ModelFixtures.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImageRep.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
 #include "support/PdfBuilder.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -173,4 +177,16 @@ QString FolderTest::file(const QString &name, const QByteArray &bytes) const
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
     return out.fileName();
+}
+
+std::shared_ptr<RZPDFImprint> ModelFixtures::addPicture(const RZPDFDocument &document)
+{
+    const auto page = document.pageAtIndex(0);
+    QImage image(100, 50, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
+    picture->geometry().setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
+    page->imprints();
+    page->insertImprint(picture);
+    return picture;
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 class RZPDFDocument;
+class RZPDFImprint;
 
 // Small PDF files for the model tests.
 namespace ModelFixtures {
@@ -47,6 +48,8 @@ std::shared_ptr<RZPDFDocument> opened(const QByteArray &pdf);
 QByteArray bigEndianSamples(const QList<qint16> &samples);
 // Writes a file of that name into the folder and returns its path.
 QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
+// A red 100 x 50 pixel picture put on the document's first page at (100, 100), 100 x 50 points.
+std::shared_ptr<RZPDFImprint> addPicture(const RZPDFDocument &document);
 }
 
 // What a run of folvexdoc printed and how it ended.

@@ -7,9 +7,12 @@
 #include "ui/document/DocumentWindow.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/window/DocumentToolbar.h"
+#include "ui/window/ViewCommands.h"
 #include "ui/window/EditingBar.h"
 #include "ui/window/HighlightPopUpButton.h"
 #include "ui/window/ToolButton.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "ui/editing/PageViewEditing.h"
 #include "model/view/tools/ToolRegistry.h"
 #include "model/style/FontMenuData.h"
 #include "ui/controls/RZColorPickerTabViewController.h"
@@ -23,7 +26,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -71,6 +76,7 @@ TEST_F(DocumentWindowBarsTest, TheEditingBarToggleIsTitledForWhatItDoesAndKeptFo
     EXPECT_EQ(window->actions().toggleSidebar->shortcut(), QKeySequence(u"Ctrl+Alt+S"_s));
     EXPECT_FALSE(window->editingBar().isHidden());
     const int canvasHeight = window->centralWidget()->height();
+    const int windowHeight = window->height();
     window->updateActions();
     EXPECT_EQ(toggle->text(), u"Hide Editing Bar"_s);
 
@@ -78,8 +84,11 @@ TEST_F(DocumentWindowBarsTest, TheEditingBarToggleIsTitledForWhatItDoesAndKeptFo
     QApplication::processEvents();
     EXPECT_TRUE(window->editingBar().isHidden());
     EXPECT_FALSE(m_defaults.boolForKey(DocumentWindow::editorBarVisibleKey));
-    // The window shrank instead of the pages growing.
+    // The window shrank instead of the pages growing, and the canvas may be resized again.
     EXPECT_EQ(window->centralWidget()->height(), canvasHeight);
+    const int hiddenHeight = window->height();
+    EXPECT_LT(hiddenHeight, windowHeight);
+    EXPECT_LT(window->centralWidget()->minimumHeight(), canvasHeight);
     window->updateActions();
     EXPECT_EQ(toggle->text(), u"Show Editing Bar"_s);
     EXPECT_EQ(window->actions().toggleFontBar->text(), u"Show Font Bar"_s);
@@ -89,6 +98,8 @@ TEST_F(DocumentWindowBarsTest, TheEditingBarToggleIsTitledForWhatItDoesAndKeptFo
     DocumentWindow *next = open();
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->editingBar().isHidden());
+    // Opened with the bar hidden: the window that hid it.
+    EXPECT_EQ(next->height(), hiddenHeight);
     next->actions().toggleEditingBar->trigger();
     EXPECT_FALSE(next->editingBar().isHidden());
     EXPECT_TRUE(m_defaults.boolForKey(DocumentWindow::editorBarVisibleKey));
@@ -125,6 +136,39 @@ TEST_F(DocumentWindowBarsTest, ToolButtonsChooseToolsAndTheSegmentsBringBackTheL
     EXPECT_EQ(bar.model().paletteState(), 1001);
 }
 
+TEST_F(DocumentWindowBarsTest, OnePictureSelectedWithTheEditToolShowsTheImageCommands)
+{
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    const auto picture = ModelFixtures::addPicture(*window->document());
+    MouseDispatch &dispatch = window->pageView()->findChild<PageViewEditing *>()->dispatch();
+    dispatch.setPaletteItem(1);
+    dispatch.selection().select({picture});
+    EditingBar &bar = window->editingBar();
+    const auto commands = [&bar] {
+        QStringList names;
+        for (const QToolButton *button : bar.contextButtons())
+            names.append(button->defaultAction()->objectName());
+        return names;
+    };
+    window->resize(2400, window->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.contextButtons().isEmpty(); }));
+    // The first command sits at the right end.
+    EXPECT_EQ(commands(), (QStringList{u"expandImage:"_s, u"deskewAndAdjustImage:"_s, u"resampleImage:"_s,
+                                       u"adjustImage:"_s, u"cropImage:"_s, u"makeTransparent:"_s}));
+    EXPECT_TRUE(bar.overflowCommands().isEmpty());
+
+    // Too narrow for all: the later commands go into the overflow menu, which runs them.
+    window->resize(1000, window->height());
+    QApplication::processEvents();
+    EXPECT_FALSE(bar.overflowCommands().isEmpty());
+    EXPECT_EQ(bar.overflowCommands().size() + bar.contextButtons().size(), 6);
+    EXPECT_EQ(bar.contextButtons().constLast()->defaultAction()->objectName(), u"makeTransparent:"_s);
+
+    dispatch.selection().select({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.contextButtons().isEmpty(); }));
+}
+
 TEST_F(DocumentWindowBarsTest, TheHighlightButtonsLeftEndChoosesTheLastColourAgain)
 {
     m_defaults.setObject(u"DefaultHighlightColor"_s, 2);
@@ -151,6 +195,31 @@ TEST_F(DocumentWindowBarsTest, TheHighlightButtonsLeftEndChoosesTheLastColourAga
     EXPECT_EQ(button->selectedItem(), button->colorMenu()->actions().at(4));
     EXPECT_EQ(m_defaults.integerForKey(u"DefaultHighlightColor"_s), 4);
     button->colorMenu()->close();
+}
+
+TEST_F(DocumentWindowBarsTest, TheHighlightMenusOfferTheOtherMarkupsAndRemoval)
+{
+    m_defaults.setObject(u"DefaultHighlightColor"_s, 1);
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    HighlightPopUpButton *button = window->editingBar().highlightButton();
+    QStringList titles;
+    for (const QAction *item : button->colorMenu()->actions())
+        titles.append(item->isSeparator() ? u"-"_s : item->text());
+    EXPECT_EQ(titles.mid(7), (QStringList{u"-"_s, u"Underline"_s, u"Strike Out"_s, u"Squiggly"_s, u"-"_s,
+                                          u"Remove Markup"_s}));
+    EXPECT_EQ(button->colorMenu()->actions().constLast()->objectName(), u"removeHighlightColor:"_s);
+
+    // A markup is chosen like a colour; the default highlight colour stays.
+    MouseDispatch &dispatch = window->pageView()->findChild<PageViewEditing *>()->dispatch();
+    QAction *squiggly = button->colorMenu()->actions().at(10);
+    squiggly->trigger();
+    EXPECT_EQ(button->selectedItem(), squiggly);
+    EXPECT_EQ(dispatch.markupKind(), TextMarkup::Kind::squiggly);
+    EXPECT_EQ(m_defaults.integerForKey(u"DefaultHighlightColor"_s), 1);
+    button->colorMenu()->actions().at(3)->trigger();
+    EXPECT_EQ(dispatch.markupKind(), TextMarkup::Kind::highlight);
+    EXPECT_EQ(m_defaults.integerForKey(u"DefaultHighlightColor"_s), 3);
 }
 
 TEST_F(DocumentWindowBarsTest, ToolbarFieldsPageWithTheKeysAndRefuseBadNumbers)
@@ -181,6 +250,52 @@ TEST_F(DocumentWindowBarsTest, ToolbarFieldsPageWithTheKeysAndRefuseBadNumbers)
     page->setText(u"9"_s);
     QTest::keyClick(page, Qt::Key_Return);
     EXPECT_NE(window->pageView()->pageClosestToCenter(), 8);
+}
+
+
+TEST_F(DocumentWindowBarsTest, ToolbarButtonsFollowTheViewAndValidateOnlyOnChange)
+{
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    using Item = ToolbarValidation::Item;
+    DocumentToolbar &toolbar = window->toolbar();
+    RZPDFDocDisplay *view = window->pageView();
+    view->setZoom(2.0f);
+    view->goToFirstPage();
+    QApplication::processEvents();
+    EXPECT_FALSE(toolbar.button(Item::pageUp)->isEnabled());
+    EXPECT_TRUE(toolbar.button(Item::pageDown)->isEnabled());
+    EXPECT_TRUE(toolbar.button(Item::zoomIn)->isEnabled());
+
+    // Scrolling between the ends validates nothing, however many steps.
+    QScrollBar *scroller = view->verticalScrollBar();
+    ASSERT_GT(scroller->maximum(), 200);
+    scroller->setValue(40);
+    QApplication::processEvents();
+    EXPECT_TRUE(toolbar.button(Item::pageUp)->isEnabled());
+    const int before = toolbar.validations();
+    for (int value = 41; value < 140; ++value) {
+        scroller->setValue(value);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(toolbar.validations(), before);
+    // Changes in one burst are validated once.
+    view->zoomIn();
+    view->zoomOut();
+    view->goToLastPage();
+    scroller->setValue(scroller->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(toolbar.validations(), before + 1);
+    EXPECT_FALSE(toolbar.button(Item::pageDown)->isEnabled());
+
+    // An opened menu re-enables its own actions as it closes; the buttons stay as the view says.
+    window->viewCommands().updateActions();
+    window->viewCommands().enableActions();
+    QApplication::processEvents();
+    EXPECT_FALSE(toolbar.button(Item::pageDown)->isEnabled());
+    toolbar.button(Item::pageUp)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(toolbar.button(Item::pageDown)->isEnabled());
 }
 
 } // namespace

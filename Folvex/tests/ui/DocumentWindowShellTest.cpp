@@ -720,12 +720,7 @@ TEST_F(DocumentWindowShellTest, TheEditCommandsNameTheirStepAndFollowTheSelectio
     DocumentWindow *window = open(write(u"picture.pdf"_s, PdfBuilder::withPages(1).build()));
     ASSERT_NE(window, nullptr);
     const auto page = window->document()->pageAtIndex(0);
-    QImage image(100, 50, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
-    picture->geometry().setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
-    page->imprints();
-    page->insertImprint(picture);
+    const auto picture = ModelFixtures::addPicture(*window->document());
     PageViewCommands &commands = window->pageViewCommands();
     const PageViewCommands::Actions &edit = commands.actions();
     const auto state = [&](QAction *action) {

@@ -7,6 +7,7 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "support/PdfBuilder.h"
 #include "ui/find/FindBar.h"
+#include "ui/window/HighlightPopUpButton.h"
 #include "ui/find/FindCommands.h"
 #include "ui/find/RZFindWindowController.h"
 #include "ui/window/PageViewSeam.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QComboBox>
+#include <QMenu>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -199,6 +201,12 @@ TEST_F(FindWindowTest, HighlightAllMarksEveryMatchAndIgnoreCaseSearchesAgain)
         EXPECT_EQ(window->document()->pageAtIndex(index)->imprints()->size(), 1) << index;
     undo.undo();
     EXPECT_FALSE(undo.canUndo()) << "one step for all the matches";
+    // The bar's highlight pop-up chooses the markup: strike-out, in its own colour.
+    HighlightPopUpButton *markup = find.findBar().highlightButton();
+    markup->colorMenu()->actions().at(9)->trigger();
+    QTest::mouseClick(all, Qt::LeftButton);
+    EXPECT_EQ(undo.undoActionName(), u"Strike Out"_s);
+    undo.undo();
 
     QSignalSpy finished(&find.searchController(), &RZSearchController::searchFinished);
     QComboBox *mode = find.findActionButton();

@@ -85,6 +85,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                       view->setSplitPageShower([this](qint64 index) { m_pageView->followLinkToPage(index); });
                                       m_layoutCommands->applyStartingLayout(*view, m_loadedSettings);
                                       view->takeZoomOf(*m_pageView);
+                                      m_toolbar->watchView(view);
                                       auto seam = std::make_unique<DocDisplaySeam>(view);
                                       seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
                                       return seam;
@@ -253,6 +254,7 @@ void DocumentWindow::makeBars()
     addFontBar();
     connect(m_pageView, &RZPDFDocDisplay::startingPageInViewChanged, m_toolbar, &DocumentToolbar::refreshFields);
     connect(m_pageView, &RZPDFDocDisplay::scaleFactorInViewChanged, m_toolbar, &DocumentToolbar::refreshFields);
+    m_toolbar->watchView(m_pageView);
 }
 
 // The colour button sits on the editing bar after the tools, before the context buttons.
@@ -304,6 +306,12 @@ void DocumentWindow::setEditingBarVisible(bool visible)
     if (isVisible())
         centralWidget()->setFixedHeight(centralWidget()->height());
     m_editingBar->setVisible(visible);
+    // Showing it grows the window to fit; hiding it leaves the window as tall as it was, with an
+    // empty band under the canvas, unless the window is made as short as it may now be.
+    if (isVisible() && !visible) {
+        layout()->activate();
+        resize(width(), minimumHeight());
+    }
 }
 
 void DocumentWindow::resizeEvent(QResizeEvent *event)
@@ -415,8 +423,10 @@ void DocumentWindow::placeOnScreen()
     inputs.windowHeight = m_preferences.windowHeight();
     inputs.defaultZoom = m_preferences.defaultZoom();
     inputs.sidebarWidth = m_sidebar->defaultSidebarWidth();
-    if (!m_editingBar->isHidden())
-        inputs.editingBarHeight = m_editingBar->sizeHint().height();
+    // Sized with the editing bar, then without it when hidden: the window a restart opens with the
+    // bar hidden is the one that hid it, which shrank by the bar. A size the document kept is its own.
+    const int editingBarHeight = m_editingBar->sizeHint().height();
+    inputs.editingBarHeight = editingBarHeight;
     inputs.sidebarCollapsed = m_sidebar->isCollapsed();
     inputs.mainScreenAvailable = mainScreen->availableGeometry();
     if (m_loadedSettings) {
@@ -427,8 +437,11 @@ void DocumentWindow::placeOnScreen()
     const QScreen *ownScreen = screen();
     const QPointF origin = DocumentWindowGeometry::origin(
         inputs, ownScreen ? std::optional(QRectF(ownScreen->availableGeometry())) : std::nullopt);
-    const QRect frame = FramePlacement::ontoScreens(QRect(origin.toPoint(), DocumentWindowGeometry::contentSize(inputs).toSize()),
-                                                    screenGeometries(), inputs.mainScreenAvailable.toRect());
+    QSize size = DocumentWindowGeometry::contentSize(inputs).toSize();
+    if (m_editingBar->isHidden() && !inputs.savedContentSize)
+        size.rheight() -= editingBarHeight;
+    const QRect frame = FramePlacement::ontoScreens(QRect(origin.toPoint(), size), screenGeometries(),
+                                                    inputs.mainScreenAvailable.toRect());
     resize(frame.size());
     move(frame.topLeft());
     m_sidebar->restoreWidth(frame.width());

@@ -64,6 +64,8 @@ QString ImageToolDialog::title(Tool tool)
         return ImageToolCommands::resampleName();
     case Tool::MakeTransparent:
         return ImageToolCommands::makeTransparentName();
+    case Tool::DeskewAndAdjust:
+        return tr("Deskew and Adjust Image");
     }
     return {};
 }
@@ -72,11 +74,15 @@ void ImageToolDialog::addControls()
 {
     auto *form = new QFormLayout;
     static_cast<QVBoxLayout *>(layout())->addLayout(form);
-    if (m_tool == Tool::Adjust) {
+    if (m_tool == Tool::Adjust || m_tool == Tool::DeskewAndAdjust) {
         m_skew = centredSlider(this);
         m_exposure = centredSlider(this);
         m_contrast = centredSlider(this);
-        form->addRow(tr("Skew"), m_skew);
+        // Plain Adjust leaves the picture straight.
+        if (m_tool == Tool::DeskewAndAdjust)
+            form->addRow(tr("Skew"), m_skew);
+        else
+            m_skew->hide();
         form->addRow(tr("Exposure"), m_exposure);
         form->addRow(tr("Contrast"), m_contrast);
         for (QSlider *slider : {m_skew, m_exposure, m_contrast})
@@ -138,7 +144,8 @@ void ImageToolDialog::addButton(const QString &text, std::function<void()> actio
 ImageToolCommands::Operation ImageToolDialog::operation() const
 {
     switch (m_tool) {
-    case Tool::Adjust: {
+    case Tool::Adjust:
+    case Tool::DeskewAndAdjust: {
         const double skew = m_skew->value() / 100.0, exposure = m_exposure->value() / 100.0,
                      contrast = m_contrast->value() / 100.0;
         return [=](const QImage &image) { return ImageOps::adjust(image, skew, exposure, contrast); };

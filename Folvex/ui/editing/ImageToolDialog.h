@@ -20,12 +20,12 @@ class UndoManager;
 // The image tools on the one selected picture: a preview of it with the tool's controls. Crop
 // takes a rectangle dragged on the preview; Make Transparent the colour clicked in it; Adjust
 // and Resample show their result live on a screen-size copy. Applying runs the image tool
-// commands (one undo step). Main thread.
+// commands (one undo step). Deskew and Adjust is Adjust with a skew slider. Main thread.
 class ImageToolDialog : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Tool { Crop, Adjust, Resample, MakeTransparent };
+    enum class Tool { Crop, Adjust, Resample, MakeTransparent, DeskewAndAdjust };
 
     ImageToolDialog(Tool tool, std::shared_ptr<RZPDFImprint> imprint, qbpdf::UndoManager &undo,
                     ObjectSelection *selection, QWidget *parent);

@@ -73,7 +73,9 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
                                                                {ImageToolDialog::Tool::Adjust, u"adjustImage:"_s},
                                                                {ImageToolDialog::Tool::Resample, u"resampleImage:"_s},
                                                                {ImageToolDialog::Tool::MakeTransparent,
-                                                                u"makeTransparent:"_s}};
+                                                                u"makeTransparent:"_s},
+                                                               {ImageToolDialog::Tool::DeskewAndAdjust,
+                                                                u"deskewAndAdjustImage:"_s}};
     for (const auto &[tool, name] : tools) {
         QAction *action = add(ImageToolDialog::title(tool) + u"…"_s, {}, [this, tool] { openImageTool(tool); });
         action->setObjectName(name);

@@ -7,8 +7,11 @@
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/ObjectNavigation.h"
 #include "model/view/editing/PageViewContext.h"
+#include "model/view/editing/MarkupChoice.h"
 #include "model/view/editing/TextMarkup.h"
+#include "services/settings/QBPreferencesManager.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/HighlightMenu.h"
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
 
@@ -29,9 +32,12 @@ TextEditActions::TextEditActions(RZPDFDocDisplay &display, PageViewContext &cont
         redact(Redaction::Mode::erase);
     }));
     m_items.append(nullptr);
-    for (const auto kind : {TextMarkup::Kind::highlight, TextMarkup::Kind::underline, TextMarkup::Kind::strikeOut})
+    for (const auto kind : {TextMarkup::Kind::highlight, TextMarkup::Kind::underline, TextMarkup::Kind::strikeOut,
+                            TextMarkup::Kind::squiggly})
         m_selectionActions.append(add(TextMarkup::actionName(kind), {}, [this, kind] { mark(int(kind)); }));
     m_selectionActions.append(add(tr("Remove Markup"), {}, [this] { removeMarkup(); }));
+    // Also the highlight menus' last item, found by this name.
+    m_selectionActions.last()->setObjectName(u"removeHighlightColor:"_s);
     m_items.append(nullptr);
     m_links = add(LinksFromText::actionName(), {}, [this] { createLinks(); });
 }
@@ -120,9 +126,13 @@ std::shared_ptr<RZPDFDocument> TextEditActions::annotatableDocument() const
 
 void TextEditActions::mark(int kind)
 {
-    if (const auto document = annotatableDocument())
-        TextMarkup::markSelection(document->undoManager(), m_dispatch.textSelection(), *document,
-                                  TextMarkup::Kind(kind), QBPDFColor::yellowColor());
+    if (const auto document = annotatableDocument()) {
+        QBPreferencesManager &preferences = QBPreferencesManager::sharedManager();
+        const MarkupChoice choice = MarkupChoice::forKind(TextMarkup::Kind(kind), preferences.userDefaults(),
+                                                          HighlightMenu::customColors(preferences));
+        TextMarkup::markSelection(document->undoManager(), m_dispatch.textSelection(), *document, choice.kind,
+                                  choice.color);
+    }
     m_display.update();
 }
 

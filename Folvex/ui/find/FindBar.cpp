@@ -1,5 +1,10 @@
 #include "ui/find/FindBar.h"
 
+#include "services/settings/QBPreferencesManager.h"
+#include "ui/window/HighlightMenu.h"
+#include "ui/window/HighlightPopUpButton.h"
+
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +25,7 @@ constexpr int kNextTag = 2;
 
 FindBar::FindBar(QWidget *parent)
     : QWidget(parent), m_mode(new QComboBox(this)), m_query(new QLineEdit(this)), m_showResults(new QToolButton(this)),
-      m_replacement(new QLineEdit(this)), m_redactionStyle(new QComboBox(this)), m_highlightKind(new QComboBox(this)),
+      m_replacement(new QLineEdit(this)), m_redactionStyle(new QComboBox(this)), m_highlightColor(new HighlightPopUpButton(QBPreferencesManager::sharedManager(), this)),
       m_busy(new QProgressBar(this))
 {
     const QStringList modes{tr("Find"), tr("Replace"), tr("Redact"), tr("Highlight")};
@@ -66,11 +71,10 @@ FindBar::FindBar(QWidget *parent)
 
     m_replacement->setPlaceholderText(tr("Replace with"));
     m_redactionStyle->addItems({tr("Block"), tr("Erase")});
-    m_highlightKind->addItems({tr("Highlight"), tr("Underline"), tr("Strike Through"), tr("Squiggly")});
     m_containers = {nullptr, modeContainer(tr("Replace"), tr("Replace All"), {m_replacement}),
                     modeContainer(tr("Redact"), tr("Redact All"), {new QLabel(tr("Style:"), this), m_redactionStyle}),
                     modeContainer(tr("Highlight"), tr("Highlight All"),
-                                  {new QLabel(tr("Markup:"), this), m_highlightKind})};
+                                  {new QLabel(tr("Colour:"), this), m_highlightColor})};
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
@@ -137,9 +141,12 @@ Redaction::Mode FindBar::redactionMode() const
     return m_redactionStyle->currentIndex() == 0 ? Redaction::Mode::block : Redaction::Mode::erase;
 }
 
-TextMarkup::Kind FindBar::highlightKind() const
+MarkupChoice FindBar::highlightChoice() const
 {
-    return TextMarkup::Kind(m_highlightKind->currentIndex());
+    QBPreferencesManager &preferences = QBPreferencesManager::sharedManager();
+    const QAction *item = m_highlightColor->selectedItem();
+    return MarkupChoice::forItem(item ? item->data().toInt() : HighlightColors::defaultHighlightColorIndex(preferences.userDefaults()),
+                                 preferences.userDefaults(), HighlightMenu::customColors(preferences));
 }
 
 void FindBar::actionStarted()

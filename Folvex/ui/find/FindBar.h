@@ -1,10 +1,11 @@
 #pragma once
 
 #include "model/commands/Redaction.h"
-#include "model/view/editing/TextMarkup.h"
+#include "model/view/editing/MarkupChoice.h"
 
 #include <QWidget>
 
+class HighlightPopUpButton;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
@@ -29,7 +30,9 @@ public:
     bool ignoresCase() const { return m_ignoreCase; }
     QString replacementText() const;
     Redaction::Mode redactionMode() const;
-    TextMarkup::Kind highlightKind() const;
+    // The highlight pop-up's item: a highlight colour or another markup in its colour.
+    MarkupChoice highlightChoice() const;
+    HighlightPopUpButton *highlightButton() const { return m_highlightColor; }
     // Counts running searches and actions: the busy bar shows while any runs.
     void actionStarted();
     void actionEnded();
@@ -60,7 +63,7 @@ private:
     QToolButton *m_showResults;
     QLineEdit *m_replacement;
     QComboBox *m_redactionStyle;
-    QComboBox *m_highlightKind;
+    HighlightPopUpButton *m_highlightColor;
     QProgressBar *m_busy;
     QList<QWidget *> m_containers;
     int m_currentMode = find;

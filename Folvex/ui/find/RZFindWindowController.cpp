@@ -124,7 +124,8 @@ void RZFindWindowController::act(bool all)
         outcome = all ? actions->redactAll(m_bar->redactionMode()) : actions->redactRow(row, m_bar->redactionMode());
         break;
     case FindBar::highlight: {
-        const SearchActions::Highlight highlight{m_bar->highlightKind(), QBPDFColor::yellowColor()};
+        const MarkupChoice choice = m_bar->highlightChoice();
+        const SearchActions::Highlight highlight{choice.kind, choice.color};
         outcome = all ? actions->highlightAll(highlight) : actions->highlightRow(row, highlight);
         break;
     }

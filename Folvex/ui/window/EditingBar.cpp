@@ -1,5 +1,6 @@
 #include "ui/window/EditingBar.h"
 
+#include "model/view/editing/MarkupChoice.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/ToolState.h"
 #include "services/settings/QBPreferencesManager.h"
@@ -15,6 +16,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -87,9 +90,15 @@ EditingBar::EditingBar(MouseDispatch &dispatch, QBPreferencesManager &preference
     connect(m_segments, &QButtonGroup::idClicked, this, &EditingBar::setToolState);
     addSeparator();
     addWidget(addPalette({ToolRegistry::edit, ToolRegistry::selectText, ToolRegistry::selectRect, ToolRegistry::highlighter}));
-    buttonForTag(ToolRegistry::highlighter)->setHoldMenu(HighlightMenu::make(m_preferences, this));
-    m_highlight = new HighlightPopUpButton(m_preferences, this);
-    connect(m_highlight, &HighlightPopUpButton::highlightChosen, this, [this] { m_dispatch.markTextSelection(); });
+    QAction *removeMarkup = m_lookup ? m_lookup(u"removeHighlightColor:"_s) : nullptr;
+    QMenu *holdMenu = HighlightMenu::make(m_preferences, this, removeMarkup);
+    buttonForTag(ToolRegistry::highlighter)->setHoldMenu(holdMenu);
+    connect(holdMenu, &QMenu::triggered, this, &EditingBar::markupChosen);
+    m_highlight = new HighlightPopUpButton(m_preferences, this, removeMarkup);
+    connect(m_highlight, &HighlightPopUpButton::highlightChosen, this, [this] {
+        markupChosen(m_highlight->selectedItem());
+        m_dispatch.markTextSelection();
+    });
     addWidget(m_highlight);
     addSeparator();
     m_annotationPalette = addWidget(addPalette({ToolRegistry::textImprint, ToolRegistry::scribble, ToolRegistry::note,
@@ -188,6 +197,17 @@ void EditingBar::showModel()
         if (on && m_model.selectedButtonInSecondState())
             button->setSecondStateActive(true);
     }
+}
+
+void EditingBar::markupChosen(QAction *item)
+{
+    // The remove command is no markup.
+    if (!item || !item->data().isValid())
+        return;
+    const MarkupChoice choice = MarkupChoice::forItem(item->data().toInt(), m_preferences.userDefaults(),
+                                                      HighlightMenu::customColors(m_preferences));
+    m_dispatch.setMarkupKind(choice.kind);
+    m_dispatch.setMarkupColor(choice.color);
 }
 
 bool EditingBar::isLocked() const

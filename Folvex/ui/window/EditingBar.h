@@ -50,6 +50,8 @@ private:
     QWidget *addPalette(const QList<int> &tags);
     ToolButton *addToolButton(QWidget *palette, int tag);
     void toolChosen(int paletteState);
+    // A highlight menu's item becomes what the highlighter marks text with.
+    void markupChosen(QAction *item);
     void toolChanged(int viewState, int menuState);
     void showModel();
     void refreshButtons();

@@ -7,15 +7,16 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-HighlightPopUpButton::HighlightPopUpButton(QBPreferencesManager &preferences, QWidget *parent)
-    : QToolButton(parent), m_menu(HighlightMenu::make(preferences, this))
+HighlightPopUpButton::HighlightPopUpButton(QBPreferencesManager &preferences, QWidget *parent, QAction *remove)
+    : QToolButton(parent), m_menu(HighlightMenu::make(preferences, this, remove))
 {
     setToolTip(tr("Highlight"));
     setFocusPolicy(Qt::NoFocus);
     setMinimumWidth(pushAreaWidth + 14);
     setPopupMode(QToolButton::MenuButtonPopup);
     for (QAction *item : m_menu->actions())
-        connect(item, &QAction::triggered, this, [this, item] { choose(item); });
+        if (item->data().isValid())
+            connect(item, &QAction::triggered, this, [this, item] { choose(item); });
     setToColorWithIndex(HighlightColors::defaultHighlightColorIndex(preferences.userDefaults()));
 }
 

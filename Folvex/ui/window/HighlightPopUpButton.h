@@ -9,14 +9,15 @@ class QMenu;
 
 // The highlight colour button of the editing bar: its left end, 28 points wide, marks the
 // selected text in the colour used last; a press further right opens the colour menu. A press
-// that leaves the left end before it is released does nothing. Main thread.
+// that leaves the left end before it is released does nothing. The menu's markups are chosen
+// like its colours; its remove command (when given) only runs. Main thread.
 class HighlightPopUpButton : public QToolButton
 {
     Q_OBJECT
 public:
     static constexpr int pushAreaWidth = 28;
 
-    HighlightPopUpButton(QBPreferencesManager &preferences, QWidget *parent = nullptr);
+    HighlightPopUpButton(QBPreferencesManager &preferences, QWidget *parent = nullptr, QAction *remove = nullptr);
 
     // The colour with the index becomes the one used last.
     void setToColorWithIndex(int index);

@@ -377,7 +377,7 @@ void MouseDispatch::markTextSelection()
     if (m_stackedSelectionHighlight && undo.canUndo() && undo.undoActionName() == TextMarkup::actionName(m_markupKind))
         undo.undo();
     const auto made = TextMarkup::markSelection(undo, m_textSelection, *document, m_markupKind,
-                                                m_context.settings().highlightColor);
+                                                m_markupColor.value_or(m_context.settings().highlightColor));
     m_stackedSelectionHighlight = !made.isEmpty();
     if (m_stackedSelectionHighlight)
         document->setDocumentEdited(true);

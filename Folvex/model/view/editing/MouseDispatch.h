@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointF>
 #include <functional>
+#include <optional>
 
 class PageViewContext;
 class RZPDFPage;
@@ -52,9 +53,11 @@ public:
     SnapEngine &snap() { return m_snap; }
     const SnapEngine &snap() const { return m_snap; }
     ObjectClickTracker &clicks() { return m_clicks; }
-    // What the highlighter makes of the text it selects.
+    // What the highlighter makes of the text it selects, and in what colour (until a highlight
+    // menu's item is chosen: the default highlight colour).
     TextMarkup::Kind markupKind() const { return m_markupKind; }
     void setMarkupKind(TextMarkup::Kind kind) { m_markupKind = kind; }
+    void setMarkupColor(const QBPDFColor &color) { m_markupColor = color; }
     bool mouseButtonIsDown() const { return m_mouseButtonIsDown; }
     // The highlighter marks text under the press rather than drawing freely.
     bool highlightWithinText() const { return m_highlightWithinText; }
@@ -109,6 +112,7 @@ private:
     BandTracker m_band;
     ObjectClickTracker m_clicks;
     TextMarkup::Kind m_markupKind = TextMarkup::Kind::highlight;
+    std::optional<QBPDFColor> m_markupColor;
     std::function<bool()> m_toolLocked;
 
     bool m_mouseButtonIsDown = false;

@@ -96,6 +96,21 @@ TEST_F(ImageToolDialogTest, AdjustAppliesTheSlidersAndCancelChangesNothing)
     EXPECT_LT(qGray(pixels().pixel(5, 5)), 100);
 }
 
+TEST_F(ImageToolDialogTest, OnlyDeskewAndAdjustOffersTheSkew)
+{
+    const auto skewShown = [](ImageToolDialog &dialog) {
+        dialog.show();
+        return dialog.findChildren<QSlider *>().first()->isVisible();
+    };
+    ImageToolDialog adjust(ImageToolDialog::Tool::Adjust, picture, undo, nullptr, nullptr);
+    EXPECT_FALSE(skewShown(adjust));
+    ImageToolDialog deskew(ImageToolDialog::Tool::DeskewAndAdjust, picture, undo, nullptr, nullptr);
+    EXPECT_TRUE(skewShown(deskew));
+    deskew.findChildren<QSlider *>().first()->setValue(60);
+    press(deskew, u"Apply"_s);
+    EXPECT_EQ(undo.undoActionName(), u"Deskew and Adjust Image"_s);
+}
+
 TEST_F(ImageToolDialogTest, ResampleLowersTheResolutionToTheChosenPpi)
 {
     ImageToolDialog dialog(ImageToolDialog::Tool::Resample, picture, undo, nullptr, nullptr);
