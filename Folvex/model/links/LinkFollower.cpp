@@ -4,6 +4,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/links/LinkOpener.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/Navigation.h"
 #include "platform/QBLogging.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
@@ -37,10 +38,11 @@ void followToPage(const RZPDFImprint &link, const RZPDFDocument &document, bool 
         QBLogging::write(u"Link target page is not in the document"_s);
         return;
     }
+    const auto destination = destinationOf(link);
     if (alternate)
         opener.showPageInSplit(index);
     else
-        opener.goToPage(index);
+        opener.goToPage(index, destination ? Navigation::destinationTop(*destination, *target) : std::nullopt);
 }
 
 void followAddress(const RZPDFImprint &link, const QBPDFDestination &destination, const RZPDFDocument &document,

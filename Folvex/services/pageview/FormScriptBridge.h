@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/view/editing/FieldEvents.h"
+#include "services/pageview/ActionRunner.h"
 #include "services/pageview/FormScriptDocument.h"
 #include "services/pageview/ScriptEvent.h"
 
@@ -51,10 +52,16 @@ public:
     // The text the field shows for the value; none without a script.
     std::optional<QString> executeFormatEvent(const std::shared_ptr<RZPDFImprint> &field, const QString &value);
 
-    // Runs a JavaScript action and the actions chained after it; other kinds are not run.
-    void performAction(const std::shared_ptr<QBPDFAction> &action);
+    // Runs an action and the actions chained after it for the object (see ActionRunner).
+    void performAction(const std::shared_ptr<QBPDFAction> &action, const std::shared_ptr<RZPDFImprint> &object);
+    // What the actions that leave the document do: printing, submitting, redrawing (the
+    // window's); scripts always run here.
+    void setActionHooks(ActionRunner::Host hooks);
+    // One line per action run and per page object hidden or shown.
+    void setActionReport(ActionRunner::Report report) { m_actionReport = std::move(report); }
 
     void pressed(const std::shared_ptr<RZPDFImprint> &imprint) override;
+    void activated(const std::shared_ptr<RZPDFImprint> &imprint) override;
     void focused(const std::shared_ptr<RZPDFImprint> &field) override { executeFocusEvent(field); }
     void blurred(const std::shared_ptr<RZPDFImprint> &field) override { executeBlurEvent(field); }
     std::optional<QString> typed(const std::shared_ptr<RZPDFImprint> &field, const QString &change,
@@ -93,6 +100,8 @@ private:
     bool m_recalculating = false;
     bool m_storingValue = false;
     QMetaObject::Connection m_fieldChanged;
+    ActionRunner::Host m_actionHooks;
+    ActionRunner::Report m_actionReport;
     // Queued passes hold this weakly, so a pass queued before the bridge went runs nothing.
     std::shared_ptr<FormScriptBridge *> m_self;
 };

@@ -481,10 +481,29 @@ void RZPDFDocDisplay::goToPage(qint64 index)
     showStartingPage();
 }
 
-void RZPDFDocDisplay::followLinkToPage(qint64 index)
+void RZPDFDocDisplay::followLinkToPage(qint64 index, std::optional<double> top)
 {
     m_navigation->linkForwardToPage(index);
     showStartingPage();
+    if (top && index >= 0 && index < m_layout.pageCount())
+        scrollCurrentPageToStartAtY(*top);
+}
+
+void RZPDFDocDisplay::gotoDestination(const QBPDFDestination &destination)
+{
+    const auto document = m_document.lock();
+    const qint64 index = document ? Navigation::destinationPageIndex(destination, *document) : -1;
+    if (index >= 0)
+        followLinkToPage(index, Navigation::destinationTop(destination, *document->pageAtIndex(index)));
+}
+
+void RZPDFDocDisplay::scrollCurrentPageToStartAtY(double y)
+{
+    if (m_layout.pageCount() < 1)
+        return;
+    const qint64 index = std::clamp<qint64>(m_layout.startingPageInView(), 0, m_layout.pageCount() - 1);
+    scrollViewPointTo({visibleRect().x(), Navigation::viewTop(m_layout, index, y)}, {0, 0});
+    prepareSight();
 }
 
 void RZPDFDocDisplay::navigateBack()
