@@ -3,6 +3,7 @@
 #include "ViewCommandSupport.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/links/DestinationPlace.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/Navigation.h"
 #include "model/view/editing/TextSelection.h"
@@ -85,11 +86,11 @@ Top runStep(Navigation &navigation, RZPDFDocument &document, PageLayout &layout,
     }
     if (step.name == u"dest") {
         const auto destination = namedDestination(document, step.destination);
-        const qint64 index = destination ? Navigation::destinationPageIndex(*destination, document) : -1;
+        const qint64 index = destination ? DestinationPlace::pageIndex(*destination, document) : -1;
         if (index < 0)
             throw DocFailure{QStringLiteral("no destination %1 in this document").arg(step.destination)};
         navigation.linkForwardToPage(index);
-        return Navigation::destinationTop(*destination, *document.pageAtIndex(index));
+        return DestinationPlace::top(*destination, *document.pageAtIndex(index));
     }
     if (step.name == u"delete-page") {
         deletePage(document, step.linkIndex);

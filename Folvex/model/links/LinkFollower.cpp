@@ -2,9 +2,9 @@
 
 #include "model/annotations/RZPDFAnnotationLink.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/links/DestinationPlace.h"
 #include "model/links/LinkOpener.h"
 #include "model/page/RZPDFPage.h"
-#include "model/view/Navigation.h"
 #include "platform/QBLogging.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
@@ -42,7 +42,7 @@ void followToPage(const RZPDFImprint &link, const RZPDFDocument &document, bool 
     if (alternate)
         opener.showPageInSplit(index);
     else
-        opener.goToPage(index, destination ? Navigation::destinationTop(*destination, *target) : std::nullopt);
+        opener.goToPage(index, destination ? DestinationPlace::top(*destination, *target) : std::nullopt);
 }
 
 void followAddress(const RZPDFImprint &link, const QBPDFDestination &destination, const RZPDFDocument &document,

@@ -5,7 +5,6 @@
 #include <optional>
 
 class PageLayout;
-class QBPDFDestination;
 class RZPDFDocument;
 class RZPDFPage;
 
@@ -48,14 +47,6 @@ public:
     bool goForward();
     bool canGoBack() const { return !m_back.isEmpty(); }
     bool canGoForward() const { return !m_forward.isEmpty(); }
-    // The page of this document a destination shows; -1 for another file's page (a remote
-    // destination never indexes this document), no page or a page not in the document.
-    static qint64 destinationPageIndex(const QBPDFDestination &destination, const RZPDFDocument &document);
-    // Where a destination puts the top of the view on its page, in the page's space as shown
-    // (from its lower-left corner, y up): the top of an XYZ, FitH, FitR or FitBH view; none for
-    // the other fits, which keep the page's own placement, and for an XYZ view left null.
-    static std::optional<double> destinationTop(const QBPDFDestination &destination, const RZPDFPage &page);
-
     // The height of view space (y up) that brings `top` of page `index` (its space as shown,
     // kept within the page) to the top of the sight, whatever the zoom.
     static double viewTop(const PageLayout &layout, qint64 index, double top);

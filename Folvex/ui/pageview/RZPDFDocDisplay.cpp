@@ -1,6 +1,7 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/links/DestinationPlace.h"
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
@@ -492,9 +493,9 @@ void RZPDFDocDisplay::followLinkToPage(qint64 index, std::optional<double> top)
 void RZPDFDocDisplay::gotoDestination(const QBPDFDestination &destination)
 {
     const auto document = m_document.lock();
-    const qint64 index = document ? Navigation::destinationPageIndex(destination, *document) : -1;
+    const qint64 index = document ? DestinationPlace::pageIndex(destination, *document) : -1;
     if (index >= 0)
-        followLinkToPage(index, Navigation::destinationTop(destination, *document->pageAtIndex(index)));
+        followLinkToPage(index, DestinationPlace::top(destination, *document->pageAtIndex(index)));
 }
 
 void RZPDFDocDisplay::scrollCurrentPageToStartAtY(double y)
