@@ -314,6 +314,10 @@ TEST_F(RZPDFDocDisplayTest, OnePageAtATimePagesWithinATallPageThenTurnsIt)
     QTest::keyClick(&display, Qt::Key_PageUp);
     EXPECT_EQ(display.pagesInSight(), QList<qint64>{0});
     EXPECT_EQ(vertical()->value(), vertical()->maximum()) << "the page before from its bottom";
+    QTest::keyClick(&display, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(display.pagesInSight(), QList<qint64>{0}) << "Shift-Space pages up as Page Up does";
+    QTest::keyClick(&display, Qt::Key_Space);
+    EXPECT_GT(vertical()->value(), 0) << "Space pages down as Page Down does";
     QTest::keyClick(&display, Qt::Key_End);
     EXPECT_EQ(display.pagesInSight(), QList<qint64>{2});
     QTest::keyClick(&display, Qt::Key_Home);

@@ -754,6 +754,10 @@ void RZPDFDocDisplay::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Left:
         scrollLineLeft();
         return;
+    case Qt::Key_Space:
+        // A focused field takes its spaces before they come here.
+        event->modifiers() & Qt::ShiftModifier ? pageUp() : pageDown();
+        return;
     case Qt::Key_Right:
         scrollLineRight();
         return;
