@@ -79,7 +79,16 @@ FormScriptContext *FormScriptBridge::javaScript()
 void FormScriptBridge::executeJavaScript(const QString &script)
 {
     if (FormScriptContext *context = script.isEmpty() ? nullptr : javaScript())
-        context->executeJavaScript(script);
+        runScript(*context, script);
+}
+
+bool FormScriptBridge::runScript(FormScriptContext &context, const QString &script)
+{
+    if (context.executeJavaScript(script))
+        return true;
+    m_console.output(QCoreApplication::translate("FormScriptBridge", "A script stopped: it threw an error or ran too long."),
+                     true);
+    return false;
 }
 
 bool FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event)
@@ -92,7 +101,7 @@ bool FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field
     if (!context)
         return false;
     context->injectEvent(event);
-    context->executeJavaScript(action->javaScriptCode());
+    runScript(*context, action->javaScriptCode());
     context->clearEvent();
     return true;
 }
@@ -254,7 +263,7 @@ void FormScriptBridge::calculate(const std::shared_ptr<RZPDFImprint> &source)
             ScriptEvent event = ScriptEvent::calculateEvent(source, target);
             const QString old = event.value;
             context->injectEvent(event);
-            const bool ran = context->executeJavaScript(action->javaScriptCode());
+            const bool ran = runScript(*context, action->javaScriptCode());
             context->clearEvent();
             if (ran && event.rc && event.value != old)
                 showValue(target, event.value);

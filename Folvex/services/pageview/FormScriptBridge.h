@@ -3,6 +3,7 @@
 #include "model/view/editing/FieldEvents.h"
 #include "services/pageview/ActionRunner.h"
 #include "services/pageview/FormScriptDocument.h"
+#include "services/pageview/ScriptConsoleText.h"
 #include "services/pageview/ScriptEvent.h"
 
 #include <QMetaObject>
@@ -33,6 +34,9 @@ public:
     FormScriptBridge(const std::weak_ptr<RZPDFDocument> &document, std::function<bool()> scriptingEnabled,
                      Poster poster = {});
     ~FormScriptBridge() override;
+
+    // What the scripts write for the script console; a script that fails writes an error line.
+    ScriptConsoleText &console() { return m_console; }
 
     // The context, made on first use; none while scripting is off (turning it off drops the
     // context, so turning it on again starts afresh) or when the script runtime cannot be loaded.
@@ -85,6 +89,8 @@ public:
     bool recalculatingFormFields() const { return m_recalculating; }
 
 private:
+    // Runs a script in the context; a failure goes to the console too. False when it failed.
+    bool runScript(FormScriptContext &context, const QString &script);
     // Runs the field's script for the trigger with the event; false when the field has none.
     bool runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event);
     void calculate(const std::shared_ptr<RZPDFImprint> &source);
@@ -102,6 +108,7 @@ private:
     QMetaObject::Connection m_fieldChanged;
     ActionRunner::Host m_actionHooks;
     ActionRunner::Report m_actionReport;
+    ScriptConsoleText m_console;
     // Queued passes hold this weakly, so a pass queued before the bridge went runs nothing.
     std::shared_ptr<FormScriptBridge *> m_self;
 };
