@@ -476,7 +476,11 @@ void ObjectEditCommands::resetTabOrder(const QString &actionName)
     if (!page || !permitted())
         return;
     const ImprintList saved = *page->imprints();
-    page->reorderImprints(TabOrder::withFieldsInReadingOrder(saved));
+    const ImprintList sorted = TabOrder::withFieldsInReadingOrder(saved);
+    // Fields already in reading order leave no undo step.
+    if (sorted == saved)
+        return;
+    page->reorderImprints(sorted);
     registerReplay([record = ArrangementRecord{page, saved, m_selection.items()}](ObjectEditCommands &self) {
         self.restoreArrangement(record);
     });

@@ -208,7 +208,11 @@ void PageViewEditing::addEditTextAction()
     auto *edit = new QAction(QCoreApplication::translate("PageViewEditing", "Edit Text"), this);
     edit->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     edit->setShortcutContext(Qt::WidgetShortcut);
-    // Return with one text box selected opens it for typing, as a click in its middle does.
+    // Only with one text box selected: otherwise Return is not the view's to take.
+    const auto update = [this, edit] { edit->setEnabled(m_dispatch->selection().hasSingleTextItemSelected()); };
+    update();
+    connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, edit, update);
+    // Return opens the selected text box for typing, as a click in its middle does.
     connect(edit, &QAction::triggered, this, [this] {
         const ObjectSelection &selection = m_dispatch->selection();
         const auto document = m_context.document();
