@@ -100,6 +100,28 @@ TEST_F(FolvexDocFormActions, AScriptThatChainsToItselfRunsOnceAndHideIsSaved)
     EXPECT_TRUE(qpdfFindsNoErrors(out));
 }
 
+// A form that may not be filled runs its buttons only with the owner password, which is never
+// printed back.
+TEST_F(FolvexDocFormActions, TheOwnerPasswordUnlocksAFormThatMayNotBeFilled)
+{
+    // Locked as Save As locks it: an owner password and only reading and extraction allowed.
+    const QString open = file(u"open.pdf"_s, formWithButtons("<< /S /Hide /T (a) >>"));
+    const QString pdf = path(u"locked.pdf"_s);
+    ASSERT_EQ(folvexdoc({u"protect"_s, open, u"-o"_s, pdf, u"--scheme"_s, u"3"_s, u"--owner"_s, u"s3cret"_s, u"--preset"_s,
+                         u"4"_s})
+                  .status,
+              0);
+    const QStringList run{u"run-action"_s, pdf, u"--page"_s, u"1"_s, u"--index"_s, u"4"_s};
+    EXPECT_NE(folvexdoc(run).status, 0);
+    const ToolRun wrong = folvexdoc(run + QStringList{u"--owner-password"_s, u"guess"_s});
+    EXPECT_NE(wrong.status, 0);
+    EXPECT_FALSE((wrong.out + wrong.err).contains(u"guess"_s));
+    const ToolRun right = folvexdoc(run + QStringList{u"--owner-password"_s, u"s3cret"_s});
+    ASSERT_EQ(right.status, 0) << right.err.toStdString();
+    EXPECT_EQ(lines(right), (QStringList{u"ran Hide"_s, u"hidden a"_s}));
+    EXPECT_FALSE((right.out + right.err).contains(u"s3cret"_s));
+}
+
 TEST_F(FolvexDocFormActions, MailHandsAPrivateCopyToTheMailProgram)
 {
     const QString pdf = file(u"Report.pdf"_s, formWithButtons("<< /S /Named /N /Print >>"));
