@@ -3,6 +3,7 @@
 #include "app/QBMainMenu.h"
 #include "model/document/AutosaveScheduler.h"
 #include "model/document/OpenedCopyFolder.h"
+#include "model/export/MailCopy.h"
 #include "model/portfolio/PortfolioCommands.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/EngineDefaultFont.h"
@@ -183,6 +184,8 @@ void QBAppDelegate::applicationWillTerminate()
     if (m_libraryPanel->isVisible())
         m_libraryPanel->close();
     m_defaults.synchronize();
+    // Copies handed to the mail program are read by now or never.
+    MailCopy::removeTemporaryFolders();
 }
 
 void QBAppDelegate::recordStateAtQuit()

@@ -16,6 +16,7 @@
 #include "ui/sidebar/RZThumbnailsViewController.h"
 #include "ui/stationery/NewDocumentCommands.h"
 #include "ui/window/DocumentExportCommands.h"
+#include "ui/window/OwnerPasswordCommand.h"
 #include "ui/window/PDFArchiveLock.h"
 #include "ui/window/PageLayoutCommands.h"
 #include "ui/window/SaveOptimizedCommand.h"
@@ -102,6 +103,9 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     windowCommand(file, document ? document->archiveLock().unlockAction() : nullptr, QObject::tr("Unlock"));
     if (document)
         QObject::connect(file, &QMenu::aboutToShow, &document->archiveLock(), &PDFArchiveLock::updateActions);
+    windowCommand(file, document ? document->ownerPassword().action() : nullptr, QObject::tr("Enter Owner Password…"));
+    if (document)
+        QObject::connect(file, &QMenu::aboutToShow, &document->ownerPassword(), &OwnerPasswordCommand::updateAction);
     file->addSeparator();
     DocumentExportCommands::addToMenu(file, document ? &document->exportCommands() : nullptr);
     file->addSeparator();

@@ -52,7 +52,7 @@ void HeadlessPageView::showMessage(const QString &message)
     writeLine(u"message "_s + message);
 }
 
-void HeadlessPageView::goToPage(qsizetype index)
+void HeadlessPageView::goToPage(qsizetype index, std::optional<double>)
 {
     writeLine(u"page %1"_s.arg(index + 1));
 }

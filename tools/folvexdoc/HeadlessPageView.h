@@ -35,7 +35,7 @@ public:
     void offerToOpenURL(const QUrl &url) override;
     void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination) override;
     void showMessage(const QString &message) override;
-    void goToPage(qsizetype index) override;
+    void goToPage(qsizetype index, std::optional<double> top = std::nullopt) override;
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override;
     void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                      const PointerEvent &event) override;

@@ -129,7 +129,7 @@ class PrintingOpener : public LinkOpener
 {
 public:
     bool said = false;
-    void goToPage(qsizetype index) override { say(QStringLiteral("goto %1").arg(index + 1)); }
+    void goToPage(qsizetype index, std::optional<double>) override { say(QStringLiteral("goto %1").arg(index + 1)); }
     void showPageInSplit(qsizetype index) override { say(QStringLiteral("split %1").arg(index + 1)); }
     void openPDF(const QString &path, const std::shared_ptr<QBPDFDestination> &destination) override
     {

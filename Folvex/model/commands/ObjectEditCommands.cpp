@@ -11,6 +11,7 @@
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/SnapEngine.h"
+#include "model/view/editing/TabOrder.h"
 #include "model/view/editing/ToolState.h"
 #include "model/view/tools/StrokeTools.h"
 
@@ -467,6 +468,25 @@ void ObjectEditCommands::arrange(RZPDFPage &page, const Items &items, Arrangemen
         page.reorderImprints(ObjectArrangement::toBack(list, items));
         break;
     }
+}
+
+void ObjectEditCommands::resetTabOrder(const QString &actionName)
+{
+    const auto page = editingPage();
+    if (!page || !permitted())
+        return;
+    const ImprintList saved = *page->imprints();
+    const ImprintList sorted = TabOrder::withFieldsInReadingOrder(saved);
+    // Fields already in reading order leave no undo step.
+    if (sorted == saved)
+        return;
+    page->reorderImprints(sorted);
+    registerReplay([record = ArrangementRecord{page, saved, m_selection.items()}](ObjectEditCommands &self) {
+        self.restoreArrangement(record);
+    });
+    undo().setActionName(actionName);
+    markChanged();
+    redraw();
 }
 
 void ObjectEditCommands::restoreArrangement(const ArrangementRecord &record)

@@ -102,6 +102,9 @@ public:
     // --- Stacking, locking, merging ---
     void arrangeSelection(Arrangement arrangement);
     void restoreArrangement(const ArrangementRecord &record);
+    // The editing page's text, button and choice fields sorted into reading order at the end of
+    // its list (Tab then walks them by rows), as one step named `actionName`.
+    void resetTabOrder(const QString &actionName);
     void toggleLockItems(const Items &items);
     void lockSelection();
     void unlockAll();

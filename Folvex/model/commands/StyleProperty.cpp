@@ -204,6 +204,19 @@ const StyleProperty<QBPDFColor> &textColor()
     return property;
 }
 
+const StyleProperty<bool> &textWrap()
+{
+    static const StyleProperty<bool> property{
+        "FolvexMenuWrap", "wrap",
+        [](const RZPDFImprint &object) -> std::optional<std::optional<bool>> {
+            if (const auto *text = textOf(object))
+                return std::optional(text->wrap());
+            return std::nullopt;
+        },
+        [](RZPDFImprint &object, const std::optional<bool> &value) { textOf(object)->setWrap(value.value_or(false)); }};
+    return property;
+}
+
 const StyleProperty<QBPDFColor> &textBackgroundColor()
 {
     static const StyleProperty<QBPDFColor> property{

@@ -68,6 +68,8 @@ const StyleProperty<double> &strokeWidth();
 // A text box's text colour (of its whole text) and background colour.
 const StyleProperty<QBPDFColor> &textColor();
 const StyleProperty<QBPDFColor> &textBackgroundColor();
+// Whether a text box's lines wrap at its width.
+const StyleProperty<bool> &textWrap();
 // The dash in points (none: no stroke, empty: solid) of what draws a stroke with a width.
 const StyleProperty<QList<double>> &patternArray();
 // The line-end names of a line annotation (start first), or the one of a callout.

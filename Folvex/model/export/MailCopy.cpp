@@ -2,28 +2,24 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/document/SavePlan.h"
-#include "platform/QBLogging.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <utility>
 
 namespace MailCopy {
 
-Launch mailFileLaunch(const QString &path)
+namespace {
+
+QStringList &madeFolders()
 {
-    return {QStringLiteral("xdg-email"), {QStringLiteral("--attach"), QFileInfo(path).absoluteFilePath()}};
+    static QStringList folders;
+    return folders;
 }
 
-bool mailFile(const QString &path)
-{
-    const Launch launch = mailFileLaunch(path);
-    if (QProcess::startDetached(launch.program, launch.arguments))
-        return true;
-    QBLogging::write(QStringLiteral("Unable to open temp file with %1").arg(launch.program));
-    return false;
-}
+} // namespace
 
 std::optional<QString> temporaryPathFor(const RZPDFDocument &document)
 {
@@ -31,6 +27,7 @@ std::optional<QString> temporaryPathFor(const RZPDFDocument &document)
     if (!folder.isValid())
         return std::nullopt;
     folder.setAutoRemove(false);
+    madeFolders().append(folder.path());
     const QString name = QFileInfo(document.fileURL()).completeBaseName();
     return folder.filePath((name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf"));
 }
@@ -49,10 +46,16 @@ std::optional<QString> writeTemporaryCopy(RZPDFDocument &document, DocumentAlert
     return path;
 }
 
-bool mailDocument(RZPDFDocument &document, DocumentAlert *error)
+QString subjectFor(const RZPDFDocument &document)
 {
-    const auto path = writeTemporaryCopy(document, error);
-    return path && mailFile(*path);
+    const QString name = QFileInfo(document.fileURL()).fileName();
+    return name.isEmpty() ? QStringLiteral("Untitled") : name;
+}
+
+void removeTemporaryFolders()
+{
+    for (const QString &folder : std::exchange(madeFolders(), {}))
+        QDir(folder).removeRecursively();
 }
 
 } // namespace MailCopy

@@ -2,6 +2,7 @@
 
 #include "model/annotations/RZPDFAnnotationLink.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/links/DestinationPlace.h"
 #include "model/links/LinkOpener.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/QBLogging.h"
@@ -37,10 +38,11 @@ void followToPage(const RZPDFImprint &link, const RZPDFDocument &document, bool 
         QBLogging::write(u"Link target page is not in the document"_s);
         return;
     }
+    const auto destination = destinationOf(link);
     if (alternate)
         opener.showPageInSplit(index);
     else
-        opener.goToPage(index);
+        opener.goToPage(index, destination ? DestinationPlace::top(*destination, *target) : std::nullopt);
 }
 
 void followAddress(const RZPDFImprint &link, const QBPDFDestination &destination, const RZPDFDocument &document,

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 class QBPDFDestination;
 
@@ -12,8 +13,9 @@ class LinkOpener
 {
 public:
     virtual ~LinkOpener() = default;
-    // A page of this document (from 0), in this view or in the split's second view.
-    virtual void goToPage(qsizetype index) = 0;
+    // A page of this document (from 0), in this view or in the split's second view; with a
+    // top, that height of the page (its space as shown) comes to the top of the view.
+    virtual void goToPage(qsizetype index, std::optional<double> top) = 0;
     virtual void showPageInSplit(qsizetype index) = 0;
     // A PDF file on this computer, opened in this application at the destination's page.
     virtual void openPDF(const QString &path, const std::shared_ptr<QBPDFDestination> &destination) = 0;

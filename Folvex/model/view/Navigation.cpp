@@ -148,3 +148,9 @@ bool Navigation::isPageDownOK() const
 {
     return pageDownTarget() != startingPageInView();
 }
+
+double Navigation::viewTop(const PageLayout &layout, qint64 index, double top)
+{
+    const QRectF page = layout.viewRectForPageNo(index);
+    return page.y() + std::clamp(top, 0.0, page.height());
+}

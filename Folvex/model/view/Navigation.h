@@ -47,6 +47,10 @@ public:
     bool goForward();
     bool canGoBack() const { return !m_back.isEmpty(); }
     bool canGoForward() const { return !m_forward.isEmpty(); }
+    // The height of view space (y up) that brings `top` of page `index` (its space as shown,
+    // kept within the page) to the top of the sight, whatever the zoom.
+    static double viewTop(const PageLayout &layout, qint64 index, double top);
+
     // Changing the view state forgets the history.
     void clearHistory();
 

@@ -21,13 +21,15 @@ std::optional<QStringList> DesktopMail::arguments(const QString &path, const QSt
     return arguments;
 }
 
-void DesktopMail::emailURL(const QString &path, const QString &to, const std::optional<QString> &subject)
+bool DesktopMail::emailURL(const QString &path, const QString &to, const std::optional<QString> &subject)
 {
     const auto programArguments = arguments(path, to, subject);
     if (!programArguments) {
         QBLogging::write(u"Email script encountered error: the attachment or the recipient is not usable"_s);
-        return;
+        return false;
     }
-    if (!QProcess::startDetached(kProgram, *programArguments))
-        QBLogging::write(u"Email script encountered error: %1 could not be started"_s.arg(kProgram));
+    if (QProcess::startDetached(kProgram, *programArguments))
+        return true;
+    QBLogging::write(u"Email script encountered error: %1 could not be started"_s.arg(kProgram));
+    return false;
 }

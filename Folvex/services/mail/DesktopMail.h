@@ -16,7 +16,7 @@ public:
     // to a file or the recipient could be taken for an option.
     static std::optional<QStringList> arguments(const QString &path, const QString &to,
                                                 const std::optional<QString> &subject);
-    // Starts the mail program with those arguments.
-    static void emailURL(const QString &path, const QString &to = {},
+    // Starts the mail program with those arguments; false when it could not be started.
+    static bool emailURL(const QString &path, const QString &to = {},
                          const std::optional<QString> &subject = std::nullopt);
 };

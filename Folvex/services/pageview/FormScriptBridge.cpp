@@ -79,7 +79,16 @@ FormScriptContext *FormScriptBridge::javaScript()
 void FormScriptBridge::executeJavaScript(const QString &script)
 {
     if (FormScriptContext *context = script.isEmpty() ? nullptr : javaScript())
-        context->executeJavaScript(script);
+        runScript(*context, script);
+}
+
+bool FormScriptBridge::runScript(FormScriptContext &context, const QString &script)
+{
+    if (context.executeJavaScript(script))
+        return true;
+    m_console.output(QCoreApplication::translate("FormScriptBridge", "A script stopped: it threw an error or ran too long."),
+                     true);
+    return false;
 }
 
 bool FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event)
@@ -92,7 +101,7 @@ bool FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field
     if (!context)
         return false;
     context->injectEvent(event);
-    context->executeJavaScript(action->javaScriptCode());
+    runScript(*context, action->javaScriptCode());
     context->clearEvent();
     return true;
 }
@@ -137,19 +146,27 @@ std::optional<QString> FormScriptBridge::executeFormatEvent(const std::shared_pt
     return event.value;
 }
 
-void FormScriptBridge::performAction(const std::shared_ptr<QBPDFAction> &action)
+void FormScriptBridge::setActionHooks(ActionRunner::Host hooks)
 {
-    // A document's chains may loop or fan out: a bounded number of actions run per trigger.
-    constexpr int kMaxActions = 64;
-    QList<std::shared_ptr<QBPDFAction>> pending{action};
-    for (int run = 0; run < kMaxActions && !pending.isEmpty(); ++run) {
-        const auto next = pending.takeFirst();
-        if (!next)
-            continue;
-        if (next->actionType() == QBPDFActionTypeJavaScript)
-            executeJavaScript(next->javaScriptCode());
-        pending.append(next->nextActions().value_or(QList<std::shared_ptr<QBPDFAction>>()));
-    }
+    m_actionHooks = std::move(hooks);
+}
+
+void FormScriptBridge::performAction(const std::shared_ptr<QBPDFAction> &action,
+                                     const std::shared_ptr<RZPDFImprint> &object)
+{
+    const auto document = m_document.lock();
+    if (!action || !document)
+        return;
+    ActionRunner::Host host = m_actionHooks;
+    host.runScript = [this](const QString &script) { executeJavaScript(script); };
+    ActionRunner(*document, std::move(host), m_actionReport).perform(action, object);
+}
+
+void FormScriptBridge::activated(const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(imprint ? imprint->pdfImprint() : nullptr);
+    if (annotation)
+        performAction(annotation->action(), imprint);
 }
 
 void FormScriptBridge::pressed(const std::shared_ptr<RZPDFImprint> &imprint)
@@ -157,7 +174,7 @@ void FormScriptBridge::pressed(const std::shared_ptr<RZPDFImprint> &imprint)
     const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(imprint ? imprint->pdfImprint() : nullptr);
     const auto actions = annotation ? annotation->additionalActions() : nullptr;
     if (actions)
-        performAction(actions->actionForAdditionalActionType(QBPDFAdditionalActionTypeMouseDown));
+        performAction(actions->actionForAdditionalActionType(QBPDFAdditionalActionTypeMouseDown), imprint);
     if (std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation))
         executeFocusEvent(imprint);
 }
@@ -246,7 +263,7 @@ void FormScriptBridge::calculate(const std::shared_ptr<RZPDFImprint> &source)
             ScriptEvent event = ScriptEvent::calculateEvent(source, target);
             const QString old = event.value;
             context->injectEvent(event);
-            const bool ran = context->executeJavaScript(action->javaScriptCode());
+            const bool ran = runScript(*context, action->javaScriptCode());
             context->clearEvent();
             if (ran && event.rc && event.value != old)
                 showValue(target, event.value);

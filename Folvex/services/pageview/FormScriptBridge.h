@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/view/editing/FieldEvents.h"
+#include "services/pageview/ActionRunner.h"
 #include "services/pageview/FormScriptDocument.h"
+#include "services/pageview/ScriptConsoleText.h"
 #include "services/pageview/ScriptEvent.h"
 
 #include <QMetaObject>
@@ -33,6 +35,9 @@ public:
                      Poster poster = {});
     ~FormScriptBridge() override;
 
+    // What the scripts write for the script console; a script that fails writes an error line.
+    ScriptConsoleText &console() { return m_console; }
+
     // The context, made on first use; none while scripting is off (turning it off drops the
     // context, so turning it on again starts afresh) or when the script runtime cannot be loaded.
     FormScriptContext *javaScript();
@@ -51,10 +56,16 @@ public:
     // The text the field shows for the value; none without a script.
     std::optional<QString> executeFormatEvent(const std::shared_ptr<RZPDFImprint> &field, const QString &value);
 
-    // Runs a JavaScript action and the actions chained after it; other kinds are not run.
-    void performAction(const std::shared_ptr<QBPDFAction> &action);
+    // Runs an action and the actions chained after it for the object (see ActionRunner).
+    void performAction(const std::shared_ptr<QBPDFAction> &action, const std::shared_ptr<RZPDFImprint> &object);
+    // What the actions that leave the document do: printing, submitting, redrawing (the
+    // window's); scripts always run here.
+    void setActionHooks(ActionRunner::Host hooks);
+    // One line per action run and per page object hidden or shown.
+    void setActionReport(ActionRunner::Report report) { m_actionReport = std::move(report); }
 
     void pressed(const std::shared_ptr<RZPDFImprint> &imprint) override;
+    void activated(const std::shared_ptr<RZPDFImprint> &imprint) override;
     void focused(const std::shared_ptr<RZPDFImprint> &field) override { executeFocusEvent(field); }
     void blurred(const std::shared_ptr<RZPDFImprint> &field) override { executeBlurEvent(field); }
     std::optional<QString> typed(const std::shared_ptr<RZPDFImprint> &field, const QString &change,
@@ -78,6 +89,8 @@ public:
     bool recalculatingFormFields() const { return m_recalculating; }
 
 private:
+    // Runs a script in the context; a failure goes to the console too. False when it failed.
+    bool runScript(FormScriptContext &context, const QString &script);
     // Runs the field's script for the trigger with the event; false when the field has none.
     bool runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event);
     void calculate(const std::shared_ptr<RZPDFImprint> &source);
@@ -93,6 +106,9 @@ private:
     bool m_recalculating = false;
     bool m_storingValue = false;
     QMetaObject::Connection m_fieldChanged;
+    ActionRunner::Host m_actionHooks;
+    ActionRunner::Report m_actionReport;
+    ScriptConsoleText m_console;
     // Queued passes hold this weakly, so a pass queued before the bridge went runs nothing.
     std::shared_ptr<FormScriptBridge *> m_self;
 };

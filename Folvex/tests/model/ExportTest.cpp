@@ -593,8 +593,11 @@ TEST_F(Export, MailedCopiesLieInAPrivateFolderOfTheirOwn)
     EXPECT_EQ(pageCountOf(*first), 3);
     // The document stays the file it was.
     EXPECT_EQ(document->fileURL(), u"/somewhere/Report 2026.pdf"_s);
+    EXPECT_EQ(MailCopy::subjectFor(*document), u"Report 2026.pdf"_s);
+    // At quit the folders go with what they hold.
+    MailCopy::removeTemporaryFolders();
     for (const QString &copy : {*first, *second})
-        QDir(QFileInfo(copy).absolutePath()).removeRecursively();
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
 }
 
 // A highlight prints as the screen shows it: multiplied with the page beneath at its opacity

@@ -43,7 +43,10 @@ class RecordingOpener : public LinkOpener
 {
 public:
     QString said = u"nothing"_s;
-    void goToPage(qsizetype index) override { said = u"goto %1"_s.arg(index + 1); }
+    void goToPage(qsizetype index, std::optional<double> top) override
+    {
+        said = u"goto %1"_s.arg(index + 1) + (top ? u" top %1"_s.arg(*top) : QString());
+    }
     void showPageInSplit(qsizetype index) override { said = u"split %1"_s.arg(index + 1); }
     void openPDF(const QString &path, const std::shared_ptr<QBPDFDestination> &destination) override
     {
@@ -116,6 +119,11 @@ TEST(LinkFollower, FollowsPagesAndAsksForAddressesAndRefusesTheRest)
     const std::vector<std::tuple<QByteArray, bool, QString>> cases = {
         {"/Dest [8 0 R /Fit]", false, u"goto 3"_s},
         {"/Dest [8 0 R /Fit]", true, u"split 3"_s},
+        // Views that name a top bring it to the top of the sight; a null top keeps the placement.
+        {"/Dest [8 0 R /XYZ 0 500 0]", false, u"goto 3 top 500"_s},
+        {"/Dest [8 0 R /FitH 300]", false, u"goto 3 top 300"_s},
+        {"/Dest [8 0 R /XYZ 0 null 0]", false, u"goto 3"_s},
+        {"/Dest [8 0 R /FitV 300]", false, u"goto 3"_s},
         {"/A << /S /URI /URI (https://example.org/) >>", false, u"ask https://example.org/"_s},
         {"/A << /S /URI /URI (mailto:a@example.org) >>", false, u"ask mailto:a@example.org"_s},
         {"/A << /S /URI /URI (javascript:alert(1)) >>", false, u"refused"_s},

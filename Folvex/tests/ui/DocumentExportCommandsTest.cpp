@@ -1,5 +1,8 @@
 #include "model/ModelFixtures.h"
+#include "model/document/OwnerPassword.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/export/MailCopy.h"
+#include "model/scripting/FakeMailProgram.h"
 #include "platform/UserDefaults.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "ui/dialogs/RZProgressWindowController.h"
@@ -249,4 +252,35 @@ TEST_F(DocumentExportCommandsTest, PrintOpensTheDialogWithoutWaitingForIt)
     const auto printed = QBPDFDocument::initWithURL(path);
     ASSERT_TRUE(printed);
     EXPECT_EQ(printed->pageCount(), 2u);
+}
+
+// Where printing is restricted, Mail Flattened Document asks for the owner password first and
+// goes on once it is granted; the mail program gets the flattened copy titled after the document.
+TEST_F(DocumentExportCommandsTest, MailFlattenedAsksForTheOwnerPasswordWherePrintingIsRestricted)
+{
+    open(ModelFixtures::encrypted(ModelFixtures::pages(2), {}, u"owner"_s, 0xFFFFFFFC & ~4u));
+    m_document->setFileURL(m_dir.filePath(u"Form.pdf"_s));
+    int asked = 0;
+    m_commands->setOwnerPasswordAsker([&](std::function<void()> granted) {
+        ++asked;
+        ASSERT_TRUE(OwnerPassword::enter(*m_document, u"owner"_s));
+        granted();
+    });
+    m_commands->updateActions();
+    ASSERT_TRUE(m_commands->actions().mailFlattened->isEnabled());
+    QTemporaryDir shim;
+    const FakeMailProgram mail(shim.path());
+    QSignalSpy finished(m_commands, &DocumentExportCommands::finished);
+    m_commands->actions().mailFlattened->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, slowMs));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(finished.first().at(1).toBool());
+    const QStringList received = mail.receivedArguments();
+    ASSERT_EQ(received.size(), 4);
+    EXPECT_EQ(received.mid(0, 3), (QStringList{u"--subject"_s, u"Form.pdf"_s, u"--attach"_s}));
+    const auto flat = QBPDFDocument::initWithURL(received.at(3));
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->pageCount(), 2u);
+    MailCopy::removeTemporaryFolders();
+    EXPECT_FALSE(QFile::exists(received.at(3)));
 }

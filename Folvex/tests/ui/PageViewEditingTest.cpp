@@ -14,6 +14,7 @@
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
 #include "render/CopiedObjectsDrawing.h"
+#include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewClipboard.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewContextMenu.h"
@@ -861,6 +862,37 @@ TEST_F(PageViewEditingTest, AClickOnASelectedTextBoxEditsItInPlace)
     EXPECT_FALSE(box->snapshot()->drawing.steps.empty());
     QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(box->textStorage().toPlainText(), u"Box"_s);
+}
+
+// Return opens the one selected text box for typing; Object ▸ Wrap Text turns its wrapping the
+// other way as one undo step.
+TEST_F(PageViewEditingTest, ReturnEditsTheSelectedTextBoxAndWrapTextTogglesWithUndo)
+{
+    const auto box = insertTextBox();
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    click({320, 320});
+    ASSERT_FALSE(box->wrap());
+    QMenu object;
+    PageObjectActions::addToMenu(&object, &editing.objectActions());
+    Q_EMIT object.aboutToShow();
+    QAction *wrap = nullptr;
+    for (QAction *action : object.actions())
+        if (action->text() == u"Wrap Text"_s)
+            wrap = action;
+    ASSERT_TRUE(wrap && wrap->isEnabled());
+    EXPECT_FALSE(wrap->isChecked());
+    wrap->trigger();
+    EXPECT_TRUE(box->wrap());
+    EXPECT_EQ(document->undoManager().undoActionName(), u"FolvexMenuWrap"_s);
+    document->undoManager().undo();
+    EXPECT_FALSE(box->wrap());
+
+    EXPECT_FALSE(display.viewport()->findChild<RZTextView *>());
+    display.setFocus();
+    QTest::keyClick(&display, Qt::Key_Return);
+    auto *editor = display.viewport()->findChild<RZTextView *>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
 }
 
 // Copy, Cut, Paste and Select All work in the box's editor ahead of the window's shortcuts;

@@ -1,10 +1,13 @@
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
+#include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QFile>
@@ -311,11 +314,38 @@ TEST_F(RZPDFDocDisplayTest, OnePageAtATimePagesWithinATallPageThenTurnsIt)
     QTest::keyClick(&display, Qt::Key_PageUp);
     EXPECT_EQ(display.pagesInSight(), QList<qint64>{0});
     EXPECT_EQ(vertical()->value(), vertical()->maximum()) << "the page before from its bottom";
+    QTest::keyClick(&display, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(display.pagesInSight(), QList<qint64>{0}) << "Shift-Space pages up as Page Up does";
+    QTest::keyClick(&display, Qt::Key_Space);
+    EXPECT_GT(vertical()->value(), 0) << "Space pages down as Page Down does";
     QTest::keyClick(&display, Qt::Key_End);
     EXPECT_EQ(display.pagesInSight(), QList<qint64>{2});
     QTest::keyClick(&display, Qt::Key_Home);
     EXPECT_EQ(display.pagesInSight(), QList<qint64>{0});
     EXPECT_TRUE(display.navigation().canGoBack()) << "first and last page are recorded like links";
+}
+
+TEST_F(RZPDFDocDisplayTest, ADestinationBringsItsTopToTheTopOfTheSightAtAnyZoomThroughTheHistory)
+{
+    for (const bool continuous : {true, false}) {
+        // A link on the first page to an XYZ view 500 points up the third page (792 points tall).
+        PdfBuilder pdf = PdfBuilder::withPages(3);
+        pdf.set(20, "<< /Type /Annot /Subtype /Link /Rect [10 10 100 30] /Dest [8 0 R /XYZ 0 500 null] >>");
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [20 0 R] >>");
+        show(pdf.build(), {600, 500});
+        display.setContinuousScrolling(continuous);
+        display.setZoom(2.0f);
+        const auto link = std::dynamic_pointer_cast<QBPDFAnnotationLink>(document->pageAtIndex(0)->imprints()->back()->pdfImprint());
+        ASSERT_TRUE(link && link->destination());
+        const auto destination = link->destination();
+        display.gotoDestination(*destination);
+        EXPECT_EQ(display.layout().startingPageInView(), 2);
+        const QPointF top = display.viewToViewport().inverted().map(QPointF(0, 0));
+        EXPECT_NEAR(top.y(), viewPointOnPage(2, {0, 500}).y(), 1.0) << continuous;
+        display.navigateBack();
+        EXPECT_EQ(display.layout().startingPageInView(), 0) << "the jump went onto the history";
+        EXPECT_TRUE(display.canNavigateForward());
+    }
 }
 
 TEST_F(RZPDFDocDisplayTest, FacingPairsFitTheSightTheFirstTimeAndMarginsKeepWhatIsInSight)

@@ -6,6 +6,7 @@
 #include "model/view/DocSpecificSettingsStore.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/ObjectSelection.h"
+#include "model/view/editing/TextSelection.h"
 #include "model/view/style/StrokeControls.h"
 #include "platform/RZLocalizedString.h"
 #include "platform/UserDefaults.h"
@@ -32,6 +33,8 @@
 #include "ui/style/StrokeWidthPopUp.h"
 #include "ui/window/DocDisplaySeam.h"
 #include "ui/window/DocumentExportCommands.h"
+#include "ui/window/OwnerPasswordCommand.h"
+#include "ui/window/RequiredFieldsCheck.h"
 #include "ui/window/DocumentFileCommands.h"
 #include "ui/window/DocumentToolbar.h"
 #include "ui/window/EditingBar.h"
@@ -54,6 +57,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 
 namespace {
 
@@ -102,7 +106,8 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                                   auto *view = qobject_cast<RZPDFDocDisplay *>(activePageView().widget());
                                                   return view ? *view : *m_pageView;
                                               })),
-      m_archiveLock(new PDFArchiveLock(this, document, preferences))
+      m_archiveLock(new PDFArchiveLock(this, document, preferences)),
+      m_ownerPassword(new OwnerPasswordCommand(this, document))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (remembersDocument())
@@ -125,6 +130,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     connect(m_fileCommands, &DocumentFileCommands::unsavedChangesMayHaveChanged, this, &DocumentWindow::refreshTitle);
     connect(m_fileCommands, &DocumentFileCommands::moved, this, &DocumentWindow::refreshTitle);
     makeActions();
+    connectFormActions();
     makeBars();
     announceToFollowers();
     const auto pdfDocument = m_document->pdfDocument();
@@ -161,6 +167,29 @@ PageViewSeam &DocumentWindow::pageViewSeam() const
     return *m_seam;
 }
 
+void DocumentWindow::saveCheckingFields(bool asNewFile)
+{
+    // What is being typed into a field belongs to the form that is checked.
+    m_editing->dispatch().context().resignViews();
+    RequiredFieldsCheck::run(this, *m_document,
+                             {[this, asNewFile] { asNewFile ? m_fileCommands->saveAs() : m_fileCommands->save(); },
+                              [this] { m_fileCommands->saveAs(); }, [this](qint64 page) { m_pageView->goToPage(page); }});
+}
+
+void DocumentWindow::connectFormActions()
+{
+    // A named Print action opens the print dialog after the click that ran it.
+    m_pageView->formScripts().setActionHooks(
+        {{},
+         [this] { QTimer::singleShot(0, m_exportCommands->actions().print, &QAction::trigger); },
+         {},
+         [this] {
+             m_pageView->removeZoomedCache();
+             m_pageView->viewport()->update();
+         }});
+    m_exportCommands->setOwnerPasswordAsker([this](std::function<void()> granted) { m_ownerPassword->ask(std::move(granted)); });
+}
+
 void DocumentWindow::makeActions()
 {
     auto action = [this](const QString &text, const QKeySequence &shortcut, auto slot) {
@@ -170,8 +199,8 @@ void DocumentWindow::makeActions()
         addAction(made);
         return made;
     };
-    m_actions.save = action(tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { m_fileCommands->save(); });
-    m_actions.saveAs = action(tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { m_fileCommands->saveAs(); });
+    m_actions.save = action(tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveCheckingFields(false); });
+    m_actions.saveAs = action(tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { saveCheckingFields(true); });
     m_actions.revert = action(tr("Last Saved Version"), {}, [this] { m_fileCommands->revert(); });
     m_actions.revertToOpened = action(tr("Last Opened"), {}, [this] { m_fileCommands->revertToOpened(); });
     // The page views take Page Down and Page Up themselves, each for its own pages.
@@ -255,6 +284,7 @@ void DocumentWindow::makeBars()
     connect(m_pageView, &RZPDFDocDisplay::startingPageInViewChanged, m_toolbar, &DocumentToolbar::refreshFields);
     connect(m_pageView, &RZPDFDocDisplay::scaleFactorInViewChanged, m_toolbar, &DocumentToolbar::refreshFields);
     m_toolbar->watchView(m_pageView);
+    connect(m_pageView, &RZPDFDocDisplay::startingPageInViewChanged, m_viewCommands, &ViewCommands::updateHistoryActions);
 }
 
 // The colour button sits on the editing bar after the tools, before the context buttons.
@@ -345,9 +375,22 @@ RZFindWindowController::Hooks DocumentWindow::findHooks()
                     m_pageView->goToPage(result.pageIndex);
                 // A match inside a page object: its page shows.
                 if (result.imprint < 0)
-                    m_editing->dispatch().textSelection().setSelectionRange(result.range, int(result.pageIndex));
+                    showTextHit(result.range, result.pageIndex);
                 m_pageView->viewport()->update();
             }};
+}
+
+void DocumentWindow::showTextHit(qbpdf::Range range, qint64 pageIndex)
+{
+    TextSelection &selection = m_editing->dispatch().textSelection();
+    selection.setSelectionRange(range, int(pageIndex));
+    // The hit comes to the middle of the sight unless it is in sight already.
+    const QRectF hit = selection.boundsForCharRange(range, int(pageIndex));
+    if (hit.width() < 0)
+        return;
+    const QRectF inView = m_pageView->layout().convertRectOnPageNoToView(hit, pageIndex);
+    if (!m_pageView->visibleRect().contains(inView))
+        m_pageView->scrollToCenterOnPoint(inView.center());
 }
 
 PageViewCommands &DocumentWindow::pageViewCommands() const

@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 class DocDisplaySeam;
 class DocSpecificSettingsStore;
 class DocumentExportCommands;
+class OwnerPasswordCommand;
 class DocumentFileCommands;
 class DocumentToolbar;
 class EditingBar;
@@ -78,6 +79,8 @@ public:
     DocumentFileCommands &fileCommands() const { return *m_fileCommands; }
     // Print, export and mail, with their menu items.
     DocumentExportCommands &exportCommands() const { return *m_exportCommands; }
+    // File ▸ Enter Owner Password…, and the owner password asked for by commands that need it.
+    OwnerPasswordCommand &ownerPassword() const { return *m_ownerPassword; }
     const Actions &actions() const { return m_actions; }
     DocumentToolbar &toolbar() const { return *m_toolbar; }
     EditingBar &editingBar() const { return *m_editingBar; }
@@ -136,6 +139,12 @@ private:
     void addFontBar();
     void toggleFontBar();
     RZFindWindowController::Hooks findHooks();
+    // Save and Save As from the menu: a required field without a value is pointed out first.
+    void saveCheckingFields(bool asNewFile);
+    // What the page view's button actions do beyond the document: print, redraw.
+    void connectFormActions();
+    // A search hit on a page: its characters selected and brought into sight.
+    void showTextHit(qbpdf::Range range, qint64 pageIndex);
     void toggleEditingBar();
     void setEditingBarVisible(bool visible);
     void refreshTitle();
@@ -178,6 +187,7 @@ private:
     SignatureIndicator *m_signatureIndicator;
     PageLayoutCommands *m_layoutCommands;
     PDFArchiveLock *m_archiveLock;
+    OwnerPasswordCommand *m_ownerPassword;
     DocumentToolbar *m_toolbar = nullptr;
     EditingBar *m_editingBar = nullptr;
     Actions m_actions{};

@@ -147,9 +147,9 @@ void DocDisplayContext::showMessage(const QString &message)
     box->open();
 }
 
-void DocDisplayContext::goToPage(qsizetype index)
+void DocDisplayContext::goToPage(qsizetype index, std::optional<double> top)
 {
-    m_display.followLinkToPage(index);
+    m_display.followLinkToPage(index, top);
 }
 
 void DocDisplayContext::showPageInSplit(qsizetype index)

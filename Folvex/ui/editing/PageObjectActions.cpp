@@ -50,6 +50,13 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
     QAction *merge = add(tr("Merge into Page"), {}, {});
     connect(merge, &QAction::triggered, this, [this, merge] { m_commands.mergeSelection(merge->text()); });
     m_selectionActions.append(merge);
+    // Checked while the last selected text box wraps; choosing it turns wrapping the other way
+    // for every selected text box.
+    m_wrap = add(tr("Wrap Text"), {}, [this] {
+        m_commands.setStyleOfSelection(StyleProperties::textWrap(),
+                                       std::optional(!m_commands.shownValue(StyleProperties::textWrap()).value_or(false)));
+    });
+    m_wrap->setCheckable(true);
     m_items.append(nullptr);
     m_selectionActions.append(add(tr("Stroke Colour…"), {}, [this] { chooseColor(false); }));
     m_selectionActions.append(add(tr("Fill Colour…"), {}, [this] { chooseColor(true); }));
@@ -88,6 +95,10 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
     m_pageActions.append(add(tr("Place Rectangle"), {}, [this] {
         report(m_commands.placeShape(ObjectEditCommands::Shape::rectangle));
     }));
+    m_items.append(nullptr);
+    QAction *tabOrder = add(tr("Reset Tab Order"), {}, {});
+    connect(tabOrder, &QAction::triggered, this, [this, tabOrder] { m_commands.resetTabOrder(tabOrder->text()); });
+    m_pageActions.append(tabOrder);
 }
 
 void PageObjectActions::makeAlignActions()
@@ -213,6 +224,9 @@ void PageObjectActions::validate()
     for (QAction *action : m_imageTools)
         action->setEnabled(m_expandImage->isEnabled());
     m_unlockAll->setEnabled(modifiable && page && !page->lockedItemsInLayer(0).isEmpty());
+    const auto wraps = m_commands.shownValue(StyleProperties::textWrap());
+    m_wrap->setEnabled(modifiable && hasSelection() && wraps.has_value());
+    m_wrap->setChecked(wraps.value_or(false));
 }
 
 void PageObjectActions::expandImage()

@@ -57,6 +57,7 @@ private:
     QList<QAction *> m_selectionActions;
     QList<QAction *> m_pageActions;
     QAction *m_unlockAll = nullptr;
+    QAction *m_wrap = nullptr;
     QAction *m_expandImage = nullptr;
     QList<QAction *> m_imageTools;
     QList<QAction *> m_items;

@@ -4,6 +4,8 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/ObjectSelection.h"
+#include "model/view/editing/PointerEvent.h"
 #include "ui/editing/InPlaceEditor.h"
 #include "ui/editing/PageMenuActions.h"
 #include "ui/editing/PageObjectActions.h"
@@ -65,6 +67,7 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
         [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });
     connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, m_overlay, qOverload<>(&QWidget::update));
     addPreviewAction();
+    addEditTextAction();
     m_context.setContextMenuHandler([this](const QPoint &at) { m_contextMenu->popup(at); });
     new PageViewCursors(display, *m_dispatch, m_fine);
     new PageViewToolTips(display);
@@ -198,6 +201,27 @@ void PageViewEditing::addPreviewAction()
     connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, m_previewAttachments, update);
     connect(m_previewAttachments, &QAction::triggered, this, &PageViewEditing::togglePreviewPanel);
     m_display.addAction(m_previewAttachments);
+}
+
+void PageViewEditing::addEditTextAction()
+{
+    auto *edit = new QAction(QCoreApplication::translate("PageViewEditing", "Edit Text"), this);
+    edit->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    edit->setShortcutContext(Qt::WidgetShortcut);
+    // Only with one text box selected: otherwise Return is not the view's to take.
+    const auto update = [this, edit] { edit->setEnabled(m_dispatch->selection().hasSingleTextItemSelected()); };
+    update();
+    connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, edit, update);
+    // Return opens the selected text box for typing, as a click in its middle does.
+    connect(edit, &QAction::triggered, this, [this] {
+        const ObjectSelection &selection = m_dispatch->selection();
+        const auto document = m_context.document();
+        if (!selection.hasSingleTextItemSelected() || !document)
+            return;
+        const auto box = selection.items().last();
+        m_context.assignViews(box, document->pageIndexOfImprint(*box), box->geometry().bounds().center(), PointerEvent{});
+    });
+    m_display.addAction(edit);
 }
 
 QList<std::shared_ptr<QBPDFFile>> PageViewEditing::selectedFileAttachments() const

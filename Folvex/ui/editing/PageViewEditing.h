@@ -55,6 +55,7 @@ private:
     PointerEvent pointerEvent(QMouseEvent *event, QPointF viewPoint) const;
     void autoscroll(QPointF viewportPoint);
     void addPreviewAction();
+    void addEditTextAction();
     // The files of the selected file attachments that hold one, in selection order.
     QList<std::shared_ptr<QBPDFFile>> selectedFileAttachments() const;
 

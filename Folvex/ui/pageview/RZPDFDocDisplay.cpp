@@ -1,6 +1,7 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/links/DestinationPlace.h"
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
@@ -481,10 +482,29 @@ void RZPDFDocDisplay::goToPage(qint64 index)
     showStartingPage();
 }
 
-void RZPDFDocDisplay::followLinkToPage(qint64 index)
+void RZPDFDocDisplay::followLinkToPage(qint64 index, std::optional<double> top)
 {
     m_navigation->linkForwardToPage(index);
     showStartingPage();
+    if (top && index >= 0 && index < m_layout.pageCount())
+        scrollCurrentPageToStartAtY(*top);
+}
+
+void RZPDFDocDisplay::gotoDestination(const QBPDFDestination &destination)
+{
+    const auto document = m_document.lock();
+    const qint64 index = document ? DestinationPlace::pageIndex(destination, *document) : -1;
+    if (index >= 0)
+        followLinkToPage(index, DestinationPlace::top(destination, *document->pageAtIndex(index)));
+}
+
+void RZPDFDocDisplay::scrollCurrentPageToStartAtY(double y)
+{
+    if (m_layout.pageCount() < 1)
+        return;
+    const qint64 index = std::clamp<qint64>(m_layout.startingPageInView(), 0, m_layout.pageCount() - 1);
+    scrollViewPointTo({visibleRect().x(), Navigation::viewTop(m_layout, index, y)}, {0, 0});
+    prepareSight();
 }
 
 void RZPDFDocDisplay::navigateBack()
@@ -733,6 +753,10 @@ void RZPDFDocDisplay::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Left:
         scrollLineLeft();
+        return;
+    case Qt::Key_Space:
+        // A focused field takes its spaces before they come here.
+        event->modifiers() & Qt::ShiftModifier ? pageUp() : pageDown();
         return;
     case Qt::Key_Right:
         scrollLineRight();

@@ -106,8 +106,15 @@ public:
     Navigation &navigation() { return *m_navigation; }
     // Makes the page the starting page and brings its top into sight.
     void goToPage(qint64 index);
-    // Follows a link to the page: the page left goes onto the link history.
-    void followLinkToPage(qint64 index);
+    // Follows a link to the page: the page left goes onto the link history. With a top (the
+    // page's space as shown, y up) that height of the page comes to the top of the sight.
+    void followLinkToPage(qint64 index, std::optional<double> top = std::nullopt);
+    // A destination in this document (an outline item's, a link's) through the link history;
+    // another file's destination does nothing here.
+    void gotoDestination(const QBPDFDestination &destination);
+    // Scrolls so that height y of the starting page (page space, y up, within the page) is at
+    // the top of the sight, at any zoom.
+    void scrollCurrentPageToStartAtY(double y);
     // Back to the page a link (or a jump) left, and forward again; with no history they page up
     // and down. A page that has left the document beeps.
     void navigateBack();

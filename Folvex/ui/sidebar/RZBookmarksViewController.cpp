@@ -241,9 +241,10 @@ void RZBookmarksViewController::selectionChanged()
     if (undo.isUndoing() || undo.isRedoing())
         return;
     const auto selected = m_tree->selectedItems();
-    const qint64 page = selected.isEmpty() || !selected.first() ? -1 : m_model->pageIndexOf(*selected.first());
-    if (page >= 0)
-        m_pageView->goToPage(page);
+    const auto destination = selected.isEmpty() || !selected.first() ? nullptr : selected.first()->destination();
+    // Through the link history, at the destination's height; the list keeps the keyboard.
+    if (destination)
+        m_pageView->gotoDestination(*destination);
 }
 
 void RZBookmarksViewController::keepAllowedSelection()

@@ -1,5 +1,6 @@
 #include "ui/window/DocumentExportCommands.h"
 
+#include "model/document/OwnerPassword.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/export/ActivityBracket.h"
 #include "model/export/DocumentText.h"
@@ -11,6 +12,7 @@
 #include "platform/Progress.h"
 #include "render/export/PageImaging.h"
 #include "render/export/TiffPageImages.h"
+#include "services/mail/DesktopMail.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/export/ExportCommands.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -145,8 +147,9 @@ void DocumentExportCommands::updateActions()
     // Drawn pages show what only printing at full resolution may show.
     const bool drawn = print && permissions.canPrintFullResolution();
     m_actions.print->setEnabled(print);
-    for (QAction *action : {m_actions.exportFlattened, m_actions.exportTIFF, m_actions.exportPageImages, m_actions.mailFlattened})
+    for (QAction *action : {m_actions.exportFlattened, m_actions.exportTIFF, m_actions.exportPageImages})
         action->setEnabled(drawn);
+    m_actions.mailFlattened->setEnabled(drawn || (m_askOwnerPassword && OwnerPassword::isNeeded(*m_document)));
     m_actions.exportText->setEnabled(permissions.canCopy());
     m_actions.exportRichText->setEnabled(permissions.canCopy());
 }
@@ -293,27 +296,36 @@ void DocumentExportCommands::mail(bool flattened)
         return;
     }
     DocumentAlert error;
-    const bool mailed = MailCopy::mailDocument(*m_document, &error);
+    const auto path = MailCopy::writeTemporaryCopy(*m_document, &error);
+    const bool mailed = path && mailFile(*path);
     if (!mailed && error.message.isEmpty())
         error = mailFailure();
     report({}, mailed, error);
 }
 
+bool DocumentExportCommands::mailFile(const QString &path) const
+{
+    return DesktopMail::emailURL(path, {}, MailCopy::subjectFor(*m_document));
+}
+
 void DocumentExportCommands::mailFlattened()
 {
-    // The menu offers it only then; flattening shows what only full-resolution printing may.
+    // Flattening shows what only full-resolution printing may: the owner password may grant it.
     const QBPDFPermissions permissions = m_document->permissions();
-    if (!permissions.canPrint() || !permissions.canPrintFullResolution())
+    if (!permissions.canPrint() || !permissions.canPrintFullResolution()) {
+        if (OwnerPassword::isNeeded(*m_document) && m_askOwnerPassword)
+            m_askOwnerPassword([this] { mailFlattened(); });
         return;
+    }
     const auto path = MailCopy::temporaryPathFor(*m_document);
     if (!path) {
         report({}, false, {tr("The document could not be mailed."), tr("No temporary folder could be made."), {}, 0});
         return;
     }
     auto flat = std::make_shared<FlattenedCopy>(*m_document);
-    const auto finish = [flat, path = *path](bool completed, DocumentAlert &error) {
+    const auto finish = [this, flat, path = *path](bool completed, DocumentAlert &error) {
         if (completed && flat->write(path, &error)) {
-            if (MailCopy::mailFile(path))
+            if (mailFile(path))
                 return true;
             error = mailFailure();
         }

@@ -50,6 +50,11 @@ public:
     // same items show disabled.
     static void addToMenu(QMenu *file, DocumentExportCommands *commands);
 
+    // Asks for the owner password, then runs the given step once the owner's rights are granted
+    // (Mail Flattened Document of a document that may not be printed at full resolution).
+    using OwnerPasswordAsker = std::function<void(std::function<void()> granted)>;
+    void setOwnerPasswordAsker(OwnerPasswordAsker asker) { m_askOwnerPassword = std::move(asker); }
+
     // The dialog or progress sheet up now (tests answer them).
     QDialog *dialog() const { return m_dialog; }
     const PageViewPrinter &printer() const { return m_printer; }
@@ -75,6 +80,8 @@ private:
     void exportText(const QString &path, bool rich);
     void mail(bool flattened);
     void mailFlattened();
+    // Hands the file to the desktop's mail program; false when it could not be started.
+    bool mailFile(const QString &path) const;
     void exportTIFF(const QString &path);
     void exportPageImages(const QString &folder);
     // Runs `step` for each of `count` pages, one per turn of the event loop, under a progress
@@ -94,4 +101,5 @@ private:
     PageViewPrinter m_printer;
     // File ▸ Export…: the export panel and what it starts.
     ExportCommands *m_exportPanel;
+    OwnerPasswordAsker m_askOwnerPassword;
 };

@@ -90,6 +90,13 @@ void ViewCommands::updateActions()
     m_actions.zoomToFit->setChecked(view && view->zoomModel().zoomToFit() == ZoomModel::Fit::page);
     m_actions.zoomToWidth->setChecked(view && view->zoomModel().zoomToFit() == ZoomModel::Fit::width);
     m_actions.goToPage->setEnabled(pages);
+    updateHistoryActions();
+}
+
+void ViewCommands::updateHistoryActions()
+{
+    const RZPDFDocDisplay *view = m_activeView();
+    const bool pages = view && view->layout().pageCount() > 0;
     m_actions.back->setEnabled(pages && view->canNavigateBack());
     m_actions.forward->setEnabled(pages && view->canNavigateForward());
 }
@@ -98,6 +105,8 @@ void ViewCommands::enableActions()
 {
     for (const Item &item : kItems)
         (m_actions.*item.action)->setEnabled(true);
+    // The toolbar shows these two: they keep following the history.
+    updateHistoryActions();
 }
 
 RZGotoPageNumberWindowController *ViewCommands::goToPageDialog() const

@@ -32,6 +32,8 @@ public:
     void updateActions();
     // Every command enabled again (a menu closed), so that its key reaches the view.
     void enableActions();
+    // Back and Forward (also the toolbar's buttons) follow the active view's history.
+    void updateHistoryActions();
     // Put the commands into the View and the Go menu; without commands (a window that shows no
     // document) the same items show disabled.
     static void addZoomItems(QMenu *view, ViewCommands *commands);

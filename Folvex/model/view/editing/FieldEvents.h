@@ -18,6 +18,8 @@ public:
 
     // A press on the object: its mouse-down action, then, for a form field, its focus script.
     virtual void pressed(const std::shared_ptr<RZPDFImprint> &imprint) = 0;
+    // A button let go over: its activation action and the actions chained after it.
+    virtual void activated(const std::shared_ptr<RZPDFImprint> &imprint) = 0;
     // The keyboard comes to the field (Tab, or typing into the field with the focus): its focus script.
     virtual void focused(const std::shared_ptr<RZPDFImprint> &field) = 0;
     // The keyboard leaves the field.

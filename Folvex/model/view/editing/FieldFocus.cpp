@@ -9,6 +9,7 @@
 #include "model/view/editing/ObjectClickTracker.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
+#include "model/view/editing/TabOrder.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
@@ -16,16 +17,15 @@
 
 namespace {
 
-// Calls `visit` with each form field shown on screen of the first `maxPage` pages, in page and
-// drawing order, until it answers true.
+// Calls `visit` with each field that takes the keyboard of the first `maxPage` pages, page by
+// page in tab order, until it answers true.
 template<typename Visit>
 void visitFields(const RZPDFDocument &document, qint64 maxPage, Visit visit)
 {
     for (qint64 index = 0; index < std::min(maxPage, document.pageCount()); ++index) {
         const auto page = document.pageAtIndex(index);
-        const RZPDFPage::Snapshot objects = page ? page->imprints() : nullptr;
-        for (const auto &object : objects ? *objects : RZPDFPage::ImprintList()) {
-            if (object->storedForm().isFormWidget() && !object->storedForm().isHiddenForScreen() && visit(object))
+        for (const auto &object : page ? TabOrder::focusableFields(*page) : TabOrder::List()) {
+            if (visit(object))
                 return;
         }
     }
@@ -113,5 +113,5 @@ bool FieldFocus::pressButton(PageViewContext &context, const MouseDispatch &disp
                              const std::shared_ptr<RZPDFImprint> &field)
 {
     return field && field->kind() == ImprintKind::buttonField
-        && dispatch.toolState().paletteItemFillsFormAndSelectsText() && ObjectClickTracker::toggleButton(context, *field);
+        && dispatch.toolState().paletteItemFillsFormAndSelectsText() && ObjectClickTracker::activateButton(context, field);
 }

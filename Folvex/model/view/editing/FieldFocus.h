@@ -21,12 +21,12 @@ public:
     // Pages searched for the first field.
     static constexpr qint64 kFirstFieldPages = 10;
 
-    // The form field shown on screen that follows `field` in page and drawing order (the first
-    // one without `field`) within the first `maxPage` pages; none.
+    // The field taking the keyboard (shown on screen, not read-only) that follows `field` in
+    // page and tab order (the first one without `field`) within the first `maxPage` pages; none.
     static std::shared_ptr<RZPDFImprint> fieldAfter(const RZPDFDocument &document,
                                                     const std::shared_ptr<RZPDFImprint> &field, qint64 maxPage);
-    // The form field shown on screen before `field` in page and drawing order; before the first
-    // one (or without `field`) the last one.
+    // The field taking the keyboard before `field` in page and tab order; before the first one
+    // (or without `field`) the last one.
     static std::shared_ptr<RZPDFImprint> fieldBefore(const RZPDFDocument &document,
                                                      const std::shared_ptr<RZPDFImprint> &field);
     // With form fields, the text-and-forms tool and no text selection started: the first field of
@@ -46,8 +46,8 @@ public:
     // the field's editor opens to take it. True when it opened.
     static bool openForTyping(PageViewContext &context, const MouseDispatch &dispatch,
                               const std::shared_ptr<RZPDFImprint> &field);
-    // A key typed while a check box or radio button has the focus (under the text-and-forms
-    // tool) ticks it as a click does. True when it did.
+    // A key typed while a button has the focus (under the text-and-forms tool) ticks it, or
+    // runs its action, as a click does. True when it did.
     static bool pressButton(PageViewContext &context, const MouseDispatch &dispatch,
                             const std::shared_ptr<RZPDFImprint> &field);
 };

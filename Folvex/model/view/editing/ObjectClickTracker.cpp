@@ -15,6 +15,7 @@
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -31,7 +32,7 @@ class ContextLinkOpener : public LinkOpener
 {
 public:
     explicit ContextLinkOpener(PageViewContext &context) : m_context(context) { }
-    void goToPage(qsizetype index) override { m_context.goToPage(index); }
+    void goToPage(qsizetype index, std::optional<double> top) override { m_context.goToPage(index, top); }
     void showPageInSplit(qsizetype index) override { m_context.showPageInSplit(index); }
     void openPDF(const QString &path, const std::shared_ptr<QBPDFDestination> &destination) override
     {
@@ -124,9 +125,21 @@ void ObjectClickTracker::releaseMouseItem(PageViewContext &context, QPointF poin
     if (item->kind() == ImprintKind::link)
         followLink(context, *item, alternate);
     else if (item->kind() == ImprintKind::buttonField)
-        toggleButton(context, *item);
+        activateButton(context, item);
     else
         context.showNote(item);
+}
+
+bool ObjectClickTracker::activateButton(PageViewContext &context, const std::shared_ptr<RZPDFImprint> &button)
+{
+    const bool toggled = toggleButton(context, *button);
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(button->pdfImprint());
+    const auto document = context.document();
+    if (!annotation || !annotation->action() || !document || !document->permissions().canFillForm())
+        return toggled;
+    if (FieldEvents *events = context.fieldEvents())
+        events->activated(button);
+    return true;
 }
 
 bool ObjectClickTracker::toggleButton(PageViewContext &context, const RZPDFImprint &button)

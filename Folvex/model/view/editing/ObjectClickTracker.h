@@ -36,6 +36,9 @@ public:
     // it (the others of a radio group turn off); the document is marked edited. False for other
     // objects, push buttons and a form that may not be filled in.
     static bool toggleButton(PageViewContext &context, const RZPDFImprint &button);
+    // A click on a button: a check box or radio button toggles, then the button's activation
+    // action runs. False when neither happened.
+    static bool activateButton(PageViewContext &context, const std::shared_ptr<RZPDFImprint> &button);
 
     // A press on `hit` that may open its editor at once: a text box selected before the press.
     // True when it did.

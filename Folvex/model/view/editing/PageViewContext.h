@@ -86,8 +86,9 @@ public:
     }
     // A refused link, or a refused change: the message to show.
     virtual void showMessage(const QString &message) { (void)message; }
-    // A link within the document: shows page `index`.
-    virtual void goToPage(qsizetype index) { (void)index; }
+    // A link within the document: shows page `index`, with a top that height of the page (its
+    // space as shown) at the top of the sight.
+    virtual void goToPage(qsizetype index, std::optional<double> top = std::nullopt) { (void)index, (void)top; }
     // Alt on a link within the document: shows page `index` in the split's second view.
     virtual void showPageInSplit(qsizetype index) { goToPage(index); }
     // A click on a note: shows its title and text by it.

@@ -1,5 +1,4 @@
 #include "model/document/ScanReduction.h"
-#include "model/export/MailCopy.h"
 #include "model/export/OCRImaging.h"
 
 #include <gtest/gtest.h>
@@ -107,10 +106,3 @@ TEST(ScanReduction, PaperSizesForOversizedScans)
         EXPECT_EQ(ScanReduction::targetSizeForScan(c.bounds), c.target) << c.bounds.width() << " x " << c.bounds.height();
 }
 
-TEST(MailCopy, AttachesTheFileAsOneArgumentWithoutAShell)
-{
-    const QString path = u"/tmp/a folder/name; rm -rf ~ $(x) `y`.pdf"_s;
-    const MailCopy::Launch launch = MailCopy::mailFileLaunch(path);
-    EXPECT_EQ(launch.program, u"xdg-email"_s);
-    EXPECT_EQ(launch.arguments, QStringList({u"--attach"_s, path}));
-}

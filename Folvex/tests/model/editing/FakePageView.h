@@ -47,7 +47,7 @@ public:
         linkedFiles.append(path);
     }
     void showMessage(const QString &message) override { messages.append(message); }
-    void goToPage(qsizetype index) override { pagesShown.append(index); }
+    void goToPage(qsizetype index, std::optional<double>) override { pagesShown.append(index); }
     void showPageInSplit(qsizetype index) override { pagesInSplit.append(index); }
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override { notes.append(note); }
     void playSound(const std::shared_ptr<RZPDFImprint> &sound) override { sounds.append(sound); }

@@ -282,3 +282,25 @@ TEST_F(FormCommandTest, AMissingScriptRuntimeIsAnError)
     EXPECT_EQ(filled.status, 0) << filled.err.toStdString();
     EXPECT_EQ(filled.out, u"field A 2\nfield B -\nfield SUM -\n"_s);
 }
+
+// A failing script writes an error line for the console: held until a console attaches, then
+// handed over in order, and later lines go straight to it.
+TEST_F(FormScriptBridgeTest, FailingScriptsWriteForTheConsoleWhichTakesWhatWasHeld)
+{
+    open(PageViewFixtures::formWithCalculation(sumOfAAndB));
+    bridge->executeJavaScript(u"1;"_s);
+    EXPECT_TRUE(bridge->console().held().isEmpty()) << "a script that runs writes nothing";
+    bridge->executeJavaScript(u"throw new Error(\"one\");"_s);
+    bridge->console().output(u"two"_s, false);
+    ASSERT_EQ(bridge->console().held().size(), 2);
+    EXPECT_TRUE(bridge->console().held().first().isError);
+    QList<ScriptConsoleText::Line> shown;
+    bridge->console().attach([&shown](const ScriptConsoleText::Line &line) { shown.append(line); });
+    EXPECT_TRUE(bridge->console().held().isEmpty());
+    bridge->executeJavaScript(u"null.x;"_s);
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.at(1).text, u"two"_s);
+    EXPECT_TRUE(shown.at(2).isError);
+    EXPECT_TRUE(ScriptConsoleText::formatted(shown.at(1)).endsWith(u": two"_s));
+    EXPECT_EQ(ScriptConsoleText::formatted(shown.at(1)).size(), 21 + 3);
+}
