@@ -1,6 +1,7 @@
 #include "scriptengine/JSDocument.h"
 
 #include "scriptengine/JSField.h"
+#include "scriptengine/ScriptParentField.h"
 #include "services/pageview/FormScriptHost.h"
 
 #include <QJSEngine>
@@ -10,9 +11,19 @@ std::shared_ptr<RZPDFImprint> JSDocument::field(const QString &name) const
     return m_index ? m_index->value(name) : m_host.fieldNamed(name);
 }
 
-QJSValue JSDocument::getField(const QString &name)
+QJSValue JSDocument::getField(const QJSValue &arguments)
 {
-    return fieldObject(field(name));
+    const QString name = arguments.property(0).toString();
+    if (const auto found = field(name))
+        return fieldObject(found);
+    auto *engine = qjsEngine(this);
+    const auto children = m_host.fieldsBelow(name);
+    if (!engine || children.isEmpty())
+        return QJSValue(QJSValue::UndefinedValue);
+    QJSValue objects = engine->newArray(quint32(children.size()));
+    for (qsizetype index = 0; index < children.size(); ++index)
+        objects.setProperty(quint32(index), fieldObject(children.at(index)));
+    return engine->newQObject(new ScriptParentField(name, objects));
 }
 
 QJSValue JSDocument::fieldObject(const std::shared_ptr<RZPDFImprint> &field)

@@ -9,14 +9,15 @@
 class FormScriptHost;
 class RZPDFImprint;
 
-// The document as scripts see it (`this`): its fields by name.
+// The document as scripts see it (`doc`): its fields by name.
 class JSDocument : public QObject
 {
     Q_OBJECT
 public:
     explicit JSDocument(const FormScriptHost &host) : m_host(host) {}
-    // The first field of that name, or null.
-    Q_INVOKABLE QJSValue getField(const QString &name);
+    // The arguments (the name) as an array. The first field of that name; else, for a partial
+    // name, a new parent field over the fields below it; else undefined.
+    Q_INVOKABLE QJSValue getField(const QJSValue &arguments);
     // The script object of a field; null for none. While an index is set, each field's object
     // is made once and shared by the scripts.
     QJSValue fieldObject(const std::shared_ptr<RZPDFImprint> &field);

@@ -2,6 +2,7 @@
 
 #include "services/pageview/FormScriptHost.h"
 
+#include <QJSEngine>
 #include <cmath>
 
 JSField::JSField(const FormScriptHost &host, const std::shared_ptr<RZPDFImprint> &field) : m_host(host), m_field(field)
@@ -18,6 +19,28 @@ QJSValue JSField::value() const
 {
     const auto field = m_field.lock();
     return scriptValueOf(field ? m_host.valueOf(*field) : QString());
+}
+
+QString JSField::valueAsString() const
+{
+    const auto field = m_field.lock();
+    return field ? m_host.valueOf(*field) : QString();
+}
+
+bool JSField::isBoxChecked() const
+{
+    const auto field = m_field.lock();
+    return field && m_host.isChecked(*field);
+}
+
+QJSValue JSField::getArray()
+{
+    auto *engine = qjsEngine(this);
+    if (!engine)
+        return {};
+    QJSValue array = engine->newArray(1);
+    array.setProperty(0, engine->newQObject(this));
+    return array;
 }
 
 void JSField::setValue(const QJSValue &value)

@@ -20,8 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The field's lines of text as a one-page PDF of the field's size, each line as tall as the
-// field allows up to 12 points, inset by 2 points. Needs a QGuiApplication for the font.
+// The chosen items' lines as a one-page PDF of the field's size, each line as tall as the field
+// allows up to 12 points, inset by 2 points. Needs a QGuiApplication for the font.
 std::shared_ptr<QBPDFDocument> drawingOf(QSizeF size, const QStringList &lines)
 {
     QByteArray bytes;
@@ -105,10 +105,8 @@ void FormFieldStandIn::takeValues(const QStringList &values, const std::optional
 {
     const std::optional<QVariant> before = valueOrNil();
     const auto engineWidget = widget();
-    if (const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(engineWidget)) {
-        const QString value = values.value(0);
-        text->setDocument(drawingOf(text->size(), {shown.value_or(value)}));
-        text->updateWithString(value);
+    if (std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(engineWidget)) {
+        showText(values.value(0), shown.value_or(values.value(0)));
     } else if (const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(engineWidget)) {
         button->selectState(values.value(0, u"Off"_s));
     } else if (const auto choice = std::dynamic_pointer_cast<QBPDFAnnotationWidgetChoice>(engineWidget)) {

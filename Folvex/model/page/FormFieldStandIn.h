@@ -21,6 +21,10 @@ public:
     void setFieldName(const QString &name, const QString &value, const QString &shown) override;
     using PageObjectStandIn::setFieldName;
 
+protected:
+    // A text field shows its value (`shown` drawn, `value` stored): the text field class draws it.
+    virtual void showText(const QString & /*value*/, const QString & /*shown*/) { }
+
 private:
     std::shared_ptr<QBPDFAnnotationWidget> widget() const;
     // Shows `values` (a button takes the first as its state; a text field draws `shown` when

@@ -5,6 +5,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "platform/QBLogging.h"
 #include "services/pageview/FormScriptContext.h"
+#include "services/pageview/ScriptConsoleLog.h"
 #include "services/pageview/ScriptField.h"
 #include "services/scripting/ScriptRuntime.h"
 
@@ -44,7 +45,7 @@ void postToEventLoop(std::function<void()> work)
 FormScriptBridge::FormScriptBridge(const std::weak_ptr<RZPDFDocument> &document, std::function<bool()> scriptingEnabled,
                                    Poster poster)
     : m_document(document), m_scriptingEnabled(std::move(scriptingEnabled)),
-      m_poster(poster ? std::move(poster) : Poster(postToEventLoop)), m_host(document), m_self(std::make_shared<FormScriptBridge *>(this))
+      m_poster(poster ? std::move(poster) : Poster(postToEventLoop)), m_host(document, std::make_shared<ScriptConsoleLog>()), m_self(std::make_shared<FormScriptBridge *>(this))
 {
     const auto observed = document.lock();
     if (!observed)
@@ -80,6 +81,12 @@ void FormScriptBridge::executeJavaScript(const QString &script)
 {
     if (FormScriptContext *context = script.isEmpty() ? nullptr : javaScript())
         context->executeJavaScript(script);
+}
+
+std::optional<QString> FormScriptBridge::evaluate(const QString &script)
+{
+    FormScriptContext *context = javaScript();
+    return context ? context->evaluate(script) : std::nullopt;
 }
 
 bool FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event)

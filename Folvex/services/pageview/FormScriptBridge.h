@@ -14,6 +14,7 @@ class FormScriptContext;
 class QBPDFAction;
 class RZPDFDocument;
 class RZPDFImprint;
+class ScriptConsoleLog;
 
 // The page view's side of form scripts: it runs a field's focus, blur, keystroke, validate and
 // format scripts in the document's script context and answers what they decided, stores a
@@ -37,6 +38,16 @@ public:
     // context, so turning it on again starts afresh) or when the script runtime cannot be loaded.
     FormScriptContext *javaScript();
     void executeJavaScript(const QString &script);
+    // Runs the script as the console does: its completion value as text; none when it failed or
+    // scripting is off.
+    std::optional<QString> evaluate(const QString &script);
+
+    // The console the scripts print to; the page view shares one among the bridges of its documents.
+    ScriptConsoleLog &consoleLog() const { return m_host.consoleLog(); }
+    void setConsoleLog(std::shared_ptr<ScriptConsoleLog> console) { m_host.setConsoleLog(std::move(console)); }
+    // Shows a script's alert and answers the chosen button's index; none takes the first button.
+    void setAsker(FormScriptDocument::Asker asker) { m_host.setAsker(std::move(asker)); }
+    void setBeeper(std::function<void()> beeper) { m_host.setBeeper(std::move(beeper)); }
 
     void executeFocusEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags = 0);
     void executeBlurEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags = 0);

@@ -2,11 +2,11 @@
 #include "model/ToolProcess.h"
 #include "model/pageview/PageViewFixtures.h"
 
-#include "core/LogCapture.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "services/pageview/FormScriptBridge.h"
 #include "services/pageview/FormScriptContext.h"
+#include "services/pageview/ScriptConsoleLog.h"
 #include "services/pageview/ScriptField.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
@@ -117,23 +117,26 @@ TEST_F(FormScriptBridgeTest, ARefusedOrFailedCalculationLeavesTheTarget)
         QString logged;
     } cases[] = {
         {"rc false", "event.value = 99; event.rc = false;", {}},
-        {"throws", "event.value = 99; throw new Error\\(\"no\"\\);", u"Form script failed: Error: no"_s},
-        {"recurses", "function f\\(\\) { return f\\(\\) + 1; } event.value = f\\(\\);", u"Form script failed"_s},
-        {"loops", "event.value = 99; while \\(true\\) {}", u"Form script stopped: it ran longer than 1000 ms"_s},
+        {"throws", "event.value = 99; throw new Error\\(\"no\"\\);", u"Error: no"_s},
+        {"recurses", "function f\\(\\) { return f\\(\\) + 1; } event.value = f\\(\\);", u"RangeError"_s},
+        {"loops", "event.value = 99; while \\(true\\) {}", u"Error: the script was stopped after running 1000 ms"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         open(PageViewFixtures::formWithCalculation(c.script));
-        LogCapture log;
         QElapsedTimer timer;
         timer.start();
         change(u"A"_s, u"2"_s);
         runQueued();
         EXPECT_LT(timer.elapsed(), 3000);
         EXPECT_EQ(value(u"SUM"_s), QString());
-        EXPECT_EQ(log.lines().size(), c.logged.isEmpty() ? 0 : 1);
+        // One red console line for a failure, naming the document.
+        const QList<ConsoleLine> &lines = bridge->consoleLog().lines();
+        ASSERT_EQ(lines.size(), c.logged.isEmpty() ? 0 : 1);
         if (!c.logged.isEmpty()) {
-            EXPECT_TRUE(log.lines().value(0).startsWith(c.logged)) << log.lines().value(0).toStdString();
+            EXPECT_TRUE(lines.first().isError);
+            EXPECT_TRUE(lines.first().message.startsWith(u"JavaScript exception in "_s));
+            EXPECT_TRUE(lines.first().message.contains(c.logged)) << lines.first().message.toStdString();
         }
     }
 }
@@ -195,7 +198,7 @@ TEST_F(FormScriptBridgeTest, ScriptsReachNoFileOrNetworkObjects)
     open(PageViewFixtures::formWithCalculation(sumOfAAndB));
     FormScriptContext *context = bridge->javaScript();
     ASSERT_TRUE(context);
-    for (const char *name : {"XMLHttpRequest", "require", "Qt", "console", "setTimeout", "fetch"}) {
+    for (const char *name : {"XMLHttpRequest", "require", "Qt", "setTimeout", "fetch", "print", "gc"}) {
         ScriptEvent event = ScriptEvent::calculateEvent(nullptr, field(u"SUM"_s));
         context->injectEvent(event);
         context->executeJavaScript(u"event.value = typeof %1;"_s.arg(QLatin1String(name)));

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/page/FormFieldStandIn.h"
+
+class QBPDFAnnotationWidgetText;
+
+// A text form field on a page. Its value is drawn as the field's default appearance says: the
+// font and colour of its "DA", aligned by its "Q", on one line or wrapped; a field sized to fit
+// (size 0) draws at the size that fits its value into its box. A password field draws bullets
+// and never writes its value into the file: it holds it for the session only.
+class RZPDFAnnotationWidgetText : public FormFieldStandIn
+{
+public:
+    RZPDFAnnotationWidgetText(ImprintKind kind, const std::shared_ptr<QBPDFAnnotationWidgetText> &widget,
+                              const std::shared_ptr<RZImprintPageLink> &page);
+
+    std::optional<QVariant> valueOrNil() const override;
+    // The point size `text` is drawn at in this field.
+    double fontSizeFor(const QString &text) const;
+
+protected:
+    void showText(const QString &value, const QString &shown) override;
+
+private:
+    std::shared_ptr<QBPDFAnnotationWidgetText> textWidget() const;
+    QFont font() const;
+
+    // A password field's value, kept out of the file.
+    std::optional<QString> m_secret;
+};
