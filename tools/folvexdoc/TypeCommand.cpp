@@ -23,13 +23,19 @@ struct Caret
     qsizetype end = 0;
 };
 
+// One line of output for a text that may hold line breaks.
+QString oneLine(QString text)
+{
+    return text.replace(u'\n', u"\\n"_s).replace(u'\r', u"\\r"_s);
+}
+
 void replace(InPlaceEditing &editing, Caret &caret, const QString &change, const QString &refusedText)
 {
     if (const auto at = editing.replaceFieldText(caret.start, caret.end, change)) {
         caret = {*at, *at};
-        writeLine(u"text "_s + editing.fieldText());
+        writeLine(u"text "_s + oneLine(editing.fieldText()));
     } else {
-        writeLine(u"refused "_s + refusedText);
+        writeLine(u"refused "_s + oneLine(refusedText));
     }
 }
 
