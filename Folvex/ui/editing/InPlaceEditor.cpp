@@ -1,5 +1,6 @@
 #include "ui/editing/InPlaceEditor.h"
 
+#include "model/forms/TextFieldEditing.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/TextEditSession.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -69,6 +70,12 @@ void InPlaceEditor::openTextBox()
 void InPlaceEditor::openTextField()
 {
     auto *line = new QLineEdit(m_display.viewport());
+    // A password is typed unseen; pasted text keeps to the field's length limit too.
+    const TextFieldEditing::Rules rules = TextFieldEditing::rulesOf(m_editing.imprint()->pdfImprint());
+    if (rules.maxLength > 0)
+        line->setMaxLength(int(std::min<quint64>(rules.maxLength, std::numeric_limits<int>::max())));
+    if (rules.password)
+        line->setEchoMode(QLineEdit::Password);
     line->setText(m_editing.fieldText());
     line->selectAll();
     line->installEventFilter(this);
