@@ -53,7 +53,7 @@ void JSFormContext::setUp()
     const QJSValue console = facade(new ScriptConsole(m_host), {u"println"_s, u"show"_s, u"clear"_s, u"hide"_s});
     m_scriptDocument = new JSDocument(m_host);
     global.setProperty(u"doc"_s, facade(m_scriptDocument, {u"getField"_s}));
-    m_app = new ScriptApp(m_host);
+    m_app = new ScriptApp(m_host, m_watchdog);
     global.setProperty(u"app"_s, facade(m_app, {u"alert"_s, u"beep"_s}));
     global.setProperty(u"global"_s, m_engine.newObject());
     global.setProperty(u"util"_s, facade(new ScriptUtil, {u"printf"_s, u"printd"_s, u"scand"_s}));

@@ -1,5 +1,6 @@
 #include "scriptengine/ScriptApp.h"
 
+#include "scriptengine/ScriptWatchdog.h"
 #include "services/pageview/FormScriptHost.h"
 #include "services/pageview/ScriptAlert.h"
 
@@ -38,6 +39,7 @@ int ScriptApp::alert(const QJSValue &arguments)
         m_host.print(alert.message, false);
         return 0;
     }
+    const ScriptWatchdog::Pause paused(m_watchdog);
     return m_host.alert(alert);
 }
 

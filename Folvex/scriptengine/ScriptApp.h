@@ -4,6 +4,7 @@
 #include <QObject>
 
 class FormScriptHost;
+class ScriptWatchdog;
 
 // The `app` object of form scripts: alerts and the beep. A run shows at most three alerts; the
 // rest go to the console, so that a document cannot hold the window with alerts in a loop.
@@ -13,7 +14,8 @@ class ScriptApp : public QObject
 public:
     static constexpr int kAlertsPerRun = 3;
 
-    explicit ScriptApp(const FormScriptHost &host) : m_host(host) {}
+    // The watchdog's clock stops while the user answers an alert.
+    ScriptApp(const FormScriptHost &host, ScriptWatchdog &watchdog) : m_host(host), m_watchdog(watchdog) {}
 
     // A new run starts: its alerts are counted afresh.
     void startRun() { m_alerts = 0; }
@@ -25,5 +27,6 @@ public:
 
 private:
     const FormScriptHost &m_host;
+    ScriptWatchdog &m_watchdog;
     int m_alerts = 0;
 };

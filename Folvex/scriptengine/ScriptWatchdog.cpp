@@ -27,6 +27,27 @@ ScriptWatchdog::Watch ScriptWatchdog::watch(std::chrono::milliseconds limit)
     return Watch(*this);
 }
 
+ScriptWatchdog::Pause::Pause(ScriptWatchdog &watchdog) : m_watchdog(watchdog)
+{
+    std::lock_guard lock(m_watchdog.m_mutex);
+    if (m_watchdog.m_deadline) {
+        m_remaining = *m_watchdog.m_deadline - std::chrono::steady_clock::now();
+        m_watchdog.m_deadline.reset();
+    }
+}
+
+ScriptWatchdog::Pause::~Pause()
+{
+    if (!m_remaining)
+        return;
+    {
+        std::lock_guard lock(m_watchdog.m_mutex);
+        m_watchdog.m_deadline = std::chrono::steady_clock::now() + *m_remaining;
+        ++m_watchdog.m_generation;
+    }
+    m_watchdog.m_changed.notify_one();
+}
+
 void ScriptWatchdog::disarm()
 {
     std::lock_guard lock(m_mutex);

@@ -35,6 +35,21 @@ public:
     };
     [[nodiscard]] Watch watch(std::chrono::milliseconds limit);
 
+    // Stops the clock of the watched run until the guard goes out of scope (while the user
+    // answers an alert, the script is not running).
+    class Pause
+    {
+    public:
+        explicit Pause(ScriptWatchdog &watchdog);
+        ~Pause();
+        Pause(const Pause &) = delete;
+        Pause &operator=(const Pause &) = delete;
+
+    private:
+        ScriptWatchdog &m_watchdog;
+        std::optional<std::chrono::steady_clock::duration> m_remaining;
+    };
+
 private:
     void disarm();
     void run();

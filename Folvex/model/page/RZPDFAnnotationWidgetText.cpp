@@ -35,6 +35,27 @@ Qt::Alignment alignmentOf(quint8 quadding)
     }
 }
 
+// The field's background, and its border when it has a width and a colour.
+void drawBox(QPainter &painter, const QBPDFAnnotationWidgetText &widget, QSizeF size)
+{
+    const QRectF bounds(QPointF(0, 0), size);
+    if (const auto background = widget.widgetFillColor())
+        painter.fillRect(bounds, background->toQColor());
+    const double width = widget.strokeWidth();
+    const auto border = widget.borderColor();
+    if (width <= 0 || !border)
+        return;
+    QPen pen(border->toQColor(), width);
+    if (const QList<double> dashes = widget.strokePattern(); dashes.size() >= 2) {
+        QList<qreal> pattern;
+        for (const double dash : dashes)
+            pattern.append(std::max(0.01, dash / width));
+        pen.setDashPattern(pattern);
+    }
+    painter.setPen(pen);
+    painter.drawRect(bounds.adjusted(width / 2, width / 2, -width / 2, -width / 2));
+}
+
 } // namespace
 
 RZPDFAnnotationWidgetText::RZPDFAnnotationWidgetText(ImprintKind kind,
@@ -96,6 +117,7 @@ void RZPDFAnnotationWidgetText::showText(const QString &value, const QString &sh
         writer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Point, {}, QPageSize::ExactMatch),
                                          QPageLayout::Portrait, {}, QPageLayout::Point));
         QPainter painter(&writer);
+        drawBox(painter, *widget, size);
         QFont font = this->font();
         font.setPointSizeF(fontSizeFor(drawn));
         painter.setFont(font);

@@ -5,7 +5,8 @@
 class QBPDFAnnotationWidgetText;
 
 // A text form field on a page. Its value is drawn as the field's default appearance says: the
-// font and colour of its "DA", aligned by its "Q", on one line or wrapped; a field sized to fit
+// font and colour of its "DA", aligned by its "Q", on one line or wrapped, over its background
+// and inside its border; a field sized to fit
 // (size 0) draws at the size that fits its value into its box. A password field draws bullets
 // and never writes its value into the file: it holds it for the session only.
 class RZPDFAnnotationWidgetText : public FormFieldStandIn

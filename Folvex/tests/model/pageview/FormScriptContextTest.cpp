@@ -8,6 +8,7 @@
 #include "support/PdfBuilder.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ protected:
         bridge = std::make_unique<FormScriptBridge>(document, [] { return true; }, [](std::function<void()>) {});
         bridge->setAsker([this](const ScriptAlert &alert) {
             alerts.append(alert);
+            QThread::msleep(answerDelayMs);
             return answer;
         });
         // The context is set up as the page view shows the document.
@@ -59,6 +61,7 @@ protected:
     std::unique_ptr<FormScriptBridge> bridge;
     QList<ScriptAlert> alerts;
     qsizetype answer = 0;
+    unsigned long answerDelayMs = 0;
 };
 
 } // namespace
@@ -208,4 +211,13 @@ TEST_F(FormScriptContextTest, TheLibraryFormatsAndChecksFieldValues)
     };
     for (const auto &[code, expected] : cases)
         EXPECT_EQ(run(QString::fromUtf8(code)), QString::fromUtf8(expected)) << code;
+}
+
+// The time the user takes to answer is not the script's.
+TEST_F(FormScriptContextTest, TheClockStopsWhileTheUserAnswers)
+{
+    open();
+    answerDelayMs = 1300;
+    EXPECT_EQ(run(uR"(app.alert("slow"); "after")"_s), u"after"_s);
+    EXPECT_TRUE(lines().isEmpty());
 }
