@@ -90,28 +90,14 @@ QString formatted(double number, const NumberStyle &style)
     return QString(missing, style.padding) + sign + body;
 }
 
+// Separator styles 0 to 3: grouping and decimal separators (none: no grouping); others change nothing.
 void applyCommaStyle(NumberStyle &style, int commaStyle)
 {
-    switch (commaStyle) {
-    case 0:
-        style.groupSeparator = u","_s;
-        style.decimalSeparator = u"."_s;
-        break;
-    case 1:
-        style.groupSeparator.clear();
-        style.decimalSeparator = u"."_s;
-        break;
-    case 2:
-        style.groupSeparator = u"."_s;
-        style.decimalSeparator = u","_s;
-        break;
-    case 3:
-        style.groupSeparator.clear();
-        style.decimalSeparator = u","_s;
-        break;
-    default:
-        break;
-    }
+    static const std::pair<const char *, const char *> styles[] = {{",", "."}, {"", "."}, {".", ","}, {"", ","}};
+    if (commaStyle < 0 || commaStyle >= int(std::size(styles)))
+        return;
+    style.groupSeparator = QString::fromLatin1(styles[commaStyle].first);
+    style.decimalSeparator = QString::fromLatin1(styles[commaStyle].second);
 }
 
 void applyFlags(NumberStyle &style, const QString &flags)

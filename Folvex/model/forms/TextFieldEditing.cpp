@@ -1,29 +1,18 @@
 #include "model/forms/TextFieldEditing.h"
 
+#include "model/richtext/RZTextStorageHelpers.h"
+
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 
 #include <QFontMetricsF>
-#include <QImage>
 
 namespace {
-
-// Measures in points: a device of 72 dots per inch.
-const QPaintDevice &pointDevice()
-{
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_Mono);
-        image.setDotsPerMeterX(2835);
-        image.setDotsPerMeterY(2835);
-        return image;
-    }();
-    return device;
-}
 
 // A single line fits by its width, and by a size no taller than the box.
 bool fits(const QString &text, QFont &font, double size, QSizeF box, bool multiline)
 {
     font.setPointSizeF(size);
-    const QFontMetricsF metrics(font, &pointDevice());
+    const QFontMetricsF metrics(font, RZTextStorageHelpers::pointDevice());
     if (!multiline)
         return metrics.horizontalAdvance(text) <= box.width() && size <= box.height();
     const QRectF used = metrics.boundingRect(QRectF(0, 0, box.width(), 1e6), Qt::TextWordWrap, text);

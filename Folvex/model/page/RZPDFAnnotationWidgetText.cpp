@@ -5,11 +5,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 
-#include <QBuffer>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 using namespace Qt::StringLiterals;
 
@@ -108,15 +104,7 @@ void RZPDFAnnotationWidgetText::showText(const QString &value, const QString &sh
     const auto widget = textWidget();
     const QString drawn = widget->password() ? QString(shown.size(), QChar(0x2022)) : shown;
     const QSizeF size = widget->size().expandedTo({1, 1});
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Point, {}, QPageSize::ExactMatch),
-                                         QPageLayout::Portrait, {}, QPageLayout::Point));
-        QPainter painter(&writer);
+    widget->setDocument(drawnPDF(size, [&](QPainter &painter) {
         drawBox(painter, *widget, size);
         QFont font = this->font();
         font.setPointSizeF(fontSizeFor(drawn));
@@ -125,8 +113,7 @@ void RZPDFAnnotationWidgetText::showText(const QString &value, const QString &sh
         const int lines = widget->multiline() ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter;
         painter.drawText(QRectF(QPointF(kInset, kInset), textBox(size)),
                          int(alignmentOf(widget->justification())) | lines, drawn);
-    }
-    widget->setDocument(QBPDFDocument::initWithData(bytes));
+    }));
     // A password stays out of the file: the value held here, bullets in the appearance.
     if (widget->password())
         m_secret = value;
