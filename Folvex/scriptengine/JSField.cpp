@@ -3,6 +3,7 @@
 #include "services/pageview/FormScriptHost.h"
 
 #include <QJSEngine>
+#include <algorithm>
 #include <cmath>
 
 JSField::JSField(const FormScriptHost &host, const std::shared_ptr<RZPDFImprint> &field) : m_host(host), m_field(field)
@@ -59,9 +60,16 @@ QString JSField::textOf(const QJSValue &value)
 
 QJSValue JSField::scriptValueOf(const QString &text)
 {
+    // Only a short run of digits, signs, points and exponents can read as a number: other texts
+    // skip the parse, which costs much on long values typed into a field.
+    const QString trimmed = text.trimmed();
+    constexpr qsizetype kLongestNumber = 64;
+    const auto numberCharacter = [](QChar c) { return c.isDigit() || QStringView(u"+-.eE").contains(c); };
+    if (trimmed.isEmpty() || trimmed.size() > kLongestNumber || !std::all_of(trimmed.cbegin(), trimmed.cend(), numberCharacter))
+        return QJSValue(text);
     bool isNumber = false;
-    const double number = text.trimmed().toDouble(&isNumber);
-    if (isNumber && std::isfinite(number) && !text.trimmed().isEmpty())
+    const double number = trimmed.toDouble(&isNumber);
+    if (isNumber && std::isfinite(number))
         return QJSValue(number);
     return QJSValue(text);
 }
