@@ -31,18 +31,17 @@ QJSValue JSDocument::fieldObject(const std::shared_ptr<RZPDFImprint> &field)
     auto *engine = qjsEngine(this);
     if (!engine || !field)
         return QJSValue(QJSValue::NullValue);
-    if (const auto made = m_objects.constFind(field.get()); made != m_objects.cend())
-        return *made;
+    // A gone field's address may come back for another: the weak pointer tells them apart.
+    if (const auto made = m_objects.constFind(field.get()); made != m_objects.cend() && made->field.lock() == field)
+        return made->object;
     QJSValue object = engine->newQObject(new JSField(m_host, field));
-    if (m_index)
-        m_objects.insert(field.get(), object);
+    m_objects.insert(field.get(), {field, object});
     return object;
 }
 
 void JSDocument::setFieldIndex(std::optional<QHash<QString, std::shared_ptr<RZPDFImprint>>> index)
 {
     m_index = std::move(index);
-    m_objects.clear();
 }
 
 #include "moc_JSDocument.cpp"

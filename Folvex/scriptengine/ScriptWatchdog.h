@@ -61,5 +61,7 @@ private:
     // Counts watches, so that a deadline is only acted on for the run it was set for.
     std::uint64_t m_generation = 0;
     bool m_stopping = false;
+    // The deadline the thread waits for; none while it waits for a run.
+    std::optional<std::chrono::steady_clock::time_point> m_timing;
     std::thread m_thread; // last: it starts once the fields it uses exist
 };
