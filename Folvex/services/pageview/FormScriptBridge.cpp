@@ -89,7 +89,8 @@ std::optional<QString> FormScriptBridge::evaluate(const QString &script)
     return context ? context->evaluate(script) : std::nullopt;
 }
 
-bool FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event)
+std::optional<bool> FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger,
+                                                    ScriptEvent &event)
 {
     const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(field->pdfImprint());
     Q_ASSERT_X(widget, "FormScriptBridge", "the field's engine object is a form widget");
@@ -97,11 +98,11 @@ bool FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field
     const auto action = scriptAction(widget, trigger);
     FormScriptContext *context = action ? javaScript() : nullptr;
     if (!context)
-        return false;
+        return std::nullopt;
     context->injectEvent(event);
-    context->executeJavaScript(action->javaScriptCode());
+    const bool ran = context->executeJavaScript(action->javaScriptCode());
     context->clearEvent();
-    return true;
+    return ran;
 }
 
 void FormScriptBridge::executeFocusEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags)
@@ -120,7 +121,9 @@ bool FormScriptBridge::executeValidateEvent(const std::shared_ptr<RZPDFImprint> 
                                             int modifierFlags)
 {
     ScriptEvent event = ScriptEvent::validateTextEvent(field, value, QString(), modifierFlags);
-    return !runFieldScript(field, QBPDFAdditionalActionTypeValidate, event) || event.rc;
+    // A validate script that fails refuses the value, whatever it set before failing.
+    const auto ran = runFieldScript(field, QBPDFAdditionalActionTypeValidate, event);
+    return !ran || (*ran && event.rc);
 }
 
 std::optional<ScriptEvent> FormScriptBridge::executeKeystrokeEvent(const std::shared_ptr<RZPDFImprint> &field,

@@ -51,7 +51,7 @@ public:
 
     void executeFocusEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags = 0);
     void executeBlurEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags = 0);
-    // Whether the field accepts the value; yes without a script.
+    // Whether the field accepts the value; yes without a script, no when the script fails.
     bool executeValidateEvent(const std::shared_ptr<RZPDFImprint> &field, const QString &value, int modifierFlags = 0);
     // The event after the field's keystroke script ran (its rc, change and selection); none
     // without a script.
@@ -89,8 +89,9 @@ public:
     bool recalculatingFormFields() const { return m_recalculating; }
 
 private:
-    // Runs the field's script for the trigger with the event; false when the field has none.
-    bool runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event);
+    // Runs the field's script for the trigger with the event: whether it ran without a failure;
+    // none when the field has no script for it.
+    std::optional<bool> runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event);
     void calculate(const std::shared_ptr<RZPDFImprint> &source);
     // Gives the field a value the user or a calculation decided, shown as its format script writes it.
     void showValue(const std::shared_ptr<RZPDFImprint> &field, const QString &value);

@@ -173,6 +173,10 @@ TEST_F(FormScriptBridgeTest, KeystrokeValidateAndFormatScriptsDecide)
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->rc);
     EXPECT_EQ(bridge->executeFormatEvent(field(u"B"_s), u"12"_s), u"$12"_s);
+
+    // A validate script that throws refuses, even after accepting.
+    open(PageViewFixtures::formWithCalculation(sumOfAAndB, "event.rc = true; throw new Error\\(\"no\"\\);"));
+    EXPECT_FALSE(bridge->executeValidateEvent(field(u"A"_s), u"1"_s));
 }
 
 // A calculated value and a value entered from outside the window show as their fields' format
