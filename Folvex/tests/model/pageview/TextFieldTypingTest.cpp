@@ -5,6 +5,7 @@
 
 #include "support/PdfBuilder.h"
 
+#include <QFile>
 #include <QFont>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Text fields in Tab order: Short (MaxLen 5), Line (one line), Upper (a keystroke script that
-// upper-cases), Checked (value "old", a validate script refusing "bad") and Fit (sized to fit).
+// upper-cases), Checked (value "old", a validate script refusing "bad"), Fit (sized to fit) and
+// Secret (a password).
 QByteArray typingForm()
 {
     const QList<QByteArray> fields{
@@ -23,6 +25,7 @@ QByteArray typingForm()
         "/T (Upper) /AA << /K << /S /JavaScript /JS (if \\(!event.willCommit\\) event.change = event.change.toUpperCase\\(\\);) >> >>",
         "/T (Checked) /V (old) /AA << /V << /S /JavaScript /JS (event.rc = event.value != \"bad\";) >> >>",
         "/T (Fit) /DA (/Helv 0 Tf 0 g)",
+        "/T (Secret) /Ff 8192",
     };
     PdfBuilder pdf = PdfBuilder::withPages(1);
     QByteArray references;
@@ -111,4 +114,20 @@ TEST_F(TextFieldTypingTest, ASizeToFitFieldShrinksItsFont)
     EXPECT_LT(shrunk, 12);
     EXPECT_EQ(TextFieldEditing::fittedSize(u"W"_s, font, shrunk, 12, {96, 12}, false), 12);
     EXPECT_GE(TextFieldEditing::fittedSize(QString(500, u'W'), font, 12, 12, {96, 12}, false), 5.5);
+}
+
+TEST_F(TextFieldTypingTest, APasswordStaysOutOfTheFile)
+{
+    const QString out = path(u"out.pdf"_s);
+    const ToolRun run = folvexdoc({u"type"_s, file(u"form.pdf"_s, typingForm()), u"-o"_s, out, u"--field"_s, u"Secret"_s,
+                                   u"keys"_s, u"hunter2"_s, u"commit"_s});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(u"value hunter2\n"_s)) << run.out.toStdString();
+    if (!have(u"qpdf"_s))
+        GTEST_SKIP() << "qpdf is not installed";
+    const QString expanded = path(u"expanded.pdf"_s);
+    runProgram(u"qpdf"_s, {u"--qdf"_s, u"--object-streams=disable"_s, out, expanded});
+    QFile saved(expanded);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains("hunter2"));
 }
