@@ -1,4 +1,5 @@
 #include "model/ModelFixtures.h"
+#include "model/ToolProcess.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "services/pageview/FormScriptBridge.h"
@@ -220,4 +221,31 @@ TEST_F(FormScriptContextTest, TheClockStopsWhileTheUserAnswers)
     answerDelayMs = 1300;
     EXPECT_EQ(run(uR"(app.alert("slow"); "after")"_s), u"after"_s);
     EXPECT_TRUE(lines().isEmpty());
+}
+
+class ScriptCommandTest : public FolderTest
+{
+};
+
+// folvexdoc script runs in the same context as the page view and prints what the console and
+// the alerts would show.
+TEST_F(ScriptCommandTest, PrintsResultsConsoleLinesAndAlerts)
+{
+    const QString form = file(u"form.pdf"_s, formWithDocumentScript("console.println('ready');"));
+    QElapsedTimer timer;
+    timer.start();
+    const ToolRun run = folvexdoc({u"script"_s, form, u"--answer"_s, u"0"_s, u"--answer"_s, u"1"_s,
+                                   u"-e"_s, u"1+1"_s, u"-e"_s, u"app.alert('m')"_s,
+                                   u"-e"_s, u"app.alert({cMsg: 'q', nType: 2})"_s, u"-e"_s, u"nosuch()"_s,
+                                   u"-e"_s, u"while (true) {}"_s, u"-e"_s, u"1"_s});
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 11) << run.out.toStdString();
+    EXPECT_EQ(lines.mid(0, 6), (QStringList{u"console ready"_s, u"result 2"_s, u"alert Folvex|m|OK"_s, u"result 1"_s,
+                                            u"alert |q|YES,NO"_s, u"result 3"_s}));
+    EXPECT_TRUE(lines.at(6).startsWith(u"error JavaScript exception in form.pdf: ReferenceError"_s));
+    EXPECT_EQ(lines.at(7), u"exception"_s);
+    EXPECT_TRUE(lines.at(8).startsWith(u"error "_s));
+    EXPECT_EQ(lines.mid(9), (QStringList{u"exception"_s, u"result 1"_s}));
 }
