@@ -16,15 +16,15 @@ public:
                               const std::shared_ptr<RZImprintPageLink> &page);
 
     std::optional<QVariant> valueOrNil() const override;
-    // The point size `text` is drawn at in this field.
+    // The point size `text` is drawn at in this field, and the font (without a size).
     double fontSizeFor(const QString &text) const;
+    QFont font() const;
 
 protected:
     void showText(const QString &value, const QString &shown) override;
 
 private:
     std::shared_ptr<QBPDFAnnotationWidgetText> textWidget() const;
-    QFont font() const;
 
     // A password field's value, kept out of the file.
     std::optional<QString> m_secret;

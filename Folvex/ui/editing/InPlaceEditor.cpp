@@ -2,6 +2,7 @@
 
 #include "model/forms/TextFieldEditing.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFAnnotationWidgetText.h"
 #include "model/imprints/text/TextEditSession.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/text/RZTextView.h"
@@ -77,6 +78,7 @@ void InPlaceEditor::openTextField()
     if (rules.password)
         line->setEchoMode(QLineEdit::Password);
     line->setText(m_editing.fieldText());
+    showFieldFont(*line);
     line->selectAll();
     line->installEventFilter(this);
     // The value is the field's once the line is done with; a refused one gives way to the
@@ -87,6 +89,22 @@ void InPlaceEditor::openTextField()
             line->setText(m_editing.fieldText());
     });
     m_editor = line;
+}
+
+void InPlaceEditor::showFieldFont(QLineEdit &line)
+{
+    const auto field = std::dynamic_pointer_cast<RZPDFAnnotationWidgetText>(m_editing.imprint());
+    if (!field)
+        return;
+    // The field's font at the zoom; a field sized to fit follows the text as it is typed.
+    const auto fit = [this, &line, field] {
+        const double pixels = field->fontSizeFor(line.text()) * std::abs(pageToViewport().m22());
+        QFont font = field->font();
+        font.setPointSizeF(std::max(1.0, pixels * 72.0 / line.logicalDpiY()));
+        line.setFont(font);
+    };
+    fit();
+    connect(&line, &QLineEdit::textChanged, &line, fit);
 }
 
 void InPlaceEditor::openChoice()
