@@ -88,6 +88,11 @@ QFont RZPDFAnnotationWidgetText::font() const
     return font;
 }
 
+QColor RZPDFAnnotationWidgetText::textColor() const
+{
+    return textWidget()->getFontNameAndSizeAndColor().color.value_or(QBPDFColor()).toQColor();
+}
+
 double RZPDFAnnotationWidgetText::fontSizeFor(const QString &text) const
 {
     const auto widget = textWidget();
@@ -109,7 +114,7 @@ void RZPDFAnnotationWidgetText::showText(const QString &value, const QString &sh
         QFont font = this->font();
         font.setPointSizeF(fontSizeFor(drawn));
         painter.setFont(font);
-        painter.setPen(widget->getFontNameAndSizeAndColor().color.value_or(QBPDFColor()).toQColor());
+        painter.setPen(textColor());
         const int lines = widget->multiline() ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter;
         painter.drawText(QRectF(QPointF(kInset, kInset), textBox(size)),
                          int(alignmentOf(widget->justification())) | lines, drawn);

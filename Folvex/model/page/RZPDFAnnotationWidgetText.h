@@ -2,6 +2,9 @@
 
 #include "model/page/FormFieldStandIn.h"
 
+#include <QColor>
+#include <QFont>
+
 class QBPDFAnnotationWidgetText;
 
 // A text form field on a page. Its value is drawn as the field's default appearance says: the
@@ -19,6 +22,8 @@ public:
     // The point size `text` is drawn at in this field, and the font (without a size).
     double fontSizeFor(const QString &text) const;
     QFont font() const;
+    // The default appearance's colour (black without one).
+    QColor textColor() const;
 
 protected:
     void showText(const QString &value, const QString &shown) override;

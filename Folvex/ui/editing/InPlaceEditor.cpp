@@ -96,7 +96,7 @@ void InPlaceEditor::showFieldFont(QLineEdit &line)
     const auto field = std::dynamic_pointer_cast<RZPDFAnnotationWidgetText>(m_editing.imprint());
     if (!field)
         return;
-    // The field's font at the zoom; a field sized to fit follows the text as it is typed.
+    // The field's font and colour at the zoom; a field sized to fit follows the text as it is typed.
     const auto fit = [this, &line, field] {
         const double pixels = field->fontSizeFor(line.text()) * std::abs(pageToViewport().m22());
         QFont font = field->font();
@@ -105,6 +105,9 @@ void InPlaceEditor::showFieldFont(QLineEdit &line)
     };
     fit();
     connect(&line, &QLineEdit::textChanged, &line, fit);
+    QPalette palette = line.palette();
+    palette.setColor(QPalette::Text, field->textColor());
+    line.setPalette(palette);
 }
 
 void InPlaceEditor::openChoice()
