@@ -12,6 +12,7 @@
 #include "ui/find/FindCommands.h"
 #include "ui/inspector/PropertiesPanel.h"
 #include "ui/library/LibraryPanel.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/scripts/ScriptsMenu.h"
 #include "ui/sidebar/RZThumbnailsViewController.h"
 #include "ui/stationery/NewDocumentCommands.h"
@@ -155,6 +156,9 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     libraryItem->setCheckable(true);
     QObject::connect(view, &QMenu::aboutToShow, libraryItem,
                      [libraryItem, &library] { libraryItem->setChecked(library.isVisible()); });
+    if (document)
+        view->addAction(QObject::tr("JavaScript Console"), document,
+                        [document] { document->pageView()->showJavaScriptConsole(); });
 
     PageViewCommands::addToolItems(bar->addMenu(QObject::tr("&Tools")),
                                    document ? &document->pageViewCommands() : nullptr);

@@ -2,6 +2,8 @@
 
 #include "services/pageview/FormScriptHost.h"
 
+#include <QJSEngine>
+#include <algorithm>
 #include <cmath>
 
 JSField::JSField(const FormScriptHost &host, const std::shared_ptr<RZPDFImprint> &field) : m_host(host), m_field(field)
@@ -20,6 +22,28 @@ QJSValue JSField::value() const
     return scriptValueOf(field ? m_host.valueOf(*field) : QString());
 }
 
+QString JSField::valueAsString() const
+{
+    const auto field = m_field.lock();
+    return field ? m_host.valueOf(*field) : QString();
+}
+
+bool JSField::isBoxChecked() const
+{
+    const auto field = m_field.lock();
+    return field && m_host.isChecked(*field);
+}
+
+QJSValue JSField::getArray()
+{
+    auto *engine = qjsEngine(this);
+    if (!engine)
+        return {};
+    QJSValue array = engine->newArray(1);
+    array.setProperty(0, engine->newQObject(this));
+    return array;
+}
+
 void JSField::setValue(const QJSValue &value)
 {
     if (const auto field = m_field.lock())
@@ -36,9 +60,16 @@ QString JSField::textOf(const QJSValue &value)
 
 QJSValue JSField::scriptValueOf(const QString &text)
 {
+    // Only a short run of digits, signs, points and exponents can read as a number: other texts
+    // skip the parse, which costs much on long values typed into a field.
+    const QString trimmed = text.trimmed();
+    constexpr qsizetype kLongestNumber = 64;
+    const auto numberCharacter = [](QChar c) { return c.isDigit() || QStringView(u"+-.eE").contains(c); };
+    if (trimmed.isEmpty() || trimmed.size() > kLongestNumber || !std::all_of(trimmed.cbegin(), trimmed.cend(), numberCharacter))
+        return QJSValue(text);
     bool isNumber = false;
-    const double number = text.trimmed().toDouble(&isNumber);
-    if (isNumber && std::isfinite(number) && !text.trimmed().isEmpty())
+    const double number = trimmed.toDouble(&isNumber);
+    if (isNumber && std::isfinite(number))
         return QJSValue(number);
     return QJSValue(text);
 }

@@ -35,6 +35,21 @@ public:
     };
     [[nodiscard]] Watch watch(std::chrono::milliseconds limit);
 
+    // Stops the clock of the watched run until the guard goes out of scope (while the user
+    // answers an alert, the script is not running).
+    class Pause
+    {
+    public:
+        explicit Pause(ScriptWatchdog &watchdog);
+        ~Pause();
+        Pause(const Pause &) = delete;
+        Pause &operator=(const Pause &) = delete;
+
+    private:
+        ScriptWatchdog &m_watchdog;
+        std::optional<std::chrono::steady_clock::duration> m_remaining;
+    };
+
 private:
     void disarm();
     void run();
@@ -46,5 +61,7 @@ private:
     // Counts watches, so that a deadline is only acted on for the run it was set for.
     std::uint64_t m_generation = 0;
     bool m_stopping = false;
+    // The deadline the thread waits for; none while it waits for a run.
+    std::optional<std::chrono::steady_clock::time_point> m_timing;
     std::thread m_thread; // last: it starts once the fields it uses exist
 };

@@ -50,6 +50,8 @@ public:
     std::shared_ptr<RZPDFImprint> editedImprint() const { return m_editing.imprint(); }
     // Typing into the open editor; false without one.
     bool type(const QString &text) { return m_editing.type(text); }
+    InPlaceEditing &editing() { return m_editing; }
+    FormScriptBridge &formScripts() { return m_scripts; }
 
     // A point of page `index` (page space) in view space.
     QPointF viewPointOnPage(qsizetype index, QPointF point) const { return viewPoint(index, point); }

@@ -20,27 +20,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The field's lines of text as a one-page PDF of the field's size, each line as tall as the
-// field allows up to 12 points, inset by 2 points. Needs a QGuiApplication for the font.
+// The chosen items' lines as a one-page PDF of the field's size, each line as tall as the field
+// allows up to 12 points, inset by 2 points.
 std::shared_ptr<QBPDFDocument> drawingOf(QSizeF size, const QStringList &lines)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(size.expandedTo({1, 1}), QPageSize::Point, {}, QPageSize::ExactMatch),
-                                         QPageLayout::Portrait, {}, QPageLayout::Point));
-        QPainter painter(&writer);
+    return FormFieldStandIn::drawnPDF(size, [&](QPainter &painter) {
         QFont font(u"Helvetica"_s);
         const double lineHeight = (size.height() - 4) / std::max<qsizetype>(1, lines.size());
         font.setPointSizeF(std::clamp(lineHeight * 0.75, 4.0, 12.0));
         painter.setFont(font);
         painter.drawText(QRectF(2, 2, size.width() - 4, size.height() - 4), Qt::AlignLeft | Qt::AlignVCenter,
                          lines.join(u'\n'));
-    }
-    return QBPDFDocument::initWithData(bytes);
+    });
 }
 
 void showChoice(QBPDFAnnotationWidgetChoice &choice, const QStringList &values)
@@ -51,6 +42,22 @@ void showChoice(QBPDFAnnotationWidgetChoice &choice, const QStringList &values)
 }
 
 } // namespace
+
+std::shared_ptr<QBPDFDocument> FormFieldStandIn::drawnPDF(QSizeF size, const std::function<void(QPainter &)> &draw)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(size.expandedTo({1, 1}), QPageSize::Point, {}, QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, {}, QPageLayout::Point));
+        QPainter painter(&writer);
+        draw(painter);
+    }
+    return QBPDFDocument::initWithData(bytes);
+}
 
 FormFieldStandIn::FormFieldStandIn(ImprintKind kind, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
                                    const std::shared_ptr<RZImprintPageLink> &page)
@@ -105,10 +112,8 @@ void FormFieldStandIn::takeValues(const QStringList &values, const std::optional
 {
     const std::optional<QVariant> before = valueOrNil();
     const auto engineWidget = widget();
-    if (const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(engineWidget)) {
-        const QString value = values.value(0);
-        text->setDocument(drawingOf(text->size(), {shown.value_or(value)}));
-        text->updateWithString(value);
+    if (std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(engineWidget)) {
+        showText(values.value(0), shown.value_or(values.value(0)));
     } else if (const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(engineWidget)) {
         button->selectState(values.value(0, u"Off"_s));
     } else if (const auto choice = std::dynamic_pointer_cast<QBPDFAnnotationWidgetChoice>(engineWidget)) {

@@ -3,7 +3,12 @@
 #include "model/forms/RZPDFFormField.h"
 #include "model/page/PageObjectStandIn.h"
 
+#include <QSizeF>
+#include <functional>
+
 class QBPDFAnnotationWidget;
+class QBPDFDocument;
+class QPainter;
 
 // The stand-in for a text, button or choice field: the form operations work through the engine
 // widget it wraps, its appearance redrawn from the new value and the field stored back into
@@ -20,6 +25,13 @@ public:
     void setFieldName(const QString &name, const QString &value) override;
     void setFieldName(const QString &name, const QString &value, const QString &shown) override;
     using PageObjectStandIn::setFieldName;
+
+    // A one-page PDF of that size in points, drawn by `draw`. Needs a QGuiApplication for fonts.
+    static std::shared_ptr<QBPDFDocument> drawnPDF(QSizeF size, const std::function<void(QPainter &)> &draw);
+
+protected:
+    // A text field shows its value (`shown` drawn, `value` stored): the text field class draws it.
+    virtual void showText(const QString & /*value*/, const QString & /*shown*/) { }
 
 private:
     std::shared_ptr<QBPDFAnnotationWidget> widget() const;

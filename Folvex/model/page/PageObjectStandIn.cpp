@@ -2,8 +2,9 @@
 
 #include "model/imprints/RZImprintSnapshot.h"
 #include "model/page/FormFieldStandIn.h"
+#include "model/page/RZPDFAnnotationWidgetText.h"
 
-#include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
 using namespace Qt::StringLiterals;
@@ -29,7 +30,9 @@ std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(Impri
 {
     const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation);
     const QBPDFWidgetType type = widget ? widget->widgetType() : QBPDFWidgetTypeGeneric;
-    if (type == QBPDFWidgetTypeText || type == QBPDFWidgetTypeButton || type == QBPDFWidgetTypeChoice)
+    if (type == QBPDFWidgetTypeText)
+        return std::make_shared<RZPDFAnnotationWidgetText>(kind, std::static_pointer_cast<QBPDFAnnotationWidgetText>(widget), page);
+    if (type == QBPDFWidgetTypeButton || type == QBPDFWidgetTypeChoice)
         return std::make_shared<FormFieldStandIn>(kind, widget, page);
     return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(kind, annotation, page));
 }

@@ -1,5 +1,6 @@
 #include "model/richtext/RZTextStorageHelpers.h"
 
+#include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QTextBlock>
@@ -137,3 +138,14 @@ void setSizeOfTextTo(QTextDocument &document, double size)
 }
 
 } // namespace RZTextStorageHelpers
+
+QPaintDevice *RZTextStorageHelpers::pointDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setDotsPerMeterX(2835);
+        image.setDotsPerMeterY(2835);
+        return image;
+    }();
+    return &device;
+}

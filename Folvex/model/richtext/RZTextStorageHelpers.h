@@ -3,6 +3,7 @@
 #include <QString>
 #include <Qt>
 
+class QPaintDevice;
 class QTextDocument;
 
 // Restyling and the alpha-run string of a text box's text. RTF keeps no transparency, so the
@@ -23,4 +24,6 @@ void applyAlignment(QTextDocument &document, Qt::Alignment alignment);
 void setSizeOfTextTo(QTextDocument &document, double size);
 // The number of characters (paragraph breaks included, the document's final one not).
 int length(const QTextDocument &document);
+// A device of 72 dots per inch, whatever the screen: text laid out or measured on it is in points.
+QPaintDevice *pointDevice();
 }

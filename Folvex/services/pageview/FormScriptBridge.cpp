@@ -5,6 +5,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "platform/QBLogging.h"
 #include "services/pageview/FormScriptContext.h"
+#include "services/pageview/ScriptConsoleLog.h"
 #include "services/pageview/ScriptField.h"
 #include "services/scripting/ScriptRuntime.h"
 
@@ -44,7 +45,7 @@ void postToEventLoop(std::function<void()> work)
 FormScriptBridge::FormScriptBridge(const std::weak_ptr<RZPDFDocument> &document, std::function<bool()> scriptingEnabled,
                                    Poster poster)
     : m_document(document), m_scriptingEnabled(std::move(scriptingEnabled)),
-      m_poster(poster ? std::move(poster) : Poster(postToEventLoop)), m_host(document), m_self(std::make_shared<FormScriptBridge *>(this))
+      m_poster(poster ? std::move(poster) : Poster(postToEventLoop)), m_host(document, std::make_shared<ScriptConsoleLog>()), m_self(std::make_shared<FormScriptBridge *>(this))
 {
     const auto observed = document.lock();
     if (!observed)
@@ -79,19 +80,17 @@ FormScriptContext *FormScriptBridge::javaScript()
 void FormScriptBridge::executeJavaScript(const QString &script)
 {
     if (FormScriptContext *context = script.isEmpty() ? nullptr : javaScript())
-        runScript(*context, script);
+        context->executeJavaScript(script);
 }
 
-bool FormScriptBridge::runScript(FormScriptContext &context, const QString &script)
+std::optional<QString> FormScriptBridge::evaluate(const QString &script)
 {
-    if (context.executeJavaScript(script))
-        return true;
-    m_console.output(QCoreApplication::translate("FormScriptBridge", "A script stopped: it threw an error or ran too long."),
-                     true);
-    return false;
+    FormScriptContext *context = javaScript();
+    return context ? context->evaluate(script) : std::nullopt;
 }
 
-bool FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event)
+std::optional<bool> FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger,
+                                                    ScriptEvent &event)
 {
     const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(field->pdfImprint());
     Q_ASSERT_X(widget, "FormScriptBridge", "the field's engine object is a form widget");
@@ -99,11 +98,11 @@ bool FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDFImprint> &field
     const auto action = scriptAction(widget, trigger);
     FormScriptContext *context = action ? javaScript() : nullptr;
     if (!context)
-        return false;
+        return std::nullopt;
     context->injectEvent(event);
-    runScript(*context, action->javaScriptCode());
+    const bool ran = context->executeJavaScript(action->javaScriptCode());
     context->clearEvent();
-    return true;
+    return ran;
 }
 
 void FormScriptBridge::executeFocusEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags)
@@ -122,7 +121,9 @@ bool FormScriptBridge::executeValidateEvent(const std::shared_ptr<RZPDFImprint> 
                                             int modifierFlags)
 {
     ScriptEvent event = ScriptEvent::validateTextEvent(field, value, QString(), modifierFlags);
-    return !runFieldScript(field, QBPDFAdditionalActionTypeValidate, event) || event.rc;
+    // A validate script that fails refuses the value, whatever it set before failing.
+    const auto ran = runFieldScript(field, QBPDFAdditionalActionTypeValidate, event);
+    return !ran || (*ran && event.rc);
 }
 
 std::optional<ScriptEvent> FormScriptBridge::executeKeystrokeEvent(const std::shared_ptr<RZPDFImprint> &field,
@@ -263,7 +264,7 @@ void FormScriptBridge::calculate(const std::shared_ptr<RZPDFImprint> &source)
             ScriptEvent event = ScriptEvent::calculateEvent(source, target);
             const QString old = event.value;
             context->injectEvent(event);
-            const bool ran = runScript(*context, action->javaScriptCode());
+            const bool ran = context->executeJavaScript(action->javaScriptCode());
             context->clearEvent();
             if (ran && event.rc && event.value != old)
                 showValue(target, event.value);

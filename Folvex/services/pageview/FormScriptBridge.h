@@ -3,7 +3,6 @@
 #include "model/view/editing/FieldEvents.h"
 #include "services/pageview/ActionRunner.h"
 #include "services/pageview/FormScriptDocument.h"
-#include "services/pageview/ScriptConsoleText.h"
 #include "services/pageview/ScriptEvent.h"
 
 #include <QMetaObject>
@@ -16,6 +15,7 @@ class FormScriptContext;
 class QBPDFAction;
 class RZPDFDocument;
 class RZPDFImprint;
+class ScriptConsoleLog;
 
 // The page view's side of form scripts: it runs a field's focus, blur, keystroke, validate and
 // format scripts in the document's script context and answers what they decided, stores a
@@ -35,17 +35,24 @@ public:
                      Poster poster = {});
     ~FormScriptBridge() override;
 
-    // What the scripts write for the script console; a script that fails writes an error line.
-    ScriptConsoleText &console() { return m_console; }
-
     // The context, made on first use; none while scripting is off (turning it off drops the
     // context, so turning it on again starts afresh) or when the script runtime cannot be loaded.
     FormScriptContext *javaScript();
     void executeJavaScript(const QString &script);
+    // Runs the script as the console does: its completion value as text; none when it failed or
+    // scripting is off.
+    std::optional<QString> evaluate(const QString &script);
+
+    // The console the scripts print to; the page view shares one among the bridges of its documents.
+    ScriptConsoleLog &consoleLog() const { return m_host.consoleLog(); }
+    void setConsoleLog(std::shared_ptr<ScriptConsoleLog> console) { m_host.setConsoleLog(std::move(console)); }
+    // Shows a script's alert and answers the chosen button's index; none takes the first button.
+    void setAsker(FormScriptDocument::Asker asker) { m_host.setAsker(std::move(asker)); }
+    void setBeeper(std::function<void()> beeper) { m_host.setBeeper(std::move(beeper)); }
 
     void executeFocusEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags = 0);
     void executeBlurEvent(const std::shared_ptr<RZPDFImprint> &field, int modifierFlags = 0);
-    // Whether the field accepts the value; yes without a script.
+    // Whether the field accepts the value; yes without a script, no when the script fails.
     bool executeValidateEvent(const std::shared_ptr<RZPDFImprint> &field, const QString &value, int modifierFlags = 0);
     // The event after the field's keystroke script ran (its rc, change and selection); none
     // without a script.
@@ -89,10 +96,9 @@ public:
     bool recalculatingFormFields() const { return m_recalculating; }
 
 private:
-    // Runs a script in the context; a failure goes to the console too. False when it failed.
-    bool runScript(FormScriptContext &context, const QString &script);
-    // Runs the field's script for the trigger with the event; false when the field has none.
-    bool runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event);
+    // Runs the field's script for the trigger with the event: whether it ran without a failure;
+    // none when the field has no script for it.
+    std::optional<bool> runFieldScript(const std::shared_ptr<RZPDFImprint> &field, quint64 trigger, ScriptEvent &event);
     void calculate(const std::shared_ptr<RZPDFImprint> &source);
     // Gives the field a value the user or a calculation decided, shown as its format script writes it.
     void showValue(const std::shared_ptr<RZPDFImprint> &field, const QString &value);
@@ -108,7 +114,6 @@ private:
     QMetaObject::Connection m_fieldChanged;
     ActionRunner::Host m_actionHooks;
     ActionRunner::Report m_actionReport;
-    ScriptConsoleText m_console;
     // Queued passes hold this weakly, so a pass queued before the bridge went runs nothing.
     std::shared_ptr<FormScriptBridge *> m_self;
 };

@@ -6,14 +6,16 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class RZPDFImprint;
 
 // The script context of one page view's document: a bare script engine (the language alone, no
-// file, network, module or timer objects) with the document's fields, the usual form helpers
-// and the current event. A script that runs past the time limit is interrupted; one that throws
-// is caught; both are logged, one line each. Made by the script runtime (ScriptRuntime). Main
-// thread.
+// file, network, module or timer objects) with the form's host objects (doc, getField, app,
+// util, console, global, the message texts), the library of form functions, the document's own
+// scripts and the current event. A script that runs past the time limit is interrupted; one that
+// throws is caught; both leave one red console line. Made by the script runtime (ScriptRuntime),
+// which sets it up at once. Main thread.
 class FormScriptContext
 {
 public:
@@ -23,6 +25,9 @@ public:
 
     // Runs the script; false when it threw or was interrupted.
     virtual bool executeJavaScript(const QString &script) = 0;
+    // Runs the script: its completion value as text ("undefined" for none); none when it threw or
+    // was interrupted.
+    virtual std::optional<QString> evaluate(const QString &script) = 0;
     // The event scripts see as `event` until clearEvent, which copies what they set back into it.
     virtual void injectEvent(ScriptEvent &event) = 0;
     virtual void clearEvent() = 0;

@@ -1,6 +1,8 @@
 #include "ui/editing/InPlaceEditor.h"
 
+#include "model/forms/TextFieldEditing.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFAnnotationWidgetText.h"
 #include "model/imprints/text/TextEditSession.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/text/RZTextView.h"
@@ -69,7 +71,14 @@ void InPlaceEditor::openTextBox()
 void InPlaceEditor::openTextField()
 {
     auto *line = new QLineEdit(m_display.viewport());
+    // A password is typed unseen; pasted text keeps to the field's length limit too.
+    const TextFieldEditing::Rules rules = TextFieldEditing::rulesOf(m_editing.imprint()->pdfImprint());
+    if (rules.maxLength > 0)
+        line->setMaxLength(int(std::min<quint64>(rules.maxLength, std::numeric_limits<int>::max())));
+    if (rules.password)
+        line->setEchoMode(QLineEdit::Password);
     line->setText(m_editing.fieldText());
+    showFieldFont(*line);
     line->selectAll();
     line->installEventFilter(this);
     // The value is the field's once the line is done with; a refused one gives way to the
@@ -80,6 +89,25 @@ void InPlaceEditor::openTextField()
             line->setText(m_editing.fieldText());
     });
     m_editor = line;
+}
+
+void InPlaceEditor::showFieldFont(QLineEdit &line)
+{
+    const auto field = std::dynamic_pointer_cast<RZPDFAnnotationWidgetText>(m_editing.imprint());
+    if (!field)
+        return;
+    // The field's font and colour at the zoom; a field sized to fit follows the text as it is typed.
+    const auto fit = [this, &line, field] {
+        const double pixels = field->fontSizeFor(line.text()) * std::abs(pageToViewport().m22());
+        QFont font = field->font();
+        font.setPointSizeF(std::max(1.0, pixels * 72.0 / line.logicalDpiY()));
+        line.setFont(font);
+    };
+    fit();
+    connect(&line, &QLineEdit::textChanged, &line, fit);
+    QPalette palette = line.palette();
+    palette.setColor(QPalette::Text, field->textColor());
+    line.setPalette(palette);
 }
 
 void InPlaceEditor::openChoice()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QWidget;
+class QLineEdit;
 class RZPDFDocDisplay;
 class RZPDFImprint;
 
@@ -43,6 +44,8 @@ protected:
 private:
     void openTextBox();
     void openTextField();
+    // A text field's line shows the field's font as the page does.
+    void showFieldFont(QLineEdit &line);
     // A list box's list, or a combo box's drop-down (typing into it when the field allows).
     void openChoice();
     // Places the editor over the object as the view now shows it.

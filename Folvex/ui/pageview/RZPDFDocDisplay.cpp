@@ -6,9 +6,16 @@
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "services/pageview/ScriptAlert.h"
+#include "services/pageview/ScriptConsoleLog.h"
 #include "ui/annotations/NoteWindow.h"
+#include "ui/forms/ScriptAlertBox.h"
+#include "ui/forms/ScriptConsoleWindow.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -36,8 +43,11 @@ RZPDFDocDisplay::RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget 
       m_tiles(renderer),
       m_images(renderer, m_tiles),
       m_painter(renderer.cache(), &m_tiles),
-      m_formScripts(std::make_unique<FormScriptBridge>(std::weak_ptr<RZPDFDocument>(), scriptingEnabled))
+      m_scriptConsole(std::make_shared<ScriptConsoleLog>())
 {
+    m_formScripts = makeFormScripts(nullptr);
+    connect(m_scriptConsole.get(), &ScriptConsoleLog::showRequested, this, &RZPDFDocDisplay::showJavaScriptConsole);
+    connect(m_scriptConsole.get(), &ScriptConsoleLog::hideRequested, this, &RZPDFDocDisplay::hideJavaScriptConsole);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // The horizontal scroll bar stays, so that a narrow document does not change the sight's
@@ -70,7 +80,7 @@ void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document
                                  Qt::QueuedConnection);
     m_document = document;
     // The view runs its document's form scripts: it hears each field change and recalculates.
-    m_formScripts = std::make_unique<FormScriptBridge>(document, scriptingEnabled);
+    m_formScripts = makeFormScripts(document);
     m_navigation = std::make_unique<Navigation>(m_layout, document);
     m_centreAnchor = {};
     reloadPages();
@@ -78,6 +88,42 @@ void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document
     verticalScrollBar()->setValue(0);
     prepareSight();
     Q_EMIT documentChanged();
+}
+
+std::unique_ptr<FormScriptBridge> RZPDFDocDisplay::makeFormScripts(const std::shared_ptr<RZPDFDocument> &document)
+{
+    auto bridge = std::make_unique<FormScriptBridge>(document, scriptingEnabled);
+    bridge->setConsoleLog(m_scriptConsole);
+    bridge->setAsker([this](const ScriptAlert &alert) { return ScriptAlertBox::ask(window(), alert); });
+    bridge->setBeeper(&QApplication::beep);
+    // A document's own scripts run as it opens, once the window is up.
+    const auto pdfDocument = document ? document->pdfDocument() : nullptr;
+    if (pdfDocument && pdfDocument->embeddedJavaScriptCode() && scriptingEnabled()) {
+        QTimer::singleShot(0, this, [this, scripts = bridge.get()] {
+            if (m_formScripts.get() == scripts)
+                scripts->javaScript();
+        });
+    }
+    return bridge;
+}
+
+void RZPDFDocDisplay::showJavaScriptConsole()
+{
+    if (!m_scriptConsoleWindow) {
+        const auto document = m_document.lock();
+        const QString name = document && !document->fileURL().isEmpty() ? QFileInfo(document->fileURL()).fileName()
+                                                                        : tr("Untitled");
+        m_scriptConsoleWindow = new ScriptConsoleWindow(
+            *m_scriptConsole, name, [this](const QString &script) { m_formScripts->executeJavaScript(script); }, this);
+    }
+    m_scriptConsoleWindow->show();
+    m_scriptConsoleWindow->raise();
+}
+
+void RZPDFDocDisplay::hideJavaScriptConsole()
+{
+    if (m_scriptConsoleWindow)
+        m_scriptConsoleWindow->hide();
 }
 
 void RZPDFDocDisplay::pageChanged(const PageChange &change)

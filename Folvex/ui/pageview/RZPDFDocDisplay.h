@@ -11,6 +11,7 @@
 #include "ui/pageview/PageViewPainter.h"
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ class QMouseEvent;
 class RZPDFBackgroundPageRenderer;
 class RZPDFDocument;
 class RZPDFPage;
+class ScriptConsoleLog;
+class ScriptConsoleWindow;
 
 // The page view of a document window: the document's pages as the layout places them, zoomed,
 // in a scroll area whose content is virtual (no widget is as tall as the document): painting
@@ -162,6 +165,9 @@ public:
     // The form scripts of the document shown (a field change stores the value in every field of
     // its name and recalculates).
     FormScriptBridge &formScripts() { return *m_formScripts; }
+    // The console of the view's scripts: made on first use with the lines printed so far.
+    void showJavaScriptConsole();
+    void hideJavaScriptConsole();
 
     bool showPageNumbers() const { return m_showPageNumbers; }
     void setShowPageNumbers(bool show);
@@ -198,6 +204,8 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    // The bridge to the document's scripts, printing to the view's console and asking over its window.
+    std::unique_ptr<FormScriptBridge> makeFormScripts(const std::shared_ptr<RZPDFDocument> &document);
     // A place in the document held across a change of layout or zoom: a point of a page and
     // the viewport point it is to stay at; none without a page.
     struct Anchor
@@ -276,4 +284,6 @@ private:
     SplitPageShower m_splitPageShower;
     QMetaObject::Connection m_pagesChanged;
     std::unique_ptr<FormScriptBridge> m_formScripts;
+    std::shared_ptr<ScriptConsoleLog> m_scriptConsole;
+    QPointer<ScriptConsoleWindow> m_scriptConsoleWindow;
 };

@@ -32,17 +32,7 @@ const QString kCombingCount = QString::fromLatin1(RZPDFTextImprint::kCombingCoun
 // Lines never break on their own wider than this when the box does not wrap.
 constexpr double kMeasureWidth = 10000;
 
-// Text is laid out in points: a device of 72 dots per inch, whatever the screen.
-QPaintDevice *pointDevice()
-{
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_ARGB32);
-        image.setDotsPerMeterX(2835);
-        image.setDotsPerMeterY(2835);
-        return image;
-    }();
-    return &device;
-}
+using RZTextStorageHelpers::pointDevice;
 
 QPointF unit(QPointF v, QPointF fallback)
 {

@@ -7,6 +7,7 @@
 #include "model/imprints/text/TextEditSession.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/FieldEvents.h"
+#include "model/forms/TextFieldEditing.h"
 
 #include <algorithm>
 
@@ -79,6 +80,8 @@ std::optional<qsizetype> InPlaceEditing::replaceFieldText(qsizetype start, qsize
         return std::nullopt;
     start = std::clamp<qsizetype>(start, 0, m_fieldText.size());
     end = std::clamp<qsizetype>(end, start, m_fieldText.size());
+    if (!TextFieldEditing::admits(TextFieldEditing::rulesOf(m_imprint->pdfImprint()), m_fieldText, start, end, change))
+        return std::nullopt;
     FieldEvents *events = fieldEvents();
     const auto replacement = events ? events->typed(m_imprint, change, m_fieldText, start, end) : change;
     if (!replacement)

@@ -52,8 +52,9 @@ public:
     // Typing: at the box's caret, or into the line in place of its selection. False without an
     // editor.
     bool type(const QString &text);
-    // `change` typed in place of [start, end) of the line, as the field's keystroke script
-    // allows: where the caret goes after it; none, with the line unchanged, when refused.
+    // `change` typed in place of [start, end) of the line, as the field's length limit, its lines
+    // and its keystroke script allow: where the caret goes after it; none, with the line
+    // unchanged, when refused.
     std::optional<qsizetype> replaceFieldText(qsizetype start, qsizetype end, const QString &change);
     // The line's text becomes the field's value when it differs and the field's scripts accept
     // it: the page is redrawn and the document marked edited. A refused text gives way to the

@@ -2,11 +2,11 @@
 #include "model/ToolProcess.h"
 #include "model/pageview/PageViewFixtures.h"
 
-#include "core/LogCapture.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "services/pageview/FormScriptBridge.h"
 #include "services/pageview/FormScriptContext.h"
+#include "services/pageview/ScriptConsoleLog.h"
 #include "services/pageview/ScriptField.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
@@ -117,23 +117,26 @@ TEST_F(FormScriptBridgeTest, ARefusedOrFailedCalculationLeavesTheTarget)
         QString logged;
     } cases[] = {
         {"rc false", "event.value = 99; event.rc = false;", {}},
-        {"throws", "event.value = 99; throw new Error\\(\"no\"\\);", u"Form script failed: Error: no"_s},
-        {"recurses", "function f\\(\\) { return f\\(\\) + 1; } event.value = f\\(\\);", u"Form script failed"_s},
-        {"loops", "event.value = 99; while \\(true\\) {}", u"Form script stopped: it ran longer than 1000 ms"_s},
+        {"throws", "event.value = 99; throw new Error\\(\"no\"\\);", u"Error: no"_s},
+        {"recurses", "function f\\(\\) { return f\\(\\) + 1; } event.value = f\\(\\);", u"RangeError"_s},
+        {"loops", "event.value = 99; while \\(true\\) {}", u"Error: the script was stopped after running 1000 ms"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         open(PageViewFixtures::formWithCalculation(c.script));
-        LogCapture log;
         QElapsedTimer timer;
         timer.start();
         change(u"A"_s, u"2"_s);
         runQueued();
         EXPECT_LT(timer.elapsed(), 3000);
         EXPECT_EQ(value(u"SUM"_s), QString());
-        EXPECT_EQ(log.lines().size(), c.logged.isEmpty() ? 0 : 1);
+        // One red console line for a failure, naming the document.
+        const QList<ConsoleLine> &lines = bridge->consoleLog().lines();
+        ASSERT_EQ(lines.size(), c.logged.isEmpty() ? 0 : 1);
         if (!c.logged.isEmpty()) {
-            EXPECT_TRUE(log.lines().value(0).startsWith(c.logged)) << log.lines().value(0).toStdString();
+            EXPECT_TRUE(lines.first().isError);
+            EXPECT_TRUE(lines.first().message.startsWith(u"JavaScript exception in "_s));
+            EXPECT_TRUE(lines.first().message.contains(c.logged)) << lines.first().message.toStdString();
         }
     }
 }
@@ -170,6 +173,10 @@ TEST_F(FormScriptBridgeTest, KeystrokeValidateAndFormatScriptsDecide)
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->rc);
     EXPECT_EQ(bridge->executeFormatEvent(field(u"B"_s), u"12"_s), u"$12"_s);
+
+    // A validate script that throws refuses, even after accepting.
+    open(PageViewFixtures::formWithCalculation(sumOfAAndB, "event.rc = true; throw new Error\\(\"no\"\\);"));
+    EXPECT_FALSE(bridge->executeValidateEvent(field(u"A"_s), u"1"_s));
 }
 
 // A calculated value and a value entered from outside the window show as their fields' format
@@ -195,7 +202,7 @@ TEST_F(FormScriptBridgeTest, ScriptsReachNoFileOrNetworkObjects)
     open(PageViewFixtures::formWithCalculation(sumOfAAndB));
     FormScriptContext *context = bridge->javaScript();
     ASSERT_TRUE(context);
-    for (const char *name : {"XMLHttpRequest", "require", "Qt", "console", "setTimeout", "fetch"}) {
+    for (const char *name : {"XMLHttpRequest", "require", "Qt", "setTimeout", "fetch", "print", "gc"}) {
         ScriptEvent event = ScriptEvent::calculateEvent(nullptr, field(u"SUM"_s));
         context->injectEvent(event);
         context->executeJavaScript(u"event.value = typeof %1;"_s.arg(QLatin1String(name)));
@@ -283,24 +290,3 @@ TEST_F(FormCommandTest, AMissingScriptRuntimeIsAnError)
     EXPECT_EQ(filled.out, u"field A 2\nfield B -\nfield SUM -\n"_s);
 }
 
-// A failing script writes an error line for the console: held until a console attaches, then
-// handed over in order, and later lines go straight to it.
-TEST_F(FormScriptBridgeTest, FailingScriptsWriteForTheConsoleWhichTakesWhatWasHeld)
-{
-    open(PageViewFixtures::formWithCalculation(sumOfAAndB));
-    bridge->executeJavaScript(u"1;"_s);
-    EXPECT_TRUE(bridge->console().held().isEmpty()) << "a script that runs writes nothing";
-    bridge->executeJavaScript(u"throw new Error(\"one\");"_s);
-    bridge->console().output(u"two"_s, false);
-    ASSERT_EQ(bridge->console().held().size(), 2);
-    EXPECT_TRUE(bridge->console().held().first().isError);
-    QList<ScriptConsoleText::Line> shown;
-    bridge->console().attach([&shown](const ScriptConsoleText::Line &line) { shown.append(line); });
-    EXPECT_TRUE(bridge->console().held().isEmpty());
-    bridge->executeJavaScript(u"null.x;"_s);
-    ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown.at(1).text, u"two"_s);
-    EXPECT_TRUE(shown.at(2).isError);
-    EXPECT_TRUE(ScriptConsoleText::formatted(shown.at(1)).endsWith(u": two"_s));
-    EXPECT_EQ(ScriptConsoleText::formatted(shown.at(1)).size(), 21 + 3);
-}

@@ -1,0 +1,3 @@
+#include "scriptengine/ScriptParentField.h"
+
+#include "moc_ScriptParentField.cpp"
