@@ -253,14 +253,14 @@ TEST_F(FormCommandTest, FillsAndCalculatesAsTheViewDoes)
     EXPECT_EQ(folvexdoc({u"form"_s, source}).status, 2);
 }
 
-// The script engine and the network libraries it brings are loaded by the commands that run
-// scripts, and by no other: the dynamic loader names every file it maps.
+// The script engine and the QML libraries it brings are loaded by the commands that run scripts,
+// and by no other: the dynamic loader names every file it maps. (The network libraries come with
+// the tool itself, whose convert command speaks to the conversion service.)
 TEST_F(FormCommandTest, OnlyScriptsLoadTheScriptEngine)
 {
     const QString source = file(u"form.pdf"_s, PageViewFixtures::formWithCalculation(sumOfAAndB));
     const QList<std::pair<QString, QString>> listFiles{{u"LD_DEBUG"_s, u"files"_s}};
-    const QStringList scriptLibraries{u"libFolvexScriptRuntime"_s, u"libQt6Qml"_s, u"libQt6Network"_s,
-                                      u"libgssapi_krb5"_s, u"libproxy"_s};
+    const QStringList scriptLibraries{u"libFolvexScriptRuntime"_s, u"libQt6Qml"_s};
     const QString opened = folvexdocWith({u"open"_s, source}, listFiles).err;
     ASSERT_TRUE(opened.contains(u"libQBPDFKit"_s)) << "the loader listed no files";
     const QString filled = folvexdocWith({u"form"_s, source, u"--set"_s, u"A"_s, u"2"_s}, listFiles).err;
