@@ -93,26 +93,32 @@ bool JSFormContext::executeJavaScript(const QString &script)
 
 std::optional<QString> JSFormContext::evaluate(const QString &script)
 {
-    if (m_runDepth > 0)
-        return outcome(run(script), false);
+    bool threw = false;
+    if (m_runDepth > 0) {
+        const QJSValue result = run(script, threw);
+        return outcome(result, threw, false);
+    }
     m_app->startRun();
     QJSValue result;
     {
         const auto watch = m_watchdog.watch(m_timeLimit);
-        result = run(script);
+        result = run(script, threw);
     }
-    return outcome(result, true);
+    return outcome(result, threw, true);
 }
 
-QJSValue JSFormContext::run(const QString &script)
+QJSValue JSFormContext::run(const QString &script, bool &threw)
 {
     ++m_runDepth;
-    QJSValue result = m_engine.evaluate(script, u"form"_s);
+    // The engine gives a stack trace only when the script threw.
+    QStringList trace;
+    QJSValue result = m_engine.evaluate(script, u"form"_s, 1, &trace);
     --m_runDepth;
+    threw = !trace.isEmpty();
     return result;
 }
 
-std::optional<QString> JSFormContext::outcome(const QJSValue &result, bool outermost)
+std::optional<QString> JSFormContext::outcome(const QJSValue &result, bool threw, bool outermost)
 {
     if (m_engine.isInterrupted()) {
         // The interruption ends every run under way; the outermost one reports it.
@@ -122,7 +128,7 @@ std::optional<QString> JSFormContext::outcome(const QJSValue &result, bool outer
         }
         return std::nullopt;
     }
-    if (result.isError()) {
+    if (threw || result.isError()) {
         reportException(result.toString());
         return std::nullopt;
     }

@@ -34,9 +34,11 @@ private:
     void setUp();
     void setUpLocalizedConstants();
     void reportException(const QString &text);
-    QJSValue run(const QString &script);
+    // The script's completion value, or what it threw (`threw` then set): scripts may throw any
+    // value, not only Error objects.
+    QJSValue run(const QString &script, bool &threw);
     // What a run gave: its completion as text, or none after a failure, reported here.
-    std::optional<QString> outcome(const QJSValue &result, bool outermost);
+    std::optional<QString> outcome(const QJSValue &result, bool threw, bool outermost);
 
     const FormScriptHost &m_host;
     QJSEngine m_engine;

@@ -148,6 +148,12 @@ TEST_F(FormScriptContextTest, FailuresLeaveOneRedLineEach)
     EXPECT_EQ(lines().size(), 3);
     EXPECT_TRUE(lines().last().isError);
     EXPECT_TRUE(lines().last().message.contains(u"nosuch"_s));
+    // Scripts may throw any value, not only Error objects: each is a failure too.
+    for (const QString &thrown : {u"throw 3"_s, u"throw \"no\""_s, u"throw {a: 1}"_s, u"throw undefined"_s})
+        EXPECT_EQ(run(thrown), u"exception"_s) << thrown.toStdString();
+    EXPECT_EQ(lines().size(), 7);
+    EXPECT_TRUE(lines().last().isError);
+    EXPECT_EQ(run(u"try { throw 3 } catch (e) { e + 1 }"_s), u"4"_s);
 }
 
 TEST_F(FormScriptContextTest, LoopsAreStoppedAtSetUpAndInRuns)
