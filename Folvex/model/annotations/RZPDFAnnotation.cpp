@@ -2,9 +2,11 @@
 
 #include "model/annotations/RZNoteController.h"
 #include "model/imprints/RZImprintDrawing.h"
+#include "model/imprints/RZOnePagePDF.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
@@ -13,6 +15,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The graphics state of the own drawings' steps that blend with the page.
+const QByteArray kBlendState = QByteArrayLiteral("Blend");
 
 // The name at the end of `path` inside `dictionary`, through dictionaries and streams.
 QString nameAt(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QStringList &path)
@@ -26,6 +31,39 @@ QString nameAt(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const Q
         at = container->object(key);
     }
     return at && at->objectType() == QBPDFObjectTypeName ? at->stringValue() : QString();
+}
+
+QByteArray colorOperator(const QBPDFColor &color, bool stroking)
+{
+    static const char *const fillOperators[] = {" g\n", " rg\n", " k\n"};
+    static const char *const strokeOperators[] = {" G\n", " RG\n", " K\n"};
+    QByteArrayList components;
+    for (const double component : color.components())
+        components.append(RZOnePagePDF::number(component));
+    const int model = int(color.model());
+    return components.join(' ') + (stroking ? strokeOperators[model] : fillOperators[model]);
+}
+
+QByteArray point(QPointF p)
+{
+    return RZOnePagePDF::number(p.x()) + ' ' + RZOnePagePDF::number(p.y());
+}
+
+QByteArray pathOperators(const QPainterPath &path)
+{
+    QByteArray text;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (element.isMoveTo()) {
+            text += point(element) + " m\n";
+        } else if (element.isLineTo()) {
+            text += point(element) + " l\n";
+        } else if (element.isCurveTo() && i + 2 < path.elementCount()) {
+            text += point(element) + ' ' + point(path.elementAt(i + 1)) + ' ' + point(path.elementAt(i + 2)) + " c\n";
+            i += 2;
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -116,4 +154,45 @@ void RZPDFAnnotation::addPrintVariant(RZImprintDrawing &drawing)
         if (step.composition != QPainter::CompositionMode_SourceOver)
             step.composition = QPainter::CompositionMode_Multiply;
     }
+}
+
+QByteArray RZPDFAnnotation::contentOfSteps(const QList<RZImprintDrawing::Step> &steps, QPointF offset)
+{
+    QByteArray own;
+    for (const RZImprintDrawing::Step &step : steps) {
+        const bool filled = step.brush.style() != Qt::NoBrush;
+        const bool stroked = step.pen.style() != Qt::NoPen;
+        if (step.path.isEmpty() || (!filled && !stroked))
+            continue;
+        // Opaque colours: readers apply the annotation's /CA to its appearance as a whole.
+        own += "q\n";
+        if (step.composition != QPainter::CompositionMode_SourceOver)
+            own += "/" + kBlendState + " gs\n";
+        if (filled)
+            own += colorOperator(QBPDFColor::fromQColor(step.brush.color()), false);
+        if (stroked) {
+            const double width = step.pen.widthF();
+            own += colorOperator(QBPDFColor::fromQColor(step.pen.color()), true) + RZOnePagePDF::number(width) + " w\n";
+            if (step.pen.style() == Qt::CustomDashLine) {
+                QByteArrayList lengths;
+                for (const qreal length : step.pen.dashPattern())
+                    lengths.append(RZOnePagePDF::number(length * width));
+                own += '[' + lengths.join(' ') + "] 0 d\n";
+            }
+        }
+        own += pathOperators(step.path.translated(offset));
+        own += filled && stroked ? "B\nQ\n" : filled ? "f\nQ\n" : "S\nQ\n";
+    }
+    return own;
+}
+
+QByteArray RZPDFAnnotation::onePagePDFInStoredRect(const QByteArray &content) const
+{
+    const auto annotation = pdfAnnotation();
+    const QRectF rect = annotation ? QRectF(annotation->location(), annotation->size()) : QRectF();
+    if (content.isEmpty() || rect.isEmpty())
+        return {};
+    const QTransform toPage = QTransform::fromTranslate(-rect.x(), -rect.y());
+    return RZOnePagePDF().finish(rect.size(), RZOnePagePDF::concatenation(toPage) + "\n" + content,
+                                 "<< /ExtGState << /" + kBlendState + " << /BM /Multiply >> >> >>");
 }

@@ -63,9 +63,7 @@ public:
     void rerenderInRect(const QRectF &frame) override;
     void prepareToSave() override;
 
-    // The kind's own drawing as a one-page PDF whose page is the stored rectangle, for what
-    // stamps annotations by their appearance; empty when it draws nothing.
-    QByteArray ownAppearanceData() const;
+    QByteArray ownAppearanceData() const override;
 
     // A point of the file's space in page-object space and back.
     QPointF imprintPointFromPDF(QPointF point) const;

@@ -10,6 +10,9 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 // Bounds are those of the quadrilaterals; what is drawn also covers the appearance's box.
@@ -108,13 +111,24 @@ QPainterPath RZPDFAnnotationMarkup::markupPath(const QString &subtype, const QLi
             path.moveTo(ll.x(), (ll.y() + ul.y()) / 2);
             path.lineTo(lr.x(), (lr.y() + ur.y()) / 2);
         } else if (subtype == u"Squiggly") {
+            // Along the foot of the text, teeth a sixth of its height, as other readers draw it.
+            const double depth = (ul.y() - ll.y()) / 6;
             RZBezierPath squiggle;
-            squiggle.moveTo(underlineFrom);
-            RZBezierShapes::squiggleToPoint(squiggle, underlineTo, kSquiggleLength);
+            squiggle.moveTo(QPointF(ul.x(), ll.y() + depth));
+            RZBezierShapes::squiggleToPoint(squiggle, QPointF(ur.x(), ll.y() + depth), kSquiggleLength, depth);
             path.addPath(squiggle.painterPath());
         }
     }
     return path;
+}
+
+double RZPDFAnnotationMarkup::lineWidthOf(const std::shared_ptr<QBPDFObjectDictionary> &annotation)
+{
+    const auto style = annotation ? annotation->dictionaryFor(u"BS"_s) : nullptr;
+    const auto border = annotation ? annotation->arrayFor(u"Border"_s) : nullptr;
+    const auto width = style ? style->object(u"W"_s) : (border && border->count() >= 3 ? border->object(2) : nullptr);
+    const double value = width ? width->realValue() : 0;
+    return value > 0 && std::isfinite(value) ? std::min(value, kMaximumLineWidth) : kLineWidth;
 }
 
 QString RZPDFAnnotationMarkup::listText(const QString &comment, const QString &coveredText)
@@ -160,6 +174,15 @@ void RZPDFAnnotationMarkup::draw(RZImprintDrawing &drawing) const
         drawSubtype(drawing);
 }
 
+QByteArray RZPDFAnnotationMarkup::ownAppearanceData() const
+{
+    RZImprintDrawing drawing;
+    drawSubtype(drawing);
+    const auto link = pageLink();
+    const auto box = link ? link->imprintSpaceBox() : std::nullopt;
+    return onePagePDFInStoredRect(contentOfSteps(drawing.steps, box ? box->topLeft() : QPointF()));
+}
+
 void RZPDFAnnotationMarkup::drawSubtype(RZImprintDrawing &drawing) const
 {
     const auto markup = std::dynamic_pointer_cast<QBPDFAnnotationMarkup>(pdfAnnotation());
@@ -169,7 +192,7 @@ void RZPDFAnnotationMarkup::drawSubtype(RZImprintDrawing &drawing) const
     const QColor color = markup->color().toQColor();
     const bool highlight = markup->subtype() == u"Highlight";
     const QBrush brush = highlight ? QBrush(color) : QBrush();
-    QPen pen = highlight ? QPen(Qt::NoPen) : QPen(color, kLineWidth);
+    QPen pen = highlight ? QPen(Qt::NoPen) : QPen(color, lineWidthOf(markup->annotDict()));
     // Highlights fill opaquely and darken on screen, and are translucent elsewhere.
     drawing.addPath(path, brush, pen, 1.0, QPainter::CompositionMode_Darken);
     drawing.printSteps = drawing.steps;

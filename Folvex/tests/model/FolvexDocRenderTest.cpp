@@ -255,3 +255,64 @@ TEST(FolvexDocRender, PageObjectsShowAsPopplerDrawsThem)
             dark += qGray(drawn.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100) << "the field's value shows";
 }
+
+namespace {
+
+// Of the pixels where poppler's drawings with and without annotations differ, the share where
+// `ours` has poppler's colour with them (each channel within 25).
+double agreementWithPopplersAnnotations(const QImage &ours, const QImage &with, const QImage &without)
+{
+    if (ours.size() != with.size() || with.size() != without.size())
+        return 0;
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 25 && std::abs(qGreen(a) - qGreen(b)) <= 25
+            && std::abs(qBlue(a) - qBlue(b)) <= 25;
+    };
+    qint64 changed = 0, agreeing = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y))
+                continue;
+            ++changed;
+            agreeing += near(ours.pixel(x, y), with.pixel(x, y));
+        }
+    }
+    return changed > 0 ? double(agreeing) / double(changed) : 0;
+}
+
+} // namespace
+
+// Squiggly markups, with and without appearance streams, show as poppler draws them: on the
+// page and in a flattened copy.
+TEST(FolvexDocRender, SquigglesAgreeWithPopplersDrawing)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir folder;
+    const auto popplers = [&](const QString &pdf, const QString &name, const QStringList &options) {
+        const QString prefix = folder.filePath(name);
+        EXPECT_TRUE(run(u"pdftoppm"_s, QStringList{u"-r"_s, u"150"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s,
+                                                    u"-png"_s}
+                                           + options + QStringList{pdf, prefix}));
+        return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
+    };
+    for (const char *name : {"pdfjs__test_pdfs_annotation-squiggly-without-appearance.pdf",
+                             "pdfjs__test_pdfs_annotation-squiggly.pdf"}) {
+        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
+        const QImage with = popplers(source, u"with"_s, {});
+        const QImage without = popplers(source, u"without"_s, {u"-hide-annotations"_s});
+        const QString ours = folder.filePath(u"ours.png"_s);
+        const ToolRun render = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s, u"150"_s,
+                                          u"-o"_s, ours});
+        ASSERT_EQ(render.status, 0) << name << qPrintable(render.err);
+        QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        QPainter(&drawn).drawImage(0, 0, QImage(ours));
+        EXPECT_GE(agreementWithPopplersAnnotations(drawn, with, without), 0.6) << name;
+
+        const QString flat = folder.filePath(u"flat.pdf"_s);
+        ASSERT_EQ(folvexdoc({u"flatten"_s, source, u"-o"_s, flat}).status, 0) << name;
+        EXPECT_GE(agreementWithPopplersAnnotations(popplers(flat, u"flat"_s, {}), with, without), 0.6) << name;
+    }
+}
