@@ -1,6 +1,7 @@
 #include "model/ModelFixtures.h"
 #include "model/ToolProcess.h"
 #include "support/PdfBuilder.h"
+#include "support/TestCorpus.h"
 
 #include <QDate>
 #include <QImage>
@@ -106,6 +107,20 @@ TEST_F(NoteCommandsTest, PopupsOfAnotherKindOrPageAreIgnored)
         EXPECT_EQ(json.count(u"\"/Subtype\": \"/Popup\""_s), 2) << index;
         EXPECT_EQ(json.count(u"\"/Subtype\": \"/Square\""_s), 1) << index;
     }
+}
+
+// A markup lists the words other readers find inside its quadrilaterals, the one its edge
+// cuts through included (pdftotext reads "hnique for dynam" there).
+TEST_F(NoteCommandsTest, MarkupListsTheWordsItCovers)
+{
+    SKIP_WITHOUT_CORPUS();
+    const QString source = TestCorpus::filePath(u"pdfjs__test_pdfs_tracemonkey_with_annotations.pdf"_s);
+    const QStringList rows = folvexdoc({u"annots"_s, source, u"--page"_s, u"1"_s}).out.split(u'\n');
+    const auto highlight = std::find_if(rows.cbegin(), rows.cend(), [](const QString &row) {
+        return row.section(u'\t', 3, 3) == u"Highlight"_s;
+    });
+    ASSERT_NE(highlight, rows.cend());
+    EXPECT_EQ(highlight->section(u'\t', 8), u"hnique for dynam"_s);
 }
 
 } // namespace
