@@ -60,6 +60,14 @@ void RZPDFAnnotationDrawn::Geometry::resized()
         m_drawn.m_appearanceDropped = true;
 }
 
+QRectF RZPDFAnnotationDrawn::Geometry::appearanceBox() const
+{
+    const QRectF stored = m_drawn.storedRect();
+    if (stored.isEmpty())
+        return RZPDFAnnotation::Geometry::appearanceBox();
+    return QRectF(m_drawn.imprintPointFromPDF(stored.topLeft()), stored.size());
+}
+
 double RZPDFAnnotationDrawn::strokeWidthF() const
 {
     const double width = m_engine->width();

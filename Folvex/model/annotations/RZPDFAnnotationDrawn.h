@@ -91,6 +91,9 @@ protected:
     public:
         Geometry(RZPDFAnnotationDrawn &annotation) : RZPDFAnnotation::Geometry(annotation), m_drawn(annotation) { }
         void resized() override;
+        // The stored rectangle: a line's or a stroke's points lie inside it, with room for the
+        // width and endings that its appearance draws.
+        QRectF appearanceBox() const override;
 
     private:
         RZPDFAnnotationDrawn &m_drawn;

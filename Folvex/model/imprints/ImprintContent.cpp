@@ -181,7 +181,7 @@ void ImprintContent::drawWithAppearanceData(RZImprintDrawing &drawing, const QBy
     const QRectF box = page ? page->mediaBox() : QRectF();
     if (!(box.width() > 0 && box.height() > 0))
         return;
-    const QRectF b = m_imprint.geometry().boundsWithRotation().rect.normalized();
+    const QRectF b = m_imprint.geometry().appearanceBox();
     const auto engine = m_imprint.pdfImprint();
     const QTransform matrix = engine ? engine->matrix() : QTransform();
     const double theta = std::atan2(matrix.m12(), matrix.m11()) * 180 / std::numbers::pi;

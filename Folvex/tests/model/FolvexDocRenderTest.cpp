@@ -316,3 +316,29 @@ TEST(FolvexDocRender, SquigglesAgreeWithPopplersDrawing)
         EXPECT_GE(agreementWithPopplersAnnotations(popplers(flat, u"flat"_s, {}), with, without), 0.6) << name;
     }
 }
+
+// A line's stored appearance is fitted into its /Rect, as readers place it, not into the
+// smaller box of its two points: it keeps its length and width.
+TEST(FolvexDocRender, LineAppearanceFillsItsRectangle)
+{
+    QTemporaryDir folder;
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 300, ""}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R /Annots [6 0 R] >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Line /Rect [100 100 300 200] /L [120 150 280 150] /BS << /W 8 >> "
+               "/C [1 0 0] /F 4 /AP << /N 7 0 R >> >>");
+    pdf.setStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 200 100]", "1 0 0 RG 8 w 20 50 m 180 50 l S");
+    const QString source = folder.filePath(u"line.pdf"_s);
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf.build());
+    file.close();
+    const QString ours = folder.filePath(u"ours.png"_s);
+    ASSERT_EQ(folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"-o"_s, ours}).status, 0);
+    const QImage drawn(ours);
+    // (x, y) of page space at 72 dpi, y from the top.
+    const auto at = [&](int x, int y) { return drawn.pixelColor(x, 300 - y); };
+    EXPECT_EQ(at(125, 150), QColor(Qt::red));
+    EXPECT_EQ(at(275, 150), QColor(Qt::red));
+    EXPECT_EQ(at(200, 153), QColor(Qt::red));
+    EXPECT_NE(at(200, 156), QColor(Qt::red));
+}
