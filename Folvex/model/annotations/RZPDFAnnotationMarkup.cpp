@@ -10,8 +10,6 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
-#include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -122,15 +120,6 @@ QPainterPath RZPDFAnnotationMarkup::markupPath(const QString &subtype, const QLi
     return path;
 }
 
-double RZPDFAnnotationMarkup::lineWidthOf(const std::shared_ptr<QBPDFObjectDictionary> &annotation)
-{
-    const auto style = annotation ? annotation->dictionaryFor(u"BS"_s) : nullptr;
-    const auto border = annotation ? annotation->arrayFor(u"Border"_s) : nullptr;
-    const auto width = style ? style->object(u"W"_s) : (border && border->count() >= 3 ? border->object(2) : nullptr);
-    const double value = width ? width->realValue() : 0;
-    return value > 0 && std::isfinite(value) ? std::min(value, kMaximumLineWidth) : kLineWidth;
-}
-
 QString RZPDFAnnotationMarkup::listText(const QString &comment, const QString &coveredText)
 {
     if (comment.isEmpty())
@@ -192,7 +181,8 @@ void RZPDFAnnotationMarkup::drawSubtype(RZImprintDrawing &drawing) const
     const QColor color = markup->color().toQColor();
     const bool highlight = markup->subtype() == u"Highlight";
     const QBrush brush = highlight ? QBrush(color) : QBrush();
-    QPen pen = highlight ? QPen(Qt::NoPen) : QPen(color, lineWidthOf(markup->annotDict()));
+    const bool squiggle = markup->subtype() == u"Squiggly";
+    QPen pen = highlight ? QPen(Qt::NoPen) : QPen(color, squiggle ? kSquiggleWidth : kLineWidth);
     // Highlights fill opaquely and darken on screen, and are translucent elsewhere.
     drawing.addPath(path, brush, pen, 1.0, QPainter::CompositionMode_Darken);
     drawing.printSteps = drawing.steps;

@@ -14,7 +14,8 @@ class RZPDFAnnotationMarkup : public RZPDFAnnotation
 public:
     static constexpr double kLineWidth = 0.75;
     static constexpr double kSquiggleLength = 4;
-    static constexpr double kMaximumLineWidth = 100;
+    // Squiggles are drawn a little heavier, as other readers draw them.
+    static constexpr double kSquiggleWidth = 1;
     static constexpr double kHighlightAlphaOffScreen = 0.4;
 
     static std::shared_ptr<RZPDFAnnotationMarkup> imprintWith(const std::shared_ptr<QBPDFAnnotation> &annotation,
@@ -28,9 +29,6 @@ public:
     // squiggle in waves of 4 along the foot, a sixth of the height deep); empty for any other
     // subtype.
     static QPainterPath markupPath(const QString &subtype, const QList<QPointF> &quadPoints);
-    // The width of the lines drawn without an appearance: the stored border width (/BS /W, else
-    // the third number of /Border) when above 0, else 0.75.
-    static double lineWidthOf(const std::shared_ptr<QBPDFObjectDictionary> &annotation);
     // What lists show: the covered text without a comment, the comment, a blank line and the
     // covered text with both, nothing for a comment over no text.
     static QString listText(const QString &comment, const QString &coveredText);
