@@ -33,6 +33,16 @@ bool run(const QString &program, const QStringList &arguments)
     return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// `bytes` written to `name` in `folder`; the file's path.
+QString writtenFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
 } // namespace
 
 // What folvexdoc draws is the page as the page view shows it: poppler's own rendering of the
@@ -130,11 +140,7 @@ TEST(FolvexDocRender, FieldsWithoutAppearanceShowTheirValue)
                 "/Rect [20 120 220 150] /F 4 >>");
     pdf.set(21, "<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /V /Yes /Rect [20 40 50 70] /F 4 >>");
     QTemporaryDir folder;
-    const QString source = folder.filePath(u"form.pdf"_s);
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pdf.build());
-    file.close();
+    const QString source = writtenFile(folder, u"form.pdf"_s, pdf.build());
     const QString ours = folder.filePath(u"ours.png"_s);
     const QString theirs = folder.filePath(u"theirs"_s);
     const ToolRun rendered = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"-o"_s, ours});
@@ -328,11 +334,7 @@ TEST(FolvexDocRender, LineAppearanceFillsItsRectangle)
     pdf.set(6, "<< /Type /Annot /Subtype /Line /Rect [100 100 300 200] /L [120 150 280 150] /BS << /W 8 >> "
                "/C [1 0 0] /F 4 /AP << /N 7 0 R >> >>");
     pdf.setStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 200 100]", "1 0 0 RG 8 w 20 50 m 180 50 l S");
-    const QString source = folder.filePath(u"line.pdf"_s);
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pdf.build());
-    file.close();
+    const QString source = writtenFile(folder, u"line.pdf"_s, pdf.build());
     const QString ours = folder.filePath(u"ours.png"_s);
     ASSERT_EQ(folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"-o"_s, ours}).status, 0);
     const QImage drawn(ours);
