@@ -4,10 +4,13 @@
 #include "model/imprints/RZImprintDrawing.h"
 #include "model/imprints/RZOnePagePDF.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
+#include "model/imprints/SimpleAppearance.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
 #include <algorithm>
@@ -122,22 +125,58 @@ QString RZPDFAnnotation::displayStringRep() const
 
 void RZPDFAnnotation::draw(RZImprintDrawing &drawing) const
 {
+    drawNormalAppearance(drawing);
+}
+
+bool RZPDFAnnotation::drawNormalAppearance(RZImprintDrawing &drawing) const
+{
     const auto annotation = pdfAnnotation();
-    if (annotation)
-        drawAppearance(drawing, annotation->pdfDataForAppearance(u"N"_s));
+    if (!annotation)
+        return false;
+    const qsizetype before = drawing.steps.size();
+    if (drawSimpleAppearance(drawing))
+        return finishAppearance(drawing, before);
+    return drawAppearance(drawing, annotation->pdfDataForAppearance(u"N"_s));
+}
+
+bool RZPDFAnnotation::drawSimpleAppearance(RZImprintDrawing &drawing) const
+{
+    // A form of its own under /N; appearance states go to the renderer.
+    const auto dictionary = pdfAnnotation()->annotDict();
+    const auto appearances = dictionary ? dictionary->dictionaryFor(u"AP"_s) : nullptr;
+    const QBPDFObjectPtr normal = appearances ? appearances->object(u"N"_s) : nullptr;
+    const auto form = normal ? normal->asStream() : nullptr;
+    const auto boxArray = form ? form->arrayFor(u"BBox"_s) : nullptr;
+    if (!boxArray || boxArray->count() != 4)
+        return false;
+    double corners[4];
+    for (qsizetype index = 0; index < 4; ++index) {
+        const auto number = boxArray->object(index);
+        corners[index] = number ? number->realValue() : 0;
+    }
+    const QRectF box = QRectF(QPointF(corners[0], corners[1]), QPointF(corners[2], corners[3])).normalized();
+    const auto data = form->decodedData();
+    const auto steps = data ? SimpleAppearance::stepsOf(data->data(), form->dictionaryFor(u"Resources"_s), box)
+                            : std::nullopt;
+    return steps && content().drawAppearanceSteps(drawing, *steps, box);
 }
 
 bool RZPDFAnnotation::drawAppearance(RZImprintDrawing &drawing, const QByteArray &appearance) const
 {
     const qsizetype before = drawing.steps.size();
     content().drawWithAppearanceData(drawing, appearance);
+    return finishAppearance(drawing, before);
+}
+
+bool RZPDFAnnotation::finishAppearance(RZImprintDrawing &drawing, qsizetype before) const
+{
     if (drawing.steps.size() == before)
         return false;
     // The annotation's opacity applies to its appearance as a whole, as readers draw it.
     const auto dictionary = pdfAnnotation()->annotDict();
     const auto opacity = dictionary ? dictionary->object(u"CA"_s) : nullptr;
-    if (opacity)
-        drawing.steps.last().alpha = std::clamp(opacity->realValue(), 0.0, 1.0);
+    for (qsizetype index = before; opacity && index < drawing.steps.size(); ++index)
+        drawing.steps[index].alpha = std::clamp(opacity->realValue(), 0.0, 1.0);
     addPrintVariant(drawing);
     return true;
 }

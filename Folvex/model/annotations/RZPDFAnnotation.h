@@ -47,6 +47,9 @@ protected:
     RZPDFAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation, const std::shared_ptr<RZImprintPageLink> &page);
     // Draws the appearance `state` ("N", …) as the annotation shows it; false without one.
     bool drawAppearance(RZImprintDrawing &drawing, const QByteArray &appearance) const;
+    // Draws the normal appearance: as paths when its form only paints paths, else through the
+    // renderer; false when there is none or it draws nothing.
+    bool drawNormalAppearance(RZImprintDrawing &drawing) const;
     // Off the screen, drawing that blends with the page multiplies with it.
     static void addPrintVariant(RZImprintDrawing &drawing);
     // Filled and stroked path steps as page-content operators, moved by `offset`; steps that
@@ -68,6 +71,11 @@ protected:
     };
 
 private:
+    bool drawSimpleAppearance(RZImprintDrawing &drawing) const;
+    // The annotation's opacity on the steps recorded after `before`, and their print variant;
+    // false when none were recorded.
+    bool finishAppearance(RZImprintDrawing &drawing, qsizetype before) const;
+
     std::shared_ptr<RZNoteController> m_noteController;
     std::weak_ptr<RZPDFAnnotationPopup> m_popup;
 };

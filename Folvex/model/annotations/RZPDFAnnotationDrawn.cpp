@@ -172,7 +172,7 @@ QPointF RZPDFAnnotationDrawn::pdfPointFromImprint(QPointF point) const
 void RZPDFAnnotationDrawn::draw(RZImprintDrawing &drawing) const
 {
     const auto annotation = pdfAnnotation();
-    if (annotation && hasNormalAppearance() && drawAppearance(drawing, annotation->pdfDataForAppearance(u"N"_s)))
+    if (annotation && hasNormalAppearance() && drawNormalAppearance(drawing))
         return;
     drawOwn(drawing);
 }

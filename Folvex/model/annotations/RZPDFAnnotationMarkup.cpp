@@ -159,7 +159,7 @@ QString RZPDFAnnotationMarkup::searchStringRep() const
 void RZPDFAnnotationMarkup::draw(RZImprintDrawing &drawing) const
 {
     const auto annotation = pdfAnnotation();
-    if (annotation && !drawAppearance(drawing, annotation->pdfDataForAppearance(u"N"_s)))
+    if (annotation && !drawNormalAppearance(drawing))
         drawSubtype(drawing);
 }
 
