@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A painted path may reach this far past the form's box (half a hairline) and still be drawn here.
+// A painted path may reach this far past the form's box (half a hairline) and still be drawn
+// whole; beyond, it is cut off at the box.
 constexpr double kBoxSlack = 0.5;
 // More operators than this is no small appearance.
 constexpr int kMaximumOperators = 10000;
@@ -272,8 +273,7 @@ private:
             return false;
         const double width = m_state.width * xScale;
         const QRectF reach = path.boundingRect().adjusted(-width, -width, width, width);
-        if (!path.isEmpty() && !m_box.contains(stroke ? reach : path.boundingRect()))
-            return false;
+        const bool inside = m_box.contains(stroke ? reach : path.boundingRect());
         RZImprintDrawing::Step step;
         step.path = path;
         step.composition = m_state.composition;
@@ -299,8 +299,36 @@ private:
             }
             step.pen = pen;
         }
-        if (!path.isEmpty())
+        if (path.isEmpty())
+            return true;
+        if (inside) {
             m_steps.append(step);
+            return true;
+        }
+        return appendClipped(step, fill, stroke);
+    }
+
+    // What reaches past the form's box is cut off there, as the form's box clips it: the fill
+    // and the outline of the stroke become filled paths inside the box.
+    bool appendClipped(const RZImprintDrawing::Step &step, bool fill, bool stroke)
+    {
+        QPainterPath box;
+        box.addRect(m_box.adjusted(kBoxSlack, kBoxSlack, -kBoxSlack, -kBoxSlack));
+        RZImprintDrawing::Step clipped = step;
+        clipped.pen = Qt::NoPen;
+        if (fill) {
+            clipped.path = step.path.intersected(box);
+            m_steps.append(clipped);
+        }
+        if (stroke) {
+            if (!(step.pen.widthF() > 0))
+                return false;
+            QPainterPath outline = QPainterPathStroker(step.pen).createStroke(step.path);
+            outline.setFillRule(Qt::WindingFill);
+            clipped.path = outline.intersected(box);
+            clipped.brush = QBrush(step.pen.color());
+            m_steps.append(clipped);
+        }
         return true;
     }
 

@@ -10,9 +10,9 @@
 class QBPDFObjectDictionary;
 
 // The drawing of an appearance stream that only paints paths: path steps in the form's space,
-// drawn by the page's own painter instead of a renderer of its own for each annotation. Forms
-// that do anything more (text, images, shadings, other forms, colour spaces, clips narrower
-// than the form's box, paint outside it) are not simple: the renderer draws them.
+// drawn by the page's own painter instead of a renderer of its own for each annotation, cut off
+// at the form's box. Forms that do anything more (text, images, shadings, other forms, colour
+// spaces, clips narrower than the form's box) are not simple: the renderer draws them.
 class SimpleAppearance
 {
 public:

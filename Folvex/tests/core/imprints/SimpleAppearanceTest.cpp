@@ -20,7 +20,7 @@ std::shared_ptr<QBPDFObjectDictionary> resourcesWithState(const QBPDFDictionaryM
 } // namespace
 
 // Forms that only paint paths in device colours become steps; anything more goes to the renderer.
-TEST(SimpleAppearance, OnlyFormsThatPaintPathsInsideTheirBoxAreSimple)
+TEST(SimpleAppearance, OnlyFormsThatPaintPathsAreSimple)
 {
     const struct
     {
@@ -36,8 +36,9 @@ TEST(SimpleAppearance, OnlyFormsThatPaintPathsInsideTheirBoxAreSimple)
         {"/Im0 Do", false},
         {"/CS0 cs 1 sc 0 0 10 10 re f", false},
         {"10 10 20 20 re W n 0 0 100 50 re f", false},   // a clip narrower than the box
-        {"0 0 200 50 re f", false},                      // paints outside the box
-        {"0 0 1 RG 10 w 0 25 m 100 25 l S", false},      // its pen reaches outside
+        {"0 0 200 50 re f", true},                       // cut off at the box
+        {"0 0 1 RG 10 w 0 25 m 100 25 l S", true},       // its pen too
+        {"0 w 0 25 m 200 25 l S", false},                // a hairline has no outline to cut
         {"2 0 0 1 0 0 cm 1 w 0 0 m 10 10 l S", false},   // a stretched pen
         {"q 0 0 10 10 re f", false},                     // a state left saved
         {"Q", false},
@@ -74,4 +75,17 @@ TEST(SimpleAppearance, StepsCarryTheirColoursPenAndBlend)
     EXPECT_EQ(both.pen.widthF(), 2);
     EXPECT_EQ(both.pen.capStyle(), Qt::RoundCap);
     EXPECT_EQ(both.composition, QPainter::CompositionMode_Multiply);
+}
+
+// What reaches past the form's box is cut off there: a fill to its edge, a stroke as its
+// outline filled in the stroke's colour.
+TEST(SimpleAppearance, PaintPastTheBoxIsCutOffAtIt)
+{
+    const auto steps = SimpleAppearance::stepsOf("1 0 0 rg -10 -10 200 30 re f 0 0 1 RG 4 w 50 40 m 150 40 l S", nullptr, kBox);
+    ASSERT_TRUE(steps);
+    ASSERT_EQ(steps->size(), 2);
+    EXPECT_EQ(steps->at(0).path.boundingRect(), QRectF(0, 0, 100, 20));
+    EXPECT_EQ(steps->at(1).pen.style(), Qt::NoPen);
+    EXPECT_EQ(steps->at(1).brush.color(), QColor(Qt::blue));
+    EXPECT_EQ(steps->at(1).path.boundingRect(), QRectF(50, 38, 50, 4));
 }
