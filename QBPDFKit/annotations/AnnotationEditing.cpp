@@ -28,6 +28,9 @@ void editEntries(QBPDFAnnotation &annotation, const std::function<void(QBPDFDict
 void fillMissingTexts(QBPDFAnnotation &annotation)
 {
     const auto dictionary = annotation.annotDict();
+    // One read from a file keeps its entries: saving it unchanged writes it unchanged.
+    if (dictionary->objectNumber() != 0)
+        return;
     if (!dictionary->object(u"M"_s))
         annotation.setModified(QDateTime::currentDateTime());
     if (!dictionary->object(u"NM"_s))

@@ -14,8 +14,8 @@ struct BorderStyle;
 
 // Changes the annotation's entries through a copy that then replaces them in one step.
 void editEntries(QBPDFAnnotation &annotation, const std::function<void(QBPDFDictionaryMap &)> &change);
-// A dictionary without "M" gets the current date, one without "NM", "Subj" or "T" the empty text
-// (each written only where the kind supports it).
+// A new dictionary without "M" gets the current date, one without "NM", "Subj" or "T" the empty
+// text (each written only where the kind supports it); one stored in a file is left alone.
 void fillMissingTexts(QBPDFAnnotation &annotation);
 // The entries of a new drawn annotation: "Type" /Annot, "Subtype", "C", "Contents", a new
 // unique "NM" and "T", the texts bound to `document`.

@@ -76,9 +76,10 @@ void QBPDFAnnotationMarkup::setAnnotDict(const std::shared_ptr<QBPDFObjectDictio
     QBPDFAnnotation::setAnnotDict(dictionary);
     const auto own = annotDict();
     QBPDFAnnotation::setContents(contents());
-    if (!own->object(u"M"_s))
+    // One read from a file keeps its entries: saving it unchanged writes it unchanged.
+    if (own->objectNumber() == 0 && !own->object(u"M"_s))
         setModified(QDateTime::currentDateTime());
-    if (!own->object(u"NM"_s))
+    if (own->objectNumber() == 0 && !own->object(u"NM"_s))
         setName(u""_s);
     m_pointArray = qbpdf::pointsFromArray(own->object(u"QuadPoints"_s));
     if (m_pointArray.isEmpty())

@@ -106,7 +106,8 @@ TEST(QBPDFAnnotationFreeText, ReadingDropsBlackFillAndOrphanedRichText)
     EXPECT_TRUE(sameColor(box->borderColor(), 1, 0, 0));
     EXPECT_EQ(box->fontName(), u"Helvetica"_s);
     EXPECT_EQ(box->fontSize(), 0);
-    EXPECT_EQ(textEntry(box, u"Subj"_s), u""_s);
+    // Entries the file does not have stay away: saved unchanged, it is written unchanged.
+    EXPECT_EQ(textEntry(box, u"Subj"_s), u"(none)"_s);
 
     const auto plain = firstBox("<< /Type /Annot /Subtype /FreeText /Rect [0 0 100 50] /C [1 1 0] /Contents (hi) /RC (r) >>");
     ASSERT_TRUE(plain);

@@ -66,15 +66,16 @@ TEST(QBPDFAnnotationStamp, CodeTablesAnswerEveryQuery)
     EXPECT_EQ(QBPDFAnnotationStamp::namesForStampFamily(3)->size(), 22);
 }
 
-TEST(QBPDFAnnotationStamp, ReadingTakesTheColourKeyAndFillsGapsWithoutRedrawing)
+TEST(QBPDFAnnotationStamp, ReadingTakesTheColourKeyAndAddsNoTextsWithoutRedrawing)
 {
     const auto paid = readStamp("<< /Type /Annot /Subtype /Stamp /Rect [0 0 50 20] /Name /#23DPaid /FolvexStampColor /Blue /AP << /N 21 0 R >> >>");
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->stampType(), 4);
     EXPECT_EQ(paid->stampColor(), 2u);
     EXPECT_TRUE(paid->flagPrint());
-    EXPECT_FALSE(paid->annotDict()->stringFor(u"M"_s) == nullptr && paid->annotDict()->object(u"M"_s) == nullptr);
-    // Reading leaves the stored appearance as it was.
+    // Reading leaves the stored entries and appearance as they were.
+    for (const QString &key : {u"M"_s, u"NM"_s, u"Subj"_s, u"T"_s})
+        EXPECT_FALSE(paid->annotDict()->object(key)) << qPrintable(key);
     const auto appearance = paid->annotDict()->dictionaryFor(u"AP"_s);
     ASSERT_TRUE(appearance);
     EXPECT_EQ(written(appearance), u"<< /N 21 0 R>>"_s);

@@ -93,6 +93,8 @@ TEST(QBPDFTextBlobTest, TextWithinRectangles)
     EXPECT_EQ(blob->substringWithinRects({QRectF(110, 40, 10, 30)}), QString());
     // Right edge exactly at the left edge is passed over; 2.75 beyond the right edge is taken.
     EXPECT_EQ(blob->substringWithinRects({QRectF(120, 50, 17.25, 5)}), u"cd"_s);
+    // A character the rectangle reaches into counts at either end.
+    EXPECT_EQ(blob->substringWithinRects({QRectF(109, 50, 12, 5)}), u"abc"_s);
     // More widths than characters read as spaces.
     EXPECT_EQ(blob->substringWithinRects({QRectF(130, 50, 20, 5)}), u"d "_s);
 }

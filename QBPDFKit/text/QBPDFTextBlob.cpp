@@ -231,7 +231,9 @@ QString QBPDFTextBlob::substringWithinRects(const QList<QRectF> &rects) const
             while (start < count && x0 + offset + widths[start] <= minX)
                 offset += widths[start++];
         }
-        while (start + taken < count && x0 + offset + widths[start + taken] <= maxX + rectTolerance)
+        // As on the left, a character the rectangle reaches into counts, as other readers take it.
+        while (start + taken < count
+               && (x0 + offset < maxX || x0 + offset + widths[start + taken] <= maxX + rectTolerance))
             offset += widths[start + taken++];
         QString piece;
         for (qsizetype k = start; k < start + taken; ++k)

@@ -2,10 +2,15 @@
 
 #include "model/annotations/RZNoteController.h"
 #include "model/imprints/RZImprintDrawing.h"
+#include "model/imprints/RZOnePagePDF.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
+#include "model/imprints/SimpleAppearance.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
 #include <algorithm>
@@ -13,6 +18,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The graphics state of the own drawings' steps that blend with the page.
+const QByteArray kBlendState = QByteArrayLiteral("Blend");
 
 // The name at the end of `path` inside `dictionary`, through dictionaries and streams.
 QString nameAt(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QStringList &path)
@@ -26,6 +34,39 @@ QString nameAt(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const Q
         at = container->object(key);
     }
     return at && at->objectType() == QBPDFObjectTypeName ? at->stringValue() : QString();
+}
+
+QByteArray colorOperator(const QBPDFColor &color, bool stroking)
+{
+    static const char *const fillOperators[] = {" g\n", " rg\n", " k\n"};
+    static const char *const strokeOperators[] = {" G\n", " RG\n", " K\n"};
+    QByteArrayList components;
+    for (const double component : color.components())
+        components.append(RZOnePagePDF::number(component));
+    const int model = int(color.model());
+    return components.join(' ') + (stroking ? strokeOperators[model] : fillOperators[model]);
+}
+
+QByteArray point(QPointF p)
+{
+    return RZOnePagePDF::number(p.x()) + ' ' + RZOnePagePDF::number(p.y());
+}
+
+QByteArray pathOperators(const QPainterPath &path)
+{
+    QByteArray text;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (element.isMoveTo()) {
+            text += point(element) + " m\n";
+        } else if (element.isLineTo()) {
+            text += point(element) + " l\n";
+        } else if (element.isCurveTo() && i + 2 < path.elementCount()) {
+            text += point(element) + ' ' + point(path.elementAt(i + 1)) + ' ' + point(path.elementAt(i + 2)) + " c\n";
+            i += 2;
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -84,22 +125,58 @@ QString RZPDFAnnotation::displayStringRep() const
 
 void RZPDFAnnotation::draw(RZImprintDrawing &drawing) const
 {
+    drawNormalAppearance(drawing);
+}
+
+bool RZPDFAnnotation::drawNormalAppearance(RZImprintDrawing &drawing) const
+{
     const auto annotation = pdfAnnotation();
-    if (annotation)
-        drawAppearance(drawing, annotation->pdfDataForAppearance(u"N"_s));
+    if (!annotation)
+        return false;
+    const qsizetype before = drawing.steps.size();
+    if (drawSimpleAppearance(drawing))
+        return finishAppearance(drawing, before);
+    return drawAppearance(drawing, annotation->pdfDataForAppearance(u"N"_s));
+}
+
+bool RZPDFAnnotation::drawSimpleAppearance(RZImprintDrawing &drawing) const
+{
+    // A form of its own under /N; appearance states go to the renderer.
+    const auto dictionary = pdfAnnotation()->annotDict();
+    const auto appearances = dictionary ? dictionary->dictionaryFor(u"AP"_s) : nullptr;
+    const QBPDFObjectPtr normal = appearances ? appearances->object(u"N"_s) : nullptr;
+    const auto form = normal ? normal->asStream() : nullptr;
+    const auto boxArray = form ? form->arrayFor(u"BBox"_s) : nullptr;
+    if (!boxArray || boxArray->count() != 4)
+        return false;
+    double corners[4];
+    for (qsizetype index = 0; index < 4; ++index) {
+        const auto number = boxArray->object(index);
+        corners[index] = number ? number->realValue() : 0;
+    }
+    const QRectF box = QRectF(QPointF(corners[0], corners[1]), QPointF(corners[2], corners[3])).normalized();
+    const auto data = form->decodedData();
+    const auto steps = data ? SimpleAppearance::stepsOf(data->data(), form->dictionaryFor(u"Resources"_s), box)
+                            : std::nullopt;
+    return steps && content().drawAppearanceSteps(drawing, *steps, box);
 }
 
 bool RZPDFAnnotation::drawAppearance(RZImprintDrawing &drawing, const QByteArray &appearance) const
 {
     const qsizetype before = drawing.steps.size();
     content().drawWithAppearanceData(drawing, appearance);
+    return finishAppearance(drawing, before);
+}
+
+bool RZPDFAnnotation::finishAppearance(RZImprintDrawing &drawing, qsizetype before) const
+{
     if (drawing.steps.size() == before)
         return false;
     // The annotation's opacity applies to its appearance as a whole, as readers draw it.
     const auto dictionary = pdfAnnotation()->annotDict();
     const auto opacity = dictionary ? dictionary->object(u"CA"_s) : nullptr;
-    if (opacity)
-        drawing.steps.last().alpha = std::clamp(opacity->realValue(), 0.0, 1.0);
+    for (qsizetype index = before; opacity && index < drawing.steps.size(); ++index)
+        drawing.steps[index].alpha = std::clamp(opacity->realValue(), 0.0, 1.0);
     addPrintVariant(drawing);
     return true;
 }
@@ -116,4 +193,45 @@ void RZPDFAnnotation::addPrintVariant(RZImprintDrawing &drawing)
         if (step.composition != QPainter::CompositionMode_SourceOver)
             step.composition = QPainter::CompositionMode_Multiply;
     }
+}
+
+QByteArray RZPDFAnnotation::contentOfSteps(const QList<RZImprintDrawing::Step> &steps, QPointF offset)
+{
+    QByteArray own;
+    for (const RZImprintDrawing::Step &step : steps) {
+        const bool filled = step.brush.style() != Qt::NoBrush;
+        const bool stroked = step.pen.style() != Qt::NoPen;
+        if (step.path.isEmpty() || (!filled && !stroked))
+            continue;
+        // Opaque colours: readers apply the annotation's /CA to its appearance as a whole.
+        own += "q\n";
+        if (step.composition != QPainter::CompositionMode_SourceOver)
+            own += "/" + kBlendState + " gs\n";
+        if (filled)
+            own += colorOperator(QBPDFColor::fromQColor(step.brush.color()), false);
+        if (stroked) {
+            const double width = step.pen.widthF();
+            own += colorOperator(QBPDFColor::fromQColor(step.pen.color()), true) + RZOnePagePDF::number(width) + " w\n";
+            if (step.pen.style() == Qt::CustomDashLine) {
+                QByteArrayList lengths;
+                for (const qreal length : step.pen.dashPattern())
+                    lengths.append(RZOnePagePDF::number(length * width));
+                own += '[' + lengths.join(' ') + "] 0 d\n";
+            }
+        }
+        own += pathOperators(step.path.translated(offset));
+        own += filled && stroked ? "B\nQ\n" : filled ? "f\nQ\n" : "S\nQ\n";
+    }
+    return own;
+}
+
+QByteArray RZPDFAnnotation::onePagePDFInStoredRect(const QByteArray &content) const
+{
+    const auto annotation = pdfAnnotation();
+    const QRectF rect = annotation ? QRectF(annotation->location(), annotation->size()) : QRectF();
+    if (content.isEmpty() || rect.isEmpty())
+        return {};
+    const QTransform toPage = QTransform::fromTranslate(-rect.x(), -rect.y());
+    return RZOnePagePDF().finish(rect.size(), RZOnePagePDF::concatenation(toPage) + "\n" + content,
+                                 "<< /ExtGState << /" + kBlendState + " << /BM /Multiply >> >> >>");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/imprints/RZImprintDrawing.h"
 #include "model/imprints/RZPDFImprint.h"
 
 #include <memory>
@@ -37,13 +38,26 @@ public:
     QString searchStringRep() const override { return displayStringRep(); }
     // The normal appearance at the annotation's opacity; nothing without one.
     void draw(RZImprintDrawing &drawing) const override;
+    // What the kind draws itself when the file gives no appearance, as a one-page PDF whose
+    // page is the stored rectangle, for what stamps annotations by their appearance; empty for
+    // kinds that draw nothing of their own.
+    virtual QByteArray ownAppearanceData() const { return {}; }
 
 protected:
     RZPDFAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation, const std::shared_ptr<RZImprintPageLink> &page);
     // Draws the appearance `state` ("N", …) as the annotation shows it; false without one.
     bool drawAppearance(RZImprintDrawing &drawing, const QByteArray &appearance) const;
+    // Draws the normal appearance: as paths when its form only paints paths, else through the
+    // renderer; false when there is none or it draws nothing.
+    bool drawNormalAppearance(RZImprintDrawing &drawing) const;
     // Off the screen, drawing that blends with the page multiplies with it.
     static void addPrintVariant(RZImprintDrawing &drawing);
+    // Filled and stroked path steps as page-content operators, moved by `offset`; steps that
+    // blend multiply with what lies beneath.
+    static QByteArray contentOfSteps(const QList<RZImprintDrawing::Step> &steps, QPointF offset);
+    // Page content in the file's page space as a one-page PDF of the stored rectangle; empty
+    // for no content or an empty rectangle.
+    QByteArray onePagePDFInStoredRect(const QByteArray &content) const;
 
     // The note indicator follows the annotation.
     class Geometry : public ImprintGeometry
@@ -57,6 +71,11 @@ protected:
     };
 
 private:
+    bool drawSimpleAppearance(RZImprintDrawing &drawing) const;
+    // The annotation's opacity on the steps recorded after `before`, and their print variant;
+    // false when none were recorded.
+    bool finishAppearance(RZImprintDrawing &drawing, qsizetype before) const;
+
     std::shared_ptr<RZNoteController> m_noteController;
     std::weak_ptr<RZPDFAnnotationPopup> m_popup;
 };

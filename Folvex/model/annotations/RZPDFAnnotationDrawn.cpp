@@ -25,38 +25,6 @@ bool isPartlyTransparent(const QBPDFColor &color)
     return color.alpha() != 1 && color.alpha() != 0;
 }
 
-QByteArray colorOperator(const QBPDFColor &color, bool stroking)
-{
-    static const char *const fillOperators[] = {" g\n", " rg\n", " k\n"};
-    static const char *const strokeOperators[] = {" G\n", " RG\n", " K\n"};
-    QByteArrayList components;
-    for (const double component : color.components())
-        components.append(RZOnePagePDF::number(component));
-    const int model = int(color.model());
-    return components.join(' ') + (stroking ? strokeOperators[model] : fillOperators[model]);
-}
-
-QByteArray point(QPointF p)
-{
-    return RZOnePagePDF::number(p.x()) + ' ' + RZOnePagePDF::number(p.y());
-}
-
-QByteArray pathOperators(const QPainterPath &path)
-{
-    QByteArray text;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element element = path.elementAt(i);
-        if (element.isMoveTo()) {
-            text += point(element) + " m\n";
-        } else if (element.isLineTo()) {
-            text += point(element) + " l\n";
-        } else if (element.isCurveTo() && i + 2 < path.elementCount()) {
-            text += point(element) + ' ' + point(path.elementAt(i + 1)) + ' ' + point(path.elementAt(i + 2)) + " c\n";
-            i += 2;
-        }
-    }
-    return text;
-}
 
 } // namespace
 
@@ -90,6 +58,14 @@ void RZPDFAnnotationDrawn::Geometry::resized()
     RZPDFAnnotation::Geometry::resized();
     if (!m_drawn.beingInitialized())
         m_drawn.m_appearanceDropped = true;
+}
+
+QRectF RZPDFAnnotationDrawn::Geometry::appearanceBox() const
+{
+    const QRectF stored = m_drawn.storedRect();
+    if (stored.isEmpty())
+        return RZPDFAnnotation::Geometry::appearanceBox();
+    return QRectF(m_drawn.imprintPointFromPDF(stored.topLeft()), stored.size());
 }
 
 double RZPDFAnnotationDrawn::strokeWidthF() const
@@ -196,7 +172,7 @@ QPointF RZPDFAnnotationDrawn::pdfPointFromImprint(QPointF point) const
 void RZPDFAnnotationDrawn::draw(RZImprintDrawing &drawing) const
 {
     const auto annotation = pdfAnnotation();
-    if (annotation && hasNormalAppearance() && drawAppearance(drawing, annotation->pdfDataForAppearance(u"N"_s)))
+    if (annotation && hasNormalAppearance() && drawNormalAppearance(drawing))
         return;
     drawOwn(drawing);
 }
@@ -255,29 +231,7 @@ QByteArray RZPDFAnnotationDrawn::ownAppearance() const
 {
     RZImprintDrawing drawing;
     drawOwn(drawing);
-    const QPointF origin = pdfPointFromImprint(QPointF(0, 0));
-    QByteArray own;
-    for (const RZImprintDrawing::Step &step : std::as_const(drawing.steps)) {
-        const bool filled = step.brush.style() != Qt::NoBrush;
-        const bool stroked = step.pen.style() != Qt::NoPen;
-        // Opaque colours: readers apply the annotation's /CA to its appearance as a whole.
-        own += "q\n";
-        if (filled)
-            own += colorOperator(QBPDFColor::fromQColor(step.brush.color()), false);
-        if (stroked) {
-            const double width = step.pen.widthF();
-            own += colorOperator(QBPDFColor::fromQColor(step.pen.color()), true) + RZOnePagePDF::number(width) + " w\n";
-            if (step.pen.style() == Qt::CustomDashLine) {
-                QByteArrayList lengths;
-                for (const qreal length : step.pen.dashPattern())
-                    lengths.append(RZOnePagePDF::number(length * width));
-                own += '[' + lengths.join(' ') + "] 0 d\n";
-            }
-        }
-        own += pathOperators(step.path.translated(origin));
-        own += filled && stroked ? "B\nQ\n" : filled ? "f\nQ\n" : "S\nQ\n";
-    }
-    return own;
+    return contentOfSteps(drawing.steps, pdfPointFromImprint(QPointF(0, 0)));
 }
 
 QRectF RZPDFAnnotationDrawn::storedRect() const
@@ -288,12 +242,7 @@ QRectF RZPDFAnnotationDrawn::storedRect() const
 
 QByteArray RZPDFAnnotationDrawn::ownAppearanceData() const
 {
-    const QByteArray own = ownAppearance();
-    const QRectF rect = storedRect();
-    if (own.isEmpty() || rect.isEmpty())
-        return {};
-    const QTransform toPage = QTransform::fromTranslate(-rect.x(), -rect.y());
-    return RZOnePagePDF().finish(rect.size(), RZOnePagePDF::concatenation(toPage) + "\n" + own, "<< >>");
+    return onePagePDFInStoredRect(ownAppearance());
 }
 
 void RZPDFAnnotationDrawn::writeAppearance()

@@ -63,9 +63,7 @@ public:
     void rerenderInRect(const QRectF &frame) override;
     void prepareToSave() override;
 
-    // The kind's own drawing as a one-page PDF whose page is the stored rectangle, for what
-    // stamps annotations by their appearance; empty when it draws nothing.
-    QByteArray ownAppearanceData() const;
+    QByteArray ownAppearanceData() const override;
 
     // A point of the file's space in page-object space and back.
     QPointF imprintPointFromPDF(QPointF point) const;
@@ -93,6 +91,9 @@ protected:
     public:
         Geometry(RZPDFAnnotationDrawn &annotation) : RZPDFAnnotation::Geometry(annotation), m_drawn(annotation) { }
         void resized() override;
+        // The stored rectangle: a line's or a stroke's points lie inside it, with room for the
+        // width and endings that its appearance draws.
+        QRectF appearanceBox() const override;
 
     private:
         RZPDFAnnotationDrawn &m_drawn;

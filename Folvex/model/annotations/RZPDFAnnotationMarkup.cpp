@@ -10,6 +10,7 @@
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
+
 using namespace Qt::StringLiterals;
 
 // Bounds are those of the quadrilaterals; what is drawn also covers the appearance's box.
@@ -108,9 +109,11 @@ QPainterPath RZPDFAnnotationMarkup::markupPath(const QString &subtype, const QLi
             path.moveTo(ll.x(), (ll.y() + ul.y()) / 2);
             path.lineTo(lr.x(), (lr.y() + ur.y()) / 2);
         } else if (subtype == u"Squiggly") {
+            // Along the foot of the text, teeth a sixth of its height, as other readers draw it.
+            const double depth = (ul.y() - ll.y()) / 6;
             RZBezierPath squiggle;
-            squiggle.moveTo(underlineFrom);
-            RZBezierShapes::squiggleToPoint(squiggle, underlineTo, kSquiggleLength);
+            squiggle.moveTo(QPointF(ul.x(), ll.y() + depth));
+            RZBezierShapes::squiggleToPoint(squiggle, QPointF(ur.x(), ll.y() + depth), kSquiggleLength, depth);
             path.addPath(squiggle.painterPath());
         }
     }
@@ -156,8 +159,17 @@ QString RZPDFAnnotationMarkup::searchStringRep() const
 void RZPDFAnnotationMarkup::draw(RZImprintDrawing &drawing) const
 {
     const auto annotation = pdfAnnotation();
-    if (annotation && !drawAppearance(drawing, annotation->pdfDataForAppearance(u"N"_s)))
+    if (annotation && !drawNormalAppearance(drawing))
         drawSubtype(drawing);
+}
+
+QByteArray RZPDFAnnotationMarkup::ownAppearanceData() const
+{
+    RZImprintDrawing drawing;
+    drawSubtype(drawing);
+    const auto link = pageLink();
+    const auto box = link ? link->imprintSpaceBox() : std::nullopt;
+    return onePagePDFInStoredRect(contentOfSteps(drawing.steps, box ? box->topLeft() : QPointF()));
 }
 
 void RZPDFAnnotationMarkup::drawSubtype(RZImprintDrawing &drawing) const
@@ -169,7 +181,8 @@ void RZPDFAnnotationMarkup::drawSubtype(RZImprintDrawing &drawing) const
     const QColor color = markup->color().toQColor();
     const bool highlight = markup->subtype() == u"Highlight";
     const QBrush brush = highlight ? QBrush(color) : QBrush();
-    QPen pen = highlight ? QPen(Qt::NoPen) : QPen(color, kLineWidth);
+    const bool squiggle = markup->subtype() == u"Squiggly";
+    QPen pen = highlight ? QPen(Qt::NoPen) : QPen(color, squiggle ? kSquiggleWidth : kLineWidth);
     // Highlights fill opaquely and darken on screen, and are translucent elsewhere.
     drawing.addPath(path, brush, pen, 1.0, QPainter::CompositionMode_Darken);
     drawing.printSteps = drawing.steps;

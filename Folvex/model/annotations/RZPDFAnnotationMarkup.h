@@ -13,7 +13,9 @@ class RZPDFAnnotationMarkup : public RZPDFAnnotation
 {
 public:
     static constexpr double kLineWidth = 0.75;
-    static constexpr float kSquiggleLength = 4;
+    static constexpr double kSquiggleLength = 4;
+    // Squiggles are drawn a little heavier, as other readers draw them.
+    static constexpr double kSquiggleWidth = 1;
     static constexpr double kHighlightAlphaOffScreen = 0.4;
 
     static std::shared_ptr<RZPDFAnnotationMarkup> imprintWith(const std::shared_ptr<QBPDFAnnotation> &annotation,
@@ -24,7 +26,8 @@ public:
     static QList<QPointF> storedQuadPoints(const std::shared_ptr<QBPDFObjectDictionary> &annotation);
     // The markup of `subtype` over `quadPoints`: a filled outline for highlights, the line to
     // stroke for the others (underline at a fifth of the height, strike-out at the middle,
-    // squiggle in waves of 4); empty for any other subtype.
+    // squiggle in waves of 4 along the foot, a sixth of the height deep); empty for any other
+    // subtype.
     static QPainterPath markupPath(const QString &subtype, const QList<QPointF> &quadPoints);
     // What lists show: the covered text without a comment, the comment, a blank line and the
     // covered text with both, nothing for a comment over no text.
@@ -43,6 +46,8 @@ public:
     // The note window's text while it exists, else the comment.
     QString searchStringRep() const override;
     void draw(RZImprintDrawing &drawing) const override;
+    // The markup drawn from its quadrilaterals, as the screen shows it.
+    QByteArray ownAppearanceData() const override;
 
 protected:
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;

@@ -1,6 +1,6 @@
 #include "model/export/FlattenedCopy.h"
 
-#include "model/annotations/RZPDFAnnotationDrawn.h"
+#include "model/annotations/RZPDFAnnotation.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/document/SavePlan.h"
 #include "model/export/PageCopies.h"
@@ -55,7 +55,7 @@ double opacityOf(const QBPDFAnnotation &annotation)
 bool stampAppearance(QBPDFPage &page, QBPDFAnnotation &annotation, const QHash<const QBPDFImprint *, QByteArray> &drawn)
 {
     QByteArray data = annotation.pdfDataForAppearance(QStringLiteral("N"));
-    // Without one, a shape, line, ink or polygon shows the application's own drawing.
+    // Without one, a shape, line, ink, polygon or text markup shows the application's own drawing.
     if (data.isEmpty())
         data = drawn.value(&annotation);
     const auto appearance = data.isEmpty() ? nullptr : QBPDFImprint::imprintWithData(data, {});
@@ -80,14 +80,15 @@ bool stamp(QBPDFPage &page, QBPDFImprint &object, const QHash<const QBPDFImprint
     return !annotation || stampAppearance(page, *annotation, drawn);
 }
 
-// The drawings of the page's drawn annotations that have no appearance, by engine object.
+// The own drawings of the page's annotations that have no appearance, by engine object.
 QHash<const QBPDFImprint *, QByteArray> ownDrawings(RZPDFPage &source)
 {
     QHash<const QBPDFImprint *, QByteArray> drawings;
     for (const auto &object : *source.imprints()) {
-        const auto drawn = std::dynamic_pointer_cast<RZPDFAnnotationDrawn>(object);
-        if (drawn && drawn->pdfAnnotation() && drawn->pdfAnnotation()->pdfDataForAppearance(QStringLiteral("N")).isEmpty())
-            drawings.insert(drawn->pdfImprint().get(), drawn->ownAppearanceData());
+        const auto annotation = std::dynamic_pointer_cast<RZPDFAnnotation>(object);
+        const auto engine = annotation ? annotation->pdfAnnotation() : nullptr;
+        if (engine && engine->pdfDataForAppearance(QStringLiteral("N")).isEmpty())
+            drawings.insert(engine.get(), annotation->ownAppearanceData());
     }
     return drawings;
 }

@@ -179,9 +179,41 @@ void ImprintContent::drawWithAppearanceData(RZImprintDrawing &drawing, const QBy
     }
     const auto page = m_appearanceDocument ? m_appearanceDocument->pageAtIndex(0) : nullptr;
     const QRectF box = page ? page->mediaBox() : QRectF();
+    if (const auto placement = appearancePlacement(box)) {
+        drawing.addPDF(m_appearanceDocument, *placement, 1.0,
+                       compositionFor(m_imprint.capabilities().compositionOperation));
+    }
+}
+
+bool ImprintContent::drawAppearanceSteps(RZImprintDrawing &drawing, const QList<RZImprintDrawing::Step> &steps,
+                                         const QRectF &box) const
+{
+    const auto placement = appearancePlacement(box);
+    if (!placement || steps.isEmpty())
+        return false;
+    // Pens keep their shape only where the form is not stretched more one way than the other.
+    const double xScale = std::hypot(placement->m11(), placement->m12());
+    const double yScale = std::hypot(placement->m21(), placement->m22());
+    const bool stroked = std::any_of(steps.cbegin(), steps.cend(), [](const auto &step) { return step.pen.style() != Qt::NoPen; });
+    if (stroked && std::abs(xScale - yScale) > 1e-3 * std::max(xScale, yScale))
+        return false;
+    const QPainter::CompositionMode composition = compositionFor(m_imprint.capabilities().compositionOperation);
+    for (RZImprintDrawing::Step step : steps) {
+        step.path = placement->map(step.path);
+        if (step.pen.style() != Qt::NoPen)
+            step.pen.setWidthF(step.pen.widthF() * xScale);
+        if (step.composition == QPainter::CompositionMode_SourceOver)
+            step.composition = composition;
+        drawing.steps.append(step);
+    }
+    return true;
+}
+
+std::optional<QTransform> ImprintContent::appearancePlacement(const QRectF &box) const
+{
     if (!(box.width() > 0 && box.height() > 0))
-        return;
-    const QRectF b = m_imprint.geometry().boundsWithRotation().rect.normalized();
+        return std::nullopt;
+    const QRectF b = m_imprint.geometry().appearanceBox();
     const auto engine = m_imprint.pdfImprint();
     const QTransform matrix = engine ? engine->matrix() : QTransform();
     const double theta = std::atan2(matrix.m12(), matrix.m11()) * 180 / std::numbers::pi;
@@ -204,8 +236,7 @@ void ImprintContent::drawWithAppearanceData(RZImprintDrawing &drawing, const QBy
         placement.then(QTransform::fromScale(s, s));
     }
     placement.then(QTransform::fromTranslate(-box.x(), -box.y()));
-    drawing.addPDF(m_appearanceDocument, placement.transform(), 1.0,
-                   compositionFor(m_imprint.capabilities().compositionOperation));
+    return placement.transform();
 }
 
 void ImprintContent::setupAppearance()
@@ -213,7 +244,13 @@ void ImprintContent::setupAppearance()
     const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(m_imprint.pdfImprint());
     RZImprintDrawing drawing;
     m_imprint.draw(drawing);
-    const auto step = std::find_if(drawing.steps.cbegin(), drawing.steps.cend(), [](const auto &s) { return s.pdf; });
+    const auto isPDF = [](const RZImprintDrawing::Step &s) { return s.pdf != nullptr; };
+    // An appearance drawn as paths is taken as the renderer draws it.
+    if (annotation && std::none_of(drawing.steps.cbegin(), drawing.steps.cend(), isPDF)) {
+        drawing = {};
+        drawWithAppearanceData(drawing, annotation->pdfDataForAppearance(u"N"_s));
+    }
+    const auto step = std::find_if(drawing.steps.cbegin(), drawing.steps.cend(), isPDF);
     const QRectF b = m_imprint.geometry().bounds();
     if (!annotation || step == drawing.steps.cend() || b.isEmpty())
         return;

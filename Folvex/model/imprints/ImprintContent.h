@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/imprints/RZImprintDrawing.h"
+
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
 #include <QByteArray>
@@ -7,12 +9,12 @@
 #include <QRectF>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QBPDFAnnotation;
 class QBPDFDocument;
 class RZImageRep;
 class RZPDFImprint;
-struct RZImprintDrawing;
 
 // What a page object shows: the one-page PDF its engine object holds, rendered again for every
 // new shape, the picture it was made from, and the appearance an annotation gets from it.
@@ -48,6 +50,11 @@ public:
     // into the object's unturned box and turned as the engine object's matrix says; nothing
     // for empty data or a box without area.
     void drawWithAppearanceData(RZImprintDrawing &drawing, const QByteArray &data) const;
+    // Records the path steps of a simple appearance (in the space of the form's `box`) placed
+    // as drawWithAppearanceData places the form; false, nothing recorded, for no steps, a box
+    // without area, or a placement that would stretch their pens.
+    bool drawAppearanceSteps(RZImprintDrawing &drawing, const QList<RZImprintDrawing::Step> &steps,
+                             const QRectF &box) const;
     // Makes the object's drawing the normal appearance of its engine annotation (nothing for
     // other engine objects), translucent at the colour's alpha.
     void setupAppearance();
@@ -57,6 +64,9 @@ public:
 
 private:
     void replace(const QByteArray &pdfData);
+    // From the form's `box` into imprint space: fitted into the unturned box, turned as the
+    // engine object's matrix says; none for a box without area.
+    std::optional<QTransform> appearancePlacement(const QRectF &box) const;
 
     RZPDFImprint &m_imprint;
     // The last appearance drawn and its document, so that a drag step does not read it again.

@@ -47,6 +47,8 @@ public:
     virtual QRectF bounds() const { return drawnBounds(); }
     virtual QRectF drawnBounds() const { return m_points.drawnBounds(); }
     RZControlPoints::Rotated boundsWithRotation() const { return m_points.boundsWithRotation(); }
+    // The box a stored appearance is fitted into, unturned.
+    virtual QRectF appearanceBox() const { return boundsWithRotation().rect.normalized(); }
     QPointF centerPoint() const { return m_points.centerPoint(); }
     QPointF originForControlPoint(qsizetype index) const;
     QRectF selectionBoundsWithZoom(float zoom) const;

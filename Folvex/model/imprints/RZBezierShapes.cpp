@@ -1,6 +1,5 @@
 #include "model/imprints/RZBezierShapes.h"
 
-#include "model/imprints/RZGraphicsUtil.h"
 #include "model/imprints/RZStrokePathString.h"
 
 #include <algorithm>
@@ -221,29 +220,20 @@ RZBezierPath bezierCloudWithRect(const QRectF &rect, double border)
     return cloud;
 }
 
-void squiggleToPoint(RZBezierPath &path, QPointF target, float length)
+void squiggleToPoint(RZBezierPath &path, QPointF target, double length, double depth)
 {
     const QPointF start = path.currentPoint();
-    const float dx = float(target.x() - start.x()), dy = float(target.y() - start.y());
-    const float distance = std::hypot(dx, dy);
-    const float theta = float(RZGraphicsUtil::angleDegreesOfLineSegment(start, target) * std::numbers::pi / 180);
-    const float ax = dx != 0 ? 1 : 0, ay = dy != 0 ? 1 : 0;
-    const float fx = dx > 0 ? 1 : -1, fy = dy > 0 ? 1 : -1;
-    const QPointF step(std::cos(theta) * ax * length, std::sin(theta) * ay * length);
-    const float perpendicular = theta + float(std::numbers::pi / 2);
-    const QPointF across(std::cos(perpendicular) * fx * length, std::sin(perpendicular) * fy * length / 3);
-    if (!(length > 0) || !(distance > length))
+    const QPointF line = target - start;
+    const double distance = std::hypot(line.x(), line.y());
+    if (!(length > 0) || !(distance > 0) || !std::isfinite(distance) || !std::isfinite(depth))
         return;
-    float side = -1;
-    QPointF end = start;
-    // Counted as well: in single precision a huge distance less a tiny length may stay the same.
-    int humps = 0;
-    for (float remaining = distance; remaining > length && humps < kMaximumHumps; remaining -= length, ++humps) {
-        end += step;
-        const QPointF control(end.x() - step.x() / 2 + across.x(), end.y() - step.y() / 2 + side * across.y());
-        path.curveTo(control, control, end);
-        side = -side;
-    }
+    const QPointF along = line / distance;
+    // The teeth point to the right of the way from the start to the target.
+    const QPointF down = QPointF(along.y(), -along.x()) * depth;
+    const double half = length / 2;
+    const auto teeth = qint64(std::min(std::ceil(distance / half), double(kMaximumHumps)));
+    for (qint64 tooth = 1; tooth <= teeth; ++tooth)
+        path.lineTo(start + along * (double(tooth) * half) + (tooth % 2 == 1 ? down : QPointF()));
 }
 
 } // namespace RZBezierShapes

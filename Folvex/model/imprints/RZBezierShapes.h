@@ -33,9 +33,9 @@ QPointF firstPoint(const RZBezierPath &path);
 // The closed outline of puffs around `rect`, each bulging out by `border`, the corners quarter
 // puffs of 1.5 × `border`. A rectangle without room for a puff on an edge has none there.
 RZBezierPath bezierCloudWithRect(const QRectF &rect, double border);
-// Appends to a path that has a current point a wave of curves of `length` each towards
-// `target`, the humps alternating a third of `length` off the line; it stops short of `target`
-// by at most `length`, and appends nothing for a target nearer than that.
-void squiggleToPoint(RZBezierPath &path, QPointF target, float length);
+// Appends to a path that has a current point a zigzag towards `target`: straight teeth of half
+// `length` each, every other one reaching `depth` to the right of the line, until the target is
+// reached or just passed (at most 100,000 teeth).
+void squiggleToPoint(RZBezierPath &path, QPointF target, double length, double depth);
 
 } // namespace RZBezierShapes

@@ -137,6 +137,21 @@ std::shared_ptr<RZPDFAnnotation> annotationObject(ImprintKind kind, const std::s
     }
 }
 
+// A /Popup the engine did not link to a pop-up of this page (it names another kind of
+// annotation, or one on another page) is ignored: the note opens with a pop-up of its own.
+// Said once per page read.
+void logForeignPopups(const QList<std::shared_ptr<RZPDFAnnotation>> &annotations)
+{
+    qsizetype ignored = 0;
+    for (const auto &annotation : annotations) {
+        const auto engine = annotation->pdfAnnotation();
+        const auto dictionary = engine ? engine->annotDict() : nullptr;
+        ignored += dictionary && dictionary->object(u"Popup"_s) && !engine->popup();
+    }
+    if (ignored > 0)
+        QBLogging::write(u"Ignored %1 /Popup entries that name no pop-up annotation of their page"_s.arg(ignored));
+}
+
 } // namespace
 
 RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
@@ -165,6 +180,7 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
         others.append(annotationObject(*kind, annotation, self));
         wrapped.append(others.last());
     }
+    logForeignPopups(others);
     // A note that has text shows it itself: its pop-up leaves the list. Other pop-ups show
     // their indicator at the annotation they belong to, or stay on their own.
     for (const auto &popup : popups) {

@@ -33,6 +33,16 @@ bool run(const QString &program, const QStringList &arguments)
     return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// `bytes` written to `name` in `folder`; the file's path.
+QString writtenFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
 } // namespace
 
 // What folvexdoc draws is the page as the page view shows it: poppler's own rendering of the
@@ -130,11 +140,7 @@ TEST(FolvexDocRender, FieldsWithoutAppearanceShowTheirValue)
                 "/Rect [20 120 220 150] /F 4 >>");
     pdf.set(21, "<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /V /Yes /Rect [20 40 50 70] /F 4 >>");
     QTemporaryDir folder;
-    const QString source = folder.filePath(u"form.pdf"_s);
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pdf.build());
-    file.close();
+    const QString source = writtenFile(folder, u"form.pdf"_s, pdf.build());
     const QString ours = folder.filePath(u"ours.png"_s);
     const QString theirs = folder.filePath(u"theirs"_s);
     const ToolRun rendered = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"-o"_s, ours});
@@ -254,4 +260,88 @@ TEST(FolvexDocRender, PageObjectsShowAsPopplerDrawsThem)
         for (int x = 160 * 2; x < 290 * 2; ++x)
             dark += qGray(drawn.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100) << "the field's value shows";
+}
+
+namespace {
+
+// Of the pixels where poppler's drawings with and without annotations differ, the share where
+// `ours` has poppler's colour with them (each channel within 25).
+double agreementWithPopplersAnnotations(const QImage &ours, const QImage &with, const QImage &without)
+{
+    if (ours.size() != with.size() || with.size() != without.size())
+        return 0;
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 25 && std::abs(qGreen(a) - qGreen(b)) <= 25
+            && std::abs(qBlue(a) - qBlue(b)) <= 25;
+    };
+    qint64 changed = 0, agreeing = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y))
+                continue;
+            ++changed;
+            agreeing += near(ours.pixel(x, y), with.pixel(x, y));
+        }
+    }
+    return changed > 0 ? double(agreeing) / double(changed) : 0;
+}
+
+} // namespace
+
+// Squiggly markups, with and without appearance streams, show as poppler draws them: on the
+// page and in a flattened copy.
+TEST(FolvexDocRender, SquigglesAgreeWithPopplersDrawing)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir folder;
+    const auto popplers = [&](const QString &pdf, const QString &name, const QStringList &options) {
+        const QString prefix = folder.filePath(name);
+        EXPECT_TRUE(run(u"pdftoppm"_s, QStringList{u"-r"_s, u"150"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s,
+                                                    u"-png"_s}
+                                           + options + QStringList{pdf, prefix}));
+        return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
+    };
+    for (const char *name : {"pdfjs__test_pdfs_annotation-squiggly-without-appearance.pdf",
+                             "pdfjs__test_pdfs_annotation-squiggly.pdf",
+                             "pdfcpu__pkg_samples_annotations_SquigglyAnnotation.pdf"}) {
+        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
+        const QImage with = popplers(source, u"with"_s, {});
+        const QImage without = popplers(source, u"without"_s, {u"-hide-annotations"_s});
+        const QString ours = folder.filePath(u"ours.png"_s);
+        const ToolRun render = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s, u"150"_s,
+                                          u"-o"_s, ours});
+        ASSERT_EQ(render.status, 0) << name << qPrintable(render.err);
+        QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        QPainter(&drawn).drawImage(0, 0, QImage(ours));
+        EXPECT_GE(agreementWithPopplersAnnotations(drawn, with, without), 0.55) << name;
+
+        const QString flat = folder.filePath(u"flat.pdf"_s);
+        ASSERT_EQ(folvexdoc({u"flatten"_s, source, u"-o"_s, flat}).status, 0) << name;
+        EXPECT_GE(agreementWithPopplersAnnotations(popplers(flat, u"flat"_s, {}), with, without), 0.55) << name;
+    }
+}
+
+// A line's stored appearance is fitted into its /Rect, as readers place it, not into the
+// smaller box of its two points: it keeps its length and width.
+TEST(FolvexDocRender, LineAppearanceFillsItsRectangle)
+{
+    QTemporaryDir folder;
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 300, ""}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R /Annots [6 0 R] >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Line /Rect [100 100 300 200] /L [120 150 280 150] /BS << /W 8 >> "
+               "/C [1 0 0] /F 4 /AP << /N 7 0 R >> >>");
+    pdf.setStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 200 100]", "1 0 0 RG 8 w 20 50 m 180 50 l S");
+    const QString source = writtenFile(folder, u"line.pdf"_s, pdf.build());
+    const QString ours = folder.filePath(u"ours.png"_s);
+    ASSERT_EQ(folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"-o"_s, ours}).status, 0);
+    const QImage drawn(ours);
+    // (x, y) of page space at 72 dpi, y from the top.
+    const auto at = [&](int x, int y) { return drawn.pixelColor(x, 300 - y); };
+    EXPECT_EQ(at(125, 150), QColor(Qt::red));
+    EXPECT_EQ(at(275, 150), QColor(Qt::red));
+    EXPECT_EQ(at(200, 153), QColor(Qt::red));
+    EXPECT_NE(at(200, 156), QColor(Qt::red));
 }

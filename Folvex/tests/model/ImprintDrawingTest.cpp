@@ -119,17 +119,27 @@ TEST(ImprintDrawing, AppearancesFollowTheTurnOfTheirMatrix)
     }));
     const auto imprints = document->pageAtIndex(0)->imprints();
     ASSERT_EQ(imprints->size(), 2);
+    // The two halves are simple paths, placed as the form would be.
+    const auto covering = [](const QList<RZImprintDrawing::Step> &steps) {
+        QRectF united;
+        for (const auto &step : steps)
+            united |= step.path.boundingRect();
+        return united;
+    };
     const auto quarter = imprints->at(0)->snapshot()->drawing.steps;
-    ASSERT_EQ(quarter.size(), 1);
-    EXPECT_EQ(quarter[0].placement.mapRect(QRectF(0, 0, 40, 20)), QRectF(100, 20, 20, 40));
+    ASSERT_EQ(quarter.size(), 2);
+    const QRectF turned = covering(quarter);
+    EXPECT_NEAR(turned.x(), 100, 1e-6);
+    EXPECT_NEAR(turned.y(), 20, 1e-6);
+    EXPECT_NEAR(turned.width(), 20, 1e-6);
+    EXPECT_NEAR(turned.height(), 40, 1e-6);
     // The red half (left in the box) turns to the bottom.
-    EXPECT_LT(quarter[0].placement.map(QPointF(10, 10)).y(), 40);
+    EXPECT_EQ(quarter[0].brush.color(), QColor(Qt::red));
+    EXPECT_LT(quarter[0].path.boundingRect().center().y(), 40);
 
     const auto slanted = imprints->at(1)->snapshot()->drawing.steps;
-    ASSERT_EQ(slanted.size(), 1);
-    const QTransform &m = slanted[0].placement;
-    EXPECT_NEAR(std::hypot(m.m11(), m.m12()), std::hypot(m.m21(), m.m22()), 1e-6) << "a uniform scale";
-    const QRectF covered = m.mapRect(QRectF(0, 0, 40, 20));
+    ASSERT_EQ(slanted.size(), 2);
+    const QRectF covered = covering(slanted);
     EXPECT_TRUE(QRectF(10, 10, 40, 40).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(covered)) << covered.x() << " "
                                                                                              << covered.width();
     EXPECT_NEAR(covered.width(), 40, 1e-3);

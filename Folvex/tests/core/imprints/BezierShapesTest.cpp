@@ -85,24 +85,31 @@ TEST(BezierShapes, CloudsPuffAroundTheirRectangle)
     EXPECT_LE(bezierCloudWithRect(QRectF(0, 0, qQNaN(), 5), 2).elementCount(), 10);
 }
 
-// A squiggle runs in humps of its length towards the target, stopping short of it.
-TEST(BezierShapes, SquigglesRunInHumpsTowardsTheirTarget)
+// A squiggle zigzags towards its target in teeth of half its length, every other one reaching
+// its depth to the right of the way, until it reaches or just passes the target.
+TEST(BezierShapes, SquigglesZigzagTowardsTheirTarget)
 {
     RZBezierPath path;
     path.moveTo({0, 0});
-    squiggleToPoint(path, {10, 0}, 3);
-    ASSERT_EQ(path.elementCount(), 4);
-    EXPECT_EQ(path.currentPoint(), QPointF(9, 0));
-    // Humps alternate above and below the line, a third of the length off it.
-    EXPECT_NEAR(path.elements().at(1).points[0].y(), 1, 1e-6);
-    EXPECT_NEAR(path.elements().at(2).points[0].y(), -1, 1e-6);
+    squiggleToPoint(path, {9, 0}, 4, 1.5);
+    ASSERT_EQ(path.elementCount(), 6);
+    EXPECT_EQ(path.elements().at(1).endPoint(), QPointF(2, -1.5));
+    EXPECT_EQ(path.elements().at(2).endPoint(), QPointF(4, 0));
+    EXPECT_EQ(path.currentPoint(), QPointF(10, -1.5));
 
-    RZBezierPath near;
-    near.moveTo({0, 0});
-    squiggleToPoint(near, {2, 0}, 3);
-    EXPECT_EQ(near.elementCount(), 1);
+    RZBezierPath up;
+    up.moveTo({0, 0});
+    squiggleToPoint(up, {0, 4}, 4, 1);
+    EXPECT_EQ(up.elements().at(1).endPoint(), QPointF(1, 2));
+
+    for (const double length : {0.0, -1.0, qQNaN()}) {
+        RZBezierPath none;
+        none.moveTo({0, 0});
+        squiggleToPoint(none, {10, 0}, length, 1);
+        EXPECT_EQ(none.elementCount(), 1) << length;
+    }
     RZBezierPath far;
     far.moveTo({0, 0});
-    squiggleToPoint(far, {1e9, 0}, 0.001f);
+    squiggleToPoint(far, {1e12, 0}, 0.001, 1);
     EXPECT_LE(far.elementCount(), 100001);
 }

@@ -140,10 +140,13 @@ TEST(AnnotationClassesTest, MarkupGeometryFollowsTheQuadrilaterals)
         EXPECT_NEAR(box.height(), bounds.height(), 1e-9);
         EXPECT_NEAR(box.width(), bounds.width(), 1e-9);
     }
-    // The squiggle waves around the underline, a third of its length either side.
-    const QRectF squiggle = RZPDFAnnotationMarkup::markupPath(u"Squiggly"_s, quad).boundingRect();
-    EXPECT_GT(squiggle.height(), 0);
-    EXPECT_LE(squiggle.height(), 2 * RZPDFAnnotationMarkup::kSquiggleLength / 3 + 1e-6);
+    // The squiggle runs along the foot of the text in teeth a sixth of its height deep, a wave
+    // every 4 units across the whole width, as other readers draw it.
+    const QPainterPath squiggle = RZPDFAnnotationMarkup::markupPath(u"Squiggly"_s, quad);
+    EXPECT_EQ(squiggle.boundingRect(), QRectF(0, 20, 100, 10.0 / 6));
+    EXPECT_EQ(squiggle.elementCount(), 1 + 100 / 2);
+    EXPECT_EQ(QPointF(squiggle.elementAt(1)), QPointF(2, 20));
+    EXPECT_EQ(QPointF(squiggle.elementAt(2)), QPointF(4, 20 + 10.0 / 6));
     EXPECT_TRUE(RZPDFAnnotationMarkup::markupPath(u"Other"_s, quad).isEmpty());
 }
 

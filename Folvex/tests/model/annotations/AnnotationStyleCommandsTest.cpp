@@ -118,6 +118,32 @@ TEST_F(AnnotationStyleCommandsTest, TranslucentBorderPassesToTheFillAndOnlyTheEd
               toolOutput(u"qpdf"_s, {u"--show-object=31"_s, u"--raw-stream-data"_s, source}));
 }
 
+// Annotations read from the file and left alone are saved as they were read: no empty name,
+// subject or author and no date are added to them, whatever their kind.
+TEST_F(AnnotationStyleCommandsTest, UntouchedAnnotationsKeepTheirEntries)
+{
+    if (!have(u"qpdf"_s))
+        GTEST_SKIP() << "needs qpdf";
+    const QList<QByteArray> annotations = {
+        "<< /Type /Annot /Subtype /Square /Rect [100 100 200 150] /C [0 0 0] >>",
+        "<< /Type /Annot /Subtype /Circle /Rect [300 100 400 150] /C [0 0 1] >>",
+        "<< /Type /Annot /Subtype /Line /Rect [90 290 210 310] /L [100 300 200 300] /C [0 0 0] >>",
+        "<< /Type /Annot /Subtype /Ink /Rect [100 400 200 450] /InkList [[100 400 200 450]] /C [0 0 0] >>",
+        "<< /Type /Annot /Subtype /Highlight /Rect [100 500 200 520] /QuadPoints [100 520 200 520 100 500 200 500] "
+        "/C [1 1 0] >>",
+        "<< /Type /Annot /Subtype /Stamp /Rect [300 500 400 550] /Name /Approved /F 4 >>",
+    };
+    const QString source = file(u"kinds.pdf"_s, pageWith(annotations, {}));
+    const QString out = path(u"out.pdf"_s);
+    styleRun(source, out, {u"move"_s, u"0"_s, u"0"_s});
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
+    for (int number = 21; number < 20 + annotations.size(); ++number) {
+        const QString saved = object(out, number);
+        for (const QString &key : {u"/M "_s, u"/NM"_s, u"/Subj"_s, u"/T "_s})
+            EXPECT_FALSE(saved.contains(key)) << number << " " << qPrintable(key) << ": " << qPrintable(saved);
+    }
+}
+
 TEST_F(AnnotationStyleCommandsTest, ClickWithTheCalloutToolLaysOutTheDefaultCallout)
 {
     if (!have(u"qpdf"_s))

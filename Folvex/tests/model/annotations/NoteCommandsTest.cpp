@@ -1,5 +1,7 @@
 #include "model/ModelFixtures.h"
 #include "model/ToolProcess.h"
+#include "support/PdfBuilder.h"
+#include "support/TestCorpus.h"
 
 #include <QDate>
 #include <QImage>
@@ -70,6 +72,55 @@ TEST_F(NoteCommandsTest, HighlightWithoutAppearancePrintsTranslucentYellow)
     EXPECT_NEAR(centre.red(), 255, 8);
     EXPECT_NEAR(centre.green(), 255, 8);
     EXPECT_NEAR(centre.blue(), 153, 8);
+}
+
+// A /Popup naming a square, or a pop-up listed on another page, is no pop-up of the note: the
+// list shows none, and the note window opens with a pop-up of its own that the save links,
+// leaving the square and the other page's pop-up as they were.
+TEST_F(NoteCommandsTest, PopupsOfAnotherKindOrPageAreIgnored)
+{
+    if (!have(u"qpdf"_s))
+        GTEST_SKIP() << "needs qpdf";
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 11 0 R 12 0 R] >>");
+    pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [13 0 R] >>");
+    pdf.set(10, "<< /Type /Annot /Subtype /Text /Rect [100 700 124 720] /Contents (one) /Popup 11 0 R >>");
+    pdf.set(11, "<< /Type /Annot /Subtype /Square /Rect [200 600 300 650] /C [1 0 0] >>");
+    pdf.set(12, "<< /Type /Annot /Subtype /Text /Rect [100 500 124 520] /Contents (two) /Popup 13 0 R >>");
+    pdf.set(13, "<< /Type /Annot /Subtype /Popup /Rect [300 300 500 400] /Parent 12 0 R /Open true >>");
+    const QString source = file(u"in.pdf"_s, pdf.build());
+    const ToolRun listed = folvexdoc({u"annots"_s, source});
+    EXPECT_EQ(listed.out, u"1\t1\tRZPDFAnnotationText\tText\tno\tnormal\tyes\tnone\tone\n"
+                          "1\t2\tRZPDFAnnotationShape\tSquare\tno\tnormal\tno\tnone\t\n"
+                          "1\t3\tRZPDFAnnotationText\tText\tno\tnormal\tyes\tnone\ttwo\n"
+                          "2\t1\tRZPDFAnnotationPopup\tPopup\tno\tnormal\tno\tnone\t\n"_s);
+    EXPECT_EQ(listed.err.count(u"Ignored 2 /Popup entries"_s), 1) << qPrintable(listed.err);
+
+    for (const char *index : {"1", "3"}) {
+        const QString out = path(u"out.pdf"_s);
+        const ToolRun run = folvexdoc({u"note"_s, source, u"-o"_s, out, u"--page"_s, u"1"_s, u"--index"_s,
+                                       QString::fromLatin1(index), u"open"_s, u"type"_s, u"!"_s, u"close"_s});
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        EXPECT_TRUE(run.out.contains(u"\npopup "_s) && !run.out.contains(u"popup none"_s)) << qPrintable(run.out);
+        EXPECT_TRUE(qpdfFindsNoErrors(out));
+        const QString json = toolOutput(u"qpdf"_s, {u"--json"_s, u"--json-key=qpdf"_s, out});
+        EXPECT_EQ(json.count(u"\"/Subtype\": \"/Popup\""_s), 2) << index;
+        EXPECT_EQ(json.count(u"\"/Subtype\": \"/Square\""_s), 1) << index;
+    }
+}
+
+// A markup lists the words other readers find inside its quadrilaterals, the one its edge
+// cuts through included (pdftotext reads "hnique for dynam" there).
+TEST_F(NoteCommandsTest, MarkupListsTheWordsItCovers)
+{
+    SKIP_WITHOUT_CORPUS();
+    const QString source = TestCorpus::filePath(u"pdfjs__test_pdfs_tracemonkey_with_annotations.pdf"_s);
+    const QStringList rows = folvexdoc({u"annots"_s, source, u"--page"_s, u"1"_s}).out.split(u'\n');
+    const auto highlight = std::find_if(rows.cbegin(), rows.cend(), [](const QString &row) {
+        return row.section(u'\t', 3, 3) == u"Highlight"_s;
+    });
+    ASSERT_NE(highlight, rows.cend());
+    EXPECT_EQ(highlight->section(u'\t', 8), u"hnique for dynam"_s);
 }
 
 } // namespace
