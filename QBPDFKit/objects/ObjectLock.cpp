@@ -35,15 +35,17 @@ public:
     quint32 value() const { return m_token; }
 
 private:
+    // The registry is never destroyed: threads of pools that outlive this library's statics (Qt's
+    // global pool is joined when Qt's own library goes, after ours) still give their tokens back.
     static std::mutex &registryMutex()
     {
-        static std::mutex mutex;
-        return mutex;
+        static auto *mutex = new std::mutex;
+        return *mutex;
     }
     static std::vector<quint32> &freeTokens()
     {
-        static std::vector<quint32> tokens;
-        return tokens;
+        static auto *tokens = new std::vector<quint32>;
+        return *tokens;
     }
     static quint32 &nextToken()
     {
