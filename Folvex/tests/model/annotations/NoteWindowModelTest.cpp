@@ -44,7 +44,7 @@ Note noteOf(const QByteArray &dictionary, const QString &author = u"Ada"_s)
     return note;
 }
 
-const QByteArray kSticky = "<< /Type /Annot /Subtype /Text /Rect [300 400 324 420] /Contents (old) /T (Bo) >>";
+const QByteArray kSticky = "<< /Type /Annot /Subtype /Text /Rect [300 400 324 420] /Contents (old) /T (Bo) /M (D:20200102030405Z) >>";
 
 TEST(NoteWindowModelTest, TypingMovingAndClosingWriteTheNote)
 {
