@@ -2,6 +2,8 @@
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
+#include <QStringDecoder>
+
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -204,7 +206,11 @@ QString QBPDFObjectName::decodedStringValue() const
             decoded.append(bytes[i]);
         }
     }
-    return isLatin1(m_text) && bytes.size() == m_text.size() ? QString::fromLatin1(decoded) : QString::fromUtf8(decoded);
+    // Escaped bytes are most often UTF-8 ("nebin#C3#A1rn#C3#AD"); bytes that are not UTF-8 are
+    // read as Latin-1, as before.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(decoded);
+    return utf8.hasError() ? QString::fromLatin1(decoded) : text;
 }
 
 QString QBPDFObjectName::escapedStringForString(const QString &text)

@@ -148,6 +148,18 @@ TEST(QBPDFObjectName, EscapesAreKeptAndDecoded)
     EXPECT_EQ(QBPDFObjectName::escapedStringForString(QStringLiteral("a\n\u00E9#")), QStringLiteral("a#0A#E9#23"));
     EXPECT_EQ(QBPDFMakeName(QStringLiteral("AB#4"))->decodedStringValue(), QStringLiteral("AB#4"));
     EXPECT_EQ(name->directObject(), QByteArray("/A#20B"));
+    // Escaped bytes read as UTF-8 where they are, else as Latin-1; raw bytes as before.
+    const std::pair<QByteArray, QString> cases[] = {
+        {"/nebin#C3#A1rn#C3#AD ", QStringLiteral("nebin\u00E1rn\u00ED")},
+        {"/#E9t#E9 ", QStringLiteral("\u00E9t\u00E9")},
+        {"/caf\xC3\xA9 ", QStringLiteral("caf\u00E9")},
+        {"/caf\xE9 ", QStringLiteral("caf\u00E9")},
+    };
+    for (const auto &[bytes, decoded] : cases) {
+        const auto escaped = QBPDFObjectName::nameAtOffset(bytes, 0);
+        ASSERT_NE(escaped, nullptr) << bytes.toStdString();
+        EXPECT_EQ(escaped->decodedStringValue(), decoded) << bytes.toStdString();
+    }
 }
 
 TEST(QBPDFObjectName, InternedByTextAndRawLength)
