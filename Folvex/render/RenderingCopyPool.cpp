@@ -49,8 +49,7 @@ qint64 RenderingCopyPool::copyCost(qint64 fileBytes)
 
 int RenderingCopyPool::limitFor(const QBPDFDocument &document) const
 {
-    const auto bytes = document.dataRepresentation();
-    return int(std::clamp<qint64>(m_budgetBytes / copyCost(bytes ? bytes->size() : 0), 1, m_maxCopies));
+    return int(std::clamp<qint64>(m_budgetBytes / copyCost(document.dataSize()), 1, m_maxCopies));
 }
 
 std::optional<RenderingCopyPool::Copy> RenderingCopyPool::takeIdle(Copies &copies, const QBPDFDocument &document)
@@ -83,7 +82,7 @@ void RenderingCopyPool::release(std::vector<Copy> copies)
     if (copies.empty())
         return;
     copies.clear();
-    // Each copy held the whole file and the renderer's data for its pages: the memory goes back
+    // Each copy held the renderer's data for its pages: the memory goes back
     // to the system, not only to the allocator's free lists.
     malloc_trim(0);
 }

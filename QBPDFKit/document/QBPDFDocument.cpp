@@ -161,6 +161,13 @@ QBPDFSharedBytes QBPDFDocument::dataRepresentation() const
     return d->dataRepresentation();
 }
 
+qsizetype QBPDFDocument::dataSize() const
+{
+    d->q.updateDocDataIfOutdated();
+    const QBPDFSharedBytes data = d->sourceBytes();
+    return data ? data->size() : 0;
+}
+
 void QBPDFDocument::setDataRepresentation(const QBPDFSharedBytes &data)
 {
     std::lock_guard guard(d->m_dataMutex);

@@ -23,8 +23,8 @@ void QBPDFDocument::updateCGDocument(const std::optional<QString> &password)
     const bool decrypted = encryptionAlgorithm() == kEncryptionAlgorithmAES256Rev6;
     if (decrypted)
         decryptDocDataIfNeeded();
-    // The renderer reads the whole file when it loads it, so the copy of these bytes is made
-    // when something first draws or asks about it, not while opening. Pages handed out before
+    // The renderer parses the file's structure when it loads it, so the copy of these bytes is
+    // made when something first draws or asks about it, not while opening. Pages handed out before
     // keep the old copy alive until they are finished.
     d->m_renderingCopy->request(d->sourceBytes(), decrypted ? std::nullopt : password);
     updatePageIndexes();

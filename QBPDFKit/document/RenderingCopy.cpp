@@ -1,10 +1,9 @@
 #include "document/RenderingCopy.h"
 
+#include "platform/FileRendererBytes.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
-#include <QBPDFKit/support/QBPDFException.h>
 #include "support/Log.h"
-#include "support/FileBytes.h"
 
 #include <climits>
 
@@ -32,14 +31,9 @@ std::shared_ptr<qbpdf::PlatformPDFDocument> RenderingCopy::build(const Pending &
         logLine(QStringLiteral("CGDataProviderCreateWithCFData() failed to create a data provider with the specified data."));
         return nullptr;
     }
-    // The renderer reads the whole file: bytes read on demand are all loaded first.
-    try {
-        FileBytes::loadAll(pending.data);
-    } catch (const NamedException &failure) {
-        logLine(failure.reason());
-        return nullptr;
-    }
-    std::shared_ptr<qbpdf::PlatformPDFDocument> copy = qbpdf::PlatformPDFDocument::fromData(*pending.data, pending.password.value_or(QString()));
+    // A file behind the bytes is read where the renderer looks, not whole first.
+    std::shared_ptr<qbpdf::PlatformPDFDocument> copy =
+        qbpdf::PlatformPDFDocument::fromBytes(FileRendererBytes::of(pending.data), pending.password.value_or(QString()));
     if (!copy)
         logLine(QStringLiteral("CGPDFDocumentCreateWithProvider() failed to create a document with the specified data provider."));
     else if (pending.password && !copy->isEncrypted())
@@ -75,7 +69,7 @@ std::shared_ptr<qbpdf::PlatformPDFDocument> RenderingCopy::freshCopy() const
         copy = m_copy;
         password = m_lastPassword;
     }
-    // Built outside the lock: the renderer parses the whole file.
+    // Built outside the lock: the renderer parses the file's structure.
     if (pending)
         return build(*pending);
     return copy ? copy->unlocked(password.value_or(QString())) : nullptr;

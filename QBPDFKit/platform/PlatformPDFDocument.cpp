@@ -20,7 +20,8 @@ QList<QByteArray> passwordForms(const QString &password)
 
 } // namespace
 
-std::unique_ptr<PlatformRendererDocument> PlatformPDFDocument::load(const QByteArray &bytes, const QString &password)
+std::unique_ptr<PlatformRendererDocument> PlatformPDFDocument::load(const std::shared_ptr<PlatformRendererBytes> &bytes,
+                                                                    const QString &password)
 {
     const PlatformRendererOpen open = platformRendererOpen();
     std::unique_ptr<PlatformRendererDocument> document;
@@ -38,14 +39,21 @@ std::unique_ptr<PlatformRendererDocument> PlatformPDFDocument::load(const QByteA
 
 std::shared_ptr<PlatformPDFDocument> PlatformPDFDocument::fromData(const QByteArray &bytes, const QString &password)
 {
+    return fromBytes(std::make_shared<PlatformRendererBytes>(bytes), password);
+}
+
+std::shared_ptr<PlatformPDFDocument> PlatformPDFDocument::fromBytes(const std::shared_ptr<PlatformRendererBytes> &bytes,
+                                                                    const QString &password)
+{
     std::unique_ptr<PlatformRendererDocument> document = load(bytes, password);
     if (!document)
         return nullptr;
     return std::make_shared<PlatformPDFDocument>(Token{}, bytes, std::move(document));
 }
 
-PlatformPDFDocument::PlatformPDFDocument(Token, const QByteArray &bytes, std::unique_ptr<PlatformRendererDocument> document)
-    : m_bytes(bytes),
+PlatformPDFDocument::PlatformPDFDocument(Token, std::shared_ptr<PlatformRendererBytes> bytes,
+                                         std::unique_ptr<PlatformRendererDocument> document)
+    : m_bytes(std::move(bytes)),
       m_document(std::move(document)),
       // The renderer reports a locked document as not encrypted; locked means encrypted.
       m_encrypted(m_document->isEncrypted() || m_document->isLocked()),
@@ -58,7 +66,7 @@ PlatformPDFDocument::~PlatformPDFDocument() = default;
 
 std::shared_ptr<PlatformPDFDocument> PlatformPDFDocument::unlocked(const QString &password) const
 {
-    std::shared_ptr<PlatformPDFDocument> document = fromData(m_bytes, password);
+    std::shared_ptr<PlatformPDFDocument> document = fromBytes(m_bytes, password);
     return document && !document->isLocked() ? document : nullptr;
 }
 

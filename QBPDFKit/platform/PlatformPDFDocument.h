@@ -8,6 +8,7 @@
 namespace qbpdf {
 
 class PlatformPDFPage;
+class PlatformRendererBytes;
 class PlatformRendererDocument;
 
 // The platform PDF renderer's view of one PDF file: a read-only copy made from bytes, drawn
@@ -21,6 +22,9 @@ public:
     // A document over the bytes, unlocked with `password` when it is encrypted and the password
     // fits; nothing when the renderer does not accept the bytes as a PDF. Any thread; no throw.
     static std::shared_ptr<PlatformPDFDocument> fromData(const QByteArray &bytes, const QString &password = {});
+    // The same over bytes the renderer shares, read from their file where it looks.
+    static std::shared_ptr<PlatformPDFDocument> fromBytes(const std::shared_ptr<PlatformRendererBytes> &bytes,
+                                                          const QString &password = {});
 
     ~PlatformPDFDocument();
     PlatformPDFDocument(const PlatformPDFDocument &) = delete;
@@ -41,12 +45,13 @@ private:
     struct Token {};
 
 public:
-    PlatformPDFDocument(Token, const QByteArray &bytes, std::unique_ptr<PlatformRendererDocument> document);
+    PlatformPDFDocument(Token, std::shared_ptr<PlatformRendererBytes> bytes, std::unique_ptr<PlatformRendererDocument> document);
 
 private:
-    static std::unique_ptr<PlatformRendererDocument> load(const QByteArray &bytes, const QString &password);
+    static std::unique_ptr<PlatformRendererDocument> load(const std::shared_ptr<PlatformRendererBytes> &bytes,
+                                                          const QString &password);
 
-    QByteArray m_bytes;
+    std::shared_ptr<PlatformRendererBytes> m_bytes;
     std::unique_ptr<PlatformRendererDocument> m_document;
     mutable std::mutex m_rendererMutex;
     bool m_encrypted;

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSizeF>
 #include <QString>
+#include <algorithm>
 #include <memory>
 
 class QPainter;
@@ -34,6 +35,27 @@ public:
     virtual QImage image(double dotsPerInch, const QRect &section, PageText text) = 0;
 };
 
+// The bytes a renderer document reads, shared with the caller. Bytes held in memory are all
+// readable; a subclass stands for a file read where it is used, whose ranges become readable
+// only through readableEnd. Any thread.
+class PlatformRendererBytes
+{
+public:
+    explicit PlatformRendererBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    virtual ~PlatformRendererBytes() = default;
+    PlatformRendererBytes(const PlatformRendererBytes &) = delete;
+    PlatformRendererBytes &operator=(const PlatformRendererBytes &) = delete;
+
+    // The whole buffer; only the ranges readableEnd vouched for hold the file's bytes.
+    const QByteArray &bytes() const { return m_bytes; }
+    // Makes bytes from `offset` on readable and returns where they end (past `offset` unless at
+    // the end); `offset` itself when nothing can be read there, such as a file changed since.
+    virtual qsizetype readableEnd(qsizetype offset) { return std::max(offset, m_bytes.size()); }
+
+private:
+    const QByteArray m_bytes;
+};
+
 class PlatformRendererDocument
 {
 public:
@@ -47,7 +69,7 @@ public:
 
 // The module's entry point: sets `document` to the bytes opened with `password` (the renderer
 // takes passwords as bytes), or to nothing when the renderer does not accept them.
-using PlatformRendererOpen = void (*)(const QByteArray &bytes, const QByteArray &password,
+using PlatformRendererOpen = void (*)(const std::shared_ptr<PlatformRendererBytes> &bytes, const QByteArray &password,
                                       std::unique_ptr<PlatformRendererDocument> &document);
 inline constexpr char kPlatformRendererOpenSymbol[] = "QBPDFKitRendererOpen";
 // The module's other entry point: sets up what the renderer keeps for the whole process (opening

@@ -2,6 +2,7 @@
 
 #include "renderer/FieldTreeRepair.h"
 #include "renderer/PopplerRendererPage.h"
+#include "renderer/RendererBytesStream.h"
 #include "renderer/SplashPageImager.h"
 
 #include <ErrorCodes.h>
@@ -57,20 +58,21 @@ QByteArray savedWithChanges(PDFDoc &document)
 
 } // namespace
 
-qbpdf::PopplerRendererDocument::PopplerRendererDocument(const QByteArray &bytes, const QByteArray &password)
-    : m_bytes(bytes), m_password(password)
+qbpdf::PopplerRendererDocument::PopplerRendererDocument(std::shared_ptr<PlatformRendererBytes> bytes, const QByteArray &password)
+    : m_bytes(std::move(bytes)), m_password(password)
 {
     // The stream reads the shared bytes in place; the document owns the stream.
-    auto *stream = new MemStream(m_bytes.constData(), 0, m_bytes.size(), Object(objNull));
+    auto *stream = new RendererBytesStream(m_bytes, 0, m_bytes->bytes().size(), Object(objNull));
     m_document = std::make_unique<PDFDoc>(stream, gooString(password), gooString(password));
-    m_painterBytes = m_document->isOk() && FieldTreeRepair(*m_document).run() > 0 ? savedWithChanges(*m_document) : m_bytes;
+    if (m_document->isOk() && FieldTreeRepair(*m_document).run() > 0)
+        m_repairedBytes = savedWithChanges(*m_document);
 }
 
 qbpdf::PopplerRendererDocument::~PopplerRendererDocument() = default;
 
 bool qbpdf::PopplerRendererDocument::isLoaded() const
 {
-    return !m_bytes.isEmpty() && (m_document->isOk() || isLocked());
+    return !m_bytes->bytes().isEmpty() && (m_document->isOk() || isLocked());
 }
 
 bool qbpdf::PopplerRendererDocument::isEncrypted() const
@@ -107,7 +109,7 @@ Poppler::Document *qbpdf::PopplerRendererDocument::painterDocument()
 {
     if (!m_painterDocumentTried) {
         m_painterDocumentTried = true;
-        m_painterDocument = Poppler::Document::loadFromData(m_painterBytes, m_password, m_password);
+        m_painterDocument = Poppler::Document::loadFromData(m_repairedBytes.value_or(wholeBytes()), m_password, m_password);
         if (m_painterDocument) {
             m_painterDocument->setRenderHint(Poppler::Document::HideAnnotations);
             m_painterDocument->setRenderHint(Poppler::Document::Antialiasing);
@@ -118,13 +120,25 @@ Poppler::Document *qbpdf::PopplerRendererDocument::painterDocument()
     return m_painterDocument.get();
 }
 
+QByteArray qbpdf::PopplerRendererDocument::wholeBytes() const
+{
+    const qsizetype size = m_bytes->bytes().size();
+    for (qsizetype offset = 0; offset < size;) {
+        const qsizetype end = m_bytes->readableEnd(offset);
+        if (end <= offset)
+            return {};
+        offset = end;
+    }
+    return m_bytes->bytes();
+}
+
 // The module's entry points (see PlatformRendererStart and PlatformRendererOpen).
 extern "C" void QBPDFKitRendererStart()
 {
     startRenderer();
 }
 
-extern "C" void QBPDFKitRendererOpen(const QByteArray &bytes, const QByteArray &password,
+extern "C" void QBPDFKitRendererOpen(const std::shared_ptr<qbpdf::PlatformRendererBytes> &bytes, const QByteArray &password,
                                      std::unique_ptr<qbpdf::PlatformRendererDocument> &document)
 {
     startRenderer();

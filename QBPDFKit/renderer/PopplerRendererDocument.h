@@ -2,6 +2,8 @@
 
 #include "platform/PlatformRenderer.h"
 
+#include <optional>
+
 class PDFDoc;
 namespace Poppler {
 class Document;
@@ -12,7 +14,7 @@ namespace qbpdf {
 class SplashPageImager;
 
 // A PDF file loaded by poppler's core from bytes it shares with the caller (poppler's Qt wrapper
-// would copy them). Images come from one Splash imager made on the first image and kept for
+// would copy them), reading a file only where it looks (RendererBytesStream). Images come from one Splash imager made on the first image and kept for
 // every page after it; vector drawing goes through the Qt wrapper's QPainter backend, whose
 // document is loaded on the first such drawing. Annotations are never drawn (the application
 // draws its own). A field tree that lists a field twice is repaired in memory first (see
@@ -20,7 +22,7 @@ class SplashPageImager;
 class PopplerRendererDocument : public PlatformRendererDocument
 {
 public:
-    PopplerRendererDocument(const QByteArray &bytes, const QByteArray &password);
+    PopplerRendererDocument(std::shared_ptr<PlatformRendererBytes> bytes, const QByteArray &password);
     ~PopplerRendererDocument() override;
 
     // Whether poppler read the file, or found it encrypted and the password wrong.
@@ -35,10 +37,15 @@ public:
     Poppler::Document *painterDocument();
 
 private:
-    const QByteArray m_bytes;
+    // The bytes whole, for the Qt wrapper, which reads them as plain memory; empty when they
+    // cannot all be read.
+    QByteArray wholeBytes() const;
+
+    const std::shared_ptr<PlatformRendererBytes> m_bytes;
     const QByteArray m_password;
-    // What the Qt wrapper loads: the bytes, with the repairs made to the field tree in an update.
-    QByteArray m_painterBytes;
+    // The bytes with the repairs made to the field tree in an update, when there were any: what
+    // the Qt wrapper loads then.
+    std::optional<QByteArray> m_repairedBytes;
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<SplashPageImager> m_imager;
     std::unique_ptr<Poppler::Document> m_painterDocument;

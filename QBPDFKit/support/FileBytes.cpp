@@ -133,6 +133,8 @@ void FileBytes::unloadRange(qsizetype offset, qsizetype length)
     const qsizetype pageSize = qsizetype(::sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<quintptr>(m_buffer.constData());
     std::lock_guard guard(m_loadMutex);
+    if (m_keepLoaded)
+        return;
     for (qsizetype piece = (offset + kPieceSize - 1) / kPieceSize; (piece + 1) * kPieceSize <= end; ++piece) {
         if (!m_loadedPieces[piece].exchange(false, std::memory_order_acq_rel))
             continue;
@@ -142,6 +144,12 @@ void FileBytes::unloadRange(qsizetype offset, qsizetype length)
         if (last > first)
             ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
     }
+}
+
+void FileBytes::keepLoadedRanges()
+{
+    std::lock_guard guard(m_loadMutex);
+    m_keepLoaded = true;
 }
 
 qsizetype FileBytes::pieceEnd(qsizetype offset) const

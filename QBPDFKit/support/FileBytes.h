@@ -47,6 +47,9 @@ public:
     // system; they are read again when next asked for. Only for ranges nobody reads meanwhile
     // (text read once, such as a cross-reference table); nothing once the whole file is loaded.
     void unloadRange(qsizetype offset, qsizetype length);
+    // Makes unloadRange do nothing from now on, for a reader that keeps pointers into loaded
+    // ranges (the renderer); an unload running meanwhile has finished when this returns.
+    void keepLoadedRanges();
     // Where the loaded bytes from `offset` on end: `offset` itself when its piece is not loaded.
     qsizetype loadedEnd(qsizetype offset) const;
     // Reads a range into `scratch` without loading it into the buffer. With `checkLater`, the
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<std::atomic<bool>[]> m_loadedPieces;
     std::mutex m_loadMutex;
     std::atomic<bool> m_complete = false;
+    bool m_keepLoaded = false; // under m_loadMutex
 };
 
 } // namespace qbpdf

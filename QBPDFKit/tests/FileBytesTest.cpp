@@ -7,6 +7,7 @@
 #include "support/PdfBuilder.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/document/QBPDFRenderingCopy.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -92,6 +93,13 @@ TEST_F(FileBytesTest, ObjectsAcrossPieceEdgesReadWholeWhileTheRestStaysUnread)
     ASSERT_NE(backing, nullptr);
     // Open checked every object's header without keeping it, and the stream's data has not been
     // asked for.
+    EXPECT_FALSE(backing->isLoaded(file.unreadOffset, 1));
+    EXPECT_FALSE(backing->isLoaded(file.bytes.indexOf(file.streamData) + 2 * kPiece, 1));
+    // Neither the size nor a rendering copy drawing a page reads them.
+    EXPECT_EQ(document->dataSize(), file.bytes.size());
+    const auto copy = document->newRenderingCopy();
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->pageImage(2, 72).isNull());
     EXPECT_FALSE(backing->isLoaded(file.unreadOffset, 1));
     EXPECT_FALSE(backing->isLoaded(file.bytes.indexOf(file.streamData) + 2 * kPiece, 1));
 

@@ -1,11 +1,16 @@
+#include "platform/FileRendererBytes.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
 #include "support/RepeatedFieldKids.h"
 #include "support/ToolRun.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -211,4 +216,72 @@ TEST(PlatformPDFDocument, FieldTreesListingAKidTwiceDraw)
             EXPECT_TRUE(isWhite(image, blankPaper));
         }
     }
+}
+
+namespace {
+
+// Two pages; page 2 fills a rectangle `colour` ("1 0 0" red) after a long run of comments, so
+// its content spans many pieces of a file read on demand, none of them near what page 1 reads.
+QByteArray withLongSecondPage(const QByteArray &colour)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    QByteArray content;
+    for (int line = 0; content.size() < 600 * 1024; ++line)
+        content += "% padding line " + QByteArray::number(line) + "\n";
+    pdf.setStream(7, {}, content + colour + " rg 72 72 200 100 re f\n");
+    return pdf.build();
+}
+
+bool hasColour(const QImage &image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// The renderer reads a file where it looks: the first page leaves the second one's content
+// unread, and reading it later across many pieces draws what the bytes held in memory draw. A
+// file changed on disk under the renderer stops its reads there: the second page then draws
+// neither the old content nor the new one, and nothing crashes.
+TEST(PlatformPDFDocument, AFileIsReadOnlyWhereTheRendererLooks)
+{
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("long.pdf"));
+    const QByteArray red = withLongSecondPage("1 0 0");
+    const auto write = [&](const QByteArray &bytes, const QDateTime &modified) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    write(red, start);
+    const qsizetype padding = red.indexOf("% padding line 5000\n");
+    ASSERT_GT(padding, 0);
+
+    const auto bytes = qbpdf::FileBytes::open(path, nullptr);
+    ASSERT_TRUE(bytes);
+    auto document = qbpdf::PlatformPDFDocument::fromBytes(qbpdf::FileRendererBytes::of(bytes));
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->pageCount(), 2);
+    EXPECT_FALSE(document->page(1)->image(72).isNull());
+    EXPECT_FALSE(qbpdf::FileBytes::backing(bytes)->isLoaded(padding, 1));
+    const QImage fromFile = document->page(2)->image(72);
+    EXPECT_TRUE(hasColour(fromFile, qRgb(255, 0, 0)));
+    EXPECT_EQ(fromFile, qbpdf::PlatformPDFDocument::fromData(red)->page(2)->image(72));
+
+    const auto changing = qbpdf::FileBytes::open(path, nullptr);
+    document = qbpdf::PlatformPDFDocument::fromBytes(qbpdf::FileRendererBytes::of(changing));
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->page(1)->image(72).isNull());
+    write(withLongSecondPage("0 0 1"), start.addSecs(60));
+    const QImage afterChange = document->page(2) ? document->page(2)->image(72) : QImage();
+    EXPECT_FALSE(hasColour(afterChange, qRgb(255, 0, 0)));
+    EXPECT_FALSE(hasColour(afterChange, qRgb(0, 0, 255)));
 }

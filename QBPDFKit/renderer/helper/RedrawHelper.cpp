@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-extern "C" void QBPDFKitRendererOpen(const QByteArray &bytes, const QByteArray &password,
+extern "C" void QBPDFKitRendererOpen(const std::shared_ptr<qbpdf::PlatformRendererBytes> &bytes, const QByteArray &password,
                                      std::unique_ptr<qbpdf::PlatformRendererDocument> &document);
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 QByteArray redraw(const QByteArray &input)
 {
     std::unique_ptr<qbpdf::PlatformRendererDocument> document;
-    QBPDFKitRendererOpen(input, {}, document);
+    QBPDFKitRendererOpen(std::make_shared<qbpdf::PlatformRendererBytes>(input), {}, document);
     if (!document || document->isLocked())
         return {};
     qbpdf::PlatformPDFContext context;

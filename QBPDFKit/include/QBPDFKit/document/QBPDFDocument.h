@@ -58,6 +58,8 @@ public:
     // The current file bytes, all of them: a file opened from its path is read whole first
     // (FolvexParseFailure when it changed since it was opened).
     QBPDFSharedBytes dataRepresentation() const;
+    // The size of those bytes, without reading a file opened from its path.
+    qsizetype dataSize() const;
     void setDataRepresentation(const QBPDFSharedBytes &data);
     // YES once the bytes have been rebuilt without encryption (or never needed decryption).
     bool pastDecryption() const;
