@@ -1,11 +1,16 @@
+// Button and choice fields: their values in the model, in the saved file and through folvexdoc.
 #include "ModelFixtures.h"
+#include "ToolProcess.h"
 #include "support/PdfBuilder.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/forms/ChoiceValues.h"
+#include "model/page/RZPDFAnnotationWidgetChoice.h"
 #include "model/page/RZPDFAnnotationWidgetButtonCheckbox.h"
 #include "model/page/RZPDFAnnotationWidgetButtonRadio.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
@@ -64,6 +69,20 @@ std::shared_ptr<RZPDFDocument> reread(RZPDFDocument &document)
 {
     return ModelFixtures::opened(document.pdfDocument()->dataRepresentationForUpdatedDocument());
 }
+
+std::shared_ptr<RZPDFAnnotationWidgetChoice> choiceOf(const RZPDFDocument &document, const QString &name)
+{
+    return std::dynamic_pointer_cast<RZPDFAnnotationWidgetChoice>(document.widgetsNamed(name).first());
+}
+
+QStringList lines(const ToolRun &run)
+{
+    return run.out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+class FormButtonsTool : public FolderTest
+{
+};
 
 } // namespace
 
@@ -151,4 +170,104 @@ TEST(ButtonFields, ValuesByNameDefaultsAndReset)
         document->resetForm();
         EXPECT_EQ(box->checked(), test.checkByDefault);
     }
+}
+
+TEST_F(FormButtonsTool, PressChoosesARadioButtonAndKeepsItOn)
+{
+    const QString pdf = file(u"radio.pdf"_s, radioGroup());
+    const QString out = path(u"pressed.pdf"_s);
+    const ToolRun run = folvexdoc({u"press"_s, pdf, u"-o"_s, out, u"--field"_s, u"R"_s, u"--widget"_s, u"2"_s});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(lines(run), QStringList({u"checked 1 no"_s, u"checked 2 yes"_s, u"checked 3 no"_s, u"value B"_s}));
+    if (have(u"qpdf"_s))
+        EXPECT_TRUE(qpdfFindsNoErrors(out));
+    const ToolRun again = folvexdoc({u"press"_s, out, u"--field"_s, u"R"_s, u"--widget"_s, u"2"_s, u"--key"_s});
+    EXPECT_EQ(lines(again), lines(run));
+    EXPECT_NE(folvexdoc({u"press"_s, pdf, u"--field"_s, u"R"_s, u"--widget"_s, u"4"_s}).status, 0);
+    EXPECT_NE(folvexdoc({u"press"_s, pdf, u"--field"_s, u"nothing"_s}).status, 0);
+}
+
+namespace {
+
+QByteArray choiceFields(const QByteArray &listOptions)
+{
+    return ModelFixtures::pagesWithFields(
+        {{"/FT /Ch /T (list) /Ff 2097152 /Opt [" + listOptions + "]",
+          "/FT /Ch /T (combo) /Ff 131072 /Opt [[() (Named)] [(x) (Ex)]] /V (elsewhere)"}});
+}
+
+} // namespace
+
+TEST(ChoiceFields, ValuesAreJoinedAndSplitAtBars)
+{
+    EXPECT_EQ(ChoiceValues::join({u"a"_s, u"b"_s}), u"a|b"_s);
+    EXPECT_EQ(ChoiceValues::split(u"a|b"_s, true), QStringList({u"a"_s, u"b"_s}));
+    EXPECT_EQ(ChoiceValues::split(QString(), true), QStringList());
+    EXPECT_EQ(ChoiceValues::split(u"a|b"_s, false), QStringList({u"a|b"_s}));
+}
+
+TEST(ChoiceFields, AListBoxStoresSeveralValuesAsAnArrayAndOneAsAString)
+{
+    const auto document = ModelFixtures::opened(choiceFields("(a) (b) [(c) (Cee)]"));
+    const auto list = choiceOf(*document, u"list"_s);
+    document->setFieldName(u"list"_s, list->valueOfRows({1, 0, 7}));
+    EXPECT_EQ(list->valueString(), u"a|b"_s);
+    EXPECT_EQ(list->valueOrNil(), QVariant(QStringList({u"a"_s, u"b"_s})));
+
+    const auto saved = choiceOf(*ModelFixtures::opened(document->pdfDocument()->dataRepresentationForUpdatedDocument()),
+                                u"list"_s);
+    ASSERT_NE(saved->choice()->value(), nullptr);
+    EXPECT_EQ(saved->choice()->value()->objectType(), QBPDFObjectTypeArray);
+    EXPECT_EQ(saved->valueString(), u"a|b"_s);
+
+    document->setFieldName(u"list"_s, u"c"_s);
+    EXPECT_EQ(list->valueOrNil(), QVariant(u"c"_s));
+    EXPECT_EQ(list->shownTexts(), QStringList({u"Cee"_s}));
+    // A value that is no option's leaves the list without a selection.
+    document->setFieldName(u"list"_s, u"zzz"_s);
+    EXPECT_EQ(list->shownTexts(), QStringList());
+}
+
+TEST(ChoiceFields, AComboBoxAnswersAnOptionsNameForAnEmptyExportValueAndShowsOtherTextsAsTyped)
+{
+    const auto document = ModelFixtures::opened(choiceFields("(a)"));
+    const auto combo = choiceOf(*document, u"combo"_s);
+    EXPECT_EQ(combo->shownTexts(), QStringList({u"elsewhere"_s}));
+    EXPECT_EQ(combo->valueOfRows({0}), u"Named"_s);
+    document->setFieldName(u"combo"_s, u"x"_s);
+    EXPECT_EQ(combo->shownTexts(), QStringList({u"Ex"_s}));
+}
+
+TEST(ChoiceFields, BadOptionsAreShownAsTextSkippedOrCapped)
+{
+    const auto odd = ModelFixtures::opened(choiceFields("(a) 5 [(half)] << /K 1 >> [(e) (E)] /N"));
+    const auto list = choiceOf(*odd, u"list"_s)->choice();
+    QStringList names;
+    for (const auto &option : list->options())
+        names.append(option.name);
+    EXPECT_EQ(names, QStringList({u"a"_s, u"5"_s, u"E"_s}));
+
+    QByteArray many;
+    for (int index = 0; index < 100000; ++index)
+        many += "(o" + QByteArray::number(index) + ") ";
+    const auto document = ModelFixtures::opened(choiceFields(many));
+    EXPECT_EQ(choiceOf(*document, u"list"_s)->choice()->numberOfItems(), 10000);
+    document->setFieldName(u"list"_s, u"o9999"_s);
+    // The file keeps every option.
+    const QByteArray saved = document->pdfDocument()->dataRepresentationForUpdatedDocument();
+    EXPECT_TRUE(saved.contains("(o99999)"));
+}
+
+TEST_F(FormButtonsTool, ChooseSelectsRowsOfAListAndTypesIntoACombo)
+{
+    const QString pdf = file(u"choices.pdf"_s, choiceFields("(a) (b) (c)"));
+    const QString out = path(u"chosen.pdf"_s);
+    const ToolRun run = folvexdoc({u"choose"_s, pdf, u"-o"_s, out, u"--field"_s, u"list"_s, u"--select"_s, u"0,1"_s});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(lines(run), QStringList({u"value a|b"_s, u"shown a, b"_s}));
+    if (have(u"qpdf"_s))
+        EXPECT_TRUE(qpdfFindsNoErrors(out));
+    const ToolRun typed = folvexdoc({u"choose"_s, out, u"--field"_s, u"combo"_s, u"--type"_s, u"own text"_s});
+    EXPECT_EQ(lines(typed), QStringList({u"value own text"_s, u"shown own text"_s}));
+    EXPECT_NE(folvexdoc({u"choose"_s, pdf, u"--field"_s, u"list"_s}).status, 0);
 }
