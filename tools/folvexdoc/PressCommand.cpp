@@ -42,8 +42,10 @@ int runPress(QStringList arguments, const OpenAnswers &answers)
     if (!document.permissions().canFillForm())
         throw DocFailure{u"The document's security settings do not allow filling in its form."_s};
     const auto button = buttonOf(document, name, k);
-    if (button->press(document))
+    if (const std::optional<QString> value = button->pressedValue()) {
+        document.setFieldName(name, *value);
         document.setDocumentEdited(true);
+    }
     qsizetype index = 0;
     for (const auto &each : document.widgetsNamed(name)) {
         const auto other = std::dynamic_pointer_cast<RZPDFAnnotationWidgetButton>(each);

@@ -1,6 +1,5 @@
 #include "model/page/RZPDFAnnotationWidgetButton.h"
 
-#include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFAnnotationWidgetButtonCheckbox.h"
 #include "model/page/RZPDFAnnotationWidgetButtonRadio.h"
 
@@ -73,24 +72,13 @@ bool RZPDFAnnotationWidgetButton::checkByDefault() const
     return !exportValue.isEmpty() && nameText(button()->defaultValue()) == exportValue;
 }
 
-std::optional<QString> RZPDFAnnotationWidgetButton::valueAfterPress() const
+std::optional<QString> RZPDFAnnotationWidgetButton::pressedValue() const
 {
     const auto engine = button();
-    if (engine->buttonType() == QBPDFButtonTypePush || engine->exportValue().isEmpty())
+    if (engine->buttonType() == QBPDFButtonTypePush || engine->exportValue().isEmpty()
+        || (checked() && engine->buttonType() == QBPDFButtonTypeRadio))
         return std::nullopt;
-    if (checked() && engine->buttonType() == QBPDFButtonTypeCheckbox)
-        return kOff;
-    return engine->exportValue();
-}
-
-bool RZPDFAnnotationWidgetButton::press(RZPDFDocument &document) const
-{
-    const std::optional<QString> value = valueAfterPress();
-    const std::optional<QString> name = fieldName();
-    if (!value || !name || checked() == (*value != kOff))
-        return false;
-    document.setFieldName(*name, *value);
-    return true;
+    return checked() ? kOff : engine->exportValue();
 }
 
 void RZPDFAnnotationWidgetButton::showValues(const QStringList &values, const std::optional<QString> & /*shown*/)

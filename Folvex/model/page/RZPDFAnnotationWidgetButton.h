@@ -3,12 +3,10 @@
 #include "model/page/FormFieldStandIn.h"
 
 class QBPDFAnnotationWidgetButton;
-class RZPDFDocument;
 
 // A button form field on a page: a push button, a check box or a radio button. A check box or
 // radio button is checked when the field's value (the parent field's /V of a group) is its
-// export value, the name of its on state; pressing one sets the value by name on every widget
-// of the field, so the other buttons of a radio group turn off and each widget's /AS follows.
+// export value, the name of its on state; each widget's /AS follows the value.
 class RZPDFAnnotationWidgetButton : public FormFieldStandIn
 {
 public:
@@ -29,13 +27,11 @@ public:
     bool checked() const;
     // The field's default value equals the export value: the button is on after a reset.
     bool checkByDefault() const;
-    // The field's value once this button is pressed: a check box turns to its other state, a
-    // radio button on (pressing a checked one keeps it on). None for a push button or a button
-    // without an export value.
-    std::optional<QString> valueAfterPress() const;
-    // Presses the button: every widget of its name in `document` takes valueAfterPress. True
-    // when the value changed.
-    bool press(RZPDFDocument &document) const;
+    // The field's value once this button is pressed, when pressing changes it: a check box
+    // turns to its other state, a radio button on. None for a checked radio button (it stays
+    // on), a push button and a button without an export value. The caller sets it by name on
+    // every widget of the field, so the other buttons of a radio group turn off.
+    std::optional<QString> pressedValue() const;
 
 protected:
     // The first value is the state: the on state when it names it, else off.

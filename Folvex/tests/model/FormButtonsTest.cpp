@@ -65,6 +65,15 @@ QString appearanceState(const std::shared_ptr<RZPDFImprint> &widget)
     return name ? name->stringValue() : QString();
 }
 
+// What a click or the space key does: the pressed value, set by name on every widget.
+bool press(const std::shared_ptr<RZPDFAnnotationWidgetButton> &button, RZPDFDocument &document)
+{
+    const std::optional<QString> value = button->pressedValue();
+    if (value)
+        document.setFieldName(*button->fieldName(), *value);
+    return value.has_value();
+}
+
 std::shared_ptr<RZPDFDocument> reread(RZPDFDocument &document)
 {
     return ModelFixtures::opened(document.pdfDocument()->dataRepresentationForUpdatedDocument());
@@ -94,8 +103,7 @@ TEST(ButtonFields, EachButtonKindHasItsClass)
     EXPECT_NE(std::dynamic_pointer_cast<RZPDFAnnotationWidgetButtonRadio>(document->widgetsNamed(u"radio"_s).first()), nullptr);
     const auto push = buttonOf(document->widgetsNamed(u"push"_s).first());
     ASSERT_NE(push, nullptr);
-    EXPECT_FALSE(push->press(*document));
-    EXPECT_EQ(push->valueAfterPress(), std::nullopt);
+    EXPECT_FALSE(press(push, *document));
 }
 
 TEST(ButtonFields, PressingARadioButtonChoosesItInTheGroupAndTheSavedFile)
@@ -105,10 +113,10 @@ TEST(ButtonFields, PressingARadioButtonChoosesItInTheGroupAndTheSavedFile)
     ASSERT_EQ(widgets.size(), 3);
     EXPECT_EQ(checkedFlags(*document, u"R"_s), QList<bool>({false, false, false}));
 
-    EXPECT_TRUE(buttonOf(widgets.at(1))->press(*document));
+    EXPECT_TRUE(press(buttonOf(widgets.at(1)), *document));
     EXPECT_EQ(checkedFlags(*document, u"R"_s), QList<bool>({false, true, false}));
     // A checked radio button stays on.
-    EXPECT_FALSE(buttonOf(widgets.at(1))->press(*document));
+    EXPECT_FALSE(press(buttonOf(widgets.at(1)), *document));
     EXPECT_EQ(checkedFlags(*document, u"R"_s), QList<bool>({false, true, false}));
 
     const auto saved = reread(*document);
@@ -122,7 +130,7 @@ TEST(ButtonFields, PressingARadioButtonChoosesItInTheGroupAndTheSavedFile)
     EXPECT_EQ(appearanceState(savedWidgets.at(1)), u"B"_s);
     EXPECT_EQ(appearanceState(savedWidgets.at(2)), u"Off"_s);
 
-    EXPECT_TRUE(buttonOf(widgets.at(2))->press(*document));
+    EXPECT_TRUE(press(buttonOf(widgets.at(2)), *document));
     EXPECT_EQ(checkedFlags(*document, u"R"_s), QList<bool>({false, false, true}));
     EXPECT_EQ(buttonOf(widgets.at(0))->valueOrNil(), QVariant(u"C"_s));
 }
@@ -131,11 +139,11 @@ TEST(ButtonFields, ACheckBoxPressedTwiceIsOffAgain)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields({{checkBox("")}}));
     const auto box = buttonOf(document->widgetsNamed(u"box"_s).first());
-    EXPECT_TRUE(box->press(*document));
+    EXPECT_TRUE(press(box, *document));
     EXPECT_TRUE(box->checked());
     EXPECT_EQ(box->valueOrNil(), QVariant(u"Yes"_s));
     EXPECT_EQ(appearanceState(box), u"Yes"_s);
-    EXPECT_TRUE(box->press(*document));
+    EXPECT_TRUE(press(box, *document));
     EXPECT_FALSE(box->checked());
     EXPECT_EQ(box->valueOrNil(), std::nullopt);
 

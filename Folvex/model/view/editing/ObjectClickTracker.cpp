@@ -145,9 +145,12 @@ bool ObjectClickTracker::toggleButton(PageViewContext &context, const RZPDFImpri
 {
     const auto *field = dynamic_cast<const RZPDFAnnotationWidgetButton *>(&button);
     const auto document = context.document();
-    if (!field || !document || !document->permissions().canFillForm() || !field->press(*document))
+    const std::optional<QString> name = button.fieldName();
+    const std::optional<QString> value = field ? field->pressedValue() : std::nullopt;
+    if (!value || !name || !document || !document->permissions().canFillForm())
         return false;
-    for (const auto &widget : document->widgetsNamed(*field->fieldName()))
+    document->setFieldName(*name, *value);
+    for (const auto &widget : document->widgetsNamed(*name))
         if (const auto page = widget->page())
             page->pageChanged();
     document->setDocumentEdited(true);
