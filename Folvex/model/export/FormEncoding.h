@@ -1,10 +1,10 @@
 #pragma once
 
+#include "model/export/FormContents.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
-
-#include "model/export/FormContents.h"
 
 // HTML form data ("application/x-www-form-urlencoded") of a form's contents: names and values
 // percent-encoded from UTF-8 exactly as typed, every character but letters, digits and "-._~"
