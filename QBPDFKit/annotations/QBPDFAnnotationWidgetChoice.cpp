@@ -18,15 +18,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// More options than anyone picks from; the rest of a longer list is left out of the field (the
+// file keeps it) so that lists and drawings stay quick.
+constexpr qsizetype kMostOptions = 10000;
+
+// An option from an entry of "Opt": a string, or a pair of export value and name. A number is
+// taken as its text; a pair missing a half, or anything else, is no option.
 std::optional<QBPDFAnnotationWidgetChoice::Option> optionOf(const QBPDFObjectPtr &entry)
 {
     const QBPDFObjectPtr resolved = entry ? entry->resolvedObject() : nullptr;
-    if (resolved && resolved->objectType() == QBPDFObjectTypeArray) {
+    const QBPDFObjectType type = resolved ? resolved->objectType() : QBPDFObjectTypeNull;
+    if (type == QBPDFObjectTypeArray) {
         const QBPDFArrayList pair = resolved->arrayValue();
-        return QBPDFAnnotationWidgetChoice::Option{qbpdf::fieldText(pair.value(1)), qbpdf::fieldText(pair.value(0))};
+        const QString exportValue = qbpdf::fieldText(pair.value(0));
+        const QString name = qbpdf::fieldText(pair.value(1));
+        if (pair.size() != 2 || exportValue.isNull() || name.isNull())
+            return std::nullopt;
+        return QBPDFAnnotationWidgetChoice::Option{name, exportValue};
     }
-    if (resolved && resolved->objectType() == QBPDFObjectTypeString)
+    if (type == QBPDFObjectTypeString)
         return QBPDFAnnotationWidgetChoice::Option{resolved->stringValue(), QString()};
+    if (type == QBPDFObjectTypeInteger || type == QBPDFObjectTypeReal)
+        return QBPDFAnnotationWidgetChoice::Option{QString::number(resolved->realValue()), QString()};
     return std::nullopt;
 }
 
@@ -77,6 +90,10 @@ void QBPDFAnnotationWidgetChoice::setAnnotDict(const std::shared_ptr<QBPDFObject
     const QBPDFObjectPtr entries = entryFromAncestors(u"Opt"_s);
     QList<Option> options;
     for (const QBPDFObjectPtr &entry : entries ? entries->arrayValue() : QBPDFArrayList()) {
+        if (options.size() == kMostOptions) {
+            qbpdf::logLine(u"Choice widget options past %1 left out"_s.arg(kMostOptions));
+            break;
+        }
         if (const auto option = optionOf(entry))
             options.append(*option);
         else

@@ -10,7 +10,7 @@ class QBPDFAnnotationWidget;
 class QBPDFDocument;
 class QPainter;
 
-// The stand-in for a text, button or choice field: the form operations work through the engine
+// The base of text, button and choice fields: the form operations work through the engine
 // widget it wraps, its appearance redrawn from the new value and the field stored back into
 // the document, so that saving writes the value.
 class FormFieldStandIn : public PageObjectStandIn, public RZPDFFormField
@@ -30,12 +30,13 @@ public:
     static std::shared_ptr<QBPDFDocument> drawnPDF(QSizeF size, const std::function<void(QPainter &)> &draw);
 
 protected:
-    // A text field shows its value (`shown` drawn, `value` stored): the text field class draws it.
-    virtual void showText(const QString & /*value*/, const QString & /*shown*/) { }
+    // Shows `values` in the field: a text field draws `shown` when given (its format script's
+    // text) and stores the first value, a button takes the first as its state, a choice field
+    // chooses them all.
+    virtual void showValues(const QStringList &values, const std::optional<QString> &shown) = 0;
 
 private:
     std::shared_ptr<QBPDFAnnotationWidget> widget() const;
-    // Shows `values` (a button takes the first as its state; a text field draws `shown` when
-    // given), then stores the field.
+    // Shows `values`, then stores the field.
     void takeValues(const QStringList &values, const std::optional<QString> &shown = std::nullopt);
 };

@@ -1,9 +1,12 @@
 #include "model/page/PageObjectStandIn.h"
 
 #include "model/imprints/RZImprintSnapshot.h"
-#include "model/page/FormFieldStandIn.h"
+#include "model/page/RZPDFAnnotationWidgetButton.h"
+#include "model/page/RZPDFAnnotationWidgetChoice.h"
 #include "model/page/RZPDFAnnotationWidgetText.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
@@ -32,8 +35,10 @@ std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(Impri
     const QBPDFWidgetType type = widget ? widget->widgetType() : QBPDFWidgetTypeGeneric;
     if (type == QBPDFWidgetTypeText)
         return std::make_shared<RZPDFAnnotationWidgetText>(kind, std::static_pointer_cast<QBPDFAnnotationWidgetText>(widget), page);
-    if (type == QBPDFWidgetTypeButton || type == QBPDFWidgetTypeChoice)
-        return std::make_shared<FormFieldStandIn>(kind, widget, page);
+    if (const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(widget))
+        return RZPDFAnnotationWidgetButton::imprintWith(kind, button, page);
+    if (const auto choice = std::dynamic_pointer_cast<QBPDFAnnotationWidgetChoice>(widget))
+        return std::make_shared<RZPDFAnnotationWidgetChoice>(kind, choice, page);
     return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(kind, annotation, page));
 }
 

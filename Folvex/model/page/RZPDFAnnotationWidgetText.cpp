@@ -104,6 +104,11 @@ double RZPDFAnnotationWidgetText::fontSizeFor(const QString &text) const
                                         textBox(widget->size()), widget->multiline());
 }
 
+void RZPDFAnnotationWidgetText::showValues(const QStringList &values, const std::optional<QString> &shown)
+{
+    showText(values.value(0), shown.value_or(values.value(0)));
+}
+
 void RZPDFAnnotationWidgetText::showText(const QString &value, const QString &shown)
 {
     const auto widget = textWidget();

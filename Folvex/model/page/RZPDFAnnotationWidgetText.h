@@ -26,9 +26,11 @@ public:
     QColor textColor() const;
 
 protected:
-    void showText(const QString &value, const QString &shown) override;
+    void showValues(const QStringList &values, const std::optional<QString> &shown) override;
 
 private:
+    // Draws `shown`; stores `value` (a password field keeps it out of the file).
+    void showText(const QString &value, const QString &shown);
     std::shared_ptr<QBPDFAnnotationWidgetText> textWidget() const;
 
     // A password field's value, kept out of the file.

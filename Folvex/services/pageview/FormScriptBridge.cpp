@@ -1,6 +1,7 @@
 #include "services/pageview/FormScriptBridge.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/forms/ChoiceValues.h"
 #include "model/forms/RZPDFFormField.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "platform/QBLogging.h"
@@ -29,10 +30,11 @@ std::shared_ptr<QBPDFAction> scriptAction(const std::shared_ptr<QBPDFAnnotation>
     return action && action->actionType() == QBPDFActionTypeJavaScript ? action : nullptr;
 }
 
-// Several chosen items are one value to scripts, joined by commas.
+// A changed value as the other widgets of its name take it: a list box's chosen items joined
+// by "|".
 QString valueText(const QVariant &value)
 {
-    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
+    return value.typeId() == QMetaType::QStringList ? ChoiceValues::join(value.toStringList()) : value.toString();
 }
 
 void postToEventLoop(std::function<void()> work)

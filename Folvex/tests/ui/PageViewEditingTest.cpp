@@ -1094,6 +1094,29 @@ TEST(PageViewEditingForms, AChoiceFieldTakesTheOptionChosenInItsControl)
     EXPECT_EQ(valueOf("typed"), u"Teal"_s);
 }
 
+// A list box of several chosen items shows them chosen and takes each change of its selection,
+// the export values joined in row order.
+TEST(PageViewEditingForms, AMultipleSelectionListTakesEveryChosenItem)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+        {{"/FT /Ch /T (list) /Ff 2097152 /Opt [(Red) [(g) (Green)] (Blue)] /V [(Blue) (g)]"}}));
+    FormView view(document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
+    QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
+    QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport({50, 20}));
+    auto *list = view.display.viewport()->findChild<QListWidget *>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::MultiSelection);
+    EXPECT_FALSE(list->item(0)->isSelected());
+    EXPECT_TRUE(list->item(1)->isSelected());
+    EXPECT_TRUE(list->item(2)->isSelected());
+    list->item(0)->setSelected(true);
+    const auto field = document->widgetsNamed(u"list"_s).value(0);
+    EXPECT_EQ(dynamic_cast<RZPDFFormField &>(*field).valueOrNil(), QVariant(QStringList({u"Red"_s, u"g"_s, u"Blue"_s})));
+    list->item(2)->setSelected(false);
+    EXPECT_EQ(dynamic_cast<RZPDFFormField &>(*field).valueOrNil(), QVariant(QStringList({u"Red"_s, u"g"_s})));
+}
+
 
 // The field editor the window lays over a field and the one folvexdoc types into are the same:
 // keys typed in two runs after a click leave the same value either way.

@@ -1,7 +1,9 @@
 #include "ui/editing/InPlaceEditor.h"
 
+#include "model/forms/ChoiceValues.h"
 #include "model/forms/TextFieldEditing.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFAnnotationWidgetChoice.h"
 #include "model/page/RZPDFAnnotationWidgetText.h"
 #include "model/imprints/text/TextEditSession.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -126,7 +128,9 @@ void InPlaceEditor::openChoice()
         m_editing.setFieldText(choice->exportValueForIndex(index));
         m_editing.commitField();
     };
-    if (choice && !choice->combo()) {
+    if (choice && choice->multiSelect() && !choice->combo()) {
+        m_editor = multipleChoiceList(names, *choice);
+    } else if (choice && !choice->combo()) {
         auto *list = new QListWidget(m_display.viewport());
         list->addItems(names);
         list->setCurrentRow(current);
@@ -153,6 +157,28 @@ void InPlaceEditor::openChoice()
         m_editor = box;
     }
     m_editor->installEventFilter(this);
+}
+
+QListWidget *InPlaceEditor::multipleChoiceList(const QStringList &names, const QBPDFAnnotationWidgetChoice &choice)
+{
+    auto *list = new QListWidget(m_display.viewport());
+    list->addItems(names);
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    for (const QString &value : ChoiceValues::split(m_editing.fieldText(), true))
+        if (QListWidgetItem *item = list->item(int(choice.exportIndexForValue(value))))
+            item->setSelected(true);
+    // The chosen rows' export values are the field's at once, joined in row order.
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {
+        const auto field = std::dynamic_pointer_cast<RZPDFAnnotationWidgetChoice>(m_editing.imprint());
+        if (!field)
+            return;
+        QList<qsizetype> rows;
+        for (const QModelIndex &index : list->selectionModel()->selectedRows())
+            rows.append(index.row());
+        m_editing.setFieldText(field->valueOfRows(rows));
+        m_editing.commitField();
+    });
+    return list;
 }
 
 bool InPlaceEditor::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,8 @@
 
 class QWidget;
 class QLineEdit;
+class QListWidget;
+class QBPDFAnnotationWidgetChoice;
 class RZPDFDocDisplay;
 class RZPDFImprint;
 
@@ -48,6 +50,8 @@ private:
     void showFieldFont(QLineEdit &line);
     // A list box's list, or a combo box's drop-down (typing into it when the field allows).
     void openChoice();
+    // A list of several chosen items: every change of the selection is the field's value.
+    QListWidget *multipleChoiceList(const QStringList &names, const QBPDFAnnotationWidgetChoice &choice);
     // Places the editor over the object as the view now shows it.
     void place();
     // Page space of the edited page to viewport pixels.

@@ -5,6 +5,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/imprints/text/TextEditSession.h"
+#include "model/page/RZPDFAnnotationWidgetChoice.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/FieldEvents.h"
 #include "model/forms/TextFieldEditing.h"
@@ -46,7 +47,9 @@ bool InPlaceEditing::open(const std::shared_ptr<RZPDFImprint> &imprint, qsizetyp
         m_session->click(pagePoint, std::clamp(clickCount, 1, 3));
     } else {
         const auto value = dynamic_cast<RZPDFFormField &>(*imprint).valueOrNil();
-        m_fieldText = value ? value->toString() : QString();
+        // A list box's several chosen items travel as one text.
+        const auto choice = std::dynamic_pointer_cast<RZPDFAnnotationWidgetChoice>(imprint);
+        m_fieldText = choice ? choice->valueString() : value ? value->toString() : QString();
         m_fieldTextSelected = true;
     }
     return true;

@@ -2,13 +2,13 @@
 
 #include "model/annotations/RZPDFAnnotation.h"
 #include "model/document/RZPDFDocument.h"
-#include "model/forms/RZPDFFormField.h"
 #include "model/imprints/RZCollector.h"
 #include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/links/LinkFollower.h"
 #include "model/links/LinkOpener.h"
+#include "model/page/RZPDFAnnotationWidgetButton.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/FieldEvents.h"
 #include "model/view/editing/PageObjectEdits.h"
@@ -16,7 +16,6 @@
 #include "model/view/editing/PointerEvent.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
-#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
@@ -144,15 +143,13 @@ bool ObjectClickTracker::activateButton(PageViewContext &context, const std::sha
 
 bool ObjectClickTracker::toggleButton(PageViewContext &context, const RZPDFImprint &button)
 {
-    const auto engine = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(button.pdfImprint());
-    const auto *field = dynamic_cast<const RZPDFFormField *>(&button);
-    const std::optional<QString> name = button.fieldName();
+    const auto *field = dynamic_cast<const RZPDFAnnotationWidgetButton *>(&button);
     const auto document = context.document();
-    if (!engine || !field || !name || !document || engine->buttonType() == QBPDFButtonTypePush
-        || engine->exportValue().isEmpty() || !document->permissions().canFillForm())
+    const std::optional<QString> name = button.fieldName();
+    const std::optional<QString> value = field ? field->pressedValue() : std::nullopt;
+    if (!value || !name || !document || !document->permissions().canFillForm())
         return false;
-    const bool checked = field->valueOrNil() == QVariant(engine->exportValue());
-    document->setFieldName(*name, checked ? u"Off"_s : engine->exportValue());
+    document->setFieldName(*name, *value);
     for (const auto &widget : document->widgetsNamed(*name))
         if (const auto page = widget->page())
             page->pageChanged();

@@ -32,9 +32,9 @@ public:
     // The form field with the keyboard focus.
     std::shared_ptr<RZPDFImprint> focus() const { return m_focus.lock(); }
     void clearFocus(PageViewContext &context);
-    // A check box or radio button turns to its other state, every widget of its name following
-    // it (the others of a radio group turn off); the document is marked edited. False for other
-    // objects, push buttons and a form that may not be filled in.
+    // A check box turns to its other state, a radio button on, every widget of its name following
+    // it (the others of a radio group turn off); the document is marked edited. False when nothing
+    // changed: other objects, push buttons, a checked radio button, a form that may not be filled in.
     static bool toggleButton(PageViewContext &context, const RZPDFImprint &button);
     // A click on a button: a check box or radio button toggles, then the button's activation
     // action runs. False when neither happened.

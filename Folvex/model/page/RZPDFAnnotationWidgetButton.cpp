@@ -1,0 +1,87 @@
+#include "model/page/RZPDFAnnotationWidgetButton.h"
+
+#include "model/page/RZPDFAnnotationWidgetButtonCheckbox.h"
+#include "model/page/RZPDFAnnotationWidgetButtonRadio.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kOff = u"Off"_s;
+
+// The decoded text of a name value; empty for anything else.
+QString nameText(const QBPDFObjectPtr &value)
+{
+    const auto name = std::dynamic_pointer_cast<QBPDFObjectName>(value);
+    return name ? name->decodedStringValue() : QString();
+}
+
+} // namespace
+
+RZPDFAnnotationWidgetButton::RZPDFAnnotationWidgetButton(ImprintKind kind,
+                                                         const std::shared_ptr<QBPDFAnnotationWidgetButton> &widget,
+                                                         const std::shared_ptr<RZImprintPageLink> &page)
+    : FormFieldStandIn(kind, widget, page)
+{
+}
+
+std::shared_ptr<RZPDFAnnotationWidgetButton> RZPDFAnnotationWidgetButton::imprintWith(
+    ImprintKind kind, const std::shared_ptr<QBPDFAnnotationWidgetButton> &widget,
+    const std::shared_ptr<RZImprintPageLink> &page)
+{
+    switch (widget->buttonType()) {
+    case QBPDFButtonTypeCheckbox:
+        return std::make_shared<RZPDFAnnotationWidgetButtonCheckbox>(kind, widget, page);
+    case QBPDFButtonTypeRadio:
+        return std::make_shared<RZPDFAnnotationWidgetButtonRadio>(kind, widget, page);
+    default:
+        return std::make_shared<RZPDFAnnotationWidgetButton>(kind, widget, page);
+    }
+}
+
+std::shared_ptr<QBPDFAnnotationWidgetButton> RZPDFAnnotationWidgetButton::button() const
+{
+    return std::static_pointer_cast<QBPDFAnnotationWidgetButton>(pdfImprint());
+}
+
+std::optional<QVariant> RZPDFAnnotationWidgetButton::valueOrNil() const
+{
+    const QString value = button()->valueTexts().value(0);
+    if (value.isEmpty() || value == kOff)
+        return std::nullopt;
+    return QVariant(value);
+}
+
+bool RZPDFAnnotationWidgetButton::required() const
+{
+    return !button()->isSubmitButton() && FormFieldStandIn::required();
+}
+
+bool RZPDFAnnotationWidgetButton::checked() const
+{
+    const QString exportValue = button()->exportValue();
+    return !exportValue.isEmpty() && button()->valueTexts().value(0) == exportValue;
+}
+
+bool RZPDFAnnotationWidgetButton::checkByDefault() const
+{
+    const QString exportValue = button()->exportValue();
+    return !exportValue.isEmpty() && nameText(button()->defaultValue()) == exportValue;
+}
+
+std::optional<QString> RZPDFAnnotationWidgetButton::pressedValue() const
+{
+    const auto engine = button();
+    if (engine->buttonType() == QBPDFButtonTypePush || engine->exportValue().isEmpty()
+        || (checked() && engine->buttonType() == QBPDFButtonTypeRadio))
+        return std::nullopt;
+    return checked() ? kOff : engine->exportValue();
+}
+
+void RZPDFAnnotationWidgetButton::showValues(const QStringList &values, const std::optional<QString> & /*shown*/)
+{
+    button()->selectState(values.value(0, kOff));
+}

@@ -1,0 +1,281 @@
+// Button and choice fields: their values in the model, in the saved file and through folvexdoc.
+#include "ModelFixtures.h"
+#include "ToolProcess.h"
+#include "support/PdfBuilder.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/forms/ChoiceValues.h"
+#include "model/page/RZPDFAnnotationWidgetChoice.h"
+#include "model/page/RZPDFAnnotationWidgetButtonCheckbox.h"
+#include "model/page/RZPDFAnnotationWidgetButtonRadio.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A page with a radio group R of three widgets (export values A, B, C) under one parent field.
+QByteArray radioGroup()
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(99, "<< /FT /Btn /Ff 49152 /T (R) /V /Off /Kids [100 0 R 101 0 R 102 0 R] >>");
+    QByteArray annots;
+    int x = 10;
+    for (const char *state : {"A", "B", "C"}) {
+        const quint32 number = pdf.add("<< /Type /Annot /Subtype /Widget /Parent 99 0 R /AS /Off /Rect ["
+                                       + QByteArray::number(x) + " 10 " + QByteArray::number(x + 20) + " 30] /AP << /N << /"
+                                       + state + " 200 0 R /Off 200 0 R >> >> /P 4 0 R >>");
+        annots += QByteArray::number(number) + " 0 R ";
+        x += 30;
+    }
+    pdf.setStream(200, "", "0 g 0 0 5 5 re f");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [" + annots + "] >>");
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [99 0 R] >> >>");
+    return pdf.build();
+}
+
+QByteArray checkBox(const QByteArray &entries)
+{
+    return "/FT /Btn /T (box) /AS /Off /AP << /N << /Yes 200 0 R /Off 200 0 R >> >> " + entries;
+}
+
+std::shared_ptr<RZPDFAnnotationWidgetButton> buttonOf(const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    return std::dynamic_pointer_cast<RZPDFAnnotationWidgetButton>(imprint);
+}
+
+QList<bool> checkedFlags(const RZPDFDocument &document, const QString &name)
+{
+    QList<bool> flags;
+    for (const auto &widget : document.widgetsNamed(name))
+        flags.append(buttonOf(widget)->checked());
+    return flags;
+}
+
+QString appearanceState(const std::shared_ptr<RZPDFImprint> &widget)
+{
+    const auto name = std::dynamic_pointer_cast<QBPDFObjectName>(buttonOf(widget)->button()->annotDict()->object(u"AS"_s));
+    return name ? name->stringValue() : QString();
+}
+
+// What a click or the space key does: the pressed value, set by name on every widget.
+bool press(const std::shared_ptr<RZPDFAnnotationWidgetButton> &button, RZPDFDocument &document)
+{
+    const std::optional<QString> value = button->pressedValue();
+    if (value)
+        document.setFieldName(*button->fieldName(), *value);
+    return value.has_value();
+}
+
+std::shared_ptr<RZPDFDocument> reread(RZPDFDocument &document)
+{
+    return ModelFixtures::opened(document.pdfDocument()->dataRepresentationForUpdatedDocument());
+}
+
+std::shared_ptr<RZPDFAnnotationWidgetChoice> choiceOf(const RZPDFDocument &document, const QString &name)
+{
+    return std::dynamic_pointer_cast<RZPDFAnnotationWidgetChoice>(document.widgetsNamed(name).first());
+}
+
+QStringList lines(const ToolRun &run)
+{
+    return run.out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+class FormButtonsTool : public FolderTest
+{
+};
+
+} // namespace
+
+TEST(ButtonFields, EachButtonKindHasItsClass)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+        {{checkBox(""), "/FT /Btn /T (push) /Ff 65536", "/FT /Btn /T (radio) /Ff 49152 /AP << /N << /On 200 0 R >> >>"}}));
+    EXPECT_NE(std::dynamic_pointer_cast<RZPDFAnnotationWidgetButtonCheckbox>(document->widgetsNamed(u"box"_s).first()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<RZPDFAnnotationWidgetButtonRadio>(document->widgetsNamed(u"radio"_s).first()), nullptr);
+    const auto push = buttonOf(document->widgetsNamed(u"push"_s).first());
+    ASSERT_NE(push, nullptr);
+    EXPECT_FALSE(press(push, *document));
+}
+
+TEST(ButtonFields, PressingARadioButtonChoosesItInTheGroupAndTheSavedFile)
+{
+    const auto document = ModelFixtures::opened(radioGroup());
+    const auto widgets = document->widgetsNamed(u"R"_s);
+    ASSERT_EQ(widgets.size(), 3);
+    EXPECT_EQ(checkedFlags(*document, u"R"_s), QList<bool>({false, false, false}));
+
+    EXPECT_TRUE(press(buttonOf(widgets.at(1)), *document));
+    EXPECT_EQ(checkedFlags(*document, u"R"_s), QList<bool>({false, true, false}));
+    // A checked radio button stays on.
+    EXPECT_FALSE(press(buttonOf(widgets.at(1)), *document));
+    EXPECT_EQ(checkedFlags(*document, u"R"_s), QList<bool>({false, true, false}));
+
+    const auto saved = reread(*document);
+    const auto savedWidgets = saved->widgetsNamed(u"R"_s);
+    EXPECT_EQ(checkedFlags(*saved, u"R"_s), QList<bool>({false, true, false}));
+    const auto parentValue = std::dynamic_pointer_cast<QBPDFObjectName>(
+        buttonOf(savedWidgets.at(1))->button()->parentDictionary()->object(u"V"_s));
+    ASSERT_NE(parentValue, nullptr);
+    EXPECT_EQ(parentValue->stringValue(), u"B"_s);
+    EXPECT_EQ(appearanceState(savedWidgets.at(0)), u"Off"_s);
+    EXPECT_EQ(appearanceState(savedWidgets.at(1)), u"B"_s);
+    EXPECT_EQ(appearanceState(savedWidgets.at(2)), u"Off"_s);
+
+    EXPECT_TRUE(press(buttonOf(widgets.at(2)), *document));
+    EXPECT_EQ(checkedFlags(*document, u"R"_s), QList<bool>({false, false, true}));
+    EXPECT_EQ(buttonOf(widgets.at(0))->valueOrNil(), QVariant(u"C"_s));
+}
+
+TEST(ButtonFields, ACheckBoxPressedTwiceIsOffAgain)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields({{checkBox("")}}));
+    const auto box = buttonOf(document->widgetsNamed(u"box"_s).first());
+    EXPECT_TRUE(press(box, *document));
+    EXPECT_TRUE(box->checked());
+    EXPECT_EQ(box->valueOrNil(), QVariant(u"Yes"_s));
+    EXPECT_EQ(appearanceState(box), u"Yes"_s);
+    EXPECT_TRUE(press(box, *document));
+    EXPECT_FALSE(box->checked());
+    EXPECT_EQ(box->valueOrNil(), std::nullopt);
+
+    const auto saved = buttonOf(reread(*document)->widgetsNamed(u"box"_s).first());
+    EXPECT_EQ(saved->button()->valueTexts(), QStringList({u"Off"_s}));
+    EXPECT_EQ(appearanceState(saved), u"Off"_s);
+}
+
+TEST(ButtonFields, ValuesByNameDefaultsAndReset)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray entries;
+        QString setTo;
+        bool checkedAfterSet;
+        bool checkByDefault;
+    };
+    const std::vector<Case> cases{
+        {"its export value checks it", "", u"Yes"_s, true, false},
+        {"another value leaves it off", "/V /Yes", u"Maybe"_s, false, false},
+        {"a name never leaves it on", "/V /Yes /DV /Yes", u"Off"_s, false, true},
+        {"the default on", "/DV /Yes", u"Yes"_s, true, true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields({{checkBox(test.entries)}}));
+        const auto box = buttonOf(document->widgetsNamed(u"box"_s).first());
+        EXPECT_EQ(box->checkByDefault(), test.checkByDefault);
+        document->setFieldName(u"box"_s, test.setTo);
+        EXPECT_EQ(box->checked(), test.checkedAfterSet);
+        document->resetForm();
+        EXPECT_EQ(box->checked(), test.checkByDefault);
+    }
+}
+
+TEST_F(FormButtonsTool, PressChoosesARadioButtonAndKeepsItOn)
+{
+    const QString pdf = file(u"radio.pdf"_s, radioGroup());
+    const QString out = path(u"pressed.pdf"_s);
+    const ToolRun run = folvexdoc({u"press"_s, pdf, u"-o"_s, out, u"--field"_s, u"R"_s, u"--widget"_s, u"2"_s});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(lines(run), QStringList({u"checked 1 no"_s, u"checked 2 yes"_s, u"checked 3 no"_s, u"value B"_s}));
+    if (have(u"qpdf"_s))
+        EXPECT_TRUE(qpdfFindsNoErrors(out));
+    const ToolRun again = folvexdoc({u"press"_s, out, u"--field"_s, u"R"_s, u"--widget"_s, u"2"_s, u"--key"_s});
+    EXPECT_EQ(lines(again), lines(run));
+    EXPECT_NE(folvexdoc({u"press"_s, pdf, u"--field"_s, u"R"_s, u"--widget"_s, u"4"_s}).status, 0);
+    EXPECT_NE(folvexdoc({u"press"_s, pdf, u"--field"_s, u"nothing"_s}).status, 0);
+}
+
+namespace {
+
+QByteArray choiceFields(const QByteArray &listOptions)
+{
+    return ModelFixtures::pagesWithFields(
+        {{"/FT /Ch /T (list) /Ff 2097152 /Opt [" + listOptions + "]",
+          "/FT /Ch /T (combo) /Ff 131072 /Opt [[() (Named)] [(x) (Ex)]] /V (elsewhere)"}});
+}
+
+} // namespace
+
+TEST(ChoiceFields, ValuesAreJoinedAndSplitAtBars)
+{
+    EXPECT_EQ(ChoiceValues::join({u"a"_s, u"b"_s}), u"a|b"_s);
+    EXPECT_EQ(ChoiceValues::split(u"a|b"_s, true), QStringList({u"a"_s, u"b"_s}));
+    EXPECT_EQ(ChoiceValues::split(QString(), true), QStringList());
+    EXPECT_EQ(ChoiceValues::split(u"a|b"_s, false), QStringList({u"a|b"_s}));
+}
+
+TEST(ChoiceFields, AListBoxStoresSeveralValuesAsAnArrayAndOneAsAString)
+{
+    const auto document = ModelFixtures::opened(choiceFields("(a) (b) [(c) (Cee)]"));
+    const auto list = choiceOf(*document, u"list"_s);
+    document->setFieldName(u"list"_s, list->valueOfRows({1, 0, 7}));
+    EXPECT_EQ(list->valueString(), u"a|b"_s);
+    EXPECT_EQ(list->valueOrNil(), QVariant(QStringList({u"a"_s, u"b"_s})));
+
+    const auto saved = choiceOf(*ModelFixtures::opened(document->pdfDocument()->dataRepresentationForUpdatedDocument()),
+                                u"list"_s);
+    ASSERT_NE(saved->choice()->value(), nullptr);
+    EXPECT_EQ(saved->choice()->value()->objectType(), QBPDFObjectTypeArray);
+    EXPECT_EQ(saved->valueString(), u"a|b"_s);
+
+    document->setFieldName(u"list"_s, u"c"_s);
+    EXPECT_EQ(list->valueOrNil(), QVariant(u"c"_s));
+    EXPECT_EQ(list->shownTexts(), QStringList({u"Cee"_s}));
+    // A value that is no option's leaves the list without a selection.
+    document->setFieldName(u"list"_s, u"zzz"_s);
+    EXPECT_EQ(list->shownTexts(), QStringList());
+}
+
+TEST(ChoiceFields, AComboBoxAnswersAnOptionsNameForAnEmptyExportValueAndShowsOtherTextsAsTyped)
+{
+    const auto document = ModelFixtures::opened(choiceFields("(a)"));
+    const auto combo = choiceOf(*document, u"combo"_s);
+    EXPECT_EQ(combo->shownTexts(), QStringList({u"elsewhere"_s}));
+    EXPECT_EQ(combo->valueOfRows({0}), u"Named"_s);
+    document->setFieldName(u"combo"_s, u"x"_s);
+    EXPECT_EQ(combo->shownTexts(), QStringList({u"Ex"_s}));
+}
+
+TEST(ChoiceFields, BadOptionsAreShownAsTextSkippedOrCapped)
+{
+    const auto odd = ModelFixtures::opened(choiceFields("(a) 5 [(half)] << /K 1 >> [(e) (E)] /N"));
+    const auto list = choiceOf(*odd, u"list"_s)->choice();
+    QStringList names;
+    for (const auto &option : list->options())
+        names.append(option.name);
+    EXPECT_EQ(names, QStringList({u"a"_s, u"5"_s, u"E"_s}));
+
+    QByteArray many;
+    for (int index = 0; index < 100000; ++index)
+        many += "(o" + QByteArray::number(index) + ") ";
+    const auto document = ModelFixtures::opened(choiceFields(many));
+    EXPECT_EQ(choiceOf(*document, u"list"_s)->choice()->numberOfItems(), 10000);
+    document->setFieldName(u"list"_s, u"o9999"_s);
+    // The file keeps every option.
+    const QByteArray saved = document->pdfDocument()->dataRepresentationForUpdatedDocument();
+    EXPECT_TRUE(saved.contains("(o99999)"));
+}
+
+TEST_F(FormButtonsTool, ChooseSelectsRowsOfAListAndTypesIntoACombo)
+{
+    const QString pdf = file(u"choices.pdf"_s, choiceFields("(a) (b) (c)"));
+    const QString out = path(u"chosen.pdf"_s);
+    const ToolRun run = folvexdoc({u"choose"_s, pdf, u"-o"_s, out, u"--field"_s, u"list"_s, u"--select"_s, u"0,1"_s});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(lines(run), QStringList({u"value a|b"_s, u"shown a, b"_s}));
+    if (have(u"qpdf"_s))
+        EXPECT_TRUE(qpdfFindsNoErrors(out));
+    const ToolRun typed = folvexdoc({u"choose"_s, out, u"--field"_s, u"combo"_s, u"--type"_s, u"own text"_s});
+    EXPECT_EQ(lines(typed), QStringList({u"value own text"_s, u"shown own text"_s}));
+    EXPECT_NE(folvexdoc({u"choose"_s, pdf, u"--field"_s, u"list"_s}).status, 0);
+}
