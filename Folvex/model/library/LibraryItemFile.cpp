@@ -133,7 +133,14 @@ QImage LibraryItemFile::thumbnail(const QString &path, int height)
     QFile file(path);
     if (height <= 0 || !file.open(QIODevice::ReadOnly))
         return {};
-    const auto document = QBPDFDocument::initWithData(file.readAll());
+    return thumbnailOfData(file.readAll(), height);
+}
+
+QImage LibraryItemFile::thumbnailOfData(const QByteArray &data, int height)
+{
+    if (height <= 0)
+        return {};
+    const auto document = QBPDFDocument::initWithData(data);
     const auto page = document && !document->isLocked() && document->pageCount() > 0 ? document->pageAtIndex(0) : nullptr;
     const auto imager = page ? RZPDFImager::imagerForDocument(document) : nullptr;
     const QSizeF size = page ? page->visibleArea().size() : QSizeF();

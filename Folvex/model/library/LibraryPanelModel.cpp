@@ -95,6 +95,13 @@ QImage LibraryPanelModel::picture(int category, qsizetype row, int column, int f
     return icons.at(index);
 }
 
+bool LibraryPanelModel::hasCell(int category, qsizetype row, int column, int family) const
+{
+    if (row < 0 || row >= rowCount(category, family))
+        return false;
+    return category == items || category == stamps || strokeCell(category, row, column);
+}
+
 QString LibraryPanelModel::toolTip(int category, qsizetype row) const
 {
     return category == marks && row >= 0 && row < m_marks.rowToolTips.size() ? m_marks.rowToolTips.at(row) : QString();
@@ -109,8 +116,9 @@ QString LibraryPanelModel::kindName(int category)
 std::optional<QString> LibraryPanelModel::insert(ObjectEditCommands &commands, int category, qsizetype row, int column,
                                                  int family, const QString &author)
 {
-    if (row < 0 || row >= rowCount(category, family))
-        return tr("There is no such item in the library.");
+    if (!hasCell(category, row, column, family))
+        return rowCount(category, family) > row && row >= 0 ? tr("This cell is empty.")
+                                                            : tr("There is no such item in the library.");
     switch (category) {
     case items:
         return commands.placeLibraryItem(m_library.itemPathAtIndex(row));
@@ -119,11 +127,8 @@ std::optional<QString> LibraryPanelModel::insert(ObjectEditCommands &commands, i
     default:
         break;
     }
-    const auto cell = strokeCell(category, row, column);
-    if (!cell)
-        return tr("This cell is empty.");
     // The page gets its own copy: the panel's object stays as it is.
-    return commands.placeImprints({cell->copy()});
+    return commands.placeImprints({strokeCell(category, row, column)->copy()});
 }
 
 bool LibraryPanelModel::removable(int category, int family)

@@ -45,6 +45,8 @@ public:
     qsizetype rowCount(int category, int family) const;
     // The cell's picture; null past the end or for an empty proofreader cell.
     QImage picture(int category, qsizetype row, int column, int family, double pixelRatio);
+    // Whether there is something at the cell: not past the end, not an empty proofreader cell.
+    bool hasCell(int category, qsizetype row, int column, int family) const;
     // The proofreader row's mark name; empty elsewhere.
     QString toolTip(int category, qsizetype row) const;
 

@@ -1,11 +1,14 @@
 #include "ui/library/LibraryTableModel.h"
 
+#include "model/library/LibraryDragCodec.h"
 #include "model/library/LibraryPanelModel.h"
+
+#include <QMimeData>
 
 #include <QPixmap>
 
-LibraryTableModel::LibraryTableModel(LibraryPanelModel &panel, QObject *parent)
-    : QAbstractTableModel(parent), m_panel(panel)
+LibraryTableModel::LibraryTableModel(LibraryPanelModel &panel, QByteArray token, QObject *parent)
+    : QAbstractTableModel(parent), m_panel(panel), m_token(std::move(token))
 {
 }
 
@@ -43,4 +46,26 @@ QVariant LibraryTableModel::data(const QModelIndex &index, int role) const
         return {};
     image.setDevicePixelRatio(m_pixelRatio);
     return QPixmap::fromImage(image);
+}
+
+Qt::ItemFlags LibraryTableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    // An empty proofreader cell has nothing to drag.
+    if (index.isValid() && m_panel.hasCell(m_category, index.row(), index.column(), m_family))
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+QStringList LibraryTableModel::mimeTypes() const
+{
+    return {LibraryDragCodec::typeFor(m_category), LibraryDragCodec::markerType};
+}
+
+QMimeData *LibraryTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty() || !indexes.first().isValid())
+        return nullptr;
+    const QModelIndex &cell = indexes.first();
+    return LibraryDragCodec::mimeData({m_token, m_category, cell.row(), cell.column(), m_family}).release();
 }
