@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QCoreApplication>
+#include <QThread>
 #include <QPainter>
 #include <QPdfWriter>
 #include <cmath>
@@ -146,7 +148,13 @@ QImage LibraryItemFile::thumbnailOfData(const QByteArray &data, int height)
     const QSizeF size = page ? page->visibleArea().size() : QSizeF();
     if (!imager || size.width() <= 0 || size.height() <= 0)
         return {};
-    const QImage image = imager->uprightImage(*page, height / size.height());
+    // A stamp is an annotation, which the renderer leaves out: pages with objects get them
+    // drawn on top where they may be drawn on this thread.
+    const auto objects = RZPDFPage::pageWith(page, nullptr);
+    const bool withObjects = objects && objects->hasImprints()
+                             && (QThread::currentThread() == QCoreApplication::instance()->thread() || PageDrawing::canDrawThumbnailInBackground(*objects));
+    const QImage image = withObjects ? PageDrawing::renderThumbnail(*objects, height * size.width() / size.height(), imager.get())
+                                     : imager->uprightImage(*page, height / size.height());
     if (image.isNull())
         return {};
     const int width = int(std::floor(std::max<double>(height, height * size.width() / size.height()) + 0.5));

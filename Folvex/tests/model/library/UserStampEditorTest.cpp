@@ -10,6 +10,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The stamp is an annotation: a picture of its page alone would be blank paper.
+bool hasInk(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                return true;
+    return false;
+}
+
+} // namespace
+
 TEST(UserStampEditor, LooksAndColoursMapBothWaysAndOutsidersReadAsTwo)
 {
     const std::pair<int, int> types[] = {{0, 35}, {1, 36}, {2, 37}, {3, 37}, {-1, 37}};
@@ -46,6 +60,7 @@ TEST(UserStampEditor, PreviewFollowsTheLabelAndIsWholePixelsHigh)
     const QImage wide = editor.preview(1.5);
     EXPECT_EQ(wide.height(), 48);
     EXPECT_GT(wide.width(), wide.height());
+    EXPECT_TRUE(hasInk(wide));
     editor.setLabel({});
     EXPECT_TRUE(editor.preview(1).isNull());
 }
@@ -62,6 +77,7 @@ TEST(UserStampEditor, StoresTheStampFirstAmongTheUsersWithItsLookAndColour)
     ASSERT_TRUE(editor.store(stamps, &error)) << error.toStdString();
     ASSERT_EQ(stamps.countForStampFamily(StampStore::kUserFamily), 1);
     EXPECT_TRUE(QFile::exists(stamps.itemPathAtIndex(0, StampStore::kUserFamily)));
+    EXPECT_TRUE(hasInk(stamps.thumbnailAtIndex(0, StampStore::kUserFamily, 1)));
     QFile list(dir.filePath(u"stamps/"_s + StampStore::listName));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QByteArray text = list.readAll();
