@@ -1,6 +1,7 @@
 #include "model/library/LibraryPanelModel.h"
 
 #include "model/commands/ObjectEditCommands.h"
+#include "model/commands/ObjectPlacement.h"
 #include "model/imprints/RZPDFStrokeImprint.h"
 #include "model/library/LibraryStore.h"
 #include "model/library/StampStore.h"
@@ -129,6 +130,18 @@ std::optional<QString> LibraryPanelModel::insert(ObjectEditCommands &commands, i
     }
     // The page gets its own copy: the panel's object stays as it is.
     return commands.placeImprints({strokeCell(category, row, column)->copy()});
+}
+
+QList<std::shared_ptr<RZPDFImprint>> LibraryPanelModel::cellObjects(int category, qsizetype row, int column,
+                                                                 int family) const
+{
+    if (!hasCell(category, row, column, family) || category == stamps)
+        return {};
+    if (category == items) {
+        QString error;
+        return ObjectPlacement::itemsOfOnePagePDF(m_library.itemPathAtIndex(row), &error).value_or(ObjectPlacement::Items());
+    }
+    return {strokeCell(category, row, column)->copy()};
 }
 
 bool LibraryPanelModel::removable(int category, int family)

@@ -54,6 +54,9 @@ public:
     // the message why nothing was (an index past the end, an empty cell, a closed document).
     std::optional<QString> insert(ObjectEditCommands &commands, int category, qsizetype row, int column, int family,
                                   const QString &author);
+    // Copies of the objects of a library item, shape or mark cell, as placing it would add
+    // them (not moved or fitted); none for stamps, empty cells and indexes past the end.
+    QList<std::shared_ptr<RZPDFImprint>> cellObjects(int category, qsizetype row, int column, int family) const;
     // What insert() would place in the shapes and marks categories: "shape", "item", "mark"
     // or "stamp" by category.
     static QString kindName(int category);

@@ -137,6 +137,12 @@ LibraryPanel *LibraryPanel::panelForToken(const QByteArray &token)
     return registry().value(token);
 }
 
+QList<std::shared_ptr<RZPDFImprint>> LibraryPanel::cellObjects(int category, qsizetype row, int column, int family)
+{
+    setUp();
+    return m_model->cellObjects(category, row, column, family);
+}
+
 std::optional<QString> LibraryPanel::placeDragged(ObjectEditCommands &commands, int category, qsizetype row,
                                                   int column, int family)
 {

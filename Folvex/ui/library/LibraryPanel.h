@@ -50,6 +50,8 @@ public:
     // The panel whose cells carry `token` when dragged; none when it is gone or never was.
     static LibraryPanel *panelForToken(const QByteArray &token);
     QByteArray token() const { return m_token; }
+    // Copies of a dragged cell's objects, as LibraryPanelModel::cellObjects gives them.
+    QList<std::shared_ptr<RZPDFImprint>> cellObjects(int category, qsizetype row, int column, int family);
     // Places a dragged cell with `commands`, as one step: none when placed, else why not.
     std::optional<QString> placeDragged(ObjectEditCommands &commands, int category, qsizetype row, int column,
                                         int family);
