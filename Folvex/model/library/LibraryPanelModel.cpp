@@ -156,6 +156,18 @@ bool LibraryPanelModel::remove(int category, qsizetype row, int family)
     return category == items ? m_library.removeImprintsAtIndex(row) : m_stamps.removeStampAtIndex(row);
 }
 
+bool LibraryPanelModel::move(int category, qsizetype from, qsizetype to, int family)
+{
+    const qsizetype rows = rowCount(category, family);
+    if (!removable(category, family) || from == to || from < 0 || to < 0 || from >= rows || to >= rows)
+        return false;
+    if (category == items)
+        m_library.moveImprints(from, to);
+    else
+        m_stamps.moveStamp(from, to);
+    return true;
+}
+
 bool LibraryPanelModel::addSelection(const QList<std::shared_ptr<RZPDFImprint>> &selection, QString *error)
 {
     if (selection.isEmpty() || !selection.last()) {

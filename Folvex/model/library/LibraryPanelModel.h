@@ -64,6 +64,9 @@ public:
     // Whether the row may be removed: the user's items and the user's own stamps only.
     static bool removable(int category, int family);
     bool remove(int category, qsizetype row, int family);
+    // Moves one of the user's items or own stamps from row `from` to `to`; false (nothing
+    // moved) for any other row or an index past the end.
+    bool move(int category, qsizetype from, qsizetype to, int family);
     // The selection as one new item, when it holds page objects; none with `error` otherwise.
     bool addSelection(const QList<std::shared_ptr<RZPDFImprint>> &selection, QString *error);
 

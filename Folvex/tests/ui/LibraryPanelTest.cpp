@@ -160,3 +160,36 @@ TEST(LibraryPanel, TheStampEditorStoresItsStampOnlyOnOk)
     ASSERT_TRUE(placed);
     stamps.removeStampAtIndex(0);
 }
+
+TEST(LibraryPanel, OwnStampsMoveWithinTheTableAndNothingElseDoes)
+{
+    LibraryPanel panel;
+    panel.setIsVisible(true);
+    panel.setCategory(LibraryPanelModel::stamps);
+    StampStore &stamps = panel.model().stampStore();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stamps.countForStampFamily(1) > 0; }, 60000));
+    QString error;
+    ASSERT_TRUE(stamps.addStamp(u"Second"_s, u"UserDefinedAsDynamic"_s, u"Red"_s, &error));
+    ASSERT_TRUE(stamps.addStamp(u"First"_s, u"UserDefinedAsDynamic"_s, u"Blue"_s, &error));
+    const QString first = stamps.itemPathAtIndex(0, StampStore::kUserFamily);
+    QAbstractItemModel &cells = *panel.table().model();
+    const auto own = [&](int family, int row) {
+        return LibraryDragCodec::mimeData({panel.token(), LibraryPanelModel::stamps, row, 0, family});
+    };
+
+    // The built-in families are shown: their rows stay.
+    const auto builtIn = own(LibraryPanelModel::kStandardBusinessFamily, 0);
+    EXPECT_FALSE(cells.canDropMimeData(builtIn.get(), Qt::MoveAction, -1, -1, cells.index(1, 0)));
+
+    auto *family = panel.findChild<QComboBox *>();
+    family->setCurrentIndex(family->findData(StampStore::kUserFamily));
+    ASSERT_GE(cells.rowCount(), 2);
+    const auto foreign = LibraryDragCodec::mimeData({"elsewhere", LibraryPanelModel::stamps, 0, 0, StampStore::kUserFamily});
+    EXPECT_FALSE(cells.canDropMimeData(foreign.get(), Qt::MoveAction, -1, -1, cells.index(1, 0)));
+    const auto mine = own(StampStore::kUserFamily, 0);
+    EXPECT_FALSE(cells.canDropMimeData(mine.get(), Qt::CopyAction, -1, -1, cells.index(0, 0)));
+    ASSERT_TRUE(cells.dropMimeData(mine.get(), Qt::CopyAction, -1, -1, cells.index(1, 0)));
+    EXPECT_EQ(stamps.itemPathAtIndex(1, StampStore::kUserFamily), first);
+    stamps.removeStampAtIndex(1);
+    stamps.removeStampAtIndex(0);
+}

@@ -2,12 +2,14 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <optional>
+#include <utility>
 
 class LibraryPanelModel;
 
 // The library panel's table over one category: a picture per cell, asked for only when the
 // view draws the cell, so a long library loads just the rows in sight. Cells with a picture
-// are dragged out onto pages. Main thread.
+// are dragged out onto pages; the user's items and stamps are moved within it. Main thread.
 class LibraryTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -25,9 +27,18 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QStringList mimeTypes() const override;
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
-    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+    // Only this panel's own rows of the user's items and stamps move, onto another row.
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
 
 private:
+    // The row a drop of `data` moves and the row it goes to; none when it moves nothing.
+    std::optional<std::pair<qsizetype, qsizetype>> moveOf(const QMimeData *data, int row, const QModelIndex &parent) const;
+
     LibraryPanelModel &m_panel;
     QByteArray m_token;
     int m_category = 0;
