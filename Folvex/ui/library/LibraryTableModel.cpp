@@ -54,6 +54,9 @@ Qt::ItemFlags LibraryTableModel::flags(const QModelIndex &index) const
     // An empty proofreader cell has nothing to drag.
     if (index.isValid() && m_panel.hasCell(m_category, index.row(), index.column(), m_family))
         flags |= Qt::ItemIsDragEnabled;
+    // The user's own rows take each other's place.
+    if (index.isValid() && LibraryPanelModel::removable(m_category, m_family))
+        flags |= Qt::ItemIsDropEnabled;
     return flags;
 }
 
