@@ -6,6 +6,7 @@
 #include "model/library/LibraryPanelModel.h"
 #include "model/library/LibraryStore.h"
 #include "model/library/StampStore.h"
+#include "model/library/UserStampEditor.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
@@ -81,5 +82,30 @@ const DocCommand libraryPanelCommand(
     "--insert ROW [--column K]",
     "the library panel's table per category, or one of its cells placed on a page as the panel places it",
     runLibraryPanel, DocCommand::Needs::Gui);
+
+// The stamp editor's preview of a stamp of the user's own, drawn as the editor draws it.
+int runStampPreview(QStringList arguments, const OpenAnswers &)
+{
+    UserStampEditor editor;
+    editor.setLabel(DocArgs::takeOption(arguments, u"--label"_s));
+    editor.setTypeTag(intOption(arguments, u"--look"_s, 2, 0, 2));
+    editor.setColorTag(intOption(arguments, u"--color"_s, 2, 0, 5));
+    const QString out = DocArgs::takeOption(arguments, u"-o"_s);
+    DocArgs::expectPositional(arguments, 0);
+    writeLine(u"type %1 color %2"_s.arg(editor.stampType()).arg(editor.stampColor()));
+    const QImage preview = editor.preview(1, QBPreferencesManager::sharedManager().nameToAddToAnnotation());
+    if (preview.isNull()) {
+        writeLine(u"preview none"_s);
+        return 0;
+    }
+    writeLine(u"size %1 %2"_s.arg(preview.width()).arg(preview.height()));
+    if (!out.isEmpty() && !preview.save(out, "PNG"))
+        throw DocFailure{u"%1 could not be written"_s.arg(out)};
+    return 0;
+}
+
+const DocCommand stampPreviewCommand("stamp-preview", "stamp-preview --label L --look 0-2 --color 0-5 [-o OUT.png]",
+                                     "the stamp editor's preview of a stamp of the user's own", runStampPreview,
+                                     DocCommand::Needs::Gui);
 
 } // namespace

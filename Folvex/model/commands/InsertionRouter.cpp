@@ -117,6 +117,14 @@ bool InsertionRouter::pasteStep(const QMimeData &data)
 
 bool InsertionRouter::drop(const QMimeData &data, qsizetype pageIndex, QPointF pagePoint)
 {
+    return dropPlaced(pageIndex, pagePoint,
+                      [&]() -> std::optional<QString> { return pasteStep(data) ? std::nullopt : std::optional(m_refusal); });
+}
+
+bool InsertionRouter::dropPlaced(qsizetype pageIndex, QPointF pagePoint,
+                                 const std::function<std::optional<QString>()> &place)
+{
+    m_refusal.clear();
     const auto document = m_context.document();
     if (!document)
         return refuse(tr("There is no document."));
@@ -124,8 +132,8 @@ bool InsertionRouter::drop(const QMimeData &data, qsizetype pageIndex, QPointF p
         return refuse(PageListCommands::assemblyRefusal());
     if (pageIndex >= 0 && pageIndex < m_context.pageCount())
         m_context.setFirstPageInView(pageIndex);
-    if (!pasteStep(data))
-        return false;
+    if (const auto problem = place())
+        return refuse(*problem);
     const auto page = m_commands.editingPage();
     const ObjectEditCommands::Items selected = m_commands.selectedNonFormImprints();
     if (!page || selected.isEmpty() || m_context.firstPageInView() != pageIndex)

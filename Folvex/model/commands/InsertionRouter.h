@@ -7,7 +7,9 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class ObjectEditCommands;
 class PageViewContext;
@@ -43,6 +45,9 @@ public:
     // the data is pasted as one step and the objects it leaves selected are centred on the
     // point, kept on the page. Needs the document to allow changing its pages.
     bool drop(const QMimeData &data, qsizetype pageIndex, QPointF pagePoint);
+    // The same drop with what `place` puts on the page shown (one undo step of its own); it
+    // answers none when it placed something, else the reason it did not.
+    bool dropPlaced(qsizetype pageIndex, QPointF pagePoint, const std::function<std::optional<QString>()> &place);
     // Copies of all of `source`'s pages inserted after the page shown (pages pasted from a grid).
     bool pastePages(RZPDFDocument &source);
     // Pages of `source` copied in before page `pageIndex`, as when a grid's pages are dropped.

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QCoreApplication>
+#include <QThread>
 #include <QPainter>
 #include <QPdfWriter>
 #include <cmath>
@@ -133,13 +135,26 @@ QImage LibraryItemFile::thumbnail(const QString &path, int height)
     QFile file(path);
     if (height <= 0 || !file.open(QIODevice::ReadOnly))
         return {};
-    const auto document = QBPDFDocument::initWithData(file.readAll());
+    return thumbnailOfData(file.readAll(), height);
+}
+
+QImage LibraryItemFile::thumbnailOfData(const QByteArray &data, int height)
+{
+    if (height <= 0)
+        return {};
+    const auto document = QBPDFDocument::initWithData(data);
     const auto page = document && !document->isLocked() && document->pageCount() > 0 ? document->pageAtIndex(0) : nullptr;
     const auto imager = page ? RZPDFImager::imagerForDocument(document) : nullptr;
     const QSizeF size = page ? page->visibleArea().size() : QSizeF();
     if (!imager || size.width() <= 0 || size.height() <= 0)
         return {};
-    const QImage image = imager->uprightImage(*page, height / size.height());
+    // A stamp is an annotation, which the renderer leaves out: pages with objects get them
+    // drawn on top where they may be drawn on this thread.
+    const auto objects = RZPDFPage::pageWith(page, nullptr);
+    const bool withObjects = objects && objects->hasImprints()
+                             && (QThread::currentThread() == QCoreApplication::instance()->thread() || PageDrawing::canDrawThumbnailInBackground(*objects));
+    const QImage image = withObjects ? PageDrawing::renderThumbnail(*objects, height * size.width() / size.height(), imager.get())
+                                     : imager->uprightImage(*page, height / size.height());
     if (image.isNull())
         return {};
     const int width = int(std::floor(std::max<double>(height, height * size.width() / size.height()) + 0.5));

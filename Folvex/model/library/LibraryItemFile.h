@@ -29,4 +29,6 @@ public:
     // The first page drawn `height` pixels high and ⌊max(height, height × width ÷ height) + 0.5⌋
     // wide; null when the file is missing, protected or unreadable.
     static QImage thumbnail(const QString &path, int height);
+    // The same of PDF bytes in memory.
+    static QImage thumbnailOfData(const QByteArray &data, int height);
 };

@@ -1,6 +1,7 @@
 #include "model/library/LibraryPanelModel.h"
 
 #include "model/commands/ObjectEditCommands.h"
+#include "model/commands/ObjectPlacement.h"
 #include "model/imprints/RZPDFStrokeImprint.h"
 #include "model/library/LibraryStore.h"
 #include "model/library/StampStore.h"
@@ -95,6 +96,13 @@ QImage LibraryPanelModel::picture(int category, qsizetype row, int column, int f
     return icons.at(index);
 }
 
+bool LibraryPanelModel::hasCell(int category, qsizetype row, int column, int family) const
+{
+    if (row < 0 || row >= rowCount(category, family))
+        return false;
+    return category == items || category == stamps || strokeCell(category, row, column);
+}
+
 QString LibraryPanelModel::toolTip(int category, qsizetype row) const
 {
     return category == marks && row >= 0 && row < m_marks.rowToolTips.size() ? m_marks.rowToolTips.at(row) : QString();
@@ -109,8 +117,9 @@ QString LibraryPanelModel::kindName(int category)
 std::optional<QString> LibraryPanelModel::insert(ObjectEditCommands &commands, int category, qsizetype row, int column,
                                                  int family, const QString &author)
 {
-    if (row < 0 || row >= rowCount(category, family))
-        return tr("There is no such item in the library.");
+    if (!hasCell(category, row, column, family))
+        return rowCount(category, family) > row && row >= 0 ? tr("This cell is empty.")
+                                                            : tr("There is no such item in the library.");
     switch (category) {
     case items:
         return commands.placeLibraryItem(m_library.itemPathAtIndex(row));
@@ -119,11 +128,20 @@ std::optional<QString> LibraryPanelModel::insert(ObjectEditCommands &commands, i
     default:
         break;
     }
-    const auto cell = strokeCell(category, row, column);
-    if (!cell)
-        return tr("This cell is empty.");
     // The page gets its own copy: the panel's object stays as it is.
-    return commands.placeImprints({cell->copy()});
+    return commands.placeImprints({strokeCell(category, row, column)->copy()});
+}
+
+QList<std::shared_ptr<RZPDFImprint>> LibraryPanelModel::cellObjects(int category, qsizetype row, int column,
+                                                                 int family) const
+{
+    if (!hasCell(category, row, column, family) || category == stamps)
+        return {};
+    if (category == items) {
+        QString error;
+        return ObjectPlacement::itemsOfOnePagePDF(m_library.itemPathAtIndex(row), &error).value_or(ObjectPlacement::Items());
+    }
+    return {strokeCell(category, row, column)->copy()};
 }
 
 bool LibraryPanelModel::removable(int category, int family)
@@ -136,6 +154,18 @@ bool LibraryPanelModel::remove(int category, qsizetype row, int family)
     if (!removable(category, family))
         return false;
     return category == items ? m_library.removeImprintsAtIndex(row) : m_stamps.removeStampAtIndex(row);
+}
+
+bool LibraryPanelModel::move(int category, qsizetype from, qsizetype to, int family)
+{
+    const qsizetype rows = rowCount(category, family);
+    if (!removable(category, family) || from == to || from < 0 || to < 0 || from >= rows || to >= rows)
+        return false;
+    if (category == items)
+        m_library.moveImprints(from, to);
+    else
+        m_stamps.moveStamp(from, to);
+    return true;
 }
 
 bool LibraryPanelModel::addSelection(const QList<std::shared_ptr<RZPDFImprint>> &selection, QString *error)

@@ -45,6 +45,8 @@ public:
     qsizetype rowCount(int category, int family) const;
     // The cell's picture; null past the end or for an empty proofreader cell.
     QImage picture(int category, qsizetype row, int column, int family, double pixelRatio);
+    // Whether there is something at the cell: not past the end, not an empty proofreader cell.
+    bool hasCell(int category, qsizetype row, int column, int family) const;
     // The proofreader row's mark name; empty elsewhere.
     QString toolTip(int category, qsizetype row) const;
 
@@ -52,6 +54,9 @@ public:
     // the message why nothing was (an index past the end, an empty cell, a closed document).
     std::optional<QString> insert(ObjectEditCommands &commands, int category, qsizetype row, int column, int family,
                                   const QString &author);
+    // Copies of the objects of a library item, shape or mark cell, as placing it would add
+    // them (not moved or fitted); none for stamps, empty cells and indexes past the end.
+    QList<std::shared_ptr<RZPDFImprint>> cellObjects(int category, qsizetype row, int column, int family) const;
     // What insert() would place in the shapes and marks categories: "shape", "item", "mark"
     // or "stamp" by category.
     static QString kindName(int category);
@@ -59,6 +64,9 @@ public:
     // Whether the row may be removed: the user's items and the user's own stamps only.
     static bool removable(int category, int family);
     bool remove(int category, qsizetype row, int family);
+    // Moves one of the user's items or own stamps from row `from` to `to`; false (nothing
+    // moved) for any other row or an index past the end.
+    bool move(int category, qsizetype from, qsizetype to, int family);
     // The selection as one new item, when it holds page objects; none with `error` otherwise.
     bool addSelection(const QList<std::shared_ptr<RZPDFImprint>> &selection, QString *error);
 

@@ -140,15 +140,27 @@ QImage StampStore::thumbnailAtIndex(qsizetype index, int family, double pixelRat
 
 bool StampStore::renderStamp(const QVariantMap &entry, const QString &title, const QString &path)
 {
+    const auto document = stampDocument(entry, title);
+    return document && document->writeToURL(path);
+}
+
+QByteArray StampStore::stampData(const QVariantMap &entry, const QString &title)
+{
+    const auto document = stampDocument(entry, title);
+    return document ? document->dataRepresentationForUpdatedDocument() : QByteArray();
+}
+
+std::shared_ptr<QBPDFDocument> StampStore::stampDocument(const QVariantMap &entry, const QString &title)
+{
     const auto document = QBPDFDocument::blankDocument();
     const auto page = document ? document->pageAtIndex(0) : nullptr;
     if (!page)
-        return false;
+        return nullptr;
     const auto stamp = QBPDFAnnotationStamp::annotationWithContents(
         entry.value(QStringLiteral("label")).toString(), QRectF(),
         QBPDFAnnotationStamp::stampTypeForName(entry.value(kTypeKey).toString()), title, page);
     if (!stamp)
-        return false;
+        return nullptr;
     if (stamp->stampFamily() == kUserFamily) {
         const auto color = QBPDFAnnotationStamp::stampColorForName(entry.value(QStringLiteral("color")).toString());
         if (color != QBPDFAnnotationStamp::kColorUndefined)
@@ -158,7 +170,7 @@ bool StampStore::renderStamp(const QVariantMap &entry, const QString &title, con
     const QRectF box(stamp->location(), stamp->size());
     page->setCropBox(box);
     page->setMediaBox(box);
-    return document->writeToURL(path);
+    return document;
 }
 
 StampStore::~StampStore()

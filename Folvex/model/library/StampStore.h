@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
+
+class QBPDFDocument;
 
 // The rubber stamps ready to place: the engine's three built-in families and the user's own
 // (family 4), each rendered into its own one-page PDF in $XDG_DATA_HOME/Folvex/Stamps with a
@@ -58,12 +61,15 @@ public:
     // One stamp rendered into `path` (any thread): the engine's stamp of the entry's "type",
     // "label" and, for the user's family, "color", on a page of the stamp's rectangle.
     static bool renderStamp(const QVariantMap &entry, const QString &title, const QString &path);
+    // The same stamp's one-page PDF in memory; empty when it cannot be made.
+    static QByteArray stampData(const QVariantMap &entry, const QString &title);
 
 signals:
     // After every finished load and every save.
     void stampsDidUpdate();
 
 private:
+    static std::shared_ptr<QBPDFDocument> stampDocument(const QVariantMap &entry, const QString &title);
     void readList();
     QString thumbnailPath(const QString &stampFile, int height) const;
     void applyLoad(const QMap<int, QStringList> &files);

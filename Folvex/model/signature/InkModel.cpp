@@ -1,5 +1,6 @@
 #include "model/signature/InkModel.h"
 
+#include "model/commands/ObjectPlacement.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZOnePagePDF.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -99,6 +100,21 @@ bool InkModel::addDataFromFiles(const QStringList &paths)
     imprint->geometry().sizeToFit(QRectF(QPointF(), m_padSize));
     imprint->doneInitialization();
     const auto pdf = LibraryItemFile::pdfData({imprint}, &error);
+    return pdf && setPictureData(*pdf);
+}
+
+bool InkModel::addItems(const QList<std::shared_ptr<RZPDFImprint>> &items)
+{
+    if (items.isEmpty())
+        return false;
+    for (const auto &item : items)
+        item->geometry().normalizeRectangle();
+    ObjectPlacement::applyFit(items, ObjectPlacement::fitting(ObjectPlacement::unitedBounds(items).size(),
+                                                              QRectF(QPointF(), m_padSize)));
+    QString error;
+    const auto pdf = LibraryItemFile::pdfData(items, &error);
+    if (!pdf)
+        qInfo().noquote() << "The signature pad refused the objects:" << error;
     return pdf && setPictureData(*pdf);
 }
 

@@ -7,11 +7,14 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 // The ink of the signature pad: strokes, each with its own width and colour, or one picture
 // (a one-page PDF) that stands in for them after a drop. Coordinates are the pad's points, y
 // down. Produces the signature as a one-page PDF tight around the ink. Main thread.
+class RZPDFImprint;
+
 class InkModel : public QObject
 {
     Q_OBJECT
@@ -46,6 +49,9 @@ public:
     // One picture file (an image) scaled down to fit the pad; false, with the pad unchanged, for
     // several files, PostScript, unreadable or oversized pictures.
     bool addDataFromFiles(const QStringList &paths);
+    // Page objects (a library item, a shape, copied objects) drawn as the picture, scaled down
+    // to fit the pad; false, with the pad unchanged, without any.
+    bool addItems(const QList<std::shared_ptr<RZPDFImprint>> &items);
 
     bool hasSignature() const { return m_hasSignature; }
     bool hasPicture() const { return !m_picture.isEmpty(); }

@@ -1,15 +1,28 @@
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/library/LibraryDragCodec.h"
 #include "model/library/LibraryPanelModel.h"
+#include "model/library/StampStore.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/library/LibraryPanel.h"
+#include "ui/library/StampEditorDialog.h"
 #include "ui/pageview/NotificationCenter.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/support/UndoManager.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 
 #include <QPushButton>
 #include <QTableView>
@@ -64,4 +77,119 @@ TEST(LibraryPanel, DoubleClickPlacesTheShapeOnTheViewThatReportedASelection)
     // A closed view is let go.
     Q_EMIT NotificationCenter::shared().docDisplayDocumentClosed(&display);
     EXPECT_FALSE(panel.insertCell(0, 0));
+}
+
+TEST(LibraryPanel, ACellDroppedOnAPageIsPlacedAtTheDropAsOneStep)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::onePage("/MediaBox [0 0 612 792]", "").build());
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer};
+    PageViewEditing editing{display};
+    display.setDocument(document);
+    display.resize(700, 900);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    LibraryPanel panel;
+    panel.setIsVisible(true);
+    panel.setCategory(LibraryPanelModel::shapes);
+    QAbstractItemModel &cells = *panel.table().model();
+    EXPECT_TRUE(cells.flags(cells.index(0, 0)).testFlag(Qt::ItemIsDragEnabled));
+
+    const QPoint target = display.viewport()->rect().center() + QPoint(-60, 40);
+    const auto location = display.locate(target);
+    ASSERT_EQ(location.pageIndex, 0);
+    const auto dropOnPage = [&](QMimeData &data) {
+        // Qt delivers a drop only to the widget that took the drag's entry.
+        QDragEnterEvent enter(target, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(display.viewport(), &enter);
+        QDropEvent drop(QPointF(target), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(display.viewport(), &drop);
+        return drop.isAccepted();
+    };
+    const auto page = document->pageAtIndex(0);
+
+    // A cell of a panel that is not in this process places nothing.
+    const auto foreign = LibraryDragCodec::mimeData({"elsewhere", LibraryPanelModel::shapes, 0, 0, 0});
+    EXPECT_FALSE(dropOnPage(*foreign));
+    EXPECT_TRUE(page->imprints()->isEmpty());
+
+    std::unique_ptr<QMimeData> data(cells.mimeData({cells.index(0, 0)}));
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(dropOnPage(*data));
+    ASSERT_EQ(page->imprints()->size(), 1);
+    const QPointF centre = page->imprints()->first()->geometry().drawnBounds().center();
+    EXPECT_NEAR(centre.x(), location.inPage.x(), 2);
+    EXPECT_NEAR(centre.y(), location.inPage.y(), 2);
+    document->undoManager().undo();
+    EXPECT_TRUE(page->imprints()->isEmpty());
+}
+
+TEST(LibraryPanel, TheStampEditorStoresItsStampOnlyOnOk)
+{
+    LibraryPanel panel;
+    panel.setIsVisible(true);
+    panel.setCategory(LibraryPanelModel::stamps);
+    StampStore &stamps = panel.model().stampStore();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stamps.countForStampFamily(1) > 0; }, 60000));
+    const qsizetype before = stamps.countForStampFamily(StampStore::kUserFamily);
+    auto *newStamp = panel.findChild<QPushButton *>(u"newStamp"_s);
+    ASSERT_TRUE(newStamp && newStamp->isVisible());
+
+    const auto fill = [&] {
+        QTest::mouseClick(newStamp, Qt::LeftButton);
+        StampEditorDialog *editor = panel.stampEditor();
+        EXPECT_TRUE(editor && editor->isVisible());
+        EXPECT_FALSE(editor->buttons().button(QDialogButtonBox::Ok)->isEnabled());
+        EXPECT_EQ(editor->lookBox().currentIndex(), 2);
+        editor->labelField().setText(u"Approved by QA"_s);
+        editor->lookBox().setCurrentIndex(1);
+        editor->colorBox().setCurrentIndex(4);
+        EXPECT_FALSE(editor->previewLabel().pixmap().isNull());
+        EXPECT_TRUE(editor->buttons().button(QDialogButtonBox::Ok)->isEnabled());
+        return editor;
+    };
+    QTest::mouseClick(fill()->buttons().button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    EXPECT_EQ(stamps.countForStampFamily(StampStore::kUserFamily), before);
+    QTest::qWait(0);
+
+    QTest::mouseClick(fill()->buttons().button(QDialogButtonBox::Ok), Qt::LeftButton);
+    ASSERT_EQ(stamps.countForStampFamily(StampStore::kUserFamily), before + 1);
+    // The user's own stamps are shown, the new one first.
+    EXPECT_EQ(panel.table().model()->rowCount(), before + 1);
+    const auto placed = QBPDFDocument::initWithURL(stamps.itemPathAtIndex(0, StampStore::kUserFamily));
+    ASSERT_TRUE(placed);
+    stamps.removeStampAtIndex(0);
+}
+
+TEST(LibraryPanel, OwnStampsMoveWithinTheTableAndNothingElseDoes)
+{
+    LibraryPanel panel;
+    panel.setIsVisible(true);
+    panel.setCategory(LibraryPanelModel::stamps);
+    StampStore &stamps = panel.model().stampStore();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stamps.countForStampFamily(1) > 0; }, 60000));
+    QString error;
+    ASSERT_TRUE(stamps.addStamp(u"Second"_s, u"UserDefinedAsDynamic"_s, u"Red"_s, &error));
+    ASSERT_TRUE(stamps.addStamp(u"First"_s, u"UserDefinedAsDynamic"_s, u"Blue"_s, &error));
+    const QString first = stamps.itemPathAtIndex(0, StampStore::kUserFamily);
+    QAbstractItemModel &cells = *panel.table().model();
+    const auto own = [&](int family, int row) {
+        return LibraryDragCodec::mimeData({panel.token(), LibraryPanelModel::stamps, row, 0, family});
+    };
+
+    // The built-in families are shown: their rows stay.
+    const auto builtIn = own(LibraryPanelModel::kStandardBusinessFamily, 0);
+    EXPECT_FALSE(cells.canDropMimeData(builtIn.get(), Qt::MoveAction, -1, -1, cells.index(1, 0)));
+
+    auto *family = panel.findChild<QComboBox *>();
+    family->setCurrentIndex(family->findData(StampStore::kUserFamily));
+    ASSERT_GE(cells.rowCount(), 2);
+    const auto foreign = LibraryDragCodec::mimeData({"elsewhere", LibraryPanelModel::stamps, 0, 0, StampStore::kUserFamily});
+    EXPECT_FALSE(cells.canDropMimeData(foreign.get(), Qt::MoveAction, -1, -1, cells.index(1, 0)));
+    const auto mine = own(StampStore::kUserFamily, 0);
+    EXPECT_FALSE(cells.canDropMimeData(mine.get(), Qt::CopyAction, -1, -1, cells.index(0, 0)));
+    ASSERT_TRUE(cells.dropMimeData(mine.get(), Qt::CopyAction, -1, -1, cells.index(1, 0)));
+    EXPECT_EQ(stamps.itemPathAtIndex(1, StampStore::kUserFamily), first);
+    stamps.removeStampAtIndex(1);
+    stamps.removeStampAtIndex(0);
 }

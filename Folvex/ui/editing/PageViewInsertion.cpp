@@ -5,9 +5,11 @@
 #include "model/commands/PageDragCodec.h"
 #include "model/commands/PageListCommands.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/library/LibraryDragCodec.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "ui/editing/DocDisplayContext.h"
+#include "ui/library/LibraryPanel.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/sidebar/ThumbView.h"
 
@@ -67,14 +69,27 @@ bool PageViewInsertion::drop(const QMimeData &data, QPointF viewPoint)
         if (!sourceDocument)
             return false;
         dropped = insertion.dropPages(*sourceDocument, payload->indexes, pageIndex);
+    } else if (const auto cell = LibraryDragCodec::decode(data)) {
+        // Only cells of a panel alive in this process are placed.
+        LibraryPanel *panel = LibraryPanel::panelForToken(cell->token);
+        if (!panel)
+            return false;
+        dropped = insertion.dropPlaced(pageIndex, pagePoint(pageIndex, viewPoint), [&] {
+            return panel->placeDragged(m_commands, cell->category, cell->row, cell->column, cell->family);
+        });
     } else {
-        dropped = insertion.drop(data, pageIndex, pageIndex >= 0 ? m_context.pagePoint(pageIndex, viewPoint) : QPointF());
+        dropped = insertion.drop(data, pageIndex, pagePoint(pageIndex, viewPoint));
     }
     if (!dropped)
         return refuse(insertion.refusal());
     m_display.viewport()->update();
     m_display.setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+QPointF PageViewInsertion::pagePoint(qsizetype pageIndex, QPointF viewPoint) const
+{
+    return pageIndex >= 0 ? m_context.pagePoint(pageIndex, viewPoint) : QPointF();
 }
 
 bool PageViewInsertion::eventFilter(QObject *watched, QEvent *event)

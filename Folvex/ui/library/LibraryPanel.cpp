@@ -9,6 +9,7 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/editing/PageObjectActions.h"
 #include "ui/library/LibraryTableModel.h"
+#include "ui/library/StampEditorDialog.h"
 #include "ui/pageview/NotificationCenter.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -23,12 +25,25 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowDoesNotAcceptFocus)
+namespace {
+
+QHash<QByteArray, QPointer<LibraryPanel>> &registry()
 {
+    static QHash<QByteArray, QPointer<LibraryPanel>> panels;
+    return panels;
+}
+
+} // namespace
+
+LibraryPanel::LibraryPanel(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowDoesNotAcceptFocus), m_token(QUuid::createUuid().toRfc4122())
+{
+    registry().insert(m_token, this);
     setObjectName(u"libraryPanel"_s);
     setWindowTitle(tr("Library"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -66,6 +81,11 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Win
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setDragEnabled(true);
+    // Copy onto pages; within the table the user's own rows move.
+    m_table->setDragDropMode(QAbstractItemView::DragDrop);
+    m_table->setDragDropOverwriteMode(true);
+    m_table->setDefaultDropAction(Qt::CopyAction);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     column->addWidget(m_table, 1);
 
@@ -86,10 +106,13 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Win
     m_add = new QPushButton(tr("Add"), this);
     m_add->setToolTip(tr("Add the selected objects to the library"));
     m_remove = new QPushButton(tr("Remove"), this);
-    for (QPushButton *button : {m_insert, m_add, m_remove})
+    m_newStamp = new QPushButton(tr("New Stamp…"), this);
+    m_newStamp->setObjectName(u"newStamp"_s);
+    for (QPushButton *button : {m_insert, m_add, m_remove, m_newStamp})
         button->setFocusPolicy(Qt::NoFocus);
     controls->addWidget(m_family);
     controls->addWidget(m_largeRows);
+    controls->addWidget(m_newStamp);
     column->addLayout(controls);
     auto *commands = new QHBoxLayout;
     commands->addWidget(m_insert);
@@ -106,7 +129,29 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Win
     connect(&center, &NotificationCenter::docDisplayDocumentClosed, this, &LibraryPanel::documentClosed);
 }
 
-LibraryPanel::~LibraryPanel() = default;
+LibraryPanel::~LibraryPanel()
+{
+    registry().remove(m_token);
+}
+
+LibraryPanel *LibraryPanel::panelForToken(const QByteArray &token)
+{
+    return registry().value(token);
+}
+
+QList<std::shared_ptr<RZPDFImprint>> LibraryPanel::cellObjects(int category, qsizetype row, int column, int family)
+{
+    setUp();
+    return m_model->cellObjects(category, row, column, family);
+}
+
+std::optional<QString> LibraryPanel::placeDragged(ObjectEditCommands &commands, int category, qsizetype row,
+                                                  int column, int family)
+{
+    setUp();
+    return m_model->insert(commands, category, row, column, family,
+                           QBPreferencesManager::sharedManager().nameToAddToAnnotation());
+}
 
 void LibraryPanel::setUp()
 {
@@ -119,7 +164,7 @@ void LibraryPanel::setUp()
     m_stamps = std::make_unique<StampStore>(StampStore::defaultFolder());
     m_stamps->setTitle(QBPreferencesManager::sharedManager().nameToAddToAnnotation());
     m_model = std::make_unique<LibraryPanelModel>(*m_library, *m_stamps, ApplicationInfo::bundledDataPath());
-    m_tableModel = new LibraryTableModel(*m_model, this);
+    m_tableModel = new LibraryTableModel(*m_model, m_token, this);
     m_table->setModel(m_tableModel);
     m_largeRows->setChecked(defaults.objectForKey(LibraryPanelModel::tableSizeKey).toBool());
 
@@ -141,6 +186,7 @@ void LibraryPanel::setUp()
     });
     connect(m_add, &QPushButton::clicked, this, &LibraryPanel::addSelection);
     connect(m_remove, &QPushButton::clicked, this, &LibraryPanel::removeSelectedRow);
+    connect(m_newStamp, &QPushButton::clicked, this, &LibraryPanel::newStamp);
 
     setCategory(LibraryPanelModel::validCategory(defaults.objectForKey(LibraryPanelModel::categoryKey).toString()));
 }
@@ -184,6 +230,7 @@ void LibraryPanel::reload()
     // Pictures fill their row rather than the style's small icon size.
     m_table->setIconSize(QSize(layout.width / layout.columns, layout.rowHeight - 2));
     m_family->setVisible(shown == LibraryPanelModel::stamps);
+    m_newStamp->setVisible(shown == LibraryPanelModel::stamps);
     // The width belongs to the category; only the height is the user's.
     setFixedWidth(layout.width);
     setMinimumHeight(140);
@@ -234,6 +281,26 @@ void LibraryPanel::removeSelectedRow()
     const QModelIndex index = m_table->currentIndex();
     if (m_model && index.isValid())
         m_model->remove(category(), index.row(), family());
+}
+
+void LibraryPanel::newStamp()
+{
+    setUp();
+    if (m_stampEditor)
+        return;
+    m_stampEditor = new StampEditorDialog(QBPreferencesManager::sharedManager().nameToAddToAnnotation(), this);
+    m_stampEditor->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_stampEditor, &QDialog::accepted, this, [this] {
+        QString error;
+        if (!m_stampEditor->editor().store(*m_stamps, &error)) {
+            showProblem(error);
+            return;
+        }
+        showProblem({});
+        setCategory(LibraryPanelModel::stamps);
+        m_family->setCurrentIndex(m_family->findData(StampStore::kUserFamily));
+    });
+    m_stampEditor->open();
 }
 
 void LibraryPanel::showProblem(const QString &message)

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "ui/library/StampEditorDialog.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class LibraryPanelModel;
 class LibraryStore;
+class ObjectEditCommands;
 class LibraryTableModel;
 class QButtonGroup;
 class QComboBox;
@@ -17,6 +22,7 @@ class QTableView;
 class QToolButton;
 class RZPDFDocDisplay;
 class RZPDFImprint;
+
 class StampStore;
 
 // The application's one floating Library panel: a bar of the four categories over a table of
@@ -41,8 +47,20 @@ public:
     QTableView &table() const { return *m_table; }
     // Places the cell on the followed view's page; false when nothing was placed.
     bool insertCell(int row, int column);
+    // The panel whose cells carry `token` when dragged; none when it is gone or never was.
+    static LibraryPanel *panelForToken(const QByteArray &token);
+    QByteArray token() const { return m_token; }
+    // Copies of a dragged cell's objects, as LibraryPanelModel::cellObjects gives them.
+    QList<std::shared_ptr<RZPDFImprint>> cellObjects(int category, qsizetype row, int column, int family);
+    // Places a dragged cell with `commands`, as one step: none when placed, else why not.
+    std::optional<QString> placeDragged(ObjectEditCommands &commands, int category, qsizetype row, int column,
+                                        int family);
     void addSelection();
     void removeSelectedRow();
+    // Opens the stamp editor; its OK stores the stamp and shows the user's stamps.
+    void newStamp();
+    // The editor while it is open.
+    StampEditorDialog *stampEditor() const { return m_stampEditor; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -57,6 +75,7 @@ private:
     void showProblem(const QString &message);
     void saveFrame() const;
 
+    QByteArray m_token;
     bool m_setUp = false;
     bool m_stampsLoaded = false;
     std::unique_ptr<LibraryStore> m_library;
@@ -72,5 +91,7 @@ private:
     QPushButton *m_insert;
     QPushButton *m_add;
     QPushButton *m_remove;
+    QPushButton *m_newStamp;
+    QPointer<StampEditorDialog> m_stampEditor;
     QLabel *m_problem;
 };

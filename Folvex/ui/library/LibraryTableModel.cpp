@@ -1,11 +1,14 @@
 #include "ui/library/LibraryTableModel.h"
 
+#include "model/library/LibraryDragCodec.h"
 #include "model/library/LibraryPanelModel.h"
+
+#include <QMimeData>
 
 #include <QPixmap>
 
-LibraryTableModel::LibraryTableModel(LibraryPanelModel &panel, QObject *parent)
-    : QAbstractTableModel(parent), m_panel(panel)
+LibraryTableModel::LibraryTableModel(LibraryPanelModel &panel, QByteArray token, QObject *parent)
+    : QAbstractTableModel(parent), m_panel(panel), m_token(std::move(token))
 {
 }
 
@@ -43,4 +46,60 @@ QVariant LibraryTableModel::data(const QModelIndex &index, int role) const
         return {};
     image.setDevicePixelRatio(m_pixelRatio);
     return QPixmap::fromImage(image);
+}
+
+Qt::ItemFlags LibraryTableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    // An empty proofreader cell has nothing to drag.
+    if (index.isValid() && m_panel.hasCell(m_category, index.row(), index.column(), m_family))
+        flags |= Qt::ItemIsDragEnabled;
+    // The user's own rows take each other's place.
+    if (index.isValid() && LibraryPanelModel::removable(m_category, m_family))
+        flags |= Qt::ItemIsDropEnabled;
+    return flags;
+}
+
+QStringList LibraryTableModel::mimeTypes() const
+{
+    return {LibraryDragCodec::typeFor(m_category), LibraryDragCodec::markerType};
+}
+
+QMimeData *LibraryTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty() || !indexes.first().isValid())
+        return nullptr;
+    const QModelIndex &cell = indexes.first();
+    return LibraryDragCodec::mimeData({m_token, m_category, cell.row(), cell.column(), m_family}).release();
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> LibraryTableModel::moveOf(const QMimeData *data, int row,
+                                                                          const QModelIndex &parent) const
+{
+    const auto cell = data ? LibraryDragCodec::decode(*data) : std::nullopt;
+    if (!cell || cell->token != m_token || cell->category != m_category || cell->family != m_family
+        || !LibraryPanelModel::removable(m_category, m_family))
+        return std::nullopt;
+    // Dropped on a row it takes that row's place; between rows, the place before `row`.
+    const qsizetype rows = rowCount();
+    qsizetype to = parent.isValid() ? parent.row() : (row < 0 ? rows - 1 : row);
+    if (!parent.isValid() && row > cell->row)
+        --to;
+    if (cell->row < 0 || cell->row >= rows || to < 0 || to >= rows || to == cell->row)
+        return std::nullopt;
+    return std::pair{cell->row, to};
+}
+
+// A row of the table's own moves whatever action the drag proposes: it is copied only onto pages.
+bool LibraryTableModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
+                                        const QModelIndex &parent) const
+{
+    return moveOf(data, row, parent).has_value();
+}
+
+bool LibraryTableModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent)
+{
+    const auto move = moveOf(data, row, parent);
+    // The stores announce the change, and the panel shows it again.
+    return move && m_panel.move(m_category, move->first, move->second, m_family);
 }

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArray>
+#include <optional>
+#include <utility>
 
 class LibraryPanelModel;
 
 // The library panel's table over one category: a picture per cell, asked for only when the
-// view draws the cell, so a long library loads just the rows in sight. Main thread.
+// view draws the cell, so a long library loads just the rows in sight. Cells with a picture
+// are dragged out onto pages; the user's items and stamps are moved within it. Main thread.
 class LibraryTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    LibraryTableModel(LibraryPanelModel &panel, QObject *parent = nullptr);
+    // Cells are dragged out carrying `token`, the panel's.
+    LibraryTableModel(LibraryPanelModel &panel, QByteArray token, QObject *parent = nullptr);
 
     void show(int category, int family, double pixelRatio);
     int category() const { return m_category; }
@@ -19,9 +24,23 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+    // Only this panel's own rows of the user's items and stamps move, onto another row.
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
 
 private:
+    // The row a drop of `data` moves and the row it goes to; none when it moves nothing.
+    std::optional<std::pair<qsizetype, qsizetype>> moveOf(const QMimeData *data, int row, const QModelIndex &parent) const;
+
     LibraryPanelModel &m_panel;
+    QByteArray m_token;
     int m_category = 0;
     int m_family = 3;
     double m_pixelRatio = 1;

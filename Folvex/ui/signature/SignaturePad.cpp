@@ -1,12 +1,20 @@
 #include "ui/signature/SignaturePad.h"
 
+#include "model/commands/ClipboardPayload.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/library/LibraryDragCodec.h"
+#include "model/view/editing/CopyBuffer.h"
 #include "render/RZPDFImager.h"
+#include "ui/library/LibraryPanel.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -60,21 +68,50 @@ void SignaturePad::mouseReleaseEvent(QMouseEvent *event)
 
 void SignaturePad::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
+    if (event->mimeData()->hasUrls() || LibraryDragCodec::decode(*event->mimeData()))
         event->acceptProposedAction();
 }
 
 void SignaturePad::dropEvent(QDropEvent *event)
 {
-    QStringList paths;
-    for (const QUrl &url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    if (m_ink.addDataFromFiles(paths)) {
+    if (insertFrom(*event->mimeData()))
         event->acceptProposedAction();
-        update();
+}
+
+void SignaturePad::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->matches(QKeySequence::Paste)) {
+        QWidget::keyPressEvent(event);
+        return;
     }
+    if (const QMimeData *data = QApplication::clipboard()->mimeData())
+        insertFrom(*data);
+}
+
+bool SignaturePad::insertFrom(const QMimeData &data)
+{
+    bool added = false;
+    if (const auto cell = LibraryDragCodec::decode(data)) {
+        // Only cells of a panel alive in this process are taken.
+        LibraryPanel *panel = LibraryPanel::panelForToken(cell->token);
+        added = panel && m_ink.addItems(panel->cellObjects(cell->category, cell->row, cell->column, cell->family));
+    } else if (data.hasFormat(ClipboardPayload::imprintsType)) {
+        // The copy buffer keeps its objects: the pad draws copies.
+        QList<std::shared_ptr<RZPDFImprint>> copies;
+        for (const auto &item : CopyBuffer::shared().items())
+            copies.append(item->copy());
+        added = m_ink.addItems(copies);
+    } else {
+        QStringList paths;
+        for (const QUrl &url : data.urls()) {
+            if (url.isLocalFile())
+                paths.append(url.toLocalFile());
+        }
+        added = m_ink.addDataFromFiles(paths);
+    }
+    if (added)
+        update();
+    return added;
 }
 
 void SignaturePad::drawPicture(QPainter &painter)

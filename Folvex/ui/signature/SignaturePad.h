@@ -5,9 +5,10 @@
 #include <QWidget>
 
 class QBPDFDocument;
+class QMimeData;
 
 // The view in which the user writes a signature with the mouse, a pen or a finger (touches
-// reach it as the mouse), or drops one picture file. It feeds the ink model and redraws only
+// reach it as the mouse), or drops or pastes a picture, a file, a library item or shapes. It feeds the ink model and redraws only
 // the squares around the newest segment. Main thread.
 class SignaturePad : public QWidget
 {
@@ -16,6 +17,9 @@ public:
     explicit SignaturePad(QWidget *parent = nullptr);
 
     InkModel &ink() { return m_ink; }
+    // What a drop or Paste brings: a library panel's item, shape or mark, copied page objects,
+    // or one picture or PDF file; false, with the pad unchanged, for anything else.
+    bool insertFrom(const QMimeData &data);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -24,6 +28,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void add(InkModel::Phase phase, QPointF point);

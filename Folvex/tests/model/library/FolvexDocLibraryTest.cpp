@@ -7,6 +7,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -196,4 +197,23 @@ TEST(FolvexDocLibrary, LibraryPanelShapesAndPlacesCells)
               std::pair(QStringLiteral("inserted stamp"), qsizetype(3)));
     EXPECT_EQ(placed({QStringLiteral("99"), QStringLiteral("--category"), QStringLiteral("1")}),
               std::pair(QStringLiteral("inserted none"), qsizetype(2)));
+}
+
+TEST(FolvexDocLibrary, StampPreviewDrawsTheUsersStampOrNothingWithoutALabel)
+{
+    QTemporaryDir home;
+    const LibraryRun tool(home);
+    const QString png = home.filePath(QStringLiteral("preview.png"));
+    const ToolRun drawn = tool.run({QStringLiteral("--label"), QStringLiteral("Approved by QA"), QStringLiteral("--look"),
+                                    QStringLiteral("1"), QStringLiteral("--color"), QStringLiteral("4"),
+                                    QStringLiteral("-o"), png},
+                                   QStringLiteral("stamp-preview"));
+    EXPECT_EQ(drawn.status, 0) << drawn.err.toStdString();
+    EXPECT_TRUE(drawn.out.startsWith(QStringLiteral("type 36 color 4\nsize "))) << drawn.out.toStdString();
+    const QImage image(png);
+    EXPECT_EQ(image.height(), 24);
+    EXPECT_GT(image.width(), image.height());
+    EXPECT_EQ(tool.run({QStringLiteral("--label"), QString()}, QStringLiteral("stamp-preview")).out,
+              QStringLiteral("type 37 color 2\npreview none\n"));
+    EXPECT_EQ(tool.run({QStringLiteral("--look"), QStringLiteral("3")}, QStringLiteral("stamp-preview")).status, 2);
 }

@@ -124,3 +124,23 @@ TEST(LibraryPanelModel, SelectionAddedBecomesAnItemThatPlacesAndRemoves)
     EXPECT_TRUE(desk.model.remove(LibraryPanelModel::items, 0, 0));
     EXPECT_EQ(desk.model.rowCount(LibraryPanelModel::items, 0), 0);
 }
+
+TEST(LibraryPanelModel, OnlyTheUsersOwnRowsMoveAndOnlyWithinTheList)
+{
+    PanelDesk desk;
+    QString error;
+    ASSERT_FALSE(desk.model.insert(*desk.commands, LibraryPanelModel::shapes, 0, 0, 0, {}));
+    ASSERT_TRUE(desk.model.addSelection(*desk.page->imprints(), &error)) << error.toStdString();
+    ASSERT_FALSE(desk.model.insert(*desk.commands, LibraryPanelModel::shapes, 1, 0, 0, {}));
+    ASSERT_TRUE(desk.model.addSelection({desk.page->imprints()->last()}, &error)) << error.toStdString();
+    ASSERT_EQ(desk.model.rowCount(LibraryPanelModel::items, 0), 2);
+    const QString first = desk.library.itemPathAtIndex(0);
+
+    EXPECT_FALSE(desk.model.move(LibraryPanelModel::shapes, 0, 1, 0));
+    EXPECT_FALSE(desk.model.move(LibraryPanelModel::stamps, 0, 1, LibraryPanelModel::kStandardBusinessFamily));
+    EXPECT_FALSE(desk.model.move(LibraryPanelModel::items, 0, 2, 0));
+    EXPECT_FALSE(desk.model.move(LibraryPanelModel::items, -1, 0, 0));
+    EXPECT_EQ(desk.library.itemPathAtIndex(0), first);
+    EXPECT_TRUE(desk.model.move(LibraryPanelModel::items, 0, 1, 0));
+    EXPECT_EQ(desk.library.itemPathAtIndex(1), first);
+}

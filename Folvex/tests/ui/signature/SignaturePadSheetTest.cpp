@@ -1,12 +1,18 @@
 #include "ui/signature/SignaturePadSheet.h"
 
+#include "model/library/LibraryDragCodec.h"
+#include "model/library/LibraryPanelModel.h"
 #include "model/signature/InkModel.h"
 #include "platform/UserDefaults.h"
+#include "ui/library/LibraryPanel.h"
 #include "ui/signature/SignaturePad.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,3 +96,28 @@ TEST(SignaturePadSheetTest, WritingEnablesApplyWhichHandsOverThePdf)
 }
 
 } // namespace
+
+TEST(SignaturePadSheetTest, LibraryShapesDroppedOrPastedBecomeThePicture)
+{
+    LibraryPanel panel;
+    panel.setCategory(LibraryPanelModel::shapes);
+    SignaturePad pad;
+    const auto cell = [&](QByteArray token, int category, qsizetype row) {
+        return LibraryDragCodec::mimeData({std::move(token), category, row, 0, 3});
+    };
+    // Cells of no panel here, stamps (not page objects) and rows past the end are not taken.
+    EXPECT_FALSE(pad.insertFrom(*cell("elsewhere", LibraryPanelModel::shapes, 0)));
+    EXPECT_FALSE(pad.insertFrom(*cell(panel.token(), LibraryPanelModel::stamps, 0)));
+    EXPECT_FALSE(pad.insertFrom(*cell(panel.token(), LibraryPanelModel::shapes, 99)));
+    EXPECT_FALSE(pad.ink().hasSignature());
+
+    ASSERT_TRUE(pad.insertFrom(*cell(panel.token(), LibraryPanelModel::shapes, 0)));
+    EXPECT_TRUE(pad.ink().hasPicture());
+    EXPECT_LE(pad.ink().pictureSize().width(), 400);
+    EXPECT_LE(pad.ink().pictureSize().height(), 150);
+
+    pad.ink().clear();
+    QApplication::clipboard()->setMimeData(cell(panel.token(), LibraryPanelModel::shapes, 1).release());
+    QTest::keyClick(&pad, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(pad.ink().hasPicture());
+}
