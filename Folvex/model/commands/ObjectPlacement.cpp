@@ -5,6 +5,9 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTransform>
@@ -23,6 +26,19 @@ constexpr int kMaxTwinSteps = 100000;
 ImprintKind twinClass(const RZPDFImprint &item)
 {
     return item.kind() == ImprintKind::contentImage ? ImprintKind::picture : item.kind();
+}
+
+// An annotation of an item's file is written into another document, where references would
+// name objects of the item's file: its appearance goes along as a copy of its own.
+void carryAppearance(const RZPDFImprint &item)
+{
+    const auto annotation = std::dynamic_pointer_cast<QBPDFAnnotation>(item.pdfImprint());
+    const auto dictionary = annotation ? annotation->annotDict() : nullptr;
+    const QBPDFObjectPtr appearance = dictionary ? dictionary->object(QStringLiteral("AP")) : nullptr;
+    if (!appearance)
+        return;
+    QSet<quint32> copied;
+    dictionary->setObject(QStringLiteral("AP"), QBPDFAnnotation::copyResourcesFor(appearance, nullptr, copied));
 }
 
 bool isTextObject(const RZPDFImprint &item)
@@ -165,9 +181,12 @@ std::optional<Items> itemsOfOnePagePDF(const QString &path, QString *error)
     }
     const auto page = document->pageAtIndex(0);
     Items items;
-    for (const auto &item : *page->imprints())
-        if (item->kind() != ImprintKind::contentImage)
-            items.append(item);
+    for (const auto &item : *page->imprints()) {
+        if (item->kind() == ImprintKind::contentImage)
+            continue;
+        carryAppearance(*item);
+        items.append(item);
+    }
     if (items.isEmpty()) {
         *error = message("The item holds nothing to place.");
         return std::nullopt;

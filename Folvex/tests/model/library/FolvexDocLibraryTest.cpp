@@ -1,5 +1,6 @@
 #include "model/ModelFixtures.h"
 #include "model/ToolProcess.h"
+#include "support/PdfBuilder.h"
 #include "platform/PropertyList.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
@@ -197,6 +198,35 @@ TEST(FolvexDocLibrary, LibraryPanelShapesAndPlacesCells)
               std::pair(QStringLiteral("inserted stamp"), qsizetype(3)));
     EXPECT_EQ(placed({QStringLiteral("99"), QStringLiteral("--category"), QStringLiteral("1")}),
               std::pair(QStringLiteral("inserted none"), qsizetype(2)));
+}
+
+// A stamp comes from a file of its own: placed and saved, it keeps its appearance in the new
+// file, which readers draw.
+TEST(FolvexDocLibrary, APlacedStampSavesItsOwnAppearance)
+{
+    if (!have(QStringLiteral("qpdf")) || !have(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "qpdf and pdftoppm check the saved file";
+    QTemporaryDir home;
+    const LibraryRun tool(home);
+    const QString source = home.filePath(QStringLiteral("blank.pdf"));
+    QFile blank(source);
+    ASSERT_TRUE(blank.open(QIODevice::WriteOnly));
+    blank.write(PdfBuilder::withPages(1).build());
+    blank.close();
+    for (const QString &family : {QStringLiteral("1"), QStringLiteral("3")}) {
+        const QString out = home.filePath(QStringLiteral("stamped%1.pdf").arg(family));
+        const ToolRun run = tool.run({source, QStringLiteral("-o"), out, QStringLiteral("--page"), QStringLiteral("1"),
+                                      QStringLiteral("--insert"), QStringLiteral("0"), QStringLiteral("--category"),
+                                      QStringLiteral("3"), QStringLiteral("--family"), family},
+                                     QStringLiteral("library-panel"));
+        ASSERT_TRUE(run.out.startsWith(QStringLiteral("inserted stamp"))) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(qpdfFindsNoErrors(out)) << family.toStdString();
+        const QImage shown = firstPageRender(out, home.filePath(QStringLiteral("shown") + family));
+        const QImage hidden = firstPageRender(out, home.filePath(QStringLiteral("hidden") + family), 40,
+                                              {QStringLiteral("-hide-annotations")});
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_NE(shown, hidden) << "family " << family.toStdString() << ": the stamp draws nothing";
+    }
 }
 
 TEST(FolvexDocLibrary, StampPreviewDrawsTheUsersStampOrNothingWithoutALabel)
