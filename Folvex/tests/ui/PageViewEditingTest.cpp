@@ -255,48 +255,6 @@ TEST_F(PageViewEditingTest, PasteAddsCopiesOfTheCopiedObjectsInOneStep)
     EXPECT_EQ(page->imprints()->size(), before);
 }
 
-// The Delete key takes an annotation off with its pop-up, and one undo puts both back in place,
-// in the saved file too; Cut does the same under its own name. A sticky note's pop-up is no
-// object of the page, yet leaves the file with it all the same.
-TEST(PageViewEditingDelete, AnAnnotationLeavesWithItsPopupInOneStep)
-{
-    if (!have(u"qpdf"_s))
-        GTEST_SKIP() << "qpdf reads the saved annotations";
-    for (const QByteArray subtype : {"Circle", "Text"}) {
-        PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R]", "");
-        pdf.set(5, "<< /Type /Annot /Subtype /" + subtype + " /Rect [300 600 320 620] /Contents (hello) /Popup 6 0 R >>");
-        pdf.set(6, "<< /Type /Annot /Subtype /Popup /Rect [320 600 420 700] /Parent 5 0 R >>");
-        const auto document = ModelFixtures::opened(pdf.build());
-        const auto page = document->pageAtIndex(0);
-        RZPDFBackgroundPageRenderer renderer;
-        RZPDFDocDisplay display(renderer);
-        PageViewEditing editing(display);
-        display.resize(700, 900);
-        display.setDocument(document);
-        display.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
-        const ObjectSelection::Items before = *page->imprints();
-        ASSERT_FALSE(before.isEmpty());
-        ASSERT_NE(before.first()->kind(), ImprintKind::popup);
-        QStringList saved{u'/' + QString::fromLatin1(subtype), u"/Popup"_s};
-        saved.sort();
-        ASSERT_EQ(savedAnnotationSubtypes(*document), saved);
-        QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
-        for (const auto &[key, step] : {std::pair{Qt::Key_Delete, u"FolvexMenuDelete"_s}, {Qt::Key_X, u"FolvexMenuCut"_s}}) {
-            const std::string what = (subtype + ' ').toStdString() + step.toStdString();
-            editing.dispatch().selection().select({before.first()});
-            QTest::keyClick(&display, key, key == Qt::Key_X ? Qt::ControlModifier : Qt::NoModifier);
-            EXPECT_TRUE(page->imprints()->isEmpty()) << what;
-            EXPECT_EQ(savedAnnotationSubtypes(*document), QStringList()) << what;
-            EXPECT_EQ(document->undoManager().undoActionName(), step);
-            document->undoManager().undo();
-            EXPECT_EQ(*page->imprints(), before) << what;
-            EXPECT_EQ(savedAnnotationSubtypes(*document), saved) << what;
-            EXPECT_FALSE(document->undoManager().canUndo()) << "one step";
-        }
-    }
-}
-
 // A secondary click, or a Control-click (Meta under X11), opens the view's context menu; its
 // items act on the selection and on the page clicked, each one undo step, and an item that
 // cannot act is off as the menu opens.
@@ -999,6 +957,45 @@ struct FormView
 };
 
 } // namespace
+
+// The Delete key takes an annotation off with its pop-up, and one undo puts both back in place,
+// in the saved file too; Cut does the same under its own name. A sticky note's pop-up is no
+// object of the page, yet leaves the file with it all the same.
+TEST(PageViewEditingDelete, AnAnnotationLeavesWithItsPopupInOneStep)
+{
+    if (!have(u"qpdf"_s))
+        GTEST_SKIP() << "qpdf reads the saved annotations";
+    for (const QByteArray subtype : {"Circle", "Text"}) {
+        PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R]", "");
+        pdf.set(5, "<< /Type /Annot /Subtype /" + subtype + " /Rect [300 600 320 620] /Contents (hello) /Popup 6 0 R >>");
+        pdf.set(6, "<< /Type /Annot /Subtype /Popup /Rect [320 600 420 700] /Parent 5 0 R >>");
+        const auto document = ModelFixtures::opened(pdf.build());
+        const auto page = document->pageAtIndex(0);
+        FormView view(document);
+        RZPDFDocDisplay &display = view.display;
+        PageViewEditing &editing = view.editing;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+        const ObjectSelection::Items before = *page->imprints();
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_NE(before.first()->kind(), ImprintKind::popup);
+        QStringList saved{u'/' + QString::fromLatin1(subtype), u"/Popup"_s};
+        saved.sort();
+        ASSERT_EQ(savedAnnotationSubtypes(*document), saved);
+        QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+        for (const auto &[key, step] : {std::pair{Qt::Key_Delete, u"FolvexMenuDelete"_s}, {Qt::Key_X, u"FolvexMenuCut"_s}}) {
+            const std::string what = (subtype + ' ').toStdString() + step.toStdString();
+            editing.dispatch().selection().select({before.first()});
+            QTest::keyClick(&display, key, key == Qt::Key_X ? Qt::ControlModifier : Qt::NoModifier);
+            EXPECT_TRUE(page->imprints()->isEmpty()) << what;
+            EXPECT_EQ(savedAnnotationSubtypes(*document), QStringList()) << what;
+            EXPECT_EQ(document->undoManager().undoActionName(), step);
+            document->undoManager().undo();
+            EXPECT_EQ(*page->imprints(), before) << what;
+            EXPECT_EQ(savedAnnotationSubtypes(*document), saved) << what;
+            EXPECT_FALSE(document->undoManager().canUndo()) << "one step";
+        }
+    }
+}
 
 TEST(PageViewEditingForms, AClickOnATextFieldTypesItsValue)
 {
