@@ -9,6 +9,7 @@
 
 #include "HeadlessPageView.h"
 
+#include "model/commands/ObjectEditCommands.h"
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
@@ -117,6 +118,7 @@ public:
           m_page(document->pageAtIndex(0)),
           m_view(document, 1, {}),
           m_dispatch(m_view),
+          m_objects(m_view, m_dispatch.selection(), m_dispatch.toolState()),
           m_fine(FineSelection::create(document, PageContentUpdates(document)))
     {
         m_fine->setEditingPage(m_page);
@@ -204,15 +206,14 @@ private:
         m_fine->position(m_page, interactable, interactable->bounds().translated(by));
         m_offsets[square] += by;
     }
-    void deleteNewest()
-    {
-        PageObjectEdits::deleteItems(m_document->undoManager(), m_dispatch.selection().items(), &m_dispatch.selection());
-    }
+    // As the window's Delete does it.
+    void deleteNewest() { m_objects.deleteSelection(); }
 
     std::shared_ptr<RZPDFDocument> m_document;
     std::shared_ptr<RZPDFPage> m_page;
     HeadlessPageView m_view;
     MouseDispatch m_dispatch;
+    ObjectEditCommands m_objects;
     std::shared_ptr<FineSelection> m_fine;
     std::shared_ptr<RZPDFTextImprint> m_box;
     QPointF m_offsets[kContentSquares];

@@ -1,6 +1,5 @@
 #include "model/commands/ObjectEditCommands.h"
 
-#include "model/annotations/RZPDFAnnotation.h"
 #include "model/commands/ObjectArrangement.h"
 #include "model/commands/ObjectPlacement.h"
 #include "model/document/RZPDFDocument.h"
@@ -26,14 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The pop-up that travels with an annotation: its own, while it is still linked to it.
-std::shared_ptr<RZPDFAnnotationPopup> popupOf(const std::shared_ptr<RZPDFImprint> &item)
-{
-    const auto *annotation = dynamic_cast<const RZPDFAnnotation *>(item.get());
-    const auto popup = annotation ? annotation->popup() : nullptr;
-    return popup && popup->parent() == item ? popup : nullptr;
-}
 
 std::shared_ptr<QBPDFAnnotation> engineAnnotation(const RZPDFImprint &item)
 {
@@ -130,7 +121,7 @@ void ObjectEditCommands::redraw() const
 std::optional<ObjectEditCommands::PopupLink> ObjectEditCommands::takeOff(RZPDFPage &page,
                                                                          const std::shared_ptr<RZPDFImprint> &item)
 {
-    const auto popup = popupOf(item);
+    const auto popup = PageObjectEdits::popupOf(item);
     page.removeImprint(item);
     if (popup) {
         page.removeImprint(popup);
@@ -152,7 +143,7 @@ std::optional<ObjectEditCommands::PopupLink> ObjectEditCommands::takeOff(RZPDFPa
 void ObjectEditCommands::putOn(RZPDFPage &page, const std::shared_ptr<RZPDFImprint> &item,
                                const std::optional<ImprintList> &saved, const std::optional<PopupLink> &link)
 {
-    const auto popup = popupOf(item);
+    const auto popup = PageObjectEdits::popupOf(item);
     const qsizetype count = page.imprints()->size();
     const qsizetype was = saved ? saved->indexOf(item) : -1;
     const qsizetype at = was >= 0 && was < count ? was : count;

@@ -120,6 +120,31 @@ protected:
     std::shared_ptr<RZPDFImprint> picture;
 };
 
+// The subtypes of the first page's annotations in the document as saved, as qpdf reads them,
+// sorted.
+QStringList savedAnnotationSubtypes(RZPDFDocument &document)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"saved.pdf"_s);
+    QFile file(path);
+    const auto data = document.dataOfType({});
+    if (!data || !file.open(QIODevice::WriteOnly) || file.write(*data) != data->size())
+        return {u"not saved"_s};
+    file.close();
+    const QJsonObject json = QJsonDocument::fromJson(
+        runProgram(u"qpdf"_s, {u"--json=2"_s, u"--json-key=pages"_s, u"--json-key=qpdf"_s, path}).out.toUtf8()).object();
+    const QJsonObject objects = json[u"qpdf"_s].toArray().at(1).toObject();
+    const auto resolved = [&objects](const QJsonValue &value) {
+        return value.isString() ? objects[u"obj:"_s + value.toString()][u"value"_s] : value;
+    };
+    const QJsonValue page = resolved(json[u"pages"_s][0][u"object"_s]);
+    QStringList subtypes;
+    for (const QJsonValue annotation : resolved(page[u"/Annots"_s]).toArray())
+        subtypes.append(resolved(annotation)[u"/Subtype"_s].toString());
+    subtypes.sort();
+    return subtypes;
+}
+
 bool near(const QRectF &a, const QRectF &b)
 {
     return std::abs(a.x() - b.x()) < 1.5 && std::abs(a.y() - b.y()) < 1.5 && std::abs(a.width() - b.width()) < 0.01
@@ -228,37 +253,6 @@ TEST_F(PageViewEditingTest, PasteAddsCopiesOfTheCopiedObjectsInOneStep)
     EXPECT_EQ(editing.commands().actions().undo->text(), u"Undo Paste"_s);
     document->undoManager().undo();
     EXPECT_EQ(page->imprints()->size(), before);
-}
-
-// The Delete key takes an annotation off with its pop-up, and one undo puts both back in place;
-// Cut does the same under its own name.
-TEST(PageViewEditingDelete, AnAnnotationLeavesWithItsPopupInOneStep)
-{
-    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R]", "");
-    pdf.set(5, "<< /Type /Annot /Subtype /Circle /Rect [300 600 320 620] /Contents (hello) /Popup 6 0 R >>");
-    pdf.set(6, "<< /Type /Annot /Subtype /Popup /Rect [320 600 420 700] /Parent 5 0 R >>");
-    const auto document = ModelFixtures::opened(pdf.build());
-    const auto page = document->pageAtIndex(0);
-    RZPDFBackgroundPageRenderer renderer;
-    RZPDFDocDisplay display(renderer);
-    PageViewEditing editing(display);
-    display.resize(700, 900);
-    display.setDocument(document);
-    display.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
-    const ObjectSelection::Items before = *page->imprints();
-    ASSERT_EQ(before.size(), 2);
-    ASSERT_EQ(before.at(1)->kind(), ImprintKind::popup);
-    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
-    for (const auto &[key, step] : {std::pair{Qt::Key_Delete, u"FolvexMenuDelete"_s}, {Qt::Key_X, u"FolvexMenuCut"_s}}) {
-        editing.dispatch().selection().select({before.first()});
-        QTest::keyClick(&display, key, key == Qt::Key_X ? Qt::ControlModifier : Qt::NoModifier);
-        EXPECT_TRUE(page->imprints()->isEmpty()) << step.toStdString();
-        EXPECT_EQ(document->undoManager().undoActionName(), step);
-        document->undoManager().undo();
-        EXPECT_EQ(*page->imprints(), before) << step.toStdString();
-        EXPECT_FALSE(document->undoManager().canUndo()) << "one step";
-    }
 }
 
 // A secondary click, or a Control-click (Meta under X11), opens the view's context menu; its
@@ -963,6 +957,45 @@ struct FormView
 };
 
 } // namespace
+
+// The Delete key takes an annotation off with its pop-up, and one undo puts both back in place,
+// in the saved file too; Cut does the same under its own name. A sticky note's pop-up is no
+// object of the page, yet leaves the file with it all the same.
+TEST(PageViewEditingDelete, AnAnnotationLeavesWithItsPopupInOneStep)
+{
+    if (!have(u"qpdf"_s))
+        GTEST_SKIP() << "qpdf reads the saved annotations";
+    for (const QByteArray subtype : {"Circle", "Text"}) {
+        PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R]", "");
+        pdf.set(5, "<< /Type /Annot /Subtype /" + subtype + " /Rect [300 600 320 620] /Contents (hello) /Popup 6 0 R >>");
+        pdf.set(6, "<< /Type /Annot /Subtype /Popup /Rect [320 600 420 700] /Parent 5 0 R >>");
+        const auto document = ModelFixtures::opened(pdf.build());
+        const auto page = document->pageAtIndex(0);
+        FormView view(document);
+        RZPDFDocDisplay &display = view.display;
+        PageViewEditing &editing = view.editing;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+        const ObjectSelection::Items before = *page->imprints();
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_NE(before.first()->kind(), ImprintKind::popup);
+        QStringList saved{u'/' + QString::fromLatin1(subtype), u"/Popup"_s};
+        saved.sort();
+        ASSERT_EQ(savedAnnotationSubtypes(*document), saved);
+        QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+        for (const auto &[key, step] : {std::pair{Qt::Key_Delete, u"FolvexMenuDelete"_s}, {Qt::Key_X, u"FolvexMenuCut"_s}}) {
+            const std::string what = (subtype + ' ').toStdString() + step.toStdString();
+            editing.dispatch().selection().select({before.first()});
+            QTest::keyClick(&display, key, key == Qt::Key_X ? Qt::ControlModifier : Qt::NoModifier);
+            EXPECT_TRUE(page->imprints()->isEmpty()) << what;
+            EXPECT_EQ(savedAnnotationSubtypes(*document), QStringList()) << what;
+            EXPECT_EQ(document->undoManager().undoActionName(), step);
+            document->undoManager().undo();
+            EXPECT_EQ(*page->imprints(), before) << what;
+            EXPECT_EQ(savedAnnotationSubtypes(*document), saved) << what;
+            EXPECT_FALSE(document->undoManager().canUndo()) << "one step";
+        }
+    }
+}
 
 TEST(PageViewEditingForms, AClickOnATextFieldTypesItsValue)
 {

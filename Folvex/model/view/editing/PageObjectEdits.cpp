@@ -1,5 +1,7 @@
 #include "model/view/editing/PageObjectEdits.h"
 
+#include "model/annotations/RZPDFAnnotation.h"
+#include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/RZPDFPage.h"
@@ -46,12 +48,19 @@ void PageObjectEdits::deleteItems(qbpdf::UndoManager &undo, const Items &items, 
     // A content image's page registers the undo of its content in this same step.
     undo.beginUndoGrouping();
     QList<Placement> placements;
-    for (const auto &item : items) {
+    const auto takeOff = [&placements](const std::shared_ptr<RZPDFImprint> &item) {
         const auto page = item->page();
         if (!page)
-            continue;
+            return;
         placements.append({item, page, page->imprints()->indexOf(item)});
         page->removeImprint(item);
+    };
+    for (const auto &item : items) {
+        // Read before the annotation leaves: a pop-up left behind would save without its note.
+        const auto popup = popupOf(item);
+        takeOff(item);
+        if (popup && !items.contains(popup))
+            takeOff(popup);
     }
     if (selection) {
         Items kept = selection->items();
@@ -66,6 +75,13 @@ void PageObjectEdits::deleteItems(qbpdf::UndoManager &undo, const Items &items, 
 bool PageObjectEdits::isContentImage(const RZPDFImprint &item)
 {
     return item.kind() == ImprintKind::contentImage;
+}
+
+std::shared_ptr<RZPDFAnnotationPopup> PageObjectEdits::popupOf(const std::shared_ptr<RZPDFImprint> &item)
+{
+    const auto *annotation = dynamic_cast<const RZPDFAnnotation *>(item.get());
+    const auto popup = annotation ? annotation->popup() : nullptr;
+    return popup && popup->parent() == item ? popup : nullptr;
 }
 
 void PageObjectEdits::moveBy(const std::shared_ptr<RZPDFImprint> &item, const QTransform &transform)

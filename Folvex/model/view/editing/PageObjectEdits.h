@@ -6,6 +6,7 @@
 #include <QTransform>
 #include <memory>
 
+class RZPDFAnnotationPopup;
 class RZPDFPage;
 namespace qbpdf {
 class UndoManager;
@@ -24,8 +25,8 @@ public:
     // Inserts the objects into `page`, selects them, and registers their removal.
     static void addItems(qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFPage> &page, const Items &items,
                          QPointer<ObjectSelection> selection);
-    // Removes the objects from their pages and the selection, and registers putting them back
-    // where they were.
+    // Removes the objects, and each annotation's own pop-up, from their pages and the
+    // selection, and registers putting them back where they were.
     static void deleteItems(qbpdf::UndoManager &undo, const Items &items, QPointer<ObjectSelection> selection);
     // Moves an object by `transform` for good: a page object is fixed at its new place; a proxy
     // of a content image moves the image in the page content.
@@ -42,6 +43,8 @@ public:
                                                                           const std::shared_ptr<RZPDFImprint> &proxy,
                                                                           QPointer<ObjectSelection> selection);
     static bool isContentImage(const RZPDFImprint &item);
+    // The pop-up that travels with an annotation: its own, while it is still linked to it.
+    static std::shared_ptr<RZPDFAnnotationPopup> popupOf(const std::shared_ptr<RZPDFImprint> &item);
     // After a move by `applied`: registers moving the objects back (and that step's inverse).
     static void registerTransform(qbpdf::UndoManager &undo, const QTransform &applied, const Items &items);
     // After a resize: registers restoring `before` (and that step's inverse, back to `after`).

@@ -2,9 +2,15 @@
 #include "model/ModelFixtures.h"
 #include "support/PdfBuilder.h"
 
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/SelectionPainter.h"
+#include "model/view/editing/TextMarkup.h"
 #include "model/view/editing/TextSelection.h"
+
+#include <QBPDFKit/support/UndoManager.h>
 
 #include <QImage>
 #include <QPainter>
@@ -96,6 +102,34 @@ TEST_F(TextSelectionTest, WordsAndLinesAroundAClick)
     EXPECT_EQ(selection.expandRangeInPage(2, 3, TextSelection::Unit::words), (qbpdf::Range{0, 0}));
     EXPECT_EQ(selection.charPositionInPage(2, {30, 30}), 0);
     EXPECT_FALSE(selection.hasCharPositionInPage(2, {30, 30}));
+}
+
+// Removing the markup under the selection takes its pop-up off the page with it (left alone it
+// would stay on screen as a note of nothing), and undo brings both back in their places.
+TEST(TextMarkupRemoval, TheMarkupsPopupLeavesWithItAndComesBackOnUndo)
+{
+    PdfBuilder pdf = ModelFixtures::onePage(
+        "/MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R] "
+        "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+        "BT /F1 12 Tf 72 600 Td (Marked words here) Tj ET");
+    pdf.set(5, "<< /Type /Annot /Subtype /Highlight /Rect [70 595 180 615] /QuadPoints [70 615 180 615 70 595 180 595] "
+               "/Contents (why) /Popup 6 0 R >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Popup /Rect [300 600 450 700] /Parent 5 0 R >>");
+    const auto document = ModelFixtures::opened(pdf.build());
+    const auto page = document->pageAtIndex(0);
+    const ObjectSelection::Items before = *page->imprints();
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(before.at(1)->kind(), ImprintKind::popup);
+    TextSelection selection;
+    selection.setDocument(document);
+    selection.setStream({0, 0, 0, 6});
+    const auto removed = TextMarkup::removeMarkupUnderSelection(document->undoManager(), selection, *document);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_TRUE(page->imprints()->isEmpty());
+    document->undoManager().undo();
+    EXPECT_EQ(*page->imprints(), before);
+    document->undoManager().redo();
+    EXPECT_TRUE(page->imprints()->isEmpty());
 }
 
 TEST(TextSelectionCropped, ARectangleIsHighlightedWhereItWasDrawn)
