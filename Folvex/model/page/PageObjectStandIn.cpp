@@ -2,8 +2,10 @@
 
 #include "model/imprints/RZImprintSnapshot.h"
 #include "model/page/FormFieldStandIn.h"
+#include "model/page/RZPDFAnnotationWidgetSignature.h"
 #include "model/page/RZPDFAnnotationWidgetText.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
@@ -32,6 +34,8 @@ std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(Impri
     const QBPDFWidgetType type = widget ? widget->widgetType() : QBPDFWidgetTypeGeneric;
     if (type == QBPDFWidgetTypeText)
         return std::make_shared<RZPDFAnnotationWidgetText>(kind, std::static_pointer_cast<QBPDFAnnotationWidgetText>(widget), page);
+    if (const auto signature = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(widget))
+        return std::make_shared<RZPDFAnnotationWidgetSignature>(kind, signature, page);
     if (type == QBPDFWidgetTypeButton || type == QBPDFWidgetTypeChoice)
         return std::make_shared<FormFieldStandIn>(kind, widget, page);
     return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(kind, annotation, page));

@@ -1,6 +1,7 @@
 #include "model/signature/SignatureFieldInk.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/forms/SignatureFieldMarker.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/PageObjectStandIn.h"
 #include "model/page/RZPDFPage.h"
@@ -29,11 +30,11 @@ void drawCentred(QPainter &painter, const std::shared_ptr<QBPDFDocument> &drawin
     if (!page || !imager)
         return;
     const QSizeF size = page->mediaBox().size();
-    if (size.isEmpty())
+    const QRectF fitted = SignatureFieldMarker::fittedRect(field, size);
+    if (fitted.isEmpty())
         return;
-    const double k = std::min(field.width() / size.width(), field.height() / size.height());
-    painter.translate(field.x() + (field.width() - k * size.width()) / 2,
-                      field.y() + (field.height() + k * size.height()) / 2);
+    const double k = fitted.width() / size.width();
+    painter.translate(fitted.left(), fitted.bottom());
     painter.scale(k, -k);
     painter.translate(-page->mediaBox().topLeft());
     imager->setTarget(RZPDFImagerTarget::Pdf);
