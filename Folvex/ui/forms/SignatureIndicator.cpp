@@ -1,5 +1,6 @@
 #include "ui/forms/SignatureIndicator.h"
 
+#include "platform/TemplateImage.h"
 #include "services/pageview/SignatureStatus.h"
 #include "ui/forms/CertificateDialog.h"
 
@@ -16,8 +17,8 @@
 
 namespace {
 
-// The certificate icon drawn as a template: its shape filled with one colour.
-QImage tintedIcon(SignatureSummary::Icon icon, const QColor &color, const QSize &size, qreal scale)
+// The certificate icon's shape, from its SVG.
+QImage iconShape(SignatureSummary::Icon icon, const QSize &size, qreal scale)
 {
     QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -25,11 +26,31 @@ QImage tintedIcon(SignatureSummary::Icon icon, const QColor &color, const QSize 
     QSvgRenderer(icon == SignatureSummary::Icon::valid ? QStringLiteral(":/folvex/titlebarCert.svg")
                                                        : QStringLiteral(":/folvex/titlebarCertInvalid.svg"))
         .render(&painter, QRectF(QPointF(), image.size()));
+    return image;
+}
+
+// The badge's icon: its shape filled with one colour.
+QImage tintedIcon(SignatureSummary::Icon icon, const QColor &color, const QSize &size, qreal scale)
+{
+    QImage image = iconShape(icon, size, scale);
+    QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);
     painter.end();
     image.setDevicePixelRatio(scale);
     return image;
+}
+
+// A menu item's icon, drawn as the menus draw their template images.
+QIcon menuIcon(SignatureSummary::Icon icon)
+{
+    constexpr int kSide = 16;
+    QPixmap pixmap(kSide, kSide);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    drawAsTemplateInRect(painter, iconShape(icon, QSize(kSide, kSide), 1), QRectF(0, 0, kSide, kSide),
+                         templateColor(true, true, false));
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -78,9 +99,7 @@ std::unique_ptr<QMenu> SignatureIndicator::signaturesMenu()
     const auto signatures = signedSignatures();
     const auto items = m_summary.menuItems();
     for (qsizetype index = 0; index < items.size() && index < signatures.size(); ++index) {
-        const QIcon icon(QPixmap::fromImage(tintedIcon(items.at(index).icon, palette().color(QPalette::Text),
-                                                       QSize(16, 16), devicePixelRatioF())));
-        menu->addAction(icon, items.at(index).title, this,
+        menu->addAction(menuIcon(items.at(index).icon), items.at(index).title, this,
                         [this, signature = signatures.at(index)] { signatureClicked(signature); });
     }
     return menu;
