@@ -81,6 +81,9 @@ bool SignatureFieldInk::apply(const std::shared_ptr<RZPDFDocument> &document, co
     if (!engine || !document)
         return false;
     const auto drawing = signaturePdf.isEmpty() ? nullptr : QBPDFDocument::initWithData(signaturePdf);
+    // Data that is no readable page leaves the field as it was rather than emptying it.
+    if (!signaturePdf.isEmpty() && (!drawing || drawing->pageCount() == 0))
+        return false;
     registerRestore(document, field, engine->document());
     setDrawing(*document, field, drawing);
     document->undoManager().setActionName(u"Signature"_s);

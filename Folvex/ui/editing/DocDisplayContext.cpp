@@ -243,7 +243,10 @@ void DocDisplayContext::writeSignature(const std::shared_ptr<RZPDFImprint> &fiel
         const auto owner = weakDocument.lock();
         if (outcome == SignaturePadSheet::cancel || !owner)
             return;
-        SignatureFieldInk::apply(owner, field, pdf);
+        if (!SignatureFieldInk::apply(owner, field, pdf)) {
+            QMessageBox::warning(&m_display, QString(), QCoreApplication::translate("DocDisplayContext", "The signature can't be read."));
+            return;
+        }
         if (outcome == SignaturePadSheet::sign)
             QTimer::singleShot(0, &m_display, [this, field] { signField(*field); });
     });

@@ -33,6 +33,9 @@ TEST(RZPDFAnnotationWidgetSignature, AnEmptyFieldDrawsItsMarkerAndInkReplacesIt)
     EXPECT_NEAR(drawn.bottom(), 30, 0.01);
     EXPECT_FALSE(marker.path.contains(QPointF(50, 10.5)));
 
+    // Data that is no PDF leaves the field empty, with nothing to undo.
+    EXPECT_FALSE(SignatureFieldInk::apply(document, field, "not a pdf"));
+    EXPECT_FALSE(document->undoManager().canUndo());
     ASSERT_TRUE(SignatureFieldInk::apply(document, field, PdfBuilder::withPages(1).build()));
     RZImprintDrawing inked;
     field->draw(inked);
