@@ -3,10 +3,12 @@
 #include "model/imprints/RZImprintSnapshot.h"
 #include "model/page/RZPDFAnnotationWidgetButton.h"
 #include "model/page/RZPDFAnnotationWidgetChoice.h"
+#include "model/page/RZPDFAnnotationWidgetSignature.h"
 #include "model/page/RZPDFAnnotationWidgetText.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
@@ -39,6 +41,8 @@ std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(Impri
         return RZPDFAnnotationWidgetButton::imprintWith(kind, button, page);
     if (const auto choice = std::dynamic_pointer_cast<QBPDFAnnotationWidgetChoice>(widget))
         return std::make_shared<RZPDFAnnotationWidgetChoice>(kind, choice, page);
+    if (const auto signature = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(widget))
+        return std::make_shared<RZPDFAnnotationWidgetSignature>(kind, signature, page);
     return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(kind, annotation, page));
 }
 

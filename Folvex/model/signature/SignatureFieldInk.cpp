@@ -1,6 +1,7 @@
 #include "model/signature/SignatureFieldInk.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/forms/SignatureFieldMarker.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/PageObjectStandIn.h"
 #include "model/page/RZPDFPage.h"
@@ -29,11 +30,11 @@ void drawCentred(QPainter &painter, const std::shared_ptr<QBPDFDocument> &drawin
     if (!page || !imager)
         return;
     const QSizeF size = page->mediaBox().size();
-    if (size.isEmpty())
+    const QRectF fitted = SignatureFieldMarker::fittedRect(field, size);
+    if (fitted.isEmpty())
         return;
-    const double k = std::min(field.width() / size.width(), field.height() / size.height());
-    painter.translate(field.x() + (field.width() - k * size.width()) / 2,
-                      field.y() + (field.height() + k * size.height()) / 2);
+    const double k = fitted.width() / size.width();
+    painter.translate(fitted.left(), fitted.bottom());
     painter.scale(k, -k);
     painter.translate(-page->mediaBox().topLeft());
     imager->setTarget(RZPDFImagerTarget::Pdf);
@@ -80,6 +81,9 @@ bool SignatureFieldInk::apply(const std::shared_ptr<RZPDFDocument> &document, co
     if (!engine || !document)
         return false;
     const auto drawing = signaturePdf.isEmpty() ? nullptr : QBPDFDocument::initWithData(signaturePdf);
+    // Data that is no readable page leaves the field as it was rather than emptying it.
+    if (!signaturePdf.isEmpty() && (!drawing || drawing->pageCount() == 0))
+        return false;
     registerRestore(document, field, engine->document());
     setDrawing(*document, field, drawing);
     document->undoManager().setActionName(u"Signature"_s);

@@ -11,7 +11,7 @@ class RZPDFImprint;
 class SignatureFieldInk
 {
 public:
-    // False when `field` is not a signature field.
+    // False when `field` is not a signature field or the data is no readable PDF page.
     static bool apply(const std::shared_ptr<RZPDFDocument> &document, const std::shared_ptr<RZPDFImprint> &field,
                       const QByteArray &signaturePdf);
     // The field's present drawing as a one-page PDF; empty when it has none.

@@ -13,26 +13,18 @@
 
 namespace {
 
-// What a worker needs to validate a document's signatures without touching the document.
-struct Source
-{
-    QString path;
-    std::shared_ptr<const QByteArray> bytes;
-    std::optional<QString> password;
-    qbpdf::SignatureValidationSettings settings;
-};
-
 // The signed bytes are the file's: a copy of the document read from it (from the bytes the
 // document was read from when it has no file) holds the signatures to validate.
-std::shared_ptr<QBPDFDocument> copyOf(const Source &source)
+std::shared_ptr<QBPDFDocument> copyOf(const QString &path, const std::shared_ptr<const QByteArray> &bytes,
+                                      const std::optional<QString> &password)
 {
     std::shared_ptr<QBPDFDocument> copy;
-    if (QFileInfo(source.path).isFile())
-        copy = QBPDFDocument::initWithURL(source.path);
-    else if (source.bytes)
-        copy = QBPDFDocument::initWithData(*source.bytes);
-    if (copy && copy->isLocked() && source.password)
-        copy->unlockWithPassword(*source.password);
+    if (QFileInfo(path).isFile())
+        copy = QBPDFDocument::initWithURL(path);
+    else if (bytes)
+        copy = QBPDFDocument::initWithData(*bytes);
+    if (copy && copy->isLocked() && password)
+        copy->unlockWithPassword(*password);
     return copy;
 }
 
@@ -79,25 +71,40 @@ void SignatureStatus::processDigitalSignatures()
         emit indicatorHidden();
         return;
     }
-    Source source{document->fileURL(), pdfDocument->dataRepresentation(), document->documentPassword(), {}};
-    source.settings.identityCertificates = m_trusted.certificates();
+    const QString path = document->fileURL();
+    const std::shared_ptr<const QByteArray> bytes = pdfDocument->dataRepresentation();
+    const std::optional<QString> password = document->documentPassword();
+    const QList<QByteArray> trusted = m_trusted.certificates();
     auto promise = std::make_shared<QPromise<Validation>>();
     m_validation.setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start([promise, source = std::move(source)] {
+    QThreadPool::globalInstance()->start([promise, path, bytes, password, trusted] {
         Validation validation;
-        if (const auto copy = copyOf(source)) {
-            validation.signatures = copy->digitalSignatures();
-            for (const auto &signature : std::as_const(validation.signatures))
-                signature->validateWithCallback(
-                    [&validation](QBPDFDigitalSignature &checked) {
-                        validation.valid = validation.valid || checked.signatureValid();
-                    },
-                    source.settings);
-        }
+        validation.signatures = validatedSignatures(path, bytes, password, trusted);
+        validation.valid = std::any_of(validation.signatures.cbegin(), validation.signatures.cend(),
+                                       [](const auto &signature) { return signature->signatureValid(); });
         promise->addResult(std::move(validation));
         promise->finish();
     });
+}
+
+QList<std::shared_ptr<QBPDFDigitalSignature>> SignatureStatus::validatedSignatures(
+    const QString &path, const std::shared_ptr<const QByteArray> &bytes, const std::optional<QString> &password,
+    const QList<QByteArray> &trusted)
+{
+    QList<std::shared_ptr<QBPDFDigitalSignature>> signatures;
+    const auto copy = copyOf(path, bytes, password);
+    if (!copy)
+        return signatures;
+    qbpdf::SignatureValidationSettings settings;
+    settings.identityCertificates = trusted;
+    for (const auto &signature : copy->digitalSignatures()) {
+        if (signature->isEmpty())
+            continue;
+        signature->validateWithCallback([](QBPDFDigitalSignature &) {}, settings);
+        signatures.append(signature);
+    }
+    return signatures;
 }
 
 void SignatureStatus::validated()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QBPDFDigitalSignature;
 class RZPDFDocument;
@@ -44,6 +45,13 @@ public:
     // "This document contains N signatures" above more than one, then every signature's
     // description, each followed by a blank line.
     static QString toolTip(const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures);
+
+    // The signed signatures of a copy of the document read from `path` (else from `bytes`),
+    // each validated, signers in `trusted` counting as trusted. Unsigned signature fields are
+    // left out: they have nothing to validate and would read as invalid. Blocks; any thread.
+    static QList<std::shared_ptr<QBPDFDigitalSignature>> validatedSignatures(
+        const QString &path, const std::shared_ptr<const QByteArray> &bytes, const std::optional<QString> &password,
+        const QList<QByteArray> &trusted);
 
 signals:
     void indicatorShown(const QString &toolTip);

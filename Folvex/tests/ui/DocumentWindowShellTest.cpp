@@ -14,7 +14,7 @@
 #include "ui/document/DocumentWindow.h"
 #include "ui/editing/PageViewCommands.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
-#include "ui/pageview/services/SignatureIndicator.h"
+#include "ui/forms/SignatureIndicator.h"
 #include "ui/sidebar/SidebarPane.h"
 #include "ui/sidebar/SidebarPaneRegistry.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -471,7 +471,7 @@ TEST_F(DocumentWindowShellTest, AValidSignatureShowsItsIndicatorAndRefusesChange
         EXPECT_EQ(indicator.parentWidget(), window->pageView());
         ASSERT_TRUE(QTest::qWaitFor([&indicator] { return indicator.isVisible(); }, 10000)) << c.name;
         EXPECT_TRUE(indicator.toolTip().contains(c.verdict)) << qPrintable(indicator.toolTip());
-        EXPECT_EQ(indicator.backgroundColor(), c.triangle) << c.name;
+        EXPECT_EQ(indicator.summary().color(), c.triangle) << c.name;
         EXPECT_TRUE(window->pageView()->viewport()->geometry().contains(indicator.geometry())) << c.name;
         EXPECT_EQ(window->document()->permissions().canModify(), !c.locked) << c.name;
 

@@ -22,7 +22,7 @@
 #include "ui/find/FindCommands.h"
 #include "ui/pageview/NotificationCenter.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
-#include "ui/pageview/services/SignatureIndicator.h"
+#include "ui/forms/SignatureIndicator.h"
 #include "ui/sidebar/RZBookmarksViewController.h"
 #include "ui/sidebar/RZThumbnailsViewController.h"
 #include "ui/sidebar/SidebarPane.h"

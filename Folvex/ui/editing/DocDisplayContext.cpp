@@ -11,6 +11,7 @@
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/imprints/text/TextEditSession.h"
 #include "model/signature/SignatureFieldInk.h"
+#include "model/signing/SigningFlow.h"
 #include "model/view/editing/PointerEvent.h"
 #include "platform/AudioSystem.h"
 #include "platform/UserDefaults.h"
@@ -26,11 +27,15 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/signature/SignaturePadSheet.h"
 #include "ui/signing/SignatureSheet.h"
+#include "ui/window/DocumentFileCommands.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextDocument>
@@ -238,7 +243,10 @@ void DocDisplayContext::writeSignature(const std::shared_ptr<RZPDFImprint> &fiel
         const auto owner = weakDocument.lock();
         if (outcome == SignaturePadSheet::cancel || !owner)
             return;
-        SignatureFieldInk::apply(owner, field, pdf);
+        if (!SignatureFieldInk::apply(owner, field, pdf)) {
+            QMessageBox::warning(&m_display, QString(), QCoreApplication::translate("DocDisplayContext", "The signature can't be read."));
+            return;
+        }
         if (outcome == SignaturePadSheet::sign)
             QTimer::singleShot(0, &m_display, [this, field] { signField(*field); });
     });
@@ -256,10 +264,58 @@ void DocDisplayContext::signField(const RZPDFImprint &field)
     // A signed field shows its signature; signing it again is not offered.
     if (!engine || engine->digitalSignature() || !name || !document || !window)
         return;
-    presentDigitalSignatureSheet(document, *name, window, [window = QPointer(window)] {
-        if (window)
-            window->actions().save->trigger();
-    });
+    const QPointer<DocumentWindow> guard(window);
+    const std::weak_ptr<RZPDFDocument> weakDocument = document;
+    SigningFlow::start(
+        {[] { return QApplication::activeModalWidget() != nullptr; },
+         [guard](std::function<void()> again) {
+             QTimer::singleShot(SigningFlow::kRetryMilliseconds, guard, std::move(again));
+         },
+         [weakDocument] {
+             const auto owner = weakDocument.lock();
+             const QFileInfo file(owner ? owner->fileURL() : QString());
+             return !owner || owner->isLocked() || (file.exists() && !file.isWritable());
+         },
+         [weakDocument] {
+             const auto owner = weakDocument.lock();
+             return owner && QFileInfo(owner->fileURL()).isFile();
+         },
+         [guard](SigningFlow::Alert alert, SigningFlow::AlertAnswer answer) {
+             if (!guard)
+                 return;
+             auto *box = new QMessageBox(QMessageBox::Information, QString(), SigningFlow::message(alert),
+                                         QMessageBox::NoButton, guard);
+             QPushButton *accept = box->addButton(SigningFlow::acceptButton(alert), QMessageBox::AcceptRole);
+             box->addButton(SigningFlow::declineButton(alert), QMessageBox::RejectRole);
+             box->setAttribute(Qt::WA_DeleteOnClose);
+             box->setWindowModality(Qt::WindowModal);
+             QObject::connect(box, &QMessageBox::finished, box,
+                              [box, accept, answer] { answer(box->clickedButton() == accept); });
+             box->open();
+         },
+         [weakDocument](SigningFlow::Done done) {
+             const auto owner = weakDocument.lock();
+             if (!owner)
+                 return done(false);
+             owner->unlock();
+             const QString path = owner->fileURL();
+             const QFileInfo file(path);
+             done(!file.exists() || file.isWritable()
+                  || QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner));
+         },
+         [guard](SigningFlow::Done done) {
+             if (guard)
+                 guard->fileCommands().save(std::move(done));
+         },
+         [guard, weakDocument, name = *name] {
+             const auto owner = weakDocument.lock();
+             if (!guard || !owner)
+                 return;
+             presentDigitalSignatureSheet(owner, name, guard, [guard] {
+                 if (guard)
+                     guard->actions().save->trigger();
+             });
+         }});
 }
 
 void DocDisplayContext::selectRangeInEditor(qbpdf::Range chars)

@@ -3,6 +3,7 @@
 #include "support/TestCorpus.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/forms/SignatureSummary.h"
 #include "services/pageview/SignatureStatus.h"
 #include "services/pageview/TrustedCertificates.h"
 
@@ -66,6 +67,27 @@ TEST(SignatureStatus, PlaceholdersHideTheIndicatorAndRequestsCollapse)
     EXPECT_EQ(hidden.size(), 1);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(document->hasValidDigitalSignatures());
+}
+
+// An unsigned signature field beside a signed one is not validated: it would count as invalid.
+TEST(SignatureStatus, OnlySignedFieldsAreValidated)
+{
+    QString error;
+    const auto identity = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Folvex Tester"_s, {}, &error);
+    ASSERT_TRUE(identity) << qPrintable(error);
+    const QByteArray form = ModelFixtures::pagesWithFields(
+        {{"/FT /Sig /T (Signature1)",
+          "/FT /Sig /T (sign here) /V << /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /Contents <> >>"}});
+    const auto bytes = std::make_shared<const QByteArray>(
+        qbpdf::SignedUpdate::signDocument(QBPDFDocument::initWithData(form), *identity, u"Signature1"_s, &error));
+    ASSERT_FALSE(bytes->isEmpty()) << qPrintable(error);
+    ASSERT_EQ(QBPDFDocument::initWithData(*bytes)->digitalSignatures().size(), 2);
+    const auto signatures = SignatureStatus::validatedSignatures({}, bytes, std::nullopt, {});
+    ASSERT_EQ(signatures.size(), 1);
+    EXPECT_TRUE(signatures.first()->signatureValid());
+    EXPECT_EQ(SignatureSummary::ofSignatures(signatures).colorName(), u"yellow"_s);
+    EXPECT_EQ(SignatureSummary::ofSignatures(QBPDFDocument::initWithData(form)->digitalSignatures()).colorName(),
+              u"none"_s);
 }
 
 // Valid signatures take away changes until the document is read again without them.

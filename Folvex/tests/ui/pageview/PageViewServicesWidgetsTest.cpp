@@ -8,7 +8,8 @@
 #include "ui/pageview/services/LookUpPanel.h"
 #include "ui/pageview/services/PageViewAccessibility.h"
 #include "ui/pageview/services/PageViewPrinter.h"
-#include "ui/pageview/services/SignatureIndicator.h"
+#include "ui/forms/CertificateDialog.h"
+#include "ui/forms/SignatureIndicator.h"
 #include "services/pageview/SignatureStatus.h"
 #include "services/pageview/TrustedCertificates.h"
 #include "support/TestCorpus.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QBuffer>
 #include <QImage>
@@ -189,21 +191,28 @@ TEST(SignatureIndicator, ShowsWithSignaturesAndTrustsACertificateWhenAsked)
     ASSERT_TRUE(QTest::qWaitFor([&indicator] { return !indicator.isHidden(); }, 10000));
     EXPECT_TRUE(indicator.toolTip().startsWith(u"This document contains 2 signatures"_s));
 
+    EXPECT_EQ(indicator.size(), QSize(60, 60));
+    EXPECT_EQ(indicator.summary().colorName(), u"yellow"_s);
+    const auto menu = indicator.signaturesMenu();
+    ASSERT_EQ(menu->actions().size(), 2);
+
+    // A click on the transparent half reaches nothing; one on the triangle offers the menu.
+    QTest::mouseClick(&indicator, Qt::LeftButton, {}, QPoint(5, 55));
+    EXPECT_EQ(indicator.summary().mouseState(), SignatureSummary::MouseState::normal);
+
     const auto signature = status.digitalSignatures().first();
-    QString fingerprintShown;
-    const auto answer = [&fingerprintShown](QMessageBox::StandardButton button) {
-        QTimer::singleShot(0, [&fingerprintShown, button] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(box);
-            fingerprintShown = box->informativeText();
-            box->button(button)->click();
-        });
-    };
-    answer(QMessageBox::No);
-    EXPECT_FALSE(indicator.signatureClicked(*signature));
-    EXPECT_TRUE(fingerprintShown.contains(TrustedCertificates::fingerprint(signature->chain().first())));
+    CertificateDialog *shown = nullptr;
+    QObject::connect(&indicator, &SignatureIndicator::certificateShown,
+                     [&shown](QWidget *dialog) { shown = qobject_cast<CertificateDialog *>(dialog); });
+    indicator.signatureClicked(signature);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->fingerprintText(), TrustedCertificates::fingerprint(signature->chain().first()));
+    EXPECT_FALSE(shown->subjectText().isEmpty());
+    EXPECT_FALSE(shown->validityText().isEmpty());
     EXPECT_TRUE(store.certificates().isEmpty());
-    answer(QMessageBox::Yes);
-    EXPECT_TRUE(indicator.signatureClicked(*signature));
+    ASSERT_TRUE(shown->setTrusted(true));
     EXPECT_TRUE(store.isTrusted(signature->chain().first()));
+    // Trusting validates again: the signer is trusted now.
+    EXPECT_TRUE(QTest::qWaitFor([&status] { return status.digitalSignatures().first()->trusted(); }, 10000));
+    shown->close();
 }

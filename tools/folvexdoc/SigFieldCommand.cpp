@@ -1,0 +1,85 @@
+#include "DocCommand.h"
+#include "OpenedDocument.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/forms/SignatureFieldMarker.h"
+#include "model/page/RZPDFAnnotationWidgetSignature.h"
+#include "model/page/RZPDFPage.h"
+#include "model/signature/SignatureFieldInk.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The page's signature fields in page order.
+QList<std::shared_ptr<RZPDFAnnotationWidgetSignature>> signatureFields(RZPDFPage &page)
+{
+    QList<std::shared_ptr<RZPDFAnnotationWidgetSignature>> fields;
+    for (const auto &imprint : *page.imprints()) {
+        if (auto field = std::dynamic_pointer_cast<RZPDFAnnotationWidgetSignature>(imprint))
+            fields.append(std::move(field));
+    }
+    return fields;
+}
+
+void describe(const RZPDFAnnotationWidgetSignature &field)
+{
+    const auto engine = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(field.pdfImprint());
+    const QRectF rect = engine->rect();
+    writeLine(u"field %1 %2 %3 %4 %5"_s.arg(field.fieldName().value_or(QString()), twoDecimals(rect.left()),
+                                            twoDecimals(rect.top()), twoDecimals(rect.right()),
+                                            twoDecimals(rect.bottom())));
+    writeLine(u"appearance "_s + yesNo(!SignatureFieldInk::currentDrawing(field).isEmpty()));
+    if (const auto arms = SignatureFieldMarker::arms(rect.size()))
+        writeLine(u"marker brackets %1 %2"_s.arg(arms->horizontal).arg(arms->vertical));
+    else
+        writeLine(u"marker rect"_s);
+    writeLine(u"stamp-scale "_s + QString::number(SignatureFieldMarker::stampScale(rect.size())));
+}
+
+// A signature field as the page shows it, after the pad's Apply (or an emptied pad) and undo.
+int runSigField(QStringList arguments, const OpenAnswers &answers)
+{
+    const QString out = DocArgs::takeOption(arguments, u"-o"_s);
+    const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
+    const QString index = DocArgs::takeOption(arguments, u"--index"_s);
+    const QString ink = DocArgs::takeOption(arguments, u"--apply"_s);
+    const bool clear = DocArgs::takeFlag(arguments, u"--clear"_s);
+    const bool undo = DocArgs::takeFlag(arguments, u"--undo"_s);
+    DocArgs::expectPositional(arguments, 1);
+    if (pageNumber < 1 || index.isEmpty() || (!ink.isEmpty() && clear))
+        throw DocUsageError{u"sig-field needs --page N --index I, and at most one of --apply INK.pdf and --clear"_s};
+    const OpenedDocument opened = openDocument(arguments.first(), answers);
+    const auto fields = signatureFields(*chosenPages(*opened.document, pageNumber).front().second);
+    const qsizetype at = DocArgs::indexFromZero(index);
+    if (at < 0 || at >= fields.size())
+        throw DocFailure{u"no signature field %1 on page %2"_s.arg(index).arg(pageNumber)};
+    const auto field = fields.at(at);
+    if (!ink.isEmpty() || clear) {
+        QByteArray drawing;
+        if (!ink.isEmpty()) {
+            QFile file(ink);
+            if (!file.open(QIODevice::ReadOnly))
+                throw DocFailure{u"cannot read "_s + ink};
+            drawing = file.readAll();
+        }
+        if (!SignatureFieldInk::apply(opened.document, field, drawing))
+            throw DocFailure{u"the signature could not be put into the field"_s};
+        if (undo)
+            opened.document->undoManager().undo();
+    }
+    describe(*field);
+    if (!out.isEmpty())
+        saveDocument(*opened.document, out);
+    return 0;
+}
+
+const DocCommand sigFieldCommand("sig-field", "sig-field FILE [-o OUT] --page N --index I [--apply INK.pdf | --clear] [--undo]",
+                                 "a signature field's place, appearance, empty-field marker and stamp scale, after the pad's Apply",
+                                 runSigField, DocCommand::Needs::Gui);
+
+} // namespace
