@@ -30,6 +30,17 @@ QBPDFDictionaryMap formResources(const QBPDFDictionaryMap &xobjects)
     return resources;
 }
 
+// The drawing's resources as a form's: the painter's output names graphics states (transparency,
+// line joins) beside its XObjects.
+QBPDFDictionaryMap drawingResources(const QBPDFDictionaryMap &used)
+{
+    QBPDFDictionaryMap resources = formResources({});
+    for (auto entry = used.cbegin(); entry != used.cend(); ++entry)
+        if (entry.key() != u"ProcSet"_s)
+            resources.insert(entry.key(), entry.value());
+    return resources;
+}
+
 }
 
 std::shared_ptr<QBPDFAnnotationWidgetSignature> QBPDFAnnotationWidgetSignature::annotationWithDictionary(
@@ -103,13 +114,12 @@ void QBPDFAnnotationWidgetSignature::update()
         updateAppearance(std::nullopt, {});
         return;
     }
-    const QBPDFObjectPtr xobjects = lift->resources.value(u"XObject"_s);
-    updateAppearance(lift->content, xobjects ? xobjects->dictionaryValue() : QBPDFDictionaryMap());
+    updateAppearance(lift->content, lift->resources);
     m_subs += lift->referenceCopies();
 }
 
 void QBPDFAnnotationWidgetSignature::updateAppearance(const std::optional<QByteArray> &content,
-                                                      const QBPDFDictionaryMap &xobjects)
+                                                      const QBPDFDictionaryMap &used)
 {
     if (!content) {
         annotDict()->setObject(u"AP"_s, nullptr);
@@ -119,7 +129,7 @@ void QBPDFAnnotationWidgetSignature::updateAppearance(const std::optional<QByteA
     }
     const QRectF box = rect();
     const QRectF unitBox(QPointF(0, 0), box.size());
-    const QBPDFDictionaryMap resources = formResources(xobjects);
+    const QBPDFDictionaryMap resources = drawingResources(used);
     // The lifted content is already placed at the location.
     const auto n2 = qbpdf::makeFormXObject(QBPDFAnnotationWidgetText::reducedColorOperators(*content), box,
                                            QTransform::fromTranslate(-box.x(), -box.y()), resources);

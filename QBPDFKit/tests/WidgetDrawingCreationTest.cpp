@@ -12,6 +12,7 @@
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
 
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,26 @@ TEST(QBPDFAnnotationWidgetSignature, DrawnSignatureIsPlacedInTheFieldWithItsTopL
     // The field spans page y 200 to 240; images run down from page y 792.
     EXPECT_GT(darkPixels(*image, QRect(110, 792 - 238, 130, 10)), 1000);
     EXPECT_EQ(darkPixels(*image, QRect(110, 792 - 220, 130, 15)), 0);
+
+    // Ink drawn with transparency names graphics states: the drawing's form carries them.
+    first->renderSignatureAppearance([](QPainter &painter) {
+        painter.setOpacity(0.5);
+        painter.fillRect(QRectF(110, 210, 100, 10), Qt::blue);
+    });
+    const auto inked = first->annotDict()->dictionaryFor(u"AP"_s)->streamFor(u"N"_s);
+    const auto inkedFrame = inked->dictionaryFor(u"Resources"_s)->dictionaryFor(u"XObject"_s)->streamFor(u"FRM"_s);
+    const auto ink = inkedFrame->dictionaryFor(u"Resources"_s)->dictionaryFor(u"XObject"_s)->streamFor(u"n2"_s);
+    ASSERT_TRUE(ink);
+    const QByteArray content = ink->decodedData()->data();
+    static const QRegularExpression namedState(u"/(\\S+)\\s+gs"_s);
+    auto states = namedState.globalMatch(QString::fromLatin1(content));
+    ASSERT_TRUE(states.hasNext()) << content.constData();
+    const auto stateDictionary = ink->dictionaryFor(u"Resources"_s)->dictionaryFor(u"ExtGState"_s);
+    ASSERT_TRUE(stateDictionary);
+    while (states.hasNext()) {
+        const QString name = states.next().captured(1);
+        EXPECT_TRUE(stateDictionary->object(name)) << name.toStdString();
+    }
 
     first->renderSignatureAppearance(nullptr);
     EXPECT_FALSE(first->document());

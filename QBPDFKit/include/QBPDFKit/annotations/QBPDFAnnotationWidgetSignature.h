@@ -42,8 +42,9 @@ public:
     // Rebuilds the appearance from page 1 of document(); without a drawing (or with an empty
     // one) the appearance is removed.
     void update();
-    // Writes the four forms and "AP" for `content` (none removes "AP") with the used XObjects.
-    void updateAppearance(const std::optional<QByteArray> &content, const QBPDFDictionaryMap &xobjects);
+    // Writes the four forms and "AP" for `content` (none removes "AP") with the resources it
+    // uses (XObject, ExtGState, … entries).
+    void updateAppearance(const std::optional<QByteArray> &content, const QBPDFDictionaryMap &resources);
     // References of the inner forms and the copied drawing resources of the last update.
     const QBPDFArrayList &subobjects() const { return m_subs; }
 
