@@ -120,13 +120,18 @@ void TextEditActions::correctText()
 
 std::optional<Redaction::Target> TextEditActions::recognizedSelection() const
 {
-    const QList<Redaction::Target> targets = m_dispatch.textSelection().hasStreamSelection() ? selectedTargets()
-                                                                                             : QList<Redaction::Target>();
-    if (targets.isEmpty() || targets.first().chars.length == 0)
+    const TextSelection &selection = m_dispatch.textSelection();
+    const auto document = m_context.document();
+    if (!document || !selection.hasStreamSelection())
         return std::nullopt;
-    const auto page = m_context.document()->pageAtIndex(targets.first().page);
+    const auto page = document->pageAtIndex(selection.normalized().startPage);
     const auto engine = page ? page->pdfPage() : nullptr;
-    if (!engine || !engine->isOCRTextInRange(targets.first().chars))
+    if (!engine)
+        return std::nullopt;
+    // The page's text as it is now: a layer added since it was last read is in it.
+    engine->prepareForSelection();
+    const QList<Redaction::Target> targets = selectedTargets();
+    if (targets.isEmpty() || targets.first().chars.length == 0 || !engine->isOCRTextInRange(targets.first().chars))
         return std::nullopt;
     return targets.first();
 }
