@@ -14,6 +14,7 @@
 #include "ui/ocr/OcrProgressSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -86,13 +87,19 @@ void OcrCommands::documentShown(const QBPreferencesManager &preferences)
 
 void OcrCommands::showOffer(UserDefaults &defaults)
 {
-    m_offer = new QMessageBox(QMessageBox::Question, tr("This document appears to be a scan"),
-                              tr("Recognize its text to make it selectable and searchable?"), QMessageBox::NoButton,
-                              &m_window);
-    m_offer->setInformativeText(tr("Tick the languages the document is written in."));
-    // The languages go under the texts, across the alert.
-    if (auto *grid = qobject_cast<QGridLayout *>(m_offer->layout()))
-        grid->addWidget(new OcrLanguageTable(defaults, m_offer), grid->rowCount(), 0, 1, grid->columnCount());
+    m_offer = new QMessageBox(QMessageBox::Question, tr("Recognize Text"), tr("This document appears to be a scan."),
+                              QMessageBox::NoButton, &m_window);
+    m_offer->setInformativeText(tr("Recognize its text to make it selectable and searchable, in the languages "
+                                   "ticked below?"));
+    // The languages go under the texts, across the alert, above its buttons.
+    auto *grid = qobject_cast<QGridLayout *>(m_offer->layout());
+    auto *buttons = m_offer->findChild<QDialogButtonBox *>();
+    if (grid && buttons) {
+        grid->removeWidget(buttons);
+        const int row = grid->rowCount();
+        grid->addWidget(new OcrLanguageTable(defaults, m_offer), row, 0, 1, grid->columnCount());
+        grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
+    }
     QPushButton *wholeDocument = m_offer->addButton(tr("Recognize Document"), QMessageBox::AcceptRole);
     QPushButton *thisPage = m_offer->addButton(tr("Recognize Page"), QMessageBox::ActionRole);
     m_offer->addButton(QMessageBox::Cancel);
