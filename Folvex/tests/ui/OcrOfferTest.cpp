@@ -3,10 +3,14 @@
 #include "OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/tools/ToolRegistry.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/ocr/OcrCommands.h"
+#include "ui/editing/PageViewEditing.h"
 #include "ui/ocr/OcrLanguageTable.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -99,6 +103,24 @@ TEST_F(OcrOfferTest, NoOfferForTextOrWhenThePreferenceIsOff)
         DocumentWindow *window = open(c.pdf);
         ASSERT_NE(window, nullptr) << c.name;
         EXPECT_EQ(offerOf(*window), nullptr) << c.name;
+        closeWindowsAndDialogs(m_opener);
+    }
+}
+
+// Starting a text selection on a scan recognises the page instead; on a page with text it selects.
+TEST_F(OcrOfferTest, SelectingTextOnAScanRecognisesIt)
+{
+    m_preferences.setOcrOnOpenDocument(false);
+    for (const bool scan : {false, true}) {
+        DocumentWindow *window = open(scan ? whiteScan : ModelFixtures::pages(1));
+        ASSERT_NE(window, nullptr);
+        QTest::qWait(50);
+        window->pageView()->findChild<PageViewEditing *>()->dispatch().setPaletteItem(ToolRegistry::selectText);
+        QWidget *viewport = window->pageView()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, viewport->rect().center());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->rect().center());
+        EXPECT_EQ(OcrCommands::of(*window).isRunning(), scan);
+        QTRY_VERIFY_WITH_TIMEOUT(!OcrCommands::of(*window).isRunning(), 60000);
         closeWindowsAndDialogs(m_opener);
     }
 }
