@@ -9,10 +9,12 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/ocr/OcrCommands.h"
 #include "ui/editing/PageViewEditing.h"
+#include "ui/window/OwnerPasswordCommand.h"
 #include "ui/ocr/OcrLanguageTable.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAbstractButton>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,6 +125,33 @@ TEST_F(OcrOfferTest, SelectingTextOnAScanRecognisesIt)
         QTRY_VERIFY_WITH_TIMEOUT(!OcrCommands::of(*window).isRunning(), 60000);
         closeWindowsAndDialogs(m_opener);
     }
+}
+
+// A document that may not be changed asks for the owner password: nothing starts before it.
+TEST_F(OcrOfferTest, ALockedScanStartsOnlyWithTheOwnerPassword)
+{
+    m_preferences.setOcrOnOpenDocument(false);
+    // Every right but changing the content (bit 4).
+    DocumentWindow *window = open(ModelFixtures::encrypted(whiteScan, {}, u"owner"_s, 0xFFFFFFFC & ~8u));
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->document()->permissions().canModify());
+    OcrCommands &commands = OcrCommands::of(*window);
+    OwnerPasswordCommand &password = window->ownerPassword();
+
+    bool outcome = true;
+    commands.recognize({0}, [&outcome](bool succeeded) { outcome = succeeded; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return password.sheet() != nullptr; }, 5000));
+    EXPECT_FALSE(commands.isRunning());
+    password.sheet()->reject();
+    EXPECT_FALSE(outcome) << "given up";
+    EXPECT_FALSE(commands.isRunning());
+
+    commands.recognizePage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return password.sheet() != nullptr; }, 5000));
+    password.sheet()->setTextValue(u"owner"_s);
+    password.sheet()->accept();
+    EXPECT_TRUE(commands.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!commands.isRunning(), 60000);
 }
 
 } // namespace
