@@ -11,6 +11,7 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/editing/TextEditActions.h"
+#include "ui/ocr/OcrCommands.h"
 #include "ui/ocr/OcrCorrectionPopup.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
@@ -115,6 +116,37 @@ TEST_F(OcrCorrectionTest, VisibleTextIsNotOffered)
     QAction *item = selectFirstWord(ModelFixtures::pages(1));
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->isEnabled());
+}
+
+// Edit ▸ Show OCR Layer draws the recognised text in blue over the page, off again the same way.
+TEST_F(OcrCorrectionTest, ShowOCRLayerDrawsTheRecognisedTextInBlue)
+{
+    ASSERT_NE(selectFirstWord(whiteScan), nullptr);
+    m_window->pageView()->findChild<PageViewEditing *>()->dispatch().textSelection().selectNoneText();
+    OcrCommands::addToMenu(&m_edit, m_window);
+    emit m_edit.aboutToShow();
+    QAction *show = actionTitled(m_edit, u"Show OCR Layer"_s);
+    ASSERT_NE(show, nullptr);
+    ASSERT_FALSE(show->isChecked());
+    const auto bluePixels = [this] {
+        const QImage shot = m_window->pageView()->viewport()->grab().toImage();
+        qsizetype count = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2) {
+                const QColor colour = shot.pixelColor(x, y);
+                count += colour.blue() > 150 && colour.red() < 100 && colour.green() < 150;
+            }
+        return count;
+    };
+    EXPECT_EQ(bluePixels(), 0);
+    show->trigger();
+    EXPECT_TRUE(m_window->pageView()->showsOCRLayer());
+    QTRY_VERIFY_WITH_TIMEOUT(bluePixels() > 0, 10000);
+    emit m_edit.aboutToShow();
+    EXPECT_TRUE(show->isChecked());
+    show->trigger();
+    EXPECT_FALSE(m_window->pageView()->showsOCRLayer());
+    EXPECT_EQ(bluePixels(), 0);
 }
 
 } // namespace

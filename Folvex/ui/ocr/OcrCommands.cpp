@@ -43,11 +43,22 @@ void OcrCommands::addToMenu(QMenu *menu, DocumentWindow *window)
                                        item(tr("Recognize Text in Document"), &OcrCommands::recognizeDocument)};
     const QList<QAction *> removal{item(tr("Remove OCR Layer"), &OcrCommands::removeLayerFromPage),
                                    item(tr("Remove OCR Layer from Document"), &OcrCommands::removeLayerFromDocument)};
+    QAction *showLayer = menu->addAction(tr("Show OCR Layer"));
+    showLayer->setCheckable(true);
     if (!commands) {
-        for (QAction *action : recognition + removal)
+        for (QAction *action : recognition + removal + QList<QAction *>{showLayer})
             action->setEnabled(false);
         return;
     }
+    connect(showLayer, &QAction::triggered, commands, [commands] {
+        if (RZPDFDocDisplay *view = commands->m_window.pageView())
+            view->toggleOCRLayer();
+    });
+    connect(menu, &QMenu::aboutToShow, commands, [commands, showLayer] {
+        const RZPDFDocDisplay *view = commands->m_window.pageView();
+        showLayer->setEnabled(view != nullptr);
+        showLayer->setChecked(view && view->showsOCRLayer());
+    });
     connect(menu, &QMenu::aboutToShow, commands, [commands, recognition, removal] {
         const auto document = commands->m_window.document();
         const bool ready = document && document->pageCount() > 0 && !commands->isRunning();
