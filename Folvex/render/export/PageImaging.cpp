@@ -169,4 +169,27 @@ OCRImaging::Candidate ocrCandidate(RZPDFBackgroundPageRenderer &renderer, RZPDFP
     });
 }
 
+bool isOCRCandidateComputed(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page)
+{
+    if (const qint32 status = page.ocrCandidateStatus(); status != 0)
+        return status == 1;
+    const OCRImaging::Candidate verdict = ocrCandidate(renderer, page);
+    if (verdict != OCRImaging::Candidate::undecided)
+        page.setOcrCandidateStatus(verdict == OCRImaging::Candidate::yes ? 1 : -1);
+    return verdict == OCRImaging::Candidate::yes;
+}
+
+bool documentNeedsOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document)
+{
+    const qsizetype examined = std::min<qsizetype>(document.pageCount(), 2);
+    if (examined == 0)
+        return false;
+    for (qsizetype index = 0; index < examined; ++index) {
+        const auto page = document.pageAtIndex(index);
+        if (!page || !isOCRCandidateComputed(renderer, *page))
+            return false;
+    }
+    return true;
+}
+
 } // namespace PageImaging

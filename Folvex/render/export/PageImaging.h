@@ -46,7 +46,13 @@ QImage tiffPage(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page, int pixe
 // page could not be drawn (`failedPage` says which) or the device refused the data.
 bool writeTIFF(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document, QIODevice &device, int pixelsPerInch,
                qsizetype *failedPage = nullptr);
-// Whether the page is worth recognising (no verdict is kept: the page has no field for it).
+// Whether the page is worth recognising, worked out afresh.
 OCRImaging::Candidate ocrCandidate(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page);
+// ocrCandidate kept on the page once decided (a page too small for a verdict is judged again
+// on every call, and is no candidate).
+bool isOCRCandidateComputed(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page);
+// Whether the document looks like a scan without text: it has pages and its first two (its
+// only one) are candidates. No other page is looked at.
+bool documentNeedsOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document);
 
 } // namespace PageImaging

@@ -333,26 +333,6 @@ TEST_F(Export, PlainTextOfAllPages)
     EXPECT_EQ(text.count("Folvex page"), 3);
 }
 
-namespace {
-
-// One page of `size` points wholly covered by a grey image (or with `colour`, an RGB one) of
-// `pixels`, every sample `grey`; with `text`, a line of text over it.
-QByteArray scanPage(QSizeF size, QSize pixels, char grey, bool text = false, bool colour = false)
-{
-    const QByteArray width = QByteArray::number(size.width()), height = QByteArray::number(size.height());
-    PdfBuilder pdf = ModelFixtures::onePage(
-        "/MediaBox [0 0 " + width + " " + height + "] /Resources << /XObject << /Im0 5 0 R >> /Font << /F1 6 0 R >> >>",
-        "q " + width + " 0 0 " + height + " 0 0 cm /Im0 Do Q" + (text ? " BT /F1 24 Tf 72 72 Td (Scanned) Tj ET" : ""));
-    pdf.setStream(5, "/Type /XObject /Subtype /Image /Width " + QByteArray::number(pixels.width()) + " /Height "
-                         + QByteArray::number(pixels.height()) + (colour ? " /ColorSpace /DeviceRGB" : " /ColorSpace /DeviceGray")
-                         + " /BitsPerComponent 8",
-                  QByteArray(qsizetype(pixels.width()) * pixels.height() * (colour ? 3 : 1), grey));
-    pdf.set(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    return pdf.build();
-}
-
-} // namespace
-
 TEST(ExportScans, OCRCandidatesAreJudgedByCoverageAndBlackness)
 {
     RZPDFBackgroundPageRenderer renderer(1, 0);
@@ -363,10 +343,10 @@ TEST(ExportScans, OCRCandidatesAreJudgedByCoverageAndBlackness)
         OCRImaging::Candidate verdict;
     };
     const Case cases[] = {
-        {"a white scan", scanPage({612, 792}, {61, 79}, char(0xFF)), OCRImaging::Candidate::yes},
-        {"a black scan", scanPage({612, 792}, {61, 79}, 0), OCRImaging::Candidate::no},
-        {"a scan with text", scanPage({612, 792}, {61, 79}, char(0xFF), true), OCRImaging::Candidate::no},
-        {"a narrow scan", scanPage({200, 792}, {20, 79}, char(0xFF)), OCRImaging::Candidate::undecided},
+        {"a white scan", ModelFixtures::scanPage({612, 792}, {61, 79}, char(0xFF)), OCRImaging::Candidate::yes},
+        {"a black scan", ModelFixtures::scanPage({612, 792}, {61, 79}, 0), OCRImaging::Candidate::no},
+        {"a scan with text", ModelFixtures::scanPage({612, 792}, {61, 79}, char(0xFF), true), OCRImaging::Candidate::no},
+        {"a narrow scan", ModelFixtures::scanPage({200, 792}, {20, 79}, char(0xFF)), OCRImaging::Candidate::undecided},
     };
     for (const Case &c : cases) {
         const auto document = ModelFixtures::opened(c.pdf);
@@ -374,13 +354,35 @@ TEST(ExportScans, OCRCandidatesAreJudgedByCoverageAndBlackness)
     }
 }
 
+TEST(ExportScans, AVerdictIsKeptOnThePageAndADocumentNeedsOCRWhenItsFirstPagesAreScans)
+{
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    const auto scan = ModelFixtures::opened(ModelFixtures::scanPage({612, 792}, {61, 79}, char(0xFF)));
+    EXPECT_TRUE(PageImaging::documentNeedsOCR(renderer, *scan));
+    EXPECT_EQ(scan->pageAtIndex(0)->ocrCandidateStatus(), 1);
+
+    // A kept verdict is answered as it is: a page with text marked as a scan counts as one.
+    const auto text = ModelFixtures::opened(ModelFixtures::pages(3));
+    EXPECT_FALSE(PageImaging::documentNeedsOCR(renderer, *text));
+    EXPECT_EQ(text->pageAtIndex(0)->ocrCandidateStatus(), -1);
+    text->pageAtIndex(0)->setOcrCandidateStatus(1);
+    EXPECT_FALSE(PageImaging::documentNeedsOCR(renderer, *text)) << "the second page has text";
+    text->pageAtIndex(1)->setOcrCandidateStatus(1);
+    EXPECT_TRUE(PageImaging::documentNeedsOCR(renderer, *text)) << "only the first two pages count";
+
+    // Too small for a verdict: no candidate, and judged again next time.
+    const auto narrow = ModelFixtures::opened(ModelFixtures::scanPage({200, 792}, {20, 79}, char(0xFF)));
+    EXPECT_FALSE(PageImaging::isOCRCandidateComputed(renderer, *narrow->pageAtIndex(0)));
+    EXPECT_EQ(narrow->pageAtIndex(0)->ocrCandidateStatus(), 0);
+}
+
 TEST(ExportScans, ColourScansAndTextAreRecognisedInColour)
 {
-    EXPECT_EQ(OCRImaging::preferredOCRBitDepth(*ModelFixtures::opened(scanPage({612, 792}, {61, 79}, 0))->pageAtIndex(0)), 8);
+    EXPECT_EQ(OCRImaging::preferredOCRBitDepth(*ModelFixtures::opened(ModelFixtures::scanPage({612, 792}, {61, 79}, 0))->pageAtIndex(0)), 8);
     EXPECT_EQ(OCRImaging::preferredOCRBitDepth(
-                  *ModelFixtures::opened(scanPage({612, 792}, {61, 79}, 0, false, true))->pageAtIndex(0)),
+                  *ModelFixtures::opened(ModelFixtures::scanPage({612, 792}, {61, 79}, 0, false, true))->pageAtIndex(0)),
               32);
-    EXPECT_EQ(OCRImaging::preferredOCRBitDepth(*ModelFixtures::opened(scanPage({612, 792}, {61, 79}, 0, true))->pageAtIndex(0)),
+    EXPECT_EQ(OCRImaging::preferredOCRBitDepth(*ModelFixtures::opened(ModelFixtures::scanPage({612, 792}, {61, 79}, 0, true))->pageAtIndex(0)),
               32);
 }
 
@@ -388,7 +390,7 @@ TEST(ExportScans, ColourScansAndTextAreRecognisedInColour)
 TEST(ExportScans, SeventyTwoDpiScansBecomeTheirPaperSize)
 {
     const LogCapture log;
-    const auto scan = ModelFixtures::opened(scanPage({1000, 1414}, {1000, 1414}, char(0xFF)));
+    const auto scan = ModelFixtures::opened(ModelFixtures::scanPage({1000, 1414}, {1000, 1414}, char(0xFF)));
     EXPECT_TRUE(log.lines().contains(u"Reducing 72dpi image page: 0, (1000,1414)"_s)) << qPrintable(log.lines().join(u'\n'));
     EXPECT_FALSE(ScanReduction::diminishLargeScan(*scan)); // once is enough
     EXPECT_NEAR(scan->bounds().width(), 595.28, 0.01);
@@ -405,8 +407,8 @@ TEST(ExportScans, SeventyTwoDpiScansBecomeTheirPaperSize)
     }
 
     // Not one pixel per point, or with text: nothing changes.
-    for (const QByteArray &pdf : {scanPage({1000, 1414}, {500, 707}, char(0xFF)),
-                                  scanPage({1000, 1414}, {1000, 1414}, char(0xFF), true)}) {
+    for (const QByteArray &pdf : {ModelFixtures::scanPage({1000, 1414}, {500, 707}, char(0xFF)),
+                                  ModelFixtures::scanPage({1000, 1414}, {1000, 1414}, char(0xFF), true)}) {
         const auto kept = ModelFixtures::opened(pdf);
         EXPECT_EQ(kept->pageAtIndex(0)->bounds().size(), QSizeF(1000, 1414));
     }
@@ -415,7 +417,7 @@ TEST(ExportScans, SeventyTwoDpiScansBecomeTheirPaperSize)
 TEST(ExportScans, WorkerThreadsGetOCRImagesDrawnOnTheMainThread)
 {
     RZPDFBackgroundPageRenderer renderer(1, 0);
-    const auto document = ModelFixtures::opened(scanPage({612, 792}, {61, 79}, char(0xFF)));
+    const auto document = ModelFixtures::opened(ModelFixtures::scanPage({612, 792}, {61, 79}, char(0xFF)));
     QImage image;
     QEventLoop loop;
     std::unique_ptr<QThread> worker(

@@ -28,6 +28,20 @@ QByteArray ModelFixtures::pages(int count)
     return PdfBuilder::withPages(count).build();
 }
 
+QByteArray ModelFixtures::scanPage(QSizeF size, QSize pixels, char grey, bool text, bool colour)
+{
+    const QByteArray width = QByteArray::number(size.width()), height = QByteArray::number(size.height());
+    PdfBuilder pdf = onePage(
+        "/MediaBox [0 0 " + width + " " + height + "] /Resources << /XObject << /Im0 5 0 R >> /Font << /F1 6 0 R >> >>",
+        "q " + width + " 0 0 " + height + " 0 0 cm /Im0 Do Q" + (text ? " BT /F1 24 Tf 72 72 Td (Scanned) Tj ET" : ""));
+    pdf.setStream(5, "/Type /XObject /Subtype /Image /Width " + QByteArray::number(pixels.width()) + " /Height "
+                         + QByteArray::number(pixels.height()) + (colour ? " /ColorSpace /DeviceRGB" : " /ColorSpace /DeviceGray")
+                         + " /BitsPerComponent 8",
+                  QByteArray(qsizetype(pixels.width()) * pixels.height() * (colour ? 3 : 1), grey));
+    pdf.set(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return pdf.build();
+}
+
 QByteArray ModelFixtures::pageDrawingOneImage()
 {
     PdfBuilder pdf = PdfBuilder::withPages(1);

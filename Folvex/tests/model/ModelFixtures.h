@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -29,6 +31,9 @@ QByteArray pages(int count);
 // objects may be set from 5 on.
 PdfBuilder onePage(const QByteArray &pageEntries, const QByteArray &content);
 // One page drawing a 2 x 1 pixel grey image at (100, 100), 100 x 50 points.
+// One page of `size` points wholly covered by a grey image (or with `colour`, an RGB one) of
+// `pixels`, every sample `grey`; with `text`, a line of text over it.
+QByteArray scanPage(QSizeF size, QSize pixels, char grey, bool text = false, bool colour = false);
 QByteArray pageDrawingOneImage();
 // The document encrypted (AES-128) with the passwords; `permissions` is the /P value.
 QByteArray encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions);

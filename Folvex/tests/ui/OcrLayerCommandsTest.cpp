@@ -83,7 +83,7 @@ TEST_F(OcrLayerCommandsTest, WithoutADocumentTheItemsAreDisabled)
 {
     QMenu edit;
     OcrCommands::addToMenu(&edit, nullptr);
-    for (const QString &title : {u"Remove OCR Layer"_s, u"Remove OCR Layer from Document"_s}) {
+    for (const QString &title : {u"Remove OCR Layer"_s, u"Remove OCR Layer from Document"_s, u"Show OCR Layer"_s}) {
         QAction *action = actionTitled(edit, title);
         ASSERT_NE(action, nullptr) << qPrintable(title);
         EXPECT_FALSE(action->isEnabled());

@@ -3,6 +3,7 @@
 #include "services/ocr/OcrLanguages.h"
 #include "services/ocr/QBSystemSounds.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/ocr/OcrLanguageTable.h"
 #include "ui/preferences/QBPreferencesOCRViewController.h"
 
 #include <QComboBox>

@@ -20,6 +20,7 @@
 #include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/find/FindCommands.h"
+#include "ui/ocr/OcrCommands.h"
 #include "ui/pageview/NotificationCenter.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/forms/SignatureIndicator.h"
@@ -528,6 +529,8 @@ void DocumentWindow::setInitialWindowState(std::optional<qint64> destinationPage
     }
     m_toolbar->refreshFields();
     m_archiveLock->documentOpened();
+    if (!m_archiveLock->alert())
+        OcrCommands::of(*this).documentShown(m_preferences);
 }
 
 ThumbView *DocumentWindow::thumbView() const

@@ -15,6 +15,7 @@
 #include "model/view/editing/PointerEvent.h"
 #include "platform/AudioSystem.h"
 #include "platform/UserDefaults.h"
+#include "render/export/PageImaging.h"
 #include "services/settings/QBPreferencesKeys.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/annotations/AttachedFileActions.h"
@@ -24,6 +25,7 @@
 #include "ui/annotations/SoundRecorderSheet.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/editing/InPlaceEditor.h"
+#include "ui/ocr/OcrCommands.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/signature/SignaturePadSheet.h"
 #include "ui/signing/SignatureSheet.h"
@@ -141,6 +143,20 @@ void DocDisplayContext::openLinkedFile(const QString &path, const std::shared_pt
 {
     if (m_display.linkedFileOpener())
         m_display.linkedFileOpener()(path, destination);
+}
+
+bool DocDisplayContext::recognizesInsteadOfSelecting(qsizetype index)
+{
+    auto *window = qobject_cast<DocumentWindow *>(m_display.window());
+    const auto document = this->document();
+    if (!window || window->pageView() != &m_display || !document || !document->permissions().canModify()
+        || !QBPreferencesManager::sharedManager().ocrOnTextSelection())
+        return false;
+    const auto page = document->pageAtIndex(index);
+    if (!page || !PageImaging::isOCRCandidateComputed(m_display.renderer(), *page))
+        return false;
+    OcrCommands::of(*window).recognize({index});
+    return true;
 }
 
 void DocDisplayContext::showMessage(const QString &message)

@@ -40,6 +40,9 @@ public:
     void offerToOpenURL(const QUrl &url) override;
     void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination) override;
     void showMessage(const QString &message) override;
+    // While the preference says so, in the window's own page view of a document that may be
+    // changed, a page that looks like a scan without text is recognised.
+    bool recognizesInsteadOfSelecting(qsizetype index) override;
     void goToPage(qsizetype index, std::optional<double> top = std::nullopt) override;
     void showPageInSplit(qsizetype index) override;
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override;

@@ -10,10 +10,12 @@
 #include "model/view/editing/MarkupChoice.h"
 #include "model/view/editing/TextMarkup.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/ocr/OcrCorrectionPopup.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/window/HighlightMenu.h"
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QAction>
 #include <QMenu>
@@ -25,6 +27,7 @@ TextEditActions::TextEditActions(RZPDFDocDisplay &display, PageViewContext &cont
     : QObject(&display), m_display(display), m_context(context), m_dispatch(dispatch), m_changed(std::move(changed))
 {
     m_selectionActions.append(add(TextCorrection::actionName(TextCorrection::Kind::lines), {}, [this] { correctText(); }));
+    m_correctRecognized = add(tr("Correct Recognized Text\u2026"), {}, [this] { correctRecognizedText(); });
     m_selectionActions.append(add(tr("Redact Block"), QKeySequence(u"Ctrl+Shift+B"_s), [this] {
         redact(Redaction::Mode::block);
     }));
@@ -62,6 +65,7 @@ void TextEditActions::validate()
     for (QAction *action : std::as_const(m_selectionActions))
         action->setEnabled(hasText);
     m_links->setEnabled(m_context.document() != nullptr);
+    m_correctRecognized->setEnabled(hasText && recognizedSelection());
 }
 
 QList<Redaction::Target> TextEditActions::selectedTargets() const
@@ -112,6 +116,52 @@ void TextEditActions::correctText()
     m_dispatch.textSelection().selectNoneText();
     ObjectNavigation(m_dispatch).goToText(target.page, correction.correctedRange(), correction.correctedBox(), true);
     m_display.update();
+}
+
+std::optional<Redaction::Target> TextEditActions::recognizedSelection() const
+{
+    const TextSelection &selection = m_dispatch.textSelection();
+    const auto document = m_context.document();
+    if (!document || !selection.hasStreamSelection())
+        return std::nullopt;
+    const auto page = document->pageAtIndex(selection.normalized().startPage);
+    const auto engine = page ? page->pdfPage() : nullptr;
+    if (!engine)
+        return std::nullopt;
+    // The page's text as it is now: a layer added since it was last read is in it.
+    engine->prepareForSelection();
+    const QList<Redaction::Target> targets = selectedTargets();
+    if (targets.isEmpty() || targets.first().chars.length == 0 || !engine->isOCRTextInRange(targets.first().chars))
+        return std::nullopt;
+    return targets.first();
+}
+
+void TextEditActions::correctRecognizedText()
+{
+    const auto target = recognizedSelection();
+    if (!target)
+        return;
+    const auto document = m_context.document();
+    if (!document->permissions().canModify()) {
+        m_context.showMessage(tr("This document does not allow changing its content."));
+        return;
+    }
+    const TextSelection &selection = m_dispatch.textSelection();
+    const QString text = selection.pageString(int(target->page)).mid(target->chars.location, target->chars.length);
+    const QRectF inPage = selection.boundsForCharRange(target->chars, int(target->page));
+    const QPointF origin = m_display.layout().viewRectForPageNo(target->page).topLeft();
+    const QRect inViewport = (QTransform::fromTranslate(origin.x(), origin.y()) * m_display.viewToViewport())
+                                 .mapRect(inPage)
+                                 .toAlignedRect();
+    auto *popup = new OcrCorrectionPopup(text, &m_display);
+    connect(popup, &OcrCorrectionPopup::applied, this, [this, target = *target](const QString &corrected) {
+        TextCorrection correction(m_context.document(), [this](RZPDFPage &page) { m_display.removeZoomedCacheFor(page); });
+        if (const auto refusal = correction.correct(target.page, target.chars, corrected, TextCorrection::Kind::ocrText))
+            m_context.showMessage(*refusal);
+        m_dispatch.textSelection().selectNoneText();
+        m_display.update();
+    });
+    popup->showBelow(QRect(m_display.viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size()));
 }
 
 std::shared_ptr<RZPDFDocument> TextEditActions::annotatableDocument() const

@@ -32,6 +32,11 @@ private:
     void validate();
     // Correct Text: the selected lines become a text box, opened on the selected characters.
     void correctText();
+    // Correct Recognized Text…: the selected characters, when they are recognised text, are
+    // mended in a popup under them and drawn anew, still invisible, in their place.
+    void correctRecognizedText();
+    // The selection's first page with its characters, when they lie in recognised text; none.
+    std::optional<Redaction::Target> recognizedSelection() const;
     void redact(Redaction::Mode mode);
     // The selected text as redaction targets: each page of a text selection with its own
     // characters, or the rectangle of a rectangular one in engine page space.
@@ -49,4 +54,5 @@ private:
     QList<QAction *> m_items;
     QList<QAction *> m_selectionActions;
     QAction *m_links = nullptr;
+    QAction *m_correctRecognized = nullptr;
 };

@@ -4,14 +4,21 @@
 #include "model/ocr/OcrRun.h"
 #include "model/ocr/OcrTextLayer.h"
 #include "platform/UserDefaults.h"
+#include "render/export/PageImaging.h"
 #include "services/ocr/OcrLanguages.h"
+#include "services/settings/QBPreferencesManager.h"
 #include "ui/dialogs/PageRunSheet.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/window/OwnerPasswordCommand.h"
+#include "ui/ocr/OcrLanguageTable.h"
 #include "ui/ocr/OcrProgressSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 
 OcrCommands::OcrCommands(DocumentWindow &window) : QObject(&window), m_window(window) { }
 
@@ -31,21 +38,34 @@ void OcrCommands::addToMenu(QMenu *menu, DocumentWindow *window)
             connect(action, &QAction::triggered, commands, command);
         return action;
     };
-    const QList<QAction *> items{item(tr("Recognize Text on Page"), &OcrCommands::recognizePage),
-                                 item(tr("Recognize Text in Document"), &OcrCommands::recognizeDocument),
-                                 item(tr("Remove OCR Layer"), &OcrCommands::removeLayerFromPage),
-                                 item(tr("Remove OCR Layer from Document"), &OcrCommands::removeLayerFromDocument)};
-    const QList<QAction *> &all = items;
+    // Recognition asks for the owner password where the document may not be changed.
+    const QList<QAction *> recognition{item(tr("Recognize Text on Page"), &OcrCommands::recognizePage),
+                                       item(tr("Recognize Text in Document"), &OcrCommands::recognizeDocument)};
+    const QList<QAction *> removal{item(tr("Remove OCR Layer"), &OcrCommands::removeLayerFromPage),
+                                   item(tr("Remove OCR Layer from Document"), &OcrCommands::removeLayerFromDocument)};
+    QAction *showLayer = menu->addAction(tr("Show OCR Layer"));
+    showLayer->setCheckable(true);
     if (!commands) {
-        for (QAction *action : all)
+        for (QAction *action : recognition + removal + QList<QAction *>{showLayer})
             action->setEnabled(false);
         return;
     }
-    connect(menu, &QMenu::aboutToShow, commands, [commands, all] {
+    connect(showLayer, &QAction::triggered, commands, [commands] {
+        if (RZPDFDocDisplay *view = commands->m_window.pageView())
+            view->toggleOCRLayer();
+    });
+    connect(menu, &QMenu::aboutToShow, commands, [commands, showLayer] {
+        const RZPDFDocDisplay *view = commands->m_window.pageView();
+        showLayer->setEnabled(view != nullptr);
+        showLayer->setChecked(view && view->showsOCRLayer());
+    });
+    connect(menu, &QMenu::aboutToShow, commands, [commands, recognition, removal] {
         const auto document = commands->m_window.document();
-        const bool modifiable = document && document->pageCount() > 0 && document->permissions().canModify();
-        for (QAction *action : all)
-            action->setEnabled(modifiable && !commands->isRunning());
+        const bool ready = document && document->pageCount() > 0 && !commands->isRunning();
+        for (QAction *action : recognition)
+            action->setEnabled(ready);
+        for (QAction *action : removal)
+            action->setEnabled(ready && document->permissions().canModify());
     });
 }
 
@@ -62,11 +82,51 @@ void OcrCommands::recognizePage()
 
 void OcrCommands::recognizeDocument()
 {
+    if (const auto document = m_window.document())
+        recognize(PageArtifactCommands::allPages(*document));
+}
+
+void OcrCommands::documentShown(const QBPreferencesManager &preferences)
+{
     const auto document = m_window.document();
-    QList<qsizetype> pages;
-    for (qsizetype index = 0; document && index < document->pageCount(); ++index)
-        pages.append(index);
-    recognize(pages);
+    const RZPDFDocDisplay *view = m_window.pageView();
+    if (!document || !view || m_offer || m_run || document->isLocked() || !preferences.ocrOnOpenDocument())
+        return;
+    if (PageImaging::documentNeedsOCR(view->renderer(), *document))
+        showOffer(preferences.userDefaults());
+}
+
+void OcrCommands::showOffer(UserDefaults &defaults)
+{
+    m_offer = new QMessageBox(QMessageBox::Question, tr("Recognize Text"), tr("This document appears to be a scan."),
+                              QMessageBox::NoButton, &m_window);
+    m_offer->setInformativeText(tr("Recognize its text to make it selectable and searchable, in the languages "
+                                   "ticked below?"));
+    // The languages go under the texts, across the alert, above its buttons.
+    auto *grid = qobject_cast<QGridLayout *>(m_offer->layout());
+    auto *buttons = m_offer->findChild<QDialogButtonBox *>();
+    if (grid && buttons) {
+        grid->removeWidget(buttons);
+        const int row = grid->rowCount();
+        grid->addWidget(new OcrLanguageTable(defaults, m_offer), row, 0, 1, grid->columnCount());
+        grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
+    }
+    QPushButton *wholeDocument = m_offer->addButton(tr("Recognize Document"), QMessageBox::AcceptRole);
+    QPushButton *thisPage = m_offer->addButton(tr("Recognize Page"), QMessageBox::ActionRole);
+    m_offer->addButton(QMessageBox::Cancel);
+    m_offer->setDefaultButton(wholeDocument);
+    m_offer->setAttribute(Qt::WA_DeleteOnClose);
+    // The pages as they are now, whatever happens while the offer is up.
+    const QList<qsizetype> pages = PageArtifactCommands::allPages(*m_window.document());
+    const qsizetype shown = shownPage();
+    QMessageBox *offer = m_offer;
+    connect(offer, &QMessageBox::finished, this, [this, offer, wholeDocument, thisPage, pages, shown] {
+        if (offer->clickedButton() == wholeDocument)
+            recognize(pages);
+        else if (offer->clickedButton() == thisPage)
+            recognize({shown});
+    });
+    m_offer->open();
 }
 
 void OcrCommands::removeLayerFromPage()
@@ -94,9 +154,17 @@ void OcrCommands::removeLayer(const QList<qsizetype> &pages)
 void OcrCommands::recognize(const QList<qsizetype> &pages, std::function<void(bool)> done)
 {
     const auto document = m_window.document();
-    if (m_run || !document || !document->permissions().canModify()) {
+    if (m_run || !document) {
         if (done)
             done(false);
+        return;
+    }
+    // Nothing starts until the owner password grants the change.
+    if (!document->permissions().canModify()) {
+        m_window.ownerPassword().ask([this, pages, done] { recognize(pages, done); }, [done] {
+            if (done)
+                done(false);
+        });
         return;
     }
     m_run = new OcrRun(document, pages, this);

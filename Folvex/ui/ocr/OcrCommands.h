@@ -7,7 +7,10 @@
 class DocumentWindow;
 class OcrProgressSheet;
 class OcrRun;
+class QBPreferencesManager;
 class QMenu;
+class QMessageBox;
+class UserDefaults;
 
 // The Edit menu's text recognition of a document window: on the page shown or on every page,
 // with the progress sheet and Cancel, and the failure alert. One per document window, its
@@ -30,14 +33,21 @@ public:
     void removeLayerFromPage();
     void removeLayerFromDocument();
     bool isRunning() const { return m_run; }
+    // The window shows its document: offers to recognise it when it looks like a scan without
+    // text, it is not locked and the preference asks for the offer.
+    void documentShown(const QBPreferencesManager &preferences);
+    // The offer while it is up (tests answer it).
+    QMessageBox *offer() const { return m_offer; }
 
 private:
     explicit OcrCommands(DocumentWindow &window);
     qsizetype shownPage() const;
     void finish(std::function<void(bool)> done);
     void removeLayer(const QList<qsizetype> &pages);
+    void showOffer(UserDefaults &defaults);
 
     DocumentWindow &m_window;
     OcrRun *m_run = nullptr;
     OcrProgressSheet *m_sheet = nullptr;
+    QPointer<QMessageBox> m_offer;
 };

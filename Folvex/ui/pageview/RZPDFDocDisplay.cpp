@@ -8,6 +8,7 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "services/pageview/ScriptAlert.h"
 #include "services/pageview/ScriptConsoleLog.h"
+#include "ui/pageview/OcrLayerImages.h"
 #include "ui/annotations/NoteWindow.h"
 #include "ui/forms/ScriptAlertBox.h"
 #include "ui/forms/ScriptConsoleWindow.h"
@@ -741,10 +742,41 @@ void RZPDFDocDisplay::paintEvent(QPaintEvent *event)
     const PageViewPainter::Options options{m_layout.pageCount(), m_showPageNumbers,
                                            hasFocus() ? m_layout.startingPageInView() : -1};
     const QList<PageViewPainter::Painted> painted = m_painter.paint(painter, toViewport, dirty, frames, options);
+    if (m_ocrLayer)
+        paintOCRLayer(painter, painted, toViewport);
     painter.end();
     for (const PageViewPainter::Painted &each : painted)
         pageShown(each.frame.index);
     askForImages(painted);
+}
+
+void RZPDFDocDisplay::toggleOCRLayer()
+{
+    if (m_ocrLayer) {
+        delete std::exchange(m_ocrLayer, nullptr);
+    } else {
+        m_ocrLayer = new OcrLayerImages(m_renderer, this);
+    }
+    viewport()->update();
+}
+
+void RZPDFDocDisplay::paintOCRLayer(QPainter &painter, const QList<PageViewPainter::Painted> &painted,
+                                    const QTransform &toViewport)
+{
+    painter.save();
+    painter.resetTransform();
+    // Blue text over the page, which shows through where the layer is white.
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    for (const PageViewPainter::Painted &each : painted) {
+        if (const QImage *layer = m_ocrLayer->image(*each.frame.page, each.scale)) {
+            const QTransform toDevice = PageViewPainter::pageToDevice(*each.frame.page, each.frame.rect, toViewport,
+                                                                      devicePixelRatioF());
+            painter.drawImage(toDevice.mapRect(PageDrawing::drawableBounds(*each.frame.page)), *layer);
+        } else {
+            m_ocrLayer->ensure(each.frame.page, each.scale, [this] { viewport()->update(); });
+        }
+    }
+    painter.restore();
 }
 
 void RZPDFDocDisplay::resizeEvent(QResizeEvent *event)

@@ -19,6 +19,7 @@
 
 class QBPDFDestination;
 class QMouseEvent;
+class OcrLayerImages;
 class RZPDFBackgroundPageRenderer;
 class RZPDFDocument;
 class RZPDFPage;
@@ -170,6 +171,9 @@ public:
     void hideJavaScriptConsole();
 
     bool showPageNumbers() const { return m_showPageNumbers; }
+    // Show OCR Layer: the recognised text of the pages drawn in blue over them.
+    bool showsOCRLayer() const { return m_ocrLayer != nullptr; }
+    void toggleOCRLayer();
     void setShowPageNumbers(bool show);
 
     void setPageShownHook(PageShownHook hook) { m_pageShown = std::move(hook); }
@@ -256,6 +260,7 @@ private:
     PageViewFrame frame(qint64 index) const;
     // Asks for the page images of the painted pages and of the page beyond each end of the sight.
     void askForImages(const QList<PageViewPainter::Painted> &painted);
+    void paintOCRLayer(QPainter &painter, const QList<PageViewPainter::Painted> &painted, const QTransform &toViewport);
     void pageShown(qint64 index);
     void pageChanged(const PageChange &change);
     bool dispatchMouse(QMouseEvent *event);
@@ -276,6 +281,8 @@ private:
     // The point in the middle of the sight, kept there when the view is resized or relaid.
     Anchor m_centreAnchor;
     bool m_showPageNumbers = true;
+    // Made while the OCR layer is shown.
+    OcrLayerImages *m_ocrLayer = nullptr;
     bool m_adjusting = false; // the scroll bars are being set up: no sight preparation meanwhile
     PageShownHook m_pageShown;
     PointerObserver m_pointerObserver;

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "services/ocr/OcrLanguages.h"
 #include "services/ocr/QBSystemSounds.h"
 #include "ui/preferences/QBPreferencesViewController.h"
 
+class OcrLanguageTable;
 class QBPreferencesManager;
-class QTableWidget;
-class QTableWidgetItem;
 
 // OCR: the languages the helper expects (a checkable table sorted by name, stored under
 // "ocrLanguages" at each click) and the sounds played when OCR completes or fails.
@@ -19,12 +17,9 @@ public:
 
     // Builds the language list again from the stored one.
     void updatePreferences();
-    QTableWidget *languageTable() const { return m_table; }
+    OcrLanguageTable *languageTable() const { return m_table; }
 
 private:
-    void ocrLanguageClicked(QTableWidgetItem *item);
-
     QBPreferencesManager &m_preferences;
-    QTableWidget *m_table = nullptr;
-    QList<OcrLanguageEntry> m_languages;
+    OcrLanguageTable *m_table = nullptr;
 };

@@ -211,6 +211,10 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
             m_pressHandedOver = true;
             return;
         }
+        if (m_context.recognizesInsteadOfSelecting(page)) {
+            m_pressHandedOver = true;
+            return;
+        }
         m_clicks.clearFocus(m_context);
         if (!event.shift())
             m_stackedSelectionHighlight = false;

@@ -86,6 +86,9 @@ public:
     }
     // A refused link, or a refused change: the message to show.
     virtual void showMessage(const QString &message) { (void)message; }
+    // A text selection starts on page `index`: true when the view recognises the page's text
+    // instead (a scan without any), and the press is spent.
+    virtual bool recognizesInsteadOfSelecting(qsizetype index) { return (void)index, false; }
     // A link within the document: shows page `index`, with a top that height of the page (its
     // space as shown) at the top of the sight.
     virtual void goToPage(qsizetype index, std::optional<double> top = std::nullopt) { (void)index, (void)top; }

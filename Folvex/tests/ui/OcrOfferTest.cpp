@@ -1,0 +1,157 @@
+// The offer to recognise a document that opens as a scan without text: shown once the window
+// shows it, with the languages, "Recognize Document", "Recognize Page" and "Cancel".
+#include "OpenWindowsCleanup.h"
+#include "model/ModelFixtures.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/tools/ToolRegistry.h"
+#include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
+#include "ui/ocr/OcrCommands.h"
+#include "ui/editing/PageViewEditing.h"
+#include "ui/window/OwnerPasswordCommand.h"
+#include "ui/ocr/OcrLanguageTable.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+
+#include <QAbstractButton>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class OcrOfferTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { closeWindowsAndDialogs(m_opener); }
+
+    DocumentWindow *open(const QByteArray &pdf)
+    {
+        return openInWindow(m_opener, ModelFixtures::writeFile(m_dir, u"in.pdf"_s, pdf));
+    }
+
+    // The offer once the window has taken its starting state, or none.
+    static QMessageBox *offerOf(DocumentWindow &window)
+    {
+        QTest::qWait(50);
+        QApplication::processEvents();
+        return OcrCommands::of(window).offer();
+    }
+
+    static QAbstractButton *button(QMessageBox &offer, const QString &title)
+    {
+        for (QAbstractButton *candidate : offer.buttons())
+            if (candidate->text() == title)
+                return candidate;
+        return nullptr;
+    }
+
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};
+    QBPreferencesManager m_preferences{m_defaults};
+    DocumentOpener m_opener{m_preferences};
+};
+
+const QByteArray whiteScan = ModelFixtures::scanPage({612, 792}, {61, 79}, char(0xFF));
+
+TEST_F(OcrOfferTest, AScanIsOfferedWithItsLanguagesAndCancelStartsNothing)
+{
+    DocumentWindow *window = open(whiteScan);
+    ASSERT_NE(window, nullptr);
+    QMessageBox *offer = offerOf(*window);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->isVisible());
+    EXPECT_EQ(offer->windowModality(), Qt::WindowModal);
+    EXPECT_NE(offer->findChild<OcrLanguageTable *>(), nullptr);
+    ASSERT_NE(button(*offer, u"Recognize Document"_s), nullptr);
+    ASSERT_NE(button(*offer, u"Recognize Page"_s), nullptr);
+    QAbstractButton *cancel = button(*offer, u"Cancel"_s);
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    QTRY_COMPARE(OcrCommands::of(*window).offer(), nullptr);
+    EXPECT_FALSE(OcrCommands::of(*window).isRunning());
+}
+
+TEST_F(OcrOfferTest, RecognizePageStartsARun)
+{
+    DocumentWindow *window = open(whiteScan);
+    ASSERT_NE(window, nullptr);
+    QMessageBox *offer = offerOf(*window);
+    ASSERT_NE(offer, nullptr);
+    button(*offer, u"Recognize Page"_s)->click();
+    EXPECT_TRUE(OcrCommands::of(*window).isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!OcrCommands::of(*window).isRunning(), 60000);
+}
+
+TEST_F(OcrOfferTest, NoOfferForTextOrWhenThePreferenceIsOff)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray pdf;
+        bool preference;
+    };
+    const Case cases[] = {
+        {"pages with text", ModelFixtures::pages(2), true},
+        {"a scan with text", ModelFixtures::scanPage({612, 792}, {61, 79}, char(0xFF), true), true},
+        {"a scan, the preference off", whiteScan, false},
+    };
+    for (const Case &c : cases) {
+        m_preferences.setOcrOnOpenDocument(c.preference);
+        DocumentWindow *window = open(c.pdf);
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_EQ(offerOf(*window), nullptr) << c.name;
+        closeWindowsAndDialogs(m_opener);
+    }
+}
+
+// Starting a text selection on a scan recognises the page instead; on a page with text it selects.
+TEST_F(OcrOfferTest, SelectingTextOnAScanRecognisesIt)
+{
+    m_preferences.setOcrOnOpenDocument(false);
+    for (const bool scan : {false, true}) {
+        DocumentWindow *window = open(scan ? whiteScan : ModelFixtures::pages(1));
+        ASSERT_NE(window, nullptr);
+        QTest::qWait(50);
+        window->pageView()->findChild<PageViewEditing *>()->dispatch().setPaletteItem(ToolRegistry::selectText);
+        QWidget *viewport = window->pageView()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, viewport->rect().center());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->rect().center());
+        EXPECT_EQ(OcrCommands::of(*window).isRunning(), scan);
+        QTRY_VERIFY_WITH_TIMEOUT(!OcrCommands::of(*window).isRunning(), 60000);
+        closeWindowsAndDialogs(m_opener);
+    }
+}
+
+// A document that may not be changed asks for the owner password: nothing starts before it.
+TEST_F(OcrOfferTest, ALockedScanStartsOnlyWithTheOwnerPassword)
+{
+    m_preferences.setOcrOnOpenDocument(false);
+    // Every right but changing the content (bit 4).
+    DocumentWindow *window = open(ModelFixtures::encrypted(whiteScan, {}, u"owner"_s, 0xFFFFFFFC & ~8u));
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->document()->permissions().canModify());
+    OcrCommands &commands = OcrCommands::of(*window);
+    OwnerPasswordCommand &password = window->ownerPassword();
+
+    bool outcome = true;
+    commands.recognize({0}, [&outcome](bool succeeded) { outcome = succeeded; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return password.sheet() != nullptr; }, 5000));
+    EXPECT_FALSE(commands.isRunning());
+    password.sheet()->reject();
+    EXPECT_FALSE(outcome) << "given up";
+    EXPECT_FALSE(commands.isRunning());
+
+    commands.recognizePage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return password.sheet() != nullptr; }, 5000));
+    password.sheet()->setTextValue(u"owner"_s);
+    password.sheet()->accept();
+    EXPECT_TRUE(commands.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!commands.isRunning(), 60000);
+}
+
+} // namespace
