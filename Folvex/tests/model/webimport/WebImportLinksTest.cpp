@@ -14,6 +14,12 @@ struct FilterCase
     const char *kept; // nullptr: dropped
 };
 
+// Names the case in test output by its link and scope.
+void PrintTo(const FilterCase &c, std::ostream *out)
+{
+    *out << c.link << " at scope " << c.scope;
+}
+
 class WebImportFilter : public ::testing::TestWithParam<FilterCase>
 {
 };
