@@ -1,6 +1,7 @@
 #include "ui/pagenumbers/PageNumberingPreview.h"
 
 #include <QPainter>
+#include <array>
 
 namespace {
 
@@ -31,10 +32,13 @@ QList<PageNumberingPreview::Marker> facingPagesMarkers(const PageNumberingPrevie
     const double y = state.position ? 51 : 95;
     const bool inside = state.pageNumberAlignment == 3;
     QList<PageNumberingPreview::Marker> markers;
-    for (const double x : inside ? std::initializer_list<double>{41, 72} : std::initializer_list<double>{14, 99})
+    // Arrays, not initializer lists: a list chosen by ?: is a temporary whose items go at once.
+    const std::array<double, 2> insidePlaces{41, 72};
+    const std::array<double, 2> outsidePlaces{14, 99};
+    for (const double x : inside ? insidePlaces : outsidePlaces)
         markers.append({QRectF(x, y, 8, 4), true});
     if (state.hasLeftOtherText) {
-        for (const double x : inside ? std::initializer_list<double>{14, 99} : std::initializer_list<double>{41, 72})
+        for (const double x : inside ? outsidePlaces : insidePlaces)
             markers.append({QRectF(x, y, 8, 4), false});
     }
     if (state.hasCenterText) {
