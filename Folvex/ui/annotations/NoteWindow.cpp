@@ -228,7 +228,8 @@ bool NoteWindow::eventFilter(QObject *watched, QEvent *event)
         m_model->close();
         return true;
     }
-    if (watched == m_display.viewport() && event->type() == QEvent::Resize)
+    // The viewport is our parent: asking the view for it could reach a view being destroyed.
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
     return QWidget::eventFilter(watched, event);
 }
