@@ -73,6 +73,14 @@ RZFindWindowController::RZFindWindowController(QWidget *documentWindow, Hooks ho
     resize(400, 320);
 }
 
+RZFindWindowController::~RZFindWindowController()
+{
+    // The search controller goes with the widget's children, after this class's own part: the
+    // reset its results make as they go must not reach this object.
+    disconnect(&m_searchController->results(), nullptr, this, nullptr);
+    disconnect(m_table->selectionModel(), nullptr, this, nullptr);
+}
+
 QLineEdit *RZFindWindowController::searchField() const
 {
     return m_bar->searchField();

@@ -42,6 +42,7 @@ public:
     };
 
     RZFindWindowController(QWidget *documentWindow, Hooks hooks);
+    ~RZFindWindowController() override;
 
     void setDocument(const std::shared_ptr<RZPDFDocument> &document);
     RZSearchController &searchController() const { return *m_searchController; }
