@@ -184,7 +184,7 @@ TEST_F(CNVJobControllerTest, AJobUploadsConvertsAndDownloads)
     const QUrlQuery start(m_fake.requestsOf(u"StartJob"_s).first().url);
     EXPECT_EQ(start.queryItemValue(u"timeToLive"_s), u"P0Y0M0DT0H0M100S"_s);
     EXPECT_TRUE(start.queryItemValue(u"conversionParameters"_s, QUrl::FullyDecoded).contains(u"<Language>LANG_GER</Language>"_s));
-    const auto &create = m_fake.requestsOf(u"CreateJob"_s).first();
+    const auto create = m_fake.requestsOf(u"CreateJob"_s).first();
     EXPECT_EQ(create.headers.first().second, "WRAP access_token=\"tok=1\"");
     EXPECT_EQ(m_fake.requestsOf(u"token"_s).first().body,
               "wrap_name=user&wrap_password=secret&wrap_scope=https%3A%2F%2Fsvc.example%2FConversionService.svc%2Fpox");
