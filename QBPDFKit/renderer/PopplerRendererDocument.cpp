@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <poppler-qt6.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 void ignoreRendererDiagnostic(const QString &, const QVariant &) {}
@@ -27,7 +31,12 @@ void startRenderer()
     // Never destroyed, see above; the module is never unloaded either.
     static const GlobalParamsIniter *const globals = [] {
         Poppler::setDebugErrorFunction(&ignoreRendererDiagnostic, QVariant());
-        return new GlobalParamsIniter(&ignoreCoreDiagnostic);
+        auto *kept = new GlobalParamsIniter(&ignoreCoreDiagnostic);
+#if defined(__SANITIZE_ADDRESS__)
+        // Kept on purpose; the only pointer to it may be optimised away.
+        __lsan_ignore_object(kept);
+#endif
+        return kept;
     }();
     (void)globals;
 }
