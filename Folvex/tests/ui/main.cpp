@@ -3,6 +3,14 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker leaves out what the system's scanner drivers leak while they look for devices.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libsane\n";
+}
+#endif
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
