@@ -1,4 +1,5 @@
 #include "model/ModelFixtures.h"
+#include "ui/EditingView.h"
 #include "model/commands/PageStamps.h"
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
@@ -88,12 +89,9 @@ TEST(HeaderFooterSheet, InsertStampsFootersOnTheRange)
     ASSERT_TRUE(OpenPipeline(document)
                     .readFromData(ModelFixtures::pagesOfSizes({{300, 500}, {300, 500}, {300, 500}}), DocumentType::pdf)
                     .opened);
-    RZPDFBackgroundPageRenderer renderer;
-    RZPDFDocDisplay display(renderer);
-    PageViewEditing editing(display);
-    display.resize(700, 900);
-    display.setDocument(document);
-    display.show();
+    EditingView view(document);
+    RZPDFDocDisplay &display = view.display;
+    PageViewEditing &editing = view.editing;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
     QAction *action = editing.pageActions().headerFooterAction();
     EXPECT_EQ(action->shortcut(), QKeySequence(u"Ctrl+Alt+H"_s));

@@ -20,6 +20,7 @@
 #include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/PageViewEditing.h"
+#include "ui/EditingView.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/pageview/services/AttachmentPreviewDialog.h"
 #include "ui/text/RZTextView.h"
@@ -481,12 +482,9 @@ TEST(PageViewEditingText, ATextDragOnScreenSelectsTheWordsUnderIt)
 {
     const auto document = ModelFixtures::opened(
         PdfBuilder::withPages({{612, 792, "BT /F1 12 Tf 72 700 Td (Alpha Beta Gamma) Tj ET"}}).build());
-    RZPDFBackgroundPageRenderer renderer;
-    RZPDFDocDisplay display(renderer);
-    PageViewEditing editing(display);
-    display.resize(700, 900);
-    display.setDocument(document);
-    display.show();
+    EditingView view(document);
+    RZPDFDocDisplay &display = view.display;
+    PageViewEditing &editing = view.editing;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
     const auto at = [&](QPointF inPage) {
         return display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + inPage);
@@ -934,29 +932,6 @@ TEST_F(PageViewEditingTest, TheTextBoxEditorCopiesCutsSelectsAllAndEndsOnKeypadE
     EXPECT_EQ(box->textStorage().toPlainText(), u"Box"_s);
 }
 
-namespace {
-
-// A page view that edits `document`, shown.
-struct FormView
-{
-    explicit FormView(const std::shared_ptr<RZPDFDocument> &document)
-    {
-        display.resize(700, 900);
-        display.setDocument(document);
-        display.show();
-    }
-    // Where a point of page 1's space lies in the viewport.
-    QPoint onViewport(QPointF inPage) const
-    {
-        return display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + inPage).toPoint();
-    }
-
-    RZPDFBackgroundPageRenderer renderer;
-    RZPDFDocDisplay display{renderer};
-    PageViewEditing editing{display};
-};
-
-} // namespace
 
 // The Delete key takes an annotation off with its pop-up, and one undo puts both back in place,
 // in the saved file too; Cut does the same under its own name. A sticky note's pop-up is no
@@ -971,7 +946,7 @@ TEST(PageViewEditingDelete, AnAnnotationLeavesWithItsPopupInOneStep)
         pdf.set(6, "<< /Type /Annot /Subtype /Popup /Rect [320 600 420 700] /Parent 5 0 R >>");
         const auto document = ModelFixtures::opened(pdf.build());
         const auto page = document->pageAtIndex(0);
-        FormView view(document);
+        EditingView view(document);
         RZPDFDocDisplay &display = view.display;
         PageViewEditing &editing = view.editing;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
@@ -1005,7 +980,7 @@ TEST(PageViewEditingForms, AClickOnATextFieldTypesItsValue)
     pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>");
     pdf.set(5, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [100 600 300 620] /F 4 >>");
     const auto document = ModelFixtures::opened(pdf.build());
-    FormView view(document);
+    EditingView view(document);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
     QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
     QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport({150, 610}));
@@ -1041,7 +1016,7 @@ TEST(PageViewEditingForms, AClickTicksACheckBoxAndPicksARadioButton)
     pdf.setStream(20, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 20 20 re f");
     pdf.setStream(21, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 20 20 re S");
     const auto document = ModelFixtures::opened(pdf.build());
-    FormView view(document);
+    EditingView view(document);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
     QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
     QTemporaryDir folder;
@@ -1090,7 +1065,7 @@ TEST(PageViewEditingForms, AChoiceFieldTakesTheOptionChosenInItsControl)
         {{"/FT /Ch /T (list) " + options, "/FT /Ch /Ff 131072 /T (combo) " + options,
           "/FT /Ch /Ff 393216 /T (typed) " + options}});
     const auto document = ModelFixtures::opened(pdf);
-    FormView view(document);
+    EditingView view(document);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
     QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
     const auto valueOf = [&](const char *name) {
@@ -1133,7 +1108,7 @@ TEST(PageViewEditingForms, AMultipleSelectionListTakesEveryChosenItem)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
         {{"/FT /Ch /T (list) /Ff 2097152 /Opt [(Red) [(g) (Green)] (Blue)] /V [(Blue) (g)]"}}));
-    FormView view(document);
+    EditingView view(document);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
     QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
     QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport({50, 20}));
@@ -1161,7 +1136,7 @@ TEST(PageViewEditingForms, TheWindowAndFolvexdocTypeTheSameValueIntoAField)
     const QPointF elsewhere(300, 400);
 
     const auto document = ModelFixtures::opened(pdf);
-    FormView view(document);
+    EditingView view(document);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
     QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
     QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(field));
@@ -1222,7 +1197,7 @@ TEST(PageViewEditingForms, AFieldsScriptsDecideWhatTypingLeavesAndHowItIsShown)
 {
     const auto document = ModelFixtures::opened(digitsOnlyForm());
     const auto field = document->widgetsNamed(u"B"_s).value(0);
-    FormView view(document);
+    EditingView view(document);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
     QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
     QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(fieldB));
@@ -1291,7 +1266,7 @@ TEST(PageViewEditingForms, AClickOnAFieldRunsItsMouseDownFocusAndBlurActions)
             + script("Fo", "getField\\(\"SUM\"\\).value = getField\\(\"A\"\\).value + \" focus\";")
             + script("Bl", "getField\\(\"A\"\\).value = \"blur\";")));
     const auto value = [&](const QString &name) { return ScriptField::valueText(document->widgetsNamed(name).value(0).get()); };
-    FormView view(document);
+    EditingView view(document);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
     QTest::keyClick(&view.display, Qt::Key_2, Qt::ControlModifier);
     QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(fieldB));

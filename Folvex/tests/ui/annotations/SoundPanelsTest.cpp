@@ -1,4 +1,5 @@
 #include "model/ModelFixtures.h"
+#include "ui/EditingView.h"
 #include "model/sound/FakeAudioSystem.h"
 
 #include "model/annotations/RZPDFAnnotationSound.h"
@@ -107,12 +108,8 @@ TEST(SoundRecorderSheet, WithoutAnInputOnlyAFileGivesASound)
 TEST(SoundPlayerPanel, AClickOnASoundIconOpensThePanel)
 {
     const auto document = documentWithSound();
-    RZPDFBackgroundPageRenderer renderer;
-    RZPDFDocDisplay display(renderer);
-    PageViewEditing editing(display);
-    display.resize(700, 900);
-    display.setDocument(document);
-    display.show();
+    EditingView view(document);
+    RZPDFDocDisplay &display = view.display;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
     const QPointF at = display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + QPointF(312, 612));
