@@ -205,23 +205,34 @@ std::optional<Value> Reader::value(Type type, int depth)
 
 } // namespace
 
+Value Value::integral(Type type, qint64 integer)
+{
+    Value value;
+    value.type = type;
+    value.integer = integer;
+    return value;
+}
+
 Value Value::binary(const QByteArray &bytes)
 {
-    Value value{Type::String};
+    Value value;
+    value.type = Type::String;
     value.bytes = bytes;
     return value;
 }
 
 Value Value::structure(std::vector<std::pair<qint16, Value>> fields)
 {
-    Value value{Type::Struct};
+    Value value;
+    value.type = Type::Struct;
     value.fields = std::move(fields);
     return value;
 }
 
 Value Value::list(Type elementType, std::vector<Value> elements)
 {
-    Value value{Type::List};
+    Value value;
+    value.type = Type::List;
     value.elementType = elementType;
     value.elements = std::move(elements);
     return value;

@@ -33,9 +33,11 @@ struct Value
     Type valueType = Type::Stop;
     std::vector<Value> elements;
 
-    static Value boolean(bool value) { return {Type::Bool, value}; }
-    static Value i32(qint32 value) { return {Type::I32, value}; }
-    static Value i64(qint64 value) { return {Type::I64, value}; }
+    // A bool, byte, i16, i32 or i64.
+    static Value integral(Type type, qint64 value);
+    static Value boolean(bool value) { return integral(Type::Bool, value); }
+    static Value i32(qint32 value) { return integral(Type::I32, value); }
+    static Value i64(qint64 value) { return integral(Type::I64, value); }
     static Value string(const QString &text) { return binary(text.toUtf8()); }
     static Value binary(const QByteArray &bytes);
     static Value structure(std::vector<std::pair<qint16, Value>> fields = {});
