@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkReply>
 #include <QThread>
 #include <QTimer>
 
@@ -85,6 +86,60 @@ void NoteAccount::login()
     });
 }
 
+void NoteAccount::requestSignIn(std::function<void(const QUrl &authorisePage)> ready)
+{
+    signOut();
+    m_signIn = authForEvernote();
+    if (!m_signIn || !m_settings.isConfigured()) {
+        QBLogging::write(u"Unexpected error: consumer key and secret for Evernote are missing"_s);
+        return;
+    }
+    tokenRequest({{u"oauth_callback"_s, m_settings.callbackUrl().toString()}, {u"scope"_s, m_settings.scope()}},
+                 [this, ready = std::move(ready)](std::optional<QByteArray> body) {
+                     if (!m_signIn)
+                         return; // signed out meanwhile
+                     if (body)
+                         m_signIn->setKeysForResponseDictionary(OAuth1::parseResponse(*body));
+                     if (!m_signIn->canAuthorize()) {
+                         failSignIn();
+                         ready({});
+                         return;
+                     }
+                     QUrl page = m_settings.authoriseUrl();
+                     page.setQuery(u"oauth_token="_s + QString::fromLatin1(OAuth1::percentEncode(m_signIn->token())));
+                     ready(page);
+                 });
+}
+
+void NoteAccount::completeSignIn(const QString &verifier)
+{
+    if (!m_signIn || !m_signIn->canAuthorize() || verifier.isEmpty()) {
+        failSignIn();
+        return;
+    }
+    tokenRequest({{u"oauth_verifier"_s, verifier}}, [this](std::optional<QByteArray> body) {
+        if (body)
+            finishSignIn(*body);
+        else
+            failSignIn();
+    });
+}
+
+void NoteAccount::tokenRequest(const OAuth1::Parameters &extra, std::function<void(std::optional<QByteArray>)> done)
+{
+    const QUrl url = m_settings.tokenUrl();
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", OAuth1::authorizationHeader(m_signIn->signedParameters("POST", url, extra)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setTransferTimeout(m_stallLimit);
+    QNetworkReply *reply = m_network.post(request, QByteArray());
+    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        done(reply->error() == QNetworkReply::NoError && status == 200 ? std::optional(reply->read(64 * 1024)) : std::nullopt);
+    });
+}
+
 void NoteAccount::finishSignIn(const QByteArray &accessTokenResponse)
 {
     auto authentication = authForEvernote();
@@ -95,6 +150,7 @@ void NoteAccount::finishSignIn(const QByteArray &accessTokenResponse)
         failSignIn();
         return;
     }
+    m_signIn.reset();
     m_secrets.write(kKeychainItem, authentication->persistenceResponseString());
     takeAuthentication(std::move(authentication));
     authorizeEvernoteBusiness([this] { Q_EMIT loggedIn(); });
@@ -127,6 +183,7 @@ void NoteAccount::takeAuthentication(std::unique_ptr<OAuth1> authentication)
 
 void NoteAccount::signOut()
 {
+    m_signIn.reset();
     m_authentication.reset();
     m_authToken.clear();
     m_noteStore.clear();

@@ -47,7 +47,13 @@ public:
 
     // Signs in from the secret store (loggedIn), else asks for the sign-in sheet (signInNeeded).
     void login();
-    // The sign-in sheet's access-token response: kept in the secret store, then loggedIn.
+    // The sign-in sheet's first step, a request token: `ready` is told the authorise page to
+    // show, or an empty address when the service refused (then signed out).
+    void requestSignIn(std::function<void(const QUrl &authorisePage)> ready);
+    // The sheet reached the callback address with this verifier: the access token is asked
+    // for and kept (finishSignIn); an empty verifier is a refused sign-in.
+    void completeSignIn(const QString &verifier);
+    // The access-token response: kept in the secret store, then loggedIn.
     void finishSignIn(const QByteArray &accessTokenResponse);
     // A sign-in that was closed or refused: signed out, logged, nothing else.
     void failSignIn();
@@ -96,11 +102,14 @@ private:
     void upload(const QByteArray &request, const NotebookInfo &info);
     void finishSave(bool saved, const QString &message);
     void signOut();
+    // A signed POST to the token address; `done` gets the body of a 200 reply, else none.
+    void tokenRequest(const OAuth1::Parameters &extra, std::function<void(std::optional<QByteArray>)> done);
 
     NoteServiceSettings m_settings;
     SecretStore &m_secrets;
     QNetworkAccessManager m_network;
     std::unique_ptr<OAuth1> m_authentication;
+    std::unique_ptr<OAuth1> m_signIn; // the request token while the sheet is up
     QString m_authToken;
     QUrl m_noteStore;
     std::optional<NoteServiceProtocol::BusinessAuthentication> m_business;

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 NoteServiceSettings NoteServiceSettings::from(const UserDefaults &defaults)
 {
     NoteServiceSettings settings;
-    settings.host = defaults.stringForKey(kHostKey).trimmed();
+    settings.serviceUrl = QUrl(defaults.stringForKey(kServiceKey).trimmed());
     settings.userStoreUrl = QUrl(defaults.stringForKey(kUserStoreKey).trimmed());
     settings.consumerKey = defaults.stringForKey(kConsumerKeyKey);
     settings.consumerSecret = defaults.stringForKey(kConsumerSecretKey);
@@ -19,26 +19,26 @@ NoteServiceSettings NoteServiceSettings::from(const UserDefaults &defaults)
 
 bool NoteServiceSettings::isConfigured() const
 {
-    return !consumerKey.isEmpty() && !consumerSecret.isEmpty() && !host.isEmpty() && userStoreUrl.isValid() &&
-           !userStoreUrl.isRelative();
+    const auto absolute = [](const QUrl &url) { return url.isValid() && !url.isRelative() && !url.host().isEmpty(); };
+    return !consumerKey.isEmpty() && !consumerSecret.isEmpty() && absolute(serviceUrl) && absolute(userStoreUrl);
 }
 
 QUrl NoteServiceSettings::tokenUrl() const
 {
-    return QUrl(u"https://%1/oauth"_s.arg(host));
+    return serviceUrl.resolved(QUrl(u"/oauth"_s));
 }
 
 QUrl NoteServiceSettings::authoriseUrl() const
 {
-    return QUrl(u"https://%1/OAuth.action"_s.arg(host));
+    return serviceUrl.resolved(QUrl(u"/OAuth.action"_s));
 }
 
 QString NoteServiceSettings::scope() const
 {
-    return u"https://%1/"_s.arg(host);
+    return callbackUrl().toString();
 }
 
 QUrl NoteServiceSettings::callbackUrl() const
 {
-    return QUrl(scope());
+    return serviceUrl.resolved(QUrl(u"/"_s));
 }

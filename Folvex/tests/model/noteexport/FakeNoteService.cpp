@@ -64,7 +64,9 @@ private:
         if (headerEnd < 0)
             return;
         Request request;
-        for (const QByteArray &line : buffer.left(headerEnd).split('\n').mid(1)) {
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        request.path = lines.first().split(' ').value(1);
+        for (const QByteArray &line : lines.mid(1)) {
             const qsizetype colon = line.indexOf(':');
             if (colon > 0)
                 request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
@@ -82,10 +84,11 @@ private:
             if (answered || !request.complete)
                 return;
         }
-        const auto answer = m_responder(request.call, request.body);
+        const auto answer = m_responder(request);
         if (!answer)
             return;
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-thrift\r\nContent-Length: " +
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " +
+                      QByteArray(request.call.isEmpty() ? "application/x-www-form-urlencoded" : "application/x-thrift") + "\r\nContent-Length: " +
                       QByteArray::number(answer->size()) + "\r\nConnection: close\r\n\r\n" + *answer);
         socket->disconnectFromHost();
     }

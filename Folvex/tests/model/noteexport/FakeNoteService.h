@@ -15,19 +15,20 @@ class QTcpServer;
 
 // A note service on 127.0.0.1 for the tests, on a thread of its own (so that a test may wait
 // for folvexdoc meanwhile): it reads each HTTP POST whole and answers with the Thrift reply
-// its responder gives, or never answers when the responder gives none. With `slowly` it takes
+// (or, for a request that is not Thrift, the form-encoded body) its responder gives, or never answers when the responder gives none. With `slowly` it takes
 // the request's body in small pieces, so an upload's progress can be watched and cancelled.
 class FakeNoteService
 {
 public:
     struct Request
     {
+        QByteArray path;
         QMap<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
         bool complete = false;
         QString call; // the Thrift message's name, once complete
     };
-    using Responder = std::function<std::optional<QByteArray>(const QString &call, const QByteArray &body)>;
+    using Responder = std::function<std::optional<QByteArray>(const Request &request)>;
 
     explicit FakeNoteService(Responder responder, bool slowly = false);
     ~FakeNoteService();

@@ -1,10 +1,12 @@
 #include "model/ModelFixtures.h"
 #include "model/ToolProcess.h"
 #include "model/noteexport/FakeNoteService.h"
+#include "model/noteexport/MemorySecretStore.h"
 
 #include "platform/SecretStore.h"
 #include "services/noteexport/NoteAccount.h"
 #include "services/noteexport/NoteServiceProtocol.h"
+#include "services/noteexport/SignInBrowser.h"
 #include "services/noteexport/THTTPClient.h"
 
 #include <QCryptographicHash>
@@ -26,7 +28,13 @@ namespace {
 // Personal the default, and createNote answered as `createNote` says.
 FakeNoteService::Responder service(std::function<std::optional<QByteArray>(const QByteArray &body)> createNote)
 {
-    return [createNote](const QString &call, const QByteArray &body) -> std::optional<QByteArray> {
+    return [createNote](const FakeNoteService::Request &request) -> std::optional<QByteArray> {
+        const QString &call = request.call;
+        if (request.path == "/oauth" && request.headers.value("authorization").contains("oauth_verifier=\"V1\""))
+            return QByteArray("oauth_token=A1&oauth_token_secret=&edam_noteStoreUrl=") +
+                   QUrl::toPercentEncoding(u"http://%1/notestore"_s.arg(QString::fromLatin1(request.headers.value("host"))));
+        if (request.path == "/oauth" && request.headers.value("authorization").contains("oauth_callback="))
+            return QByteArray("oauth_token=R1&oauth_token_secret=RS&oauth_callback_confirmed=true");
         if (call == "authenticateToBusiness"_L1)
             return FakeNoteService::userFailure(call, 3, u"authenticationToken"_s);
         if (call == "revokeLongSession"_L1)
@@ -37,7 +45,7 @@ FakeNoteService::Responder service(std::function<std::optional<QByteArray>(const
             return FakeNoteService::notebookList({{u"g-work"_s, u"Work"_s}, {u"g-archive"_s, u"Archive"_s},
                                                   {u"g-personal"_s, u"Personal"_s}});
         if (call == "createNote"_L1)
-            return createNote(body);
+            return createNote(request.body);
         return QByteArray("not thrift");
     };
 }
@@ -152,29 +160,13 @@ TEST_F(NoteExportTest, CancellingMidwaySendsNoWholeNote)
     EXPECT_GT(requests.back().headers.value("content-length").toLongLong(), 9000000);
 }
 
-// The secret store of the tests: items in memory, answered on a later turn as the desktop's is.
-class MemorySecretStore : public SecretStore
-{
-public:
-    void read(const QString &item, std::function<void(std::optional<QByteArray>)> done) override
-    {
-        const auto found = items.find(item);
-        const auto value = found == items.end() ? std::nullopt : std::optional(found->second);
-        QTimer::singleShot(0, [done, value] { done(value); });
-    }
-    void write(const QString &item, const QByteArray &secret) override { items[item] = secret; }
-    void remove(const QString &item) override { items.erase(item); }
-
-    std::map<QString, QByteArray> items;
-};
-
 class NoteAccountFlowTest : public FolderTest
 {
 protected:
     NoteServiceSettings settings(const FakeNoteService &fake) const
     {
         NoteServiceSettings settings;
-        settings.host = u"notes.example"_s;
+        settings.serviceUrl = fake.url(u"/"_s);
         settings.userStoreUrl = fake.url(u"/edam/user"_s);
         settings.consumerKey = u"key"_s;
         settings.consumerSecret = u"secret"_s;
@@ -286,6 +278,61 @@ TEST_F(NoteAccountFlowTest, AStalledUploadEndsWithTheServersSilence)
     ASSERT_TRUE(finished(account, &saved, &message));
     EXPECT_FALSE(saved);
     EXPECT_EQ(message, u"The server did not answer."_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NoteAccountFlowTest, TheSignInSheetsVerifierBringsTheTokenIntoTheSecretStore)
+{
+    FakeNoteService fake(service(created));
+    NoteAccount account(settings(fake), secrets);
+    QUrl page;
+    account.requestSignIn([&](const QUrl &authorise) { page = authorise; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isEmpty(); }, 10000));
+    EXPECT_EQ(page, fake.url(u"/OAuth.action?oauth_token=R1"_s));
+    const QByteArray authorization = fake.requests().front().headers.value("authorization");
+    qsizetype at = 0;
+    for (const QString &key : OAuth1::tokenRequestKeys()) {
+        const qsizetype found = authorization.indexOf(key.toLatin1() + "=\"", at);
+        EXPECT_GT(found, at - 1) << key.toStdString() << " in " << authorization.constData();
+        at = found;
+    }
+
+    QSignalSpy loggedIn(&account, &NoteAccount::loggedIn);
+    account.completeSignIn(u"V1"_s);
+    ASSERT_TRUE(loggedIn.wait(10000));
+    EXPECT_TRUE(fake.requests().at(1).headers.value("authorization").contains("oauth_token=\"R1\""));
+    EXPECT_TRUE(secrets.items[NoteAccount::kKeychainItem].startsWith("oauth_token=A1&"));
+    EXPECT_TRUE(secrets.items[NoteAccount::kKeychainItem].contains("&edam_noteStoreUrl=http%3A%2F%2F127.0.0.1"));
+    std::size_t count = 0;
+    QObject::connect(&account, &NoteAccount::notebooksListed, &account,
+                     [&count](const auto &notebooks, const QString &) { count = notebooks.size(); });
+    account.listNotebooks();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count == 3; }, 10000));
+
+    // A sign-in refused at the service's page: signed out, nothing else asked.
+    account.logoutIfLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !account.isLoggedIn(); }, 10000));
+    page.clear();
+    account.requestSignIn([&](const QUrl &authorise) { page = authorise; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isEmpty(); }, 10000));
+    const std::size_t asked = fake.requests().size();
+    account.completeSignIn({});
+    EXPECT_FALSE(loggedIn.wait(300));
+    EXPECT_EQ(fake.requests().size(), asked);
+    EXPECT_FALSE(account.isLoggedIn());
+}
+
+TEST(SignInBrowserTest, OnlyTheCallbackAddressEndsTheSheet)
+{
+    const QUrl callback(u"https://notes.example/"_s);
+    EXPECT_TRUE(SignInBrowser::isCallback(QUrl(u"https://notes.example/?oauth_token=R1&oauth_verifier=V1"_s), callback));
+    EXPECT_TRUE(SignInBrowser::isCallback(QUrl(u"https://notes.example?oauth_token=R1"_s), callback));
+    EXPECT_FALSE(SignInBrowser::isCallback(QUrl(u"https://notes.example/OAuth.action?oauth_token=R1"_s), callback));
+    EXPECT_FALSE(SignInBrowser::isCallback(QUrl(u"http://notes.example/?oauth_verifier=V1"_s), callback));
+    EXPECT_FALSE(SignInBrowser::isCallback(QUrl(u"https://notes.example.evil/?oauth_verifier=V1"_s), callback));
 }
 
 } // namespace
