@@ -35,9 +35,12 @@ private:
 extern "C" Q_DECL_EXPORT QWidget *folvexSignInBrowser(const QUrl &page, const QUrl &callback, SignInBrowser::Reached reached)
 {
     auto *view = new QWebEngineView;
-    // Off the record: nothing of the sign-in (cookies, cache) is kept on disk.
-    auto *profile = new QWebEngineProfile(view);
-    view->setPage(new CallbackPage(profile, callback, std::move(reached), view));
+    // Off the record: nothing of the sign-in (cookies, cache) is kept on disk. The profile goes
+    // with the page, after it.
+    auto *profile = new QWebEngineProfile;
+    auto *callbackPage = new CallbackPage(profile, callback, std::move(reached), view);
+    profile->setParent(callbackPage);
+    view->setPage(callbackPage);
     view->load(page);
     return view;
 }
