@@ -11,6 +11,8 @@ THTTPClient::THTTPClient(QNetworkAccessManager &network, const QUrl &url, const 
 {
     m_requestData.reserve(1024);
     m_stallTimer.setSingleShot(true);
+    // A coarse timer may end the wait up to 5 % early.
+    m_stallTimer.setTimerType(Qt::PreciseTimer);
     m_stallTimer.setInterval(kStallLimitMilliseconds);
     connect(&m_stallTimer, &QTimer::timeout, this, [this] { stop(tr("The server did not answer.")); });
 }

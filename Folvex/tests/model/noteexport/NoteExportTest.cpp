@@ -336,3 +336,49 @@ TEST(SignInBrowserTest, OnlyTheCallbackAddressEndsTheSheet)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NoteAccountFlowTest, BusinessNotebooksAreListedAfterThePersonalOnesAndWrittenWithTheBusinessToken)
+{
+    FakeNoteService *service = nullptr;
+    FakeNoteService fake([&service](const FakeNoteService::Request &request) -> std::optional<QByteArray> {
+        const QString &call = request.call;
+        const bool business = request.path == "/business";
+        if (call == "authenticateToBusiness"_L1)
+            return FakeNoteService::reply(call, ThriftBinary::encode(Value::structure(
+                {{Field::kAuthenticationToken, Value::string(u"B1"_s)},
+                 {Field::kAuthenticationNoteStoreUrl, Value::string(service->url(u"/business"_s).toString())}})));
+        if (call == "getDefaultNotebook"_L1)
+            return FakeNoteService::reply(call, FakeNoteService::notebook(u"g-w"_s, u"Work"_s));
+        if (call == "listNotebooks"_L1)
+            return FakeNoteService::notebookList({{business ? u"g-bw"_s : u"g-w"_s, u"Work"_s}});
+        return created({});
+    });
+    service = &fake;
+    NoteAccount account(settings(fake), secrets);
+    std::vector<NoteServiceProtocol::Notebook> listed;
+    bool done = false;
+    QObject::connect(&account, &NoteAccount::notebooksListed, &account, [&](const auto &notebooks, const QString &) {
+        listed = notebooks;
+        done = true;
+    });
+    QObject::connect(&account, &NoteAccount::loggedIn, &account, &NoteAccount::listNotebooks);
+    account.useToken(u"T1"_s, fake.url(u"/notestore"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].guid, u"g-w"_s);
+    EXPECT_EQ(listed[1].guid, u"g-bw"_s);
+
+    QTemporaryDir folder;
+    account.saveDocument(ModelFixtures::writeFile(folder, u"copy.pdf"_s, ModelFixtures::pages(1)), u"g-bw"_s, u"T"_s, u"N"_s);
+    bool saved = false;
+    QString message;
+    ASSERT_TRUE(finished(account, &saved, &message));
+    EXPECT_TRUE(saved);
+    const auto request = fake.requests().back();
+    EXPECT_EQ(request.path, "/business");
+    EXPECT_EQ(ThriftBinary::decodeMessage(request.body)->body.field(Field::kArgumentToken)->text(), u"B1"_s);
+}
+
+} // namespace
