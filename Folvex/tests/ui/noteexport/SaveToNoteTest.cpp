@@ -5,10 +5,13 @@
 #include "services/noteexport/NoteAccount.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/OpenWindowsCleanup.h"
+#include "ui/noteexport/NoteSignInSheet.h"
 #include "ui/noteexport/SaveToNoteCommand.h"
 #include "ui/noteexport/SaveToNotePanel.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -126,6 +129,44 @@ TEST_F(SaveToNoteWindowTest, TheCommandIsOffWithoutSettingsAndSavesThroughThePan
     EXPECT_TRUE(finished.at(0).at(0).toBool());
     EXPECT_FALSE(panel.progressPanel()->isVisible());
     EXPECT_EQ(fake.requests().back().call, u"createNote"_s);
+}
+
+TEST(NoteSignInSheetTest, TheCallbacksVerifierSignsInAndClosingTheSheetDoesNot)
+{
+    FakeNoteService fake([](const FakeNoteService::Request &request) -> std::optional<QByteArray> {
+        if (request.headers.value("authorization").contains("oauth_verifier=\"V1\""))
+            return QByteArray("oauth_token=A1&oauth_token_secret=");
+        if (request.call.isEmpty())
+            return QByteArray("oauth_token=R1&oauth_token_secret=RS");
+        return FakeNoteService::userFailure(request.call, 3, u"authenticationToken"_s);
+    });
+    NoteServiceSettings settings;
+    settings.serviceUrl = fake.url(u"/"_s);
+    settings.userStoreUrl = fake.url(u"/edam/user"_s);
+    settings.consumerKey = u"key"_s;
+    settings.consumerSecret = u"secret"_s;
+    MemorySecretStore secrets;
+    NoteAccount account(settings, secrets);
+    QWidget window;
+    for (const bool verified : {true, false}) {
+        bool asked = false;
+        account.requestSignIn([&](const QUrl &page) { asked = !page.isEmpty(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 10000));
+        auto *sheet = new NoteSignInSheet(&window, account);
+        QPointer<NoteSignInSheet> alive(sheet);
+        sheet->open();
+        QSignalSpy loggedIn(&account, &NoteAccount::loggedIn);
+        if (verified)
+            sheet->reachedCallback(fake.url(u"/?oauth_token=R1&oauth_verifier=V1"_s));
+        else
+            sheet->reject();
+        EXPECT_EQ(loggedIn.wait(verified ? 10000 : 300), verified);
+        EXPECT_EQ(account.isLoggedIn(), verified);
+        EXPECT_EQ(secrets.items.count(NoteAccount::kKeychainItem), verified ? 1u : 0u);
+        secrets.items.clear();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(alive);
+    }
 }
 
 } // namespace
