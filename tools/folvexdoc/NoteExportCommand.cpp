@@ -90,7 +90,9 @@ int runNoteExport(QStringList arguments, const OpenAnswers &answers)
     QObject::connect(&account, &NoteAccount::loggedIn, &account, &NoteAccount::listNotebooks);
     account.useToken(token, noteStore);
     loop.exec();
-    return status;
+    if (status != 0)
+        throw DocFailure{u"The document could not be saved to the note service."_s};
+    return 0;
 }
 
 const DocCommand noteExportCommand(
