@@ -302,7 +302,8 @@ void NoteAccount::saveDocument(const QString &temporaryPath, const QString &note
     const auto info = m_guidToInfo.constFind(guid);
     if (m_saving || info == m_guidToInfo.constEnd()) {
         takeTemporaryCopy(temporaryPath);
-        QBLogging::write(u"Cannot save note: no listed notebook to save it in"_s);
+        QBLogging::write(m_saving ? u"Cannot save note: another save is under way"_s
+                                  : u"Cannot save note: no listed notebook to save it in"_s);
         QTimer::singleShot(0, this, [this] { Q_EMIT documentFinished(false, {}); });
         return;
     }
