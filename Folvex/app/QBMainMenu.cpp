@@ -17,6 +17,7 @@
 #include "ui/sidebar/RZThumbnailsViewController.h"
 #include "ui/stationery/NewDocumentCommands.h"
 #include "ui/window/DocumentExportCommands.h"
+#include "ui/noteexport/SaveToNoteCommand.h"
 #include "ui/window/OwnerPasswordCommand.h"
 #include "ui/window/PDFArchiveLock.h"
 #include "ui/window/PageLayoutCommands.h"
@@ -109,6 +110,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
         QObject::connect(file, &QMenu::aboutToShow, &document->ownerPassword(), &OwnerPasswordCommand::updateAction);
     file->addSeparator();
     DocumentExportCommands::addToMenu(file, document ? &document->exportCommands() : nullptr);
+    SaveToNoteCommand::addToMenu(file, document);
     file->addSeparator();
     file->addAction(QObject::tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), d, &QBAppDelegate::terminate);
 

@@ -6,17 +6,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
 // The engine ends the whole process when it is started as root with its sandbox on: the user's
 // open documents would go with it. Whether to turn the sandbox off is the user's choice.
-bool sandboxRefusesRoot()
+bool WebPagePrinter::sandboxRefusesRoot()
 {
     return geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")
            && !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(u"--no-sandbox"_s);
 }
-
-} // namespace
 
 std::unique_ptr<WebPagePrinter> WebPagePrinter::create(const QPageLayout &layout, QString *error)
 {

@@ -29,6 +29,8 @@ public:
     // Stops every load; nothing is told after it.
     virtual void stopAll() = 0;
 
+    // Whether the web engine would end the process at its start: run as root with its sandbox on.
+    static bool sandboxRefusesRoot();
     // A printer from the module; none, with `error` saying why, when the module cannot be loaded.
     static std::unique_ptr<WebPagePrinter> create(const QPageLayout &layout, QString *error);
 };
