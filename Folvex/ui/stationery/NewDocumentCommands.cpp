@@ -25,9 +25,14 @@ void insertChosenPage(RZPDFDocDisplay &view, const StationeryWindow &stationery)
                                                StationeryPage::pageSizeFor(*document, stationery.choice().landscape()));
     if (!page)
         return;
-    if (!StationeryPage::insertPagesAfter(*document, {page}, NewDocumentCommands::pageShown(view)))
+    const qint64 after = NewDocumentCommands::pageShown(view);
+    if (!StationeryPage::insertPagesAfter(*document, {page}, after)) {
         QMessageBox::warning(view.window(), QObject::tr("New Page from Stationery"),
                              QObject::tr("The document's permissions do not allow changing its pages."));
+        return;
+    }
+    // The new page is the one shown, as after any page insertion.
+    view.goToPage(after + 1);
 }
 
 } // namespace
