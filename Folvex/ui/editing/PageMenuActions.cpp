@@ -65,8 +65,7 @@ void PageMenuActions::insertBlankPage()
     if (!document->permissions().canAssembleDocument())
         return report(PageListCommands::assemblyRefusal());
     m_dispatch.releaseNewCreateItemIfNeeded();
-    const qint64 shown = m_dispatch.context().firstPageInView();
-    NewDocumentCommands::newPageFromStationery(m_display, shown < document->pageCount() ? shown : -1);
+    NewDocumentCommands::newPageFromStationery(m_display);
 }
 
 void PageMenuActions::insertImage()

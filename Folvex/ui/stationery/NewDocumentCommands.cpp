@@ -120,7 +120,11 @@ DocumentWindow *NewDocumentCommands::showUntitled(const std::shared_ptr<RZPDFDoc
 
 void NewDocumentCommands::newPageFromStationery(DocumentWindow &window)
 {
-    RZPDFDocDisplay &view = *window.pageView();
+    newPageFromStationery(*window.pageView());
+}
+
+void NewDocumentCommands::newPageFromStationery(RZPDFDocDisplay &view)
+{
     const PageLayout &layout = view.layout();
     newPageFromStationery(view, layout.pageCount() > 0
                                     ? std::clamp<qint64>(layout.startingPageInView(), 0, layout.pageCount() - 1)
