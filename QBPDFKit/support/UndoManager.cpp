@@ -65,6 +65,21 @@ void qbpdf::UndoManager::replay(std::vector<Step> &from, Mode mode)
     m_mode = Mode::normal;
 }
 
+void qbpdf::UndoManager::rollBackOpenGroup()
+{
+    if (m_groupingLevel == 0 || m_mode != Mode::normal)
+        return;
+    Step group = std::exchange(m_openGroup, {});
+    m_groupingLevel = 0;
+    if (group.actions.empty())
+        return;
+    const std::size_t redoSteps = m_redoSteps.size();
+    m_undoSteps.push_back(std::move(group));
+    replay(m_undoSteps, Mode::undoing);
+    if (m_redoSteps.size() > redoSteps)
+        m_redoSteps.pop_back();
+}
+
 void qbpdf::UndoManager::removeAllActions()
 {
     m_undoSteps.clear();

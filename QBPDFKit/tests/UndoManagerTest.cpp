@@ -68,3 +68,31 @@ TEST(UndoManagerTest, InvokeKeepsASecondManagerInStep)
     document.invoke(page); // neither undoing nor redoing: nothing
     EXPECT_EQ(value, 1);
 }
+
+TEST(UndoManagerTest, RollingBackAnOpenGroupLeavesNoStep)
+{
+    qbpdf::UndoManager manager;
+    int value = 0;
+    std::function<void(int)> set = [&](int next) {
+        const int before = std::exchange(value, next);
+        manager.registerUndo([&, before] { set(before); });
+    };
+    set(1); // an earlier step, kept
+    manager.beginUndoGrouping();
+    manager.beginUndoGrouping();
+    set(2);
+    set(3);
+    manager.rollBackOpenGroup();
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(manager.groupingLevel(), 0);
+    EXPECT_FALSE(manager.canRedo());
+    manager.undo();
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(manager.canRedo());
+    // An empty group and no group at all leave the redo step alone.
+    manager.beginUndoGrouping();
+    manager.rollBackOpenGroup();
+    manager.rollBackOpenGroup();
+    EXPECT_TRUE(manager.canRedo());
+    EXPECT_FALSE(manager.canUndo());
+}

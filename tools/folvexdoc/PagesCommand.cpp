@@ -6,6 +6,8 @@
 #include "model/page/RZPDFPage.h"
 #include "model/pages/RZPageSelection.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -93,7 +95,10 @@ int runOperation(QStringList arguments, const OpenAnswers &answers)
                 return std::nullopt;
             return answers.passwords.at(attempt - 1);
         };
-        outcome = PageListCommands::insertFiles(document, files, gap, passwords);
+        // Images go onto pages the size of the page they follow (the first page's at the start).
+        outcome = PageListCommands::insertFiles(document, files, gap,
+                                                PageListCommands::imagePageSize(document, std::max<qint64>(gap, 0)),
+                                                passwords);
         for (const QString &refused : std::as_const(outcome.refusedFiles))
             writeLine(QStringLiteral("refused %1").arg(refused));
     } else {

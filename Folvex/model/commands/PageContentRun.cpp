@@ -79,16 +79,19 @@ void PageContentRun::finish()
 {
     m_ended = true;
     qbpdf::UndoManager &undo = m_document->undoManager();
-    if (!m_changed.isEmpty())
-        registerRefresh(*m_document, m_changed);
-    undo.setActionName(m_actionName);
-    undo.endUndoGrouping();
-    if (m_error && !m_changed.isEmpty())
-        undo.undo();
-    else if (const auto pdfDocument = m_changed.isEmpty() ? nullptr : m_document->pdfDocument())
-        pdfDocument->updateDocData();
-    if (!m_changed.isEmpty())
-        m_document->setDocumentEdited(true);
+    if (m_error) {
+        // Taken back whole, with nothing left to redo: the failed run is gone.
+        undo.rollBackOpenGroup();
+    } else {
+        if (!m_changed.isEmpty())
+            registerRefresh(*m_document, m_changed);
+        undo.setActionName(m_actionName);
+        undo.endUndoGrouping();
+        if (const auto pdfDocument = m_changed.isEmpty() ? nullptr : m_document->pdfDocument())
+            pdfDocument->updateDocData();
+        if (!m_changed.isEmpty())
+            m_document->setDocumentEdited(true);
+    }
     refreshPages(*m_document, m_changed);
 }
 

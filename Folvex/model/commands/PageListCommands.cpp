@@ -104,6 +104,22 @@ qint64 PageListCommands::insertionGap(const RZPageSelection &selection, qint64 p
     return std::clamp<qint64>(gap, -1, pageCount - 1);
 }
 
+qint64 PageListCommands::lastSelectedPage(const RZPageSelection &selection, qint64 pageCount)
+{
+    if (selection.lastPageSelected() >= 0)
+        return std::min(selection.lastPageSelected(), pageCount - 1);
+    if (selection.hasGapSelection() && pageCount > 0)
+        return std::clamp<qint64>(selection.gapSelectedAfterPage() + 1, 0, pageCount - 1);
+    return -1;
+}
+
+QSizeF PageListCommands::imagePageSize(const RZPDFDocument &document, qint64 pageIndex)
+{
+    if (pageIndex >= 0 && pageIndex < document.pageCount())
+        return document.pageAtIndex(pageIndex)->bounds().size();
+    return document.defaultPageSizeForCreation().size();
+}
+
 PageListCommands::Selection PageListCommands::selectionOf(qint64 first, qint64 count)
 {
     auto selection = std::make_shared<RZPageSelection>();
@@ -254,7 +270,8 @@ Outcome PageListCommands::copyPagesInto(RZPDFDocument &source, const QList<qint6
 }
 
 std::shared_ptr<QBPDFDocument> PageListCommands::documentFromFile(const QString &path, const PasswordSource &passwords,
-                                                                  QString *refusal)
+                                                                  QString *refusal,
+                                                                  const std::optional<QSizeF> &imagePageSize)
 {
     const QString mimeType = FileContentType::of(path);
     if (isPostScript(mimeType)) {
@@ -262,7 +279,8 @@ std::shared_ptr<QBPDFDocument> PageListCommands::documentFromFile(const QString 
         return nullptr;
     }
     if (!DocumentImport::isPDFType(mimeType)) {
-        const ImportedDocument imported = DocumentImport::pdfDocumentFrom(DocumentImport::makePDFDataFromFile(path, mimeType));
+        const ImportedDocument imported = DocumentImport::pdfDocumentFrom(
+            DocumentImport::makePDFDataFromFile(path, mimeType, imagePageSize));
         *refusal = imported.errorMessage;
         return imported.document;
     }
@@ -283,7 +301,7 @@ std::shared_ptr<QBPDFDocument> PageListCommands::documentFromFile(const QString 
 }
 
 Outcome PageListCommands::insertFiles(RZPDFDocument &document, const QStringList &paths, qint64 gap,
-                                      const PasswordSource &passwords, const View &view)
+                                      const QSizeF &imagePageSize, const PasswordSource &passwords, const View &view)
 {
     if (!document.permissions().canAssembleDocument())
         return refused(assemblyRefusal());
@@ -297,7 +315,7 @@ Outcome PageListCommands::insertFiles(RZPDFDocument &document, const QStringList
     QStringList refusedFiles;
     for (const QString &path : std::as_const(sorted)) {
         QString refusal;
-        const auto source = documentFromFile(path, passwords, &refusal);
+        const auto source = documentFromFile(path, passwords, &refusal, imagePageSize);
         if (!source || source->pageCount() == 0) {
             refusedFiles.append(refusal.isEmpty() ? QFileInfo(path).fileName()
                                                   : tr("%1: %2").arg(QFileInfo(path).fileName(), refusal));

@@ -3,6 +3,7 @@
 #include "model/view/PageArrayChange.h"
 
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -77,13 +78,23 @@ public:
     static std::shared_ptr<RZPDFDocument> copyOfPages(RZPDFDocument &source, const QList<qint64> &indexes,
                                                       QString *refusal);
     // The pages of PDF and image files (and word-processor files), in the order files sort by
-    // name (numbers by value), inserted after page `gap` as one undo step. Locked PDFs ask the
-    // password source, three tries; the files that gave nothing are listed in the outcome.
+    // name (numbers by value), inserted after page `gap` as one undo step. Each image is centred
+    // on a page of `imagePageSize`, scaled down to fit. Locked PDFs ask the password source,
+    // three tries; the files that gave nothing are listed in the outcome.
     static Outcome insertFiles(RZPDFDocument &document, const QStringList &paths, qint64 gap,
-                               const PasswordSource &passwords, const View &view = nullptr);
-    // The engine document of a file's pages, or the reason there is none.
+                               const QSizeF &imagePageSize, const PasswordSource &passwords,
+                               const View &view = nullptr);
+    // The engine document of a file's pages, or the reason there is none. Images become pages
+    // of `imagePageSize` when given, else of their own size.
     static std::shared_ptr<QBPDFDocument> documentFromFile(const QString &path, const PasswordSource &passwords,
-                                                           QString *refusal);
+                                                           QString *refusal,
+                                                           const std::optional<QSizeF> &imagePageSize = {});
+    // The page images go in at: the last selected page, else the page after a selected gap (the
+    // last page for the gap after it); -1 when there is none.
+    static qint64 lastSelectedPage(const RZPageSelection &selection, qint64 pageCount);
+    // The size of the pages images are inserted on: that of the page at `pageIndex` as shown,
+    // the document's size for new pages when there is no such page.
+    static QSizeF imagePageSize(const RZPDFDocument &document, qint64 pageIndex);
 
     // Sorted, without repeats, every one a page of a document of `pageCount` pages; none when
     // one is outside it.

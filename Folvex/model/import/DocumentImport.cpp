@@ -14,7 +14,8 @@ bool DocumentImport::isPDFType(const QString &mimeType)
     return name == u"application/pdf" || name == u"application/illustrator";
 }
 
-ImportResult DocumentImport::makePDFDataFromFile(const QString &path, const QString &mimeType)
+ImportResult DocumentImport::makePDFDataFromFile(const QString &path, const QString &mimeType,
+                                                 const std::optional<QSizeF> &imagePageSize)
 {
     const bool wordDocument = WordDocumentImport::isWordDocumentType(mimeType);
     QFile file(path);
@@ -23,7 +24,7 @@ ImportResult DocumentImport::makePDFDataFromFile(const QString &path, const QStr
                                                   : ImageImport::unreadableImageMessage);
     const QByteArray data = file.readAll();
     return wordDocument ? WordDocumentImport::makePDFDataFromWordDocumentData(data, mimeType)
-                        : ImageImport::makePDFDataFromImage(data);
+                        : ImageImport::makePDFDataFromImage(data, imagePageSize);
 }
 
 ImportedDocument DocumentImport::pdfDocumentFrom(const ImportResult &result)

@@ -2,9 +2,11 @@
 
 #include "model/import/ImportResult.h"
 
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QBPDFDocument;
 
@@ -26,8 +28,10 @@ public:
     // Whether the engine reads files of the type directly (PDF and PDF-based Illustrator files).
     static bool isPDFType(const QString &mimeType);
     // The conversion of the file at `path` of the type `mimeType` (FileContentType::of):
-    // word-processor types are laid out as text, every other type is read as an image.
-    static ImportResult makePDFDataFromFile(const QString &path, const QString &mimeType);
+    // word-processor types are laid out as text, every other type is read as an image (on pages
+    // of `imagePageSize` when given, see ImageImport).
+    static ImportResult makePDFDataFromFile(const QString &path, const QString &mimeType,
+                                            const std::optional<QSizeF> &imagePageSize = {});
     // The open path's converters: the engine document made from image or word-processor bytes
     // (the format taken from the content, or from `mimeType` when given: a name can tell
     // what content alone does not), or the message when they cannot be converted.

@@ -89,7 +89,7 @@ QImage readImage(QImageReader &reader, int index)
 
 } // namespace
 
-ImportResult ImageImport::makePDFDataFromImage(const QByteArray &data)
+ImportResult ImageImport::makePDFDataFromImage(const QByteArray &data, const std::optional<QSizeF> &pageSize)
 {
     QBuffer buffer;
     buffer.setData(data);
@@ -106,6 +106,7 @@ ImportResult ImageImport::makePDFDataFromImage(const QByteArray &data)
         : 0;
 
     ImagePDFWriter writer;
+    writer.setPageSize(pageSize);
     for (int index = 0; index < imageCount; ++index) {
         // Decoded also when the JPEG data goes in as it is: that proves the data and gives the
         // resolution.

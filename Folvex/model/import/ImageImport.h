@@ -2,7 +2,9 @@
 
 #include "model/import/ImportResult.h"
 
+#include <QSizeF>
 #include <QString>
+#include <optional>
 
 // Turns image file data (any format QImageReader reads) into a PDF document of one page per
 // image: each page is the image's size in points (its pixel size at the resolution the file
@@ -19,5 +21,6 @@ public:
     static inline const QString unreadableImageMessage =
         QStringLiteral("The image could not be read, or it is larger than 30,000 pixels on a side.");
 
-    static ImportResult makePDFDataFromImage(const QByteArray &data);
+    // With `pageSize`, every page is that size and shows its image centred, scaled down to fit.
+    static ImportResult makePDFDataFromImage(const QByteArray &data, const std::optional<QSizeF> &pageSize = {});
 };

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -97,16 +98,26 @@ void ImagePDFWriter::addJPEGPage(const QByteArray &jpegData, const QSize &pixels
               size);
 }
 
+QRectF ImagePDFWriter::placement(const QSizeF &size, const QSizeF &page)
+{
+    const float widthRatio = float(page.width() / size.width());
+    const float heightRatio = float(page.height() / size.height());
+    const double scale = widthRatio >= 1 && heightRatio >= 1 ? 1.0 : double(std::min(widthRatio, heightRatio));
+    const QSizeF shown = size * scale;
+    return {QPointF((page.width() - shown.width()) * 0.5, (page.height() - shown.height()) * 0.5), shown};
+}
+
 void ImagePDFWriter::writePage(int imageNumber, const QSizeF &size)
 {
-    const QByteArray width = number(size.width());
-    const QByteArray height = number(size.height());
+    const QSizeF page = m_pageSize.value_or(size);
+    const QRectF image = m_pageSize ? placement(size, page) : QRectF(QPointF(), size);
     const int contentsNumber = beginObject();
-    writeStream({}, "q " + width + " 0 0 " + height + " 0 0 cm /Im0 Do Q");
+    writeStream({}, "q " + number(image.width()) + " 0 0 " + number(image.height()) + ' ' + number(image.x()) + ' '
+                        + number(image.y()) + " cm /Im0 Do Q");
     endObject();
     m_pageNumbers.append(beginObject());
-    m_output += "<< /Type /Page /Parent " + reference(pagesNumber) + " /MediaBox [0 0 " + width + ' ' + height
-        + "] /Resources << /XObject << /Im0 " + reference(imageNumber) + " >> >> /Contents "
+    m_output += "<< /Type /Page /Parent " + reference(pagesNumber) + " /MediaBox [0 0 " + number(page.width()) + ' '
+        + number(page.height()) + "] /Resources << /XObject << /Im0 " + reference(imageNumber) + " >> >> /Contents "
         + reference(contentsNumber) + " >>";
     endObject();
 }

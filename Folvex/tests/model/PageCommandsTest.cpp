@@ -165,6 +165,9 @@ TEST(PageArtifactCommands, AFailingOrRefusedRunLeavesNothingStamped)
     ASSERT_TRUE(run.error());
     for (qsizetype index = 0; index < 3; ++index)
         EXPECT_EQ(PageStamps::artifactCount(*document->pageAtIndex(index), PageStamps::watermark), 0) << index;
+    // The rolled-back run is neither undone nor redone again.
+    EXPECT_FALSE(document->undoManager().canRedo());
+    EXPECT_FALSE(document->undoManager().canUndo());
 }
 
 TEST(FolvexDocPageCommands, FooterNumbersOnlyTheRangeAndASecondRunReplacesIt)

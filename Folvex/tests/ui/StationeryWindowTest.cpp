@@ -113,6 +113,7 @@ TEST_F(StationeryWindowTest, NewPageFromStationeryGoesAfterThePageShownInItsOrie
     const auto document = window->document();
     ASSERT_EQ(document->pageCount(), 4);
     EXPECT_EQ(document->pageAtIndex(2)->bounds().size(), QSizeF(792, 612));
+    EXPECT_EQ(NewDocumentCommands::pageShown(*window->pageView()), 2) << "the new page is shown";
     // The same sheet comes back.
     NewDocumentCommands::newPageFromStationery(*window);
     EXPECT_EQ(window->findChildren<StationeryWindow *>().size(), 1);

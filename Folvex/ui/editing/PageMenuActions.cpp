@@ -19,14 +19,16 @@
 #include "ui/document/DocumentOpener.h"
 #include "ui/pagenumbers/HeaderFooterSheet.h"
 #include "ui/dialogs/RZProgressWindowController.h"
+#include "ui/editing/InsertImagePanel.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/sidebar/ThumbView.h"
+#include "ui/stationery/NewDocumentCommands.h"
 
 #include <QAction>
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QStandardPaths>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -48,7 +50,7 @@ PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispat
     m_items.append(nullptr);
     m_contentActions.append(add(tr("Rotate and Deskew Document"), [this] { deskew(); }));
     m_items.append(nullptr);
-    m_insertions.append(add(tr("Insert Blank Page"), [this] { insertBlankPage(); }));
+    m_insertions.append(add(tr("Insert Blank Page…"), [this] { insertBlankPage(); }));
     m_insertions.append(add(tr("Insert Image…"), [this] { insertImage(); }));
     m_headerFooter = new QAction(tr("Insert Header && Footer…"), this);
     m_headerFooter->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
@@ -60,12 +62,10 @@ void PageMenuActions::insertBlankPage()
     const auto document = m_display.document();
     if (!document)
         return;
-    PageViewContext &context = m_dispatch.context();
-    const auto outcome = PageInsertion::insertBlankPage(*document, context.firstPageInView(),
-                                                        m_display.viewSettings().viewState == 1);
-    if (!outcome)
-        return report(outcome.refusal);
-    context.setFirstPageInView(outcome.selection->lastPageSelected());
+    if (!document->permissions().canAssembleDocument())
+        return report(PageListCommands::assemblyRefusal());
+    m_dispatch.releaseNewCreateItemIfNeeded();
+    NewDocumentCommands::newPageFromStationery(m_display);
 }
 
 void PageMenuActions::insertImage()
@@ -75,12 +75,15 @@ void PageMenuActions::insertImage()
         return;
     if (!document->permissions().canAssembleDocument())
         return report(PageListCommands::assemblyRefusal());
-    // PostScript is left out: it is never inserted.
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        m_display.window(), tr("Insert Image"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-        tr("Images and PDF (*.pdf *.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.webp);;All Files (*)"));
+    // Asked from the thumbnails (they have the focus), the files become pages there.
+    auto *thumbs = qobject_cast<ThumbView *>(QApplication::focusWidget());
+    if (thumbs && thumbs->window() != m_display.window())
+        thumbs = nullptr;
+    const QStringList paths = InsertImagePanel::chooseFiles(m_display.window(), tr("Insert Image"));
     if (paths.isEmpty())
         return;
+    if (thumbs)
+        return thumbs->insertFromFiles(paths);
     InsertionRouter router(m_dispatch.context(), m_objects, m_display.viewSettings().viewState == 1);
     qbpdf::UndoManager &undo = document->undoManager();
     undo.beginUndoGrouping();

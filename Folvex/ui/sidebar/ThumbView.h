@@ -70,6 +70,12 @@ public:
     void newFromSelection();
     // Asks for files and inserts their pages at the selection.
     void insertFromFiles();
+    // Inserts the pages of files at the selection; images go onto pages the size of the last
+    // selected page.
+    void insertFromFiles(const QStringList &paths);
+    // The page view's stationery sheet, landscape when the first selected page is wider than
+    // high; the new page goes in after the page shown.
+    void insertBlankPage();
     // Inserts the pages of files after page `gap`, asking for passwords; refused files in one
     // alert. Answers the number of pages inserted.
     qint64 insertFiles(const QStringList &paths, qint64 gap);

@@ -8,13 +8,15 @@
 #include "platform/QBLogging.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
+#include "ui/editing/InsertImagePanel.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/stationery/NewDocumentCommands.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -73,17 +75,19 @@ void ThumbView::makeContextMenu()
     m_contextMenu->addSeparator();
     onPages.append(m_contextMenu->addAction(tr("New Document from Pages"), this, &ThumbView::newFromSelection));
     m_contextMenu->addSeparator();
-    m_contextMenu->addAction(tr("Insert Pages from File…"), this, &ThumbView::insertFromFiles);
+    m_contextMenu->addAction(tr("Insert Pages from File…"), this, qOverload<>(&ThumbView::insertFromFiles));
+    QAction *blankPage = m_contextMenu->addAction(tr("Insert Blank Page…"), this, &ThumbView::insertBlankPage);
     m_contextMenu->addSeparator();
     onPages.append(m_contextMenu->addAction(tr("Rotate Pages Left"), this, [this] { rotateSelected(90); }));
     onPages.append(m_contextMenu->addAction(tr("Rotate Pages Right"), this, [this] { rotateSelected(-90); }));
     m_contextMenu->addSeparator();
     m_contextMenu->addAction(tr("Select All Pages"), this, &ThumbView::selectAll);
-    connect(m_contextMenu, &QMenu::aboutToShow, this, [this, onPages, paste] {
+    connect(m_contextMenu, &QMenu::aboutToShow, this, [this, onPages, paste, blankPage] {
         const bool pages = hasPageSelected();
         for (QAction *action : onPages)
             action->setEnabled(pages);
         paste->setEnabled(canPaste());
+        blankPage->setEnabled(pages || m_selection.hasGapSelection());
     });
 }
 
@@ -196,11 +200,27 @@ void ThumbView::rotateSelected(qint64 degrees)
 
 void ThumbView::insertFromFiles()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(this, tr("Insert Pages"), QString(),
-                                                            tr("PDF and Images (*.pdf *.png *.jpg *.jpeg *.tif *.tiff "
-                                                               "*.gif *.bmp *.webp);;All Files (*)"));
+    insertFromFiles(InsertImagePanel::chooseFiles(this, tr("Insert Pages")));
+}
+
+void ThumbView::insertFromFiles(const QStringList &paths)
+{
     if (!paths.isEmpty())
         insertFiles(paths, PageListCommands::insertionGap(m_selection, m_layout.pageCount()));
+}
+
+void ThumbView::insertBlankPage()
+{
+    const auto document = m_document.lock();
+    if (!document || !m_pageView)
+        return;
+    if (!document->permissions().canAssembleDocument()) {
+        QMessageBox::warning(this, tr("Insert Blank Page"), PageListCommands::assemblyRefusal());
+        return;
+    }
+    const qint64 first = m_selection.firstPageSelected();
+    const bool onPage = !m_selection.hasGapSelection() && first >= 0 && first < document->pageCount();
+    NewDocumentCommands::newPageFromStationery(*m_pageView, onPage ? first : -1);
 }
 
 qint64 ThumbView::insertFiles(const QStringList &paths, qint64 gap)
@@ -215,7 +235,9 @@ qint64 ThumbView::insertFiles(const QStringList &paths, qint64 gap)
         const QString password = QInputDialog::getText(this, tr("Password"), prompt, QLineEdit::Password, QString(), &ok);
         return ok ? std::optional(password) : std::nullopt;
     };
-    const auto outcome = PageListCommands::insertFiles(*document, paths, gap, passwords, viewHook());
+    const QSizeF pageSize = PageListCommands::imagePageSize(
+        *document, PageListCommands::lastSelectedPage(m_selection, m_layout.pageCount()));
+    const auto outcome = PageListCommands::insertFiles(*document, paths, gap, pageSize, passwords, viewHook());
     report(outcome);
     return outcome ? outcome.count : 0;
 }

@@ -16,16 +16,23 @@
 
 namespace {
 
-void insertChosenPage(DocumentWindow &window, const StationeryWindow &stationery)
+void insertChosenPage(RZPDFDocDisplay &view, const StationeryWindow &stationery)
 {
-    RZPDFDocument &document = *window.document();
-    const auto page = StationeryPage::pageFrom(document, stationery.selectedPaperType(),
-                                               StationeryPage::pageSizeFor(document, stationery.choice().landscape()));
+    const auto document = view.document();
+    if (!document)
+        return;
+    const auto page = StationeryPage::pageFrom(*document, stationery.selectedPaperType(),
+                                               StationeryPage::pageSizeFor(*document, stationery.choice().landscape()));
     if (!page)
         return;
-    if (!StationeryPage::insertPagesAfter(document, {page}, NewDocumentCommands::pageShown(*window.pageView())))
-        QMessageBox::warning(&window, QObject::tr("New Page from Stationery"),
+    const qint64 after = NewDocumentCommands::pageShown(view);
+    if (!StationeryPage::insertPagesAfter(*document, {page}, after)) {
+        QMessageBox::warning(view.window(), QObject::tr("New Page from Stationery"),
                              QObject::tr("The document's permissions do not allow changing its pages."));
+        return;
+    }
+    // The new page is the one shown, as after any page insertion.
+    view.goToPage(after + 1);
 }
 
 } // namespace
@@ -113,18 +120,35 @@ DocumentWindow *NewDocumentCommands::showUntitled(const std::shared_ptr<RZPDFDoc
 
 void NewDocumentCommands::newPageFromStationery(DocumentWindow &window)
 {
-    auto *stationery = window.findChild<StationeryWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    newPageFromStationery(*window.pageView());
+}
+
+void NewDocumentCommands::newPageFromStationery(RZPDFDocDisplay &view)
+{
+    const PageLayout &layout = view.layout();
+    newPageFromStationery(view, layout.pageCount() > 0
+                                    ? std::clamp<qint64>(layout.startingPageInView(), 0, layout.pageCount() - 1)
+                                    : -1);
+}
+
+void NewDocumentCommands::newPageFromStationery(RZPDFDocDisplay &view, qint64 target)
+{
+    const auto document = view.document();
+    QWidget *window = view.window();
+    if (!document)
+        return;
+    auto *stationery = window->findChild<StationeryWindow *>(QString(), Qt::FindDirectChildrenOnly);
     if (!stationery) {
-        stationery = new StationeryWindow(&window);
+        stationery = new StationeryWindow(window);
         stationery->setWindowModality(Qt::WindowModal);
-        connect(stationery, &QDialog::accepted, &window, [&window, stationery] { insertChosenPage(window, *stationery); });
     }
-    const PageLayout &layout = window.pageView()->layout();
-    if (layout.pageCount() > 0) {
-        const qint64 start = std::clamp<qint64>(layout.startingPageInView(), 0, layout.pageCount() - 1);
-        const QSizeF shown = PageLayout::shownSize(*window.document()->pageAtIndex(start));
+    // The page goes into the view that asked last (a split window has two).
+    disconnect(stationery, &QDialog::accepted, nullptr, nullptr);
+    connect(stationery, &QDialog::accepted, &view, [&view, stationery] { insertChosenPage(view, *stationery); });
+    if (target >= 0 && target < document->pageCount()) {
+        const QSizeF shown = PageLayout::shownSize(*document->pageAtIndex(target));
         stationery->setLandscape(shown.width() > shown.height());
     }
-    stationery->setPaperSize(window.document()->defaultPageSizeForCreation().size());
+    stationery->setPaperSize(document->defaultPageSizeForCreation().size());
     stationery->open();
 }

@@ -34,6 +34,10 @@ public:
     // The window's stationery sheet, made on first use and kept; landscape when the page shown
     // is wider than high.
     static void newPageFromStationery(DocumentWindow &window);
+    static void newPageFromStationery(RZPDFDocDisplay &view);
+    // The same sheet on the view's window, landscape when page `target` (from 0) is wider than
+    // high; -1 leaves the orientation as it was. The chosen page goes in after the page shown.
+    static void newPageFromStationery(RZPDFDocDisplay &view, qint64 target);
     // The stationery window of File ▸ New, none before its first use.
     StationeryWindow *stationeryWindow() const { return m_stationery.get(); }
     // Shows an untitled document in a window of its own.

@@ -3,6 +3,7 @@
 
 #include "model/import/DocumentImport.h"
 #include "model/import/ImageImport.h"
+#include "model/import/ImagePDFWriter.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -96,6 +97,31 @@ TEST(ImageImportTest, PagesShowTheImagesColours)
         EXPECT_NEAR(centre.red(), c.shown.red(), 2);
         EXPECT_NEAR(centre.green(), c.shown.green(), 2);
         EXPECT_NEAR(centre.blue(), c.shown.blue(), 2);
+    }
+}
+
+TEST(ImageImportTest, OnAGivenPageSizeImagesAreCentredAndOnlyScaledDown)
+{
+    struct Case { QSizeF image; QSizeF page; QRectF placed; };
+    const Case cases[] = {
+        {{40, 20}, {100, 100}, {30, 40, 40, 20}},     // fits: kept at its size
+        {{400, 100}, {100, 100}, {0, 37.5, 100, 25}}, // too wide
+        {{50, 200}, {100, 100}, {37.5, 0, 25, 100}},  // too tall
+        {{100, 100}, {100, 100}, {0, 0, 100, 100}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ImagePDFWriter::placement(c.image, c.page), c.placed) << c.image.width() << 'x' << c.image.height();
+
+    const ImportResult result = ImageImport::makePDFDataFromImage(
+        multiPageTiff({{{40, 20}, 72}, {{400, 100}, 72}}), QSizeF(100, 100));
+    ASSERT_TRUE(result.ok());
+    expectSizes(enginePageSizes(result.pdfData), {{100, 100}, {100, 100}}, "engine");
+    if (const auto rendered = pdftoppmFirstPage(result.pdfData)) {
+        const QPointF scale(rendered->width() / 100.0, rendered->height() / 100.0);
+        const auto at = [&](double x, double y) { return rendered->pixelColor(int(x * scale.x()), int(y * scale.y())); };
+        EXPECT_NE(at(50, 50), QColor(Qt::white)) << "the image in the middle";
+        EXPECT_EQ(at(10, 50), QColor(Qt::white)) << "blank beside it";
+        EXPECT_EQ(at(50, 20), QColor(Qt::white)) << "blank above it";
     }
 }
 

@@ -179,22 +179,36 @@ TEST(PageListCommands, FilesInsertInNameOrderAsOneStepAndRefusalsAreListed)
         asked.append(attempt);
         return u"wrong"_s;
     };
+    // Images go onto pages of the size asked for, here that of the selected page.
+    RZPageSelection selection;
+    selection.select({0, 1});
+    const qint64 sizePage = PageListCommands::lastSelectedPage(selection, document->pageCount());
+    ASSERT_EQ(sizePage, 0);
+    const QSizeF pageSize = PageListCommands::imagePageSize(*document, sizePage);
     const auto outcome = PageListCommands::insertFiles(
-        *document, {folder.filePath(u"img10.png"_s), junk, folder.filePath(u"img2.png"_s), locked}, 0, passwords);
+        *document, {folder.filePath(u"img10.png"_s), junk, folder.filePath(u"img2.png"_s), locked}, 0, pageSize,
+        passwords);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(asked, (QList<int>{1, 2, 3})) << "three tries";
     EXPECT_EQ(outcome.count, 2);
     EXPECT_EQ(outcome.refusedFiles.size(), 2);
     ASSERT_EQ(document->pageCount(), 4);
-    const QSizeF second = document->pageAtIndex(1)->bounds().size();
-    const QSizeF third = document->pageAtIndex(2)->bounds().size();
-    EXPECT_LT(second.width(), second.height()) << "img2 sorts before img10";
-    EXPECT_GT(third.width(), third.height());
+    for (const qint64 index : {1, 2})
+        EXPECT_EQ(document->pageAtIndex(index)->bounds().size(), pageSize) << index;
     EXPECT_EQ(selected(outcome, 4), (QList<qint64>{1, 2}));
+    if (have(u"pdfimages"_s)) {
+        const QString saved = folder.filePath(u"inserted.pdf"_s);
+        ASSERT_TRUE(document->writeSafelyToURL(saved, SaveOperation::saveTo, {}));
+        // Page, number, type, width, height: img2 (20 wide) sorts before img10 (40 wide).
+        const QStringList lines = toolOutput(u"pdfimages"_s, {u"-list"_s, saved}).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines.at(2).simplified().section(u' ', 3, 4), u"20 40"_s) << qPrintable(lines.join(u'\n'));
+        EXPECT_EQ(lines.at(3).simplified().section(u' ', 3, 4), u"40 20"_s);
+    }
     document->undoManager().undo();
     EXPECT_EQ(document->pageCount(), 2);
 
-    const auto nothing = PageListCommands::insertFiles(*document, {junk}, 0, {});
+    const auto nothing = PageListCommands::insertFiles(*document, {junk}, 0, pageSize, {});
     EXPECT_FALSE(nothing);
     EXPECT_EQ(nothing.refusedFiles.size(), 1);
     EXPECT_EQ(document->pageCount(), 2);

@@ -10,15 +10,23 @@
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/editing/InsertImagePanel.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/sidebar/RZThumbnailsViewController.h"
 #include "ui/sidebar/ThumbView.h"
+#include "ui/stationery/StationeryWindow.h"
 #include "ui/window/SidebarController.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -31,9 +39,11 @@ class ThumbViewTest : public ::testing::Test
 protected:
     void TearDown() override { closeWindowsAndDialogs(m_opener); }
 
-    ThumbView *open(const QString &name, int pages)
+    ThumbView *open(const QString &name, int pages) { return openPdf(name, ModelFixtures::pages(pages)); }
+
+    ThumbView *openPdf(const QString &name, const QByteArray &pdf)
     {
-        DocumentWindow *window = openInWindow(m_opener, ModelFixtures::writeFile(m_dir, name, ModelFixtures::pages(pages)));
+        DocumentWindow *window = openInWindow(m_opener, ModelFixtures::writeFile(m_dir, name, pdf));
         if (!window)
             return nullptr;
         window->resize(900, 700);
@@ -172,4 +182,64 @@ TEST_F(ThumbViewTest, AWindowTakesItsDocumentsThumbnailSizeAndKeepsItWhenClosed)
     const auto kept = ViewSettings::fromVariantMap(*entry);
     ASSERT_TRUE(kept && kept->thumbnailZoom);
     EXPECT_FLOAT_EQ(*kept->thumbnailZoom, 1.5f);
+}
+
+TEST_F(ThumbViewTest, BlankPagesComeFromTheStationerySheetAndImagesTakeTheSelectedPagesSize)
+{
+    ThumbView *view = openPdf(u"sizes.pdf"_s, ModelFixtures::pagesOfSizes({{612, 792}, {792, 612}, {612, 792}}));
+    ASSERT_NE(view, nullptr);
+    const auto document = view->document();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(*view, 1));
+    ASSERT_EQ(view->selectedIndexes(), QList<qint64>{1});
+
+    view->insertBlankPage();
+    auto *sheet = view->window()->findChild<StationeryWindow *>();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    EXPECT_TRUE(sheet->choice().landscape()) << "the selected page is wider than high";
+    sheet->accept();
+    ASSERT_EQ(document->pageCount(), 4);
+    EXPECT_EQ(document->pageAtIndex(2)->bounds().size(), QSizeF(792, 612));
+    document->undoManager().undo();
+    ASSERT_EQ(document->pageCount(), 3);
+
+    // A small picture goes onto a page of the selected page's size, not its own.
+    view->setPageSelection([] {
+        RZPageSelection one;
+        one.select({1, 1});
+        return one;
+    }());
+    QImage picture(60, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString path = m_dir.filePath(u"small.png"_s);
+    ASSERT_TRUE(picture.save(path));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(path)});
+    ASSERT_TRUE(view->dropMimeData(files, 1, Qt::CopyAction));
+    ASSERT_EQ(document->pageCount(), 4);
+    EXPECT_EQ(document->pageAtIndex(2)->bounds().size(), QSizeF(792, 612));
+}
+
+TEST_F(ThumbViewTest, TheInsertImagePanelStartsInTheFolderChosenLast)
+{
+    QBPreferencesManager &preferences = QBPreferencesManager::sharedManager();
+    const QString kept = preferences.localDocumentsPath();
+    QTemporaryDir pictures;
+    const QString path = pictures.filePath(u"one.png"_s);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path));
+    preferences.setLocalDocumentsPath(m_dir.path());
+    QString startedIn;
+    QTimer::singleShot(0, [&] {
+        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(panel, nullptr);
+        startedIn = panel->directory().absolutePath();
+        panel->selectFile(path);
+        QMetaObject::invokeMethod(panel, "accept");
+    });
+    const QStringList chosen = InsertImagePanel::chooseFiles(nullptr, u"Insert Image"_s);
+    EXPECT_EQ(startedIn, QDir(m_dir.path()).absolutePath());
+    EXPECT_EQ(chosen, QStringList{path});
+    EXPECT_EQ(preferences.localDocumentsPath(), QDir(pictures.path()).absolutePath());
+    preferences.setLocalDocumentsPath(kept);
 }

@@ -36,6 +36,10 @@ public:
     bool isUndoing() const { return m_mode == Mode::undoing; }
     bool isRedoing() const { return m_mode == Mode::redoing; }
     void removeAllActions();
+    // Closes the open group and takes back what it registered, as undoing it would, leaving
+    // neither an undo nor a redo step: a step that failed halfway is gone, not offered again.
+    // Nothing without an open group, or while undoing or redoing.
+    void rollBackOpenGroup();
 
     // The name of the step being registered (the open group, else the last undo step).
     void setActionName(const QString &name);
