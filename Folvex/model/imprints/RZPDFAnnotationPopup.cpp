@@ -78,6 +78,11 @@ std::shared_ptr<QBPDFAnnotationPopup> RZPDFAnnotationPopup::enginePopup() const
     return std::dynamic_pointer_cast<QBPDFAnnotationPopup>(pdfImprint());
 }
 
+bool RZPDFAnnotationPopup::showsIndicatorFor(const QBPDFAnnotation &parent)
+{
+    return parent.annotationType() != QBPDFAnnotationTypeText || parent.contents().isEmpty();
+}
+
 QRectF RZPDFAnnotationPopup::noteRectFor(const std::optional<RZControlPoints> &parentPoints)
 {
     bool falling = false;
