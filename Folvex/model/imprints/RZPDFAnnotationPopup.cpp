@@ -26,6 +26,9 @@ public:
 
     QRectF bounds() const override { return m_popup.m_noteRect; }
     QRectF drawnBounds() const override { return m_popup.m_noteRect; }
+    // The engine pop-up's rectangle is its note window's frame, which the note window keeps:
+    // placed on a page again, the indicator only follows its parent.
+    void resized() override { m_popup.updateNoteRect(); }
 
     QPainterPath boundsPath() const override
     {

@@ -60,7 +60,8 @@ QByteArray twoNotesOnTheFirstOfTwoPages()
 }
 
 // The saved file's annotations of each page in "Annots" order: the subtype, and for a pop-up
-// and its parent the other's subtype after an arrow when both name each other.
+// and its parent the other's subtype after an arrow when both name each other; a pop-up's
+// rectangle after that.
 QList<QStringList> savedAnnotationsByPage(const QString &pdf)
 {
     const QJsonObject json = QJsonDocument::fromJson(
@@ -80,6 +81,10 @@ QList<QStringList> savedAnnotationsByPage(const QString &pdf)
             const QJsonValue other = resolved(annotation[link]);
             if (other.isObject() && other[back] == reference)
                 entry += u"->"_s + other[u"/Subtype"_s].toString();
+            if (link == u"/Parent"_s) {
+                for (const QJsonValue number : annotation[u"/Rect"_s].toArray())
+                    entry += u' ' + QString::number(number.toDouble());
+            }
             annotations.append(entry);
         }
         pages.append(annotations);
@@ -202,13 +207,15 @@ TEST_F(PageViewUndoTest, UndoingADuplicateAndAMoveToAnotherPageRestoresBoth)
 }
 
 // Dragged to another page, an annotation takes its pop-up along, linked both ways in the saved
-// file; a pop-up listed after its annotation stays after it; undo brings both back.
+// file; a pop-up listed after its annotation stays after it; undo brings both back, the pop-up
+// with its note window's rectangle.
 TEST_F(PageViewUndoTest, AnAnnotationDraggedToAnotherPageTakesItsPopupAlong)
 {
     if (!have(u"qpdf"_s))
         GTEST_SKIP() << "qpdf reads the saved annotations";
     open(twoNotesOnTheFirstOfTwoPages());
-    const QList<QStringList> before{{u"/Circle->/Popup"_s, u"/Popup->/Circle"_s, u"/Text->/Popup"_s, u"/Popup->/Text"_s}, {}};
+    const QString circlePopup = u"/Popup->/Circle 120 30 250 90"_s, stickyPopup = u"/Popup->/Text 150 100 290 190"_s;
+    const QList<QStringList> before{{u"/Circle->/Popup"_s, circlePopup, u"/Text->/Popup"_s, stickyPopup}, {}};
     ASSERT_EQ(savedAnnotationsByPage(saved()), before);
 
     drag(circle.center(), 1, circle.center());
@@ -222,11 +229,12 @@ TEST_F(PageViewUndoTest, AnAnnotationDraggedToAnotherPageTakesItsPopupAlong)
     };
     EXPECT_EQ(kinds(*document->pageAtIndex(1)), (QList{ImprintKind::shape, ImprintKind::popup, ImprintKind::note}))
         << "the circle's note indicator came along";
-    // The sticky note's pop-up is new on its page, so it goes before its note.
+    // The sticky note's pop-up is new on its page, so it goes before its note. The pop-ups keep
+    // their note windows' rectangles.
     const QString moved = saved();
     EXPECT_TRUE(qpdfFindsNoErrors(moved));
     EXPECT_EQ(savedAnnotationsByPage(moved),
-              (QList<QStringList>{{}, {u"/Circle->/Popup"_s, u"/Popup->/Circle"_s, u"/Popup->/Text"_s, u"/Text->/Popup"_s}}));
+              (QList<QStringList>{{}, {u"/Circle->/Popup"_s, circlePopup, stickyPopup, u"/Text->/Popup"_s}}));
 
     undoKey();
     undoKey();
