@@ -135,7 +135,7 @@ TEST(FullRewrite, APortfolioKeepsItsPageModeAndADocumentWithoutFilesGetsNone)
     }
 }
 
-TEST(FullRewrite, AnnotationsAreWrittenInTheirOrderWithNewPopupsBeforeTheirParents)
+TEST(FullRewrite, AnnotationsKeepTheirOrderWithNewPopupsBeforeTheirParents)
 {
     const auto document = reopened(formFile());
     ASSERT_TRUE(document);
@@ -161,9 +161,13 @@ TEST(FullRewrite, AnnotationsAreWrittenInTheirOrderWithNewPopupsBeforeTheirParen
     EXPECT_EQ(writtenPopup->dictionaryFor(u"Parent"_s), writtenWidget);
     EXPECT_EQ(writtenWidget->dictionaryFor(u"Popup"_s), writtenPopup);
     EXPECT_EQ(writtenPopup->dictionaryFor(u"P"_s), written->pages().at(1)->pageDictionary());
-    // The note's own pop-up stays before it too.
-    const auto firstAnnots = written->pages().first()->pageDictionary()->arrayFor(u"Annots"_s);
-    EXPECT_EQ(QBPDFStringValueOf(firstAnnots->object(0)->resolvedDictionary()->object(u"Subtype"_s)), u"Popup"_s);
+    // The note's own pop-up, listed after it, keeps that place, saved once more as well.
+    for (const auto &again : {written, reopened(written->dataRepresentationForUpdatedDocument())}) {
+        const auto firstAnnots = again->pages().first()->pageDictionary()->arrayFor(u"Annots"_s);
+        ASSERT_EQ(firstAnnots->count(), 2);
+        EXPECT_EQ(QBPDFStringValueOf(firstAnnots->object(0)->resolvedDictionary()->object(u"Subtype"_s)), u"Text"_s);
+        EXPECT_EQ(QBPDFStringValueOf(firstAnnots->object(1)->resolvedDictionary()->object(u"Subtype"_s)), u"Popup"_s);
+    }
 }
 
 TEST(FullRewrite, FieldsTakeTheirWidgetsValuesAndLeaveTheFormWithTheirWidgets)

@@ -46,26 +46,35 @@ std::shared_ptr<QBPDFObjectDictionary> AnnotationOutput::writtenOnPage(const std
 
 void AnnotationOutput::writeAnnotations(const std::shared_ptr<QBPDFPage> &page, QBPDFDictionaryMap &entries)
 {
-    QBPDFArrayList annots;
-    for (const auto &annotation : page->annotationImprints()) {
-        // Pop-ups are written beside their parents.
-        if (!annotation || annotation->annotationType() == QBPDFAnnotationTypePopup)
+    const QList<std::shared_ptr<QBPDFAnnotation>> annotations = page->annotationImprints();
+    // A pop-up the page lists keeps its place there, so a file's order survives a save; one
+    // whose parent is not on the page is not written.
+    QSet<const QBPDFAnnotation *> listedPopups, parentedPopups;
+    for (const auto &annotation : annotations) {
+        if (!annotation)
             continue;
+        if (annotation->annotationType() == QBPDFAnnotationTypePopup)
+            listedPopups.insert(annotation.get());
+        else if (const auto popup = annotation->popup())
+            parentedPopups.insert(popup.get());
+    }
+    QBPDFArrayList annots;
+    for (const auto &annotation : annotations) {
+        if (!annotation)
+            continue;
+        if (annotation->annotationType() == QBPDFAnnotationTypePopup) {
+            if (parentedPopups.contains(annotation.get()))
+                appendPopup(annotation, page, annots);
+            continue;
+        }
         const auto dictionary = writtenOnPage(annotation, page);
         if (!dictionary)
             continue;
         if (const auto popup = annotation->popup()) {
-            if (const auto popupDictionary = writtenOnPage(popup, page)) {
-                if (!m_writtenPopups.contains(popupDictionary->objectNumber())) {
-                    m_writtenPopups.insert(popupDictionary->objectNumber());
-                    annots.append(QBPDFMakeReference(popupDictionary));
-                }
-                if (popupDictionary->dictionaryFor(u"Parent"_s) != dictionary)
-                    popupDictionary->setObject(u"Parent"_s, QBPDFMakeReference(dictionary));
-                if (dictionary->dictionaryFor(u"Popup"_s) != popupDictionary)
-                    dictionary->setObject(u"Popup"_s, QBPDFMakeReference(popupDictionary));
-                popup->setParent(annotation);
-            }
+            // A pop-up new to the page goes directly before its parent.
+            if (!listedPopups.contains(popup.get()))
+                appendPopup(popup, page, annots);
+            linkPopup(annotation, dictionary, page);
         }
         annots.append(QBPDFMakeReference(dictionary));
         annotation->setOldDict(nullptr);
@@ -74,6 +83,31 @@ void AnnotationOutput::writeAnnotations(const std::shared_ptr<QBPDFPage> &page, 
         entries.remove(u"Annots"_s);
     else
         entries.insert(u"Annots"_s, QBPDFMakeArray(annots));
+}
+
+void AnnotationOutput::appendPopup(const std::shared_ptr<QBPDFAnnotation> &popup, const std::shared_ptr<QBPDFPage> &page,
+                                   QBPDFArrayList &annots)
+{
+    const auto dictionary = writtenOnPage(popup, page);
+    if (!dictionary || m_writtenPopups.contains(dictionary->objectNumber()))
+        return;
+    m_writtenPopups.insert(dictionary->objectNumber());
+    annots.append(QBPDFMakeReference(dictionary));
+}
+
+void AnnotationOutput::linkPopup(const std::shared_ptr<QBPDFAnnotation> &annotation,
+                                 const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
+                                 const std::shared_ptr<QBPDFPage> &page)
+{
+    const auto popup = annotation->popup();
+    const auto popupDictionary = writtenOnPage(popup, page);
+    if (!popupDictionary)
+        return;
+    if (popupDictionary->dictionaryFor(u"Parent"_s) != dictionary)
+        popupDictionary->setObject(u"Parent"_s, QBPDFMakeReference(dictionary));
+    if (dictionary->dictionaryFor(u"Popup"_s) != popupDictionary)
+        dictionary->setObject(u"Popup"_s, QBPDFMakeReference(popupDictionary));
+    popup->setParent(annotation);
 }
 
 }

@@ -13,8 +13,9 @@ class ObjectCollection;
 
 // Writes a page's annotation objects: each one's dictionary numbered in the document (new
 // annotations get a number, and the annotation object is bound to the numbered dictionary), its
-// pop-up written directly before it and linked both ways, a new one's "P" pointing at the page, and the
-// page's "Annots" rebuilt in the order of the page's annotation objects. One save, one thread.
+// pop-up linked both ways, a new one's "P" pointing at the page, and the page's "Annots" rebuilt in
+// the order of the page's annotation objects (a pop-up the page does not list goes directly before
+// its parent). One save, one thread.
 class AnnotationOutput
 {
 public:
@@ -31,6 +32,12 @@ private:
     // The same, its "P" naming `page` when it is new or named another page.
     std::shared_ptr<QBPDFObjectDictionary> writtenOnPage(const std::shared_ptr<QBPDFAnnotation> &annotation,
                                                          const std::shared_ptr<QBPDFPage> &page);
+    // Appends the pop-up's written dictionary to `annots`, once per save.
+    void appendPopup(const std::shared_ptr<QBPDFAnnotation> &popup, const std::shared_ptr<QBPDFPage> &page,
+                     QBPDFArrayList &annots);
+    // Links the annotation's pop-up and its written `dictionary` both ways.
+    void linkPopup(const std::shared_ptr<QBPDFAnnotation> &annotation,
+                   const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const std::shared_ptr<QBPDFPage> &page);
 
     std::shared_ptr<QBPDFDocument> m_document;
     ObjectCollection &m_objects;

@@ -48,30 +48,35 @@ QPointF takeDelta(QStringList &steps, const QString &step)
     return QPointF(dx, dy);
 }
 
-// One step, as the window's controls and keys do it.
+// One step, as the window's controls and keys do it. A window opens with its whole text
+// selected (`textSelected`), so the first typing replaces it.
 void runStep(const QString &step, QStringList &steps, const std::shared_ptr<NoteWindowModel> &window,
-             RZPDFAnnotation &annotation)
+             RZPDFAnnotation &annotation, bool &textSelected)
 {
-    if (step == u"open")
+    if (step == u"open") {
         window->toggleByClick();
-    else if (step == u"type")
-        window->setText(window->noteText() + takeArgument(steps, step));
-    else if (step == u"move")
+        textSelected = window->isShown();
+    } else if (step == u"type") {
+        const QString typed = takeArgument(steps, step);
+        window->setText(textSelected ? typed : window->noteText() + typed);
+        textSelected = false;
+    } else if (step == u"move") {
         window->setFrameByUser(NoteWindowModel::movedFrame(window->frame(), takeDelta(steps, step), window->allowedArea()));
-    else if (step == u"resize")
+    } else if (step == u"resize") {
         window->setFrameByUser(NoteWindowModel::resizedFrame(window->frame(), takeDelta(steps, step), window->allowedArea()));
-    else if (step == u"close" || step == u"escape")
+    } else if (step == u"close" || step == u"escape") {
         window->close();
-    else if (step == u"delete")
+    } else if (step == u"delete") {
         window->deleteNote();
-    else if (step == u"lock" || step == u"unlock")
+    } else if (step == u"lock" || step == u"unlock") {
         annotation.storedForm().setLocked(step == u"lock");
-    else if (step == u"copy")
+    } else if (step == u"copy") {
         annotation.copy();
-    else if (step == u"contents")
+    } else if (step == u"contents") {
         window->setContentsFromScript(takeArgument(steps, step));
-    else
+    } else {
         throw DocUsageError{QStringLiteral("unknown step %1").arg(step)};
+    }
 }
 
 // Drives an annotation's note window step by step, printing where the window stands after each
@@ -94,9 +99,10 @@ int runNote(QStringList arguments, const OpenAnswers &answers)
     NoteWindowModel::Options options;
     options.author = noName ? QString() : !user.isEmpty() ? user : QBPreferencesManager::sharedManager().nameToAddToAnnotation();
     const auto window = NoteWindowModel::controllerFor(annotation, options);
+    bool textSelected = false;
     while (!steps.isEmpty()) {
         const QString step = steps.takeFirst();
-        runStep(step, steps, window, *annotation);
+        runStep(step, steps, window, *annotation, textSelected);
         reportWindow(window, *annotation);
     }
     const auto engine = annotation->pdfAnnotation();

@@ -66,6 +66,6 @@ int runRender(QStringList arguments, const OpenAnswers &answers)
 
 const DocCommand renderCommand("render", "render FILE --page N [--dpi D] [--objects] -o OUT.png",
                                "a page's content as drawn on screen (with --objects its page objects too), as PNG",
-                               runRender);
+                               runRender, DocCommand::Needs::Gui);
 
 } // namespace

@@ -143,7 +143,7 @@ std::optional<ObjectEditCommands::PopupLink> ObjectEditCommands::takeOff(RZPDFPa
 void ObjectEditCommands::putOn(RZPDFPage &page, const std::shared_ptr<RZPDFImprint> &item,
                                const std::optional<ImprintList> &saved, const std::optional<PopupLink> &link)
 {
-    const auto popup = PageObjectEdits::popupOf(item);
+    const auto popup = PageObjectEdits::popupToPlace(item);
     const qsizetype count = page.imprints()->size();
     const qsizetype was = saved ? saved->indexOf(item) : -1;
     const qsizetype at = was >= 0 && was < count ? was : count;

@@ -26,6 +26,9 @@ public:
 
     QRectF bounds() const override { return m_popup.m_noteRect; }
     QRectF drawnBounds() const override { return m_popup.m_noteRect; }
+    // The engine pop-up's rectangle is its note window's frame, which the note window keeps:
+    // placed on a page again, the indicator only follows its parent.
+    void resized() override { m_popup.updateNoteRect(); }
 
     QPainterPath boundsPath() const override
     {
@@ -76,6 +79,11 @@ std::shared_ptr<RZPDFAnnotationPopup> RZPDFAnnotationPopup::imprintWith(const st
 std::shared_ptr<QBPDFAnnotationPopup> RZPDFAnnotationPopup::enginePopup() const
 {
     return std::dynamic_pointer_cast<QBPDFAnnotationPopup>(pdfImprint());
+}
+
+bool RZPDFAnnotationPopup::showsIndicatorFor(const QBPDFAnnotation &parent)
+{
+    return parent.annotationType() != QBPDFAnnotationTypeText || parent.contents().isEmpty();
 }
 
 QRectF RZPDFAnnotationPopup::noteRectFor(const std::optional<RZControlPoints> &parentPoints)

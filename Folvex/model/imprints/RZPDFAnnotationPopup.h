@@ -2,6 +2,7 @@
 
 #include "model/imprints/RZPDFImprint.h"
 
+class QBPDFAnnotation;
 class QBPDFAnnotationPopup;
 
 // The note indicator of an annotation that carries a note: the engine pop-up annotation shown
@@ -13,6 +14,9 @@ public:
     static std::shared_ptr<RZPDFAnnotationPopup> imprintWith(const std::shared_ptr<QBPDFAnnotationPopup> &popup,
                                                              const std::shared_ptr<RZImprintPageLink> &page);
 
+    // Whether the pop-up of `parent` shows as an indicator: a text note that has text shows it
+    // itself.
+    static bool showsIndicatorFor(const QBPDFAnnotation &parent);
     // Where the indicator goes for a parent with these control points (none: no parent).
     static QRectF noteRectFor(const std::optional<RZControlPoints> &parentPoints);
 

@@ -11,6 +11,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kOff = u"Off"_s;
+// The on state a check box without one is given, as other writers name it.
+const QString kYes = u"Yes"_s;
 
 // The decoded text of a name value; empty for anything else.
 QString nameText(const QBPDFObjectPtr &value)
@@ -81,7 +83,23 @@ std::optional<QString> RZPDFAnnotationWidgetButton::pressedValue() const
     return checked() ? kOff : engine->exportValue();
 }
 
+void RZPDFAnnotationWidgetButton::giveOnStateIfMissing(const QString &state)
+{
+    const auto engine = button();
+    if (!engine->exportValue().isEmpty() || engine->buttonType() != QBPDFButtonTypeCheckbox)
+        return;
+    QString onState = state;
+    if (onState.isEmpty() || onState == kOff)
+        onState = engine->valueTexts().value(0);
+    if (onState.isEmpty() || onState == kOff)
+        onState = kYes;
+    engine->setExportValue(onState);
+}
+
 void RZPDFAnnotationWidgetButton::showValues(const QStringList &values, const std::optional<QString> & /*shown*/)
 {
-    button()->selectState(values.value(0, kOff));
+    const QString state = values.value(0, kOff);
+    if (state != kOff)
+        giveOnStateIfMissing(state);
+    button()->selectState(state);
 }

@@ -32,6 +32,10 @@ public:
     // on), a push button and a button without an export value. The caller sets it by name on
     // every widget of the field, so the other buttons of a radio group turn off.
     std::optional<QString> pressedValue() const;
+    // A check box stored without an appearance names no on state, so nothing could tick it: it
+    // takes `state` (or its value's when that is on, else "Yes") as its on state, with an
+    // appearance made for both states. Nothing for other buttons or one that has an on state.
+    void giveOnStateIfMissing(const QString &state = QString());
 
 protected:
     // The first value is the state: the on state when it names it, else off.

@@ -197,6 +197,10 @@ void RZPDFPage::mirrorRemoval(const RZPDFImprint &imprint)
 void RZPDFPage::insertImprint(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index)
 {
     FOLVEX_ASSERT_MAIN_THREAD();
+    // The page's own objects are gathered first: gathered after, they would wrap the engine's
+    // copy of this object a second time.
+    if (!m_duringInitialization)
+        imprints();
     if (const auto name = imprint->fieldName())
         imprint->setFieldName(uniqueFieldName(*name));
     ImprintList list = currentList();

@@ -187,8 +187,7 @@ RZPDFPage::ImprintList RZPDFPage::wrappedAnnotationImprints()
         for (const auto &other : others) {
             if (other->pdfAnnotation()->popup() != popup->pdfImprint())
                 continue;
-            if (other->pdfAnnotation()->annotationType() == QBPDFAnnotationTypeText
-                && !other->pdfAnnotation()->contents().isEmpty()) {
+            if (!RZPDFAnnotationPopup::showsIndicatorFor(*other->pdfAnnotation())) {
                 wrapped.removeOne(popup);
             } else {
                 popup->setParent(other);

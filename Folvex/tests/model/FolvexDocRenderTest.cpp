@@ -162,6 +162,29 @@ TEST(FolvexDocRender, FieldsWithoutAppearanceShowTheirValue)
     EXPECT_FALSE(after.readAll().contains("/AP"));
 }
 
+// An empty signature field shows its corner marks and the sign-here stamp, whose label needs
+// fonts, as the page view shows them.
+TEST(FolvexDocRender, AnEmptySignatureFieldShowsTheSignHereStamp)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, ""}});
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R] >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Annots [20 0 R] >>");
+    pdf.set(20, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (sign) /Rect [40 40 260 120] /F 4 >>");
+    QTemporaryDir folder;
+    const QString source = writtenFile(folder, u"sign.pdf"_s, pdf.build());
+    const QString ours = folder.filePath(u"ours.png"_s);
+    const ToolRun rendered = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"-o"_s, ours});
+    ASSERT_EQ(rendered.status, 0) << qPrintable(rendered.err);
+    const QImage page = QImage(ours).convertToFormat(QImage::Format_RGB32);
+    qint64 stamp = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb pixel = page.pixel(x, y);
+            stamp += qRed(pixel) > 200 && qGreen(pixel) < 170 && qBlue(pixel) < 170;
+        }
+    EXPECT_GT(stamp, 300) << "the stamp's red tag";
+}
+
 // A TIFF save holds one directory per page, each the page's size at the asked resolution and
 // drawn as poppler draws the page.
 TEST(FolvexDocRender, TiffSaveHoldsEveryPageAtItsResolution)

@@ -515,10 +515,13 @@ TEST_F(DocumentWindowShellTest, TheCanvasSplitsOnceAndTurnsAndComesBack)
     SplitController &split = window->split();
     window->updateActions();
     EXPECT_FALSE(window->actions().removeSplit->isEnabled());
+    window->pageViewSeam().setZoom(1.75);
     split.splitVertically();
     PageViewSeam *child = split.childView();
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(split.isVerticalSplit());
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(child->zoom(), 1.75) << "the second view starts at the main view's zoom";
     split.splitHorizontally();
     EXPECT_EQ(split.childView(), child);
     // The second view, with the focus, is the one the Go menu pages and the title follows.

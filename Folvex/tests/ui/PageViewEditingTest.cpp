@@ -997,22 +997,24 @@ TEST(PageViewEditingForms, AClickOnATextFieldTypesItsValue)
 }
 
 // A click ticks a check box and picks a radio button of its group, the others turning off; a
-// key ticks the focused box again. The text tool stays and selects nothing; the saved file holds
-// the states as other readers see them.
+// key ticks the focused box again; a box stored without an appearance ticks as well. The text
+// tool stays and selects nothing; the saved file holds the states as other readers see them.
 TEST(PageViewEditingForms, AClickTicksACheckBoxAndPicksARadioButton)
 {
     if (!have(u"qpdf"_s))
         GTEST_SKIP() << "qpdf is not installed";
     PdfBuilder pdf;
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R] >> >>");
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 14 0 R] >> >>");
     pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 12 0 R 13 0 R] >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 12 0 R 13 0 R 14 0 R] >>");
     const QByteArray widget = "/Type /Annot /Subtype /Widget /F 4 /P 3 0 R ";
     pdf.set(10, "<< " + widget + "/FT /Btn /T (agree) /V /Off /AS /Off /Rect [100 600 120 620] "
                                  "/AP << /N << /Yes 20 0 R /Off 21 0 R >> >> >>");
     pdf.set(11, "<< /FT /Btn /Ff 49152 /T (pick) /V /Off /Kids [12 0 R 13 0 R] >>");
     pdf.set(12, "<< " + widget + "/Parent 11 0 R /AS /Off /Rect [100 500 120 520] /AP << /N << /a 20 0 R /Off 21 0 R >> >> >>");
     pdf.set(13, "<< " + widget + "/Parent 11 0 R /AS /Off /Rect [200 500 220 520] /AP << /N << /b 20 0 R /Off 21 0 R >> >> >>");
+    // A check box stored without an appearance.
+    pdf.set(14, "<< " + widget + "/FT /Btn /T (bare) /Rect [300 600 320 620] >>");
     pdf.setStream(20, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 20 20 re f");
     pdf.setStream(21, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 20 20 re S");
     const auto document = ModelFixtures::opened(pdf.build());
@@ -1042,9 +1044,9 @@ TEST(PageViewEditingForms, AClickTicksACheckBoxAndPicksARadioButton)
 
     click({110, 610});
     click({110, 510});
-    EXPECT_EQ(saved(), (QStringList{u"agree /Yes /Yes"_s, u"pick /a /a"_s, u"pick /a /Off"_s}));
+    EXPECT_EQ(saved().mid(0, 3), (QStringList{u"agree /Yes /Yes"_s, u"pick /a /a"_s, u"pick /a /Off"_s}));
     click({210, 510});
-    EXPECT_EQ(saved(), (QStringList{u"agree /Yes /Yes"_s, u"pick /b /Off"_s, u"pick /b /b"_s}));
+    EXPECT_EQ(saved().mid(0, 3), (QStringList{u"agree /Yes /Yes"_s, u"pick /b /Off"_s, u"pick /b /b"_s}));
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_EQ(view.editing.dispatch().toolState().paletteState(), ToolState::selectText);
     EXPECT_FALSE(view.editing.dispatch().selection().hasSelection());
@@ -1053,6 +1055,12 @@ TEST(PageViewEditingForms, AClickTicksACheckBoxAndPicksARadioButton)
     EXPECT_EQ(saved().value(0), u"agree /Off /Off"_s);
     QTest::keyClick(&view.display, Qt::Key_Space);
     EXPECT_EQ(saved().value(0), u"agree /Yes /Yes"_s);
+
+    // The check box without an appearance takes "Yes" as its on state and ticks, and unticks.
+    click({310, 610});
+    EXPECT_EQ(saved().value(3), u"bare /Yes /Yes"_s);
+    click({310, 610});
+    EXPECT_EQ(saved().value(3), u"bare /Off /Off"_s);
 }
 
 

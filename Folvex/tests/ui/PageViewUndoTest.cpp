@@ -2,6 +2,7 @@
 #include "model/ToolProcess.h"
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
@@ -13,6 +14,9 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,13 +43,63 @@ QByteArray twoImagesOnTheFirstOfTwoPages()
     return pdf.build();
 }
 
+// On the first of two small pages a circle whose pop-up shows as a note indicator, and a sticky
+// note whose pop-up does not, each pop-up listed after its annotation.
+const QRectF circle{30, 30, 80, 40};
+const QRectF sticky{200, 120, 20, 20};
+
+QByteArray twoNotesOnTheFirstOfTwoPages()
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, ""}, {300, 200, ""}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Annots [10 0 R 11 0 R 12 0 R 13 0 R] >>");
+    pdf.set(10, "<< /Type /Annot /Subtype /Circle /Rect [30 30 110 70] /C [1 0 0] /Contents (round) /Popup 11 0 R >>");
+    pdf.set(11, "<< /Type /Annot /Subtype /Popup /Rect [120 30 250 90] /Parent 10 0 R >>");
+    pdf.set(12, "<< /Type /Annot /Subtype /Text /Rect [200 120 220 140] /Contents (sticky) /Popup 13 0 R >>");
+    pdf.set(13, "<< /Type /Annot /Subtype /Popup /Rect [150 100 290 190] /Parent 12 0 R >>");
+    return pdf.build();
+}
+
+// The saved file's annotations of each page in "Annots" order: the subtype, and for a pop-up
+// and its parent the other's subtype after an arrow when both name each other; a pop-up's
+// rectangle after that.
+QList<QStringList> savedAnnotationsByPage(const QString &pdf)
+{
+    const QJsonObject json = QJsonDocument::fromJson(
+        runProgram(u"qpdf"_s, {u"--json=2"_s, u"--json-key=pages"_s, u"--json-key=qpdf"_s, pdf}).out.toUtf8()).object();
+    const QJsonObject objects = json[u"qpdf"_s].toArray().at(1).toObject();
+    const auto resolved = [&objects](const QJsonValue &value) {
+        return value.isString() ? objects[u"obj:"_s + value.toString()][u"value"_s] : value;
+    };
+    QList<QStringList> pages;
+    for (const QJsonValue page : json[u"pages"_s].toArray()) {
+        QStringList annotations;
+        for (const QJsonValue reference : resolved(resolved(page[u"object"_s])[u"/Annots"_s]).toArray()) {
+            const QJsonValue annotation = resolved(reference);
+            QString entry = annotation[u"/Subtype"_s].toString();
+            const QString link = entry == u"/Popup"_s ? u"/Parent"_s : u"/Popup"_s;
+            const QString back = entry == u"/Popup"_s ? u"/Popup"_s : u"/Parent"_s;
+            const QJsonValue other = resolved(annotation[link]);
+            if (other.isObject() && other[back] == reference)
+                entry += u"->"_s + other[u"/Subtype"_s].toString();
+            if (link == u"/Parent"_s) {
+                for (const QJsonValue number : annotation[u"/Rect"_s].toArray())
+                    entry += u' ' + QString::number(number.toDouble());
+            }
+            annotations.append(entry);
+        }
+        pages.append(annotations);
+    }
+    return pages;
+}
+
 // The window's page view over a document read from a file, driven by mouse and keys.
 class PageViewUndoTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { open(twoImagesOnTheFirstOfTwoPages()); }
+    void open(const QByteArray &pdf)
     {
-        path = ModelFixtures::writeFile(folder, u"images.pdf"_s, twoImagesOnTheFirstOfTwoPages());
+        path = ModelFixtures::writeFile(folder, u"document.pdf"_s, pdf);
         document = RZPDFDocument::create();
         ASSERT_TRUE(OpenPipeline(document).readFromURL(path).opened);
         display.resize(700, 900);
@@ -84,11 +138,12 @@ protected:
         return found ? found->bounds() : QRectF();
     }
     // Saved, the file passes qpdf's check; the images pdfimages lists, by page ("1", "2").
-    QStringList savedImagePages()
+    QStringList savedImagePages() { return imagePagesOf(saved()); }
+    QString saved()
     {
         const QString saved = folder.filePath(u"saved.pdf"_s);
         EXPECT_TRUE(document->writeSafelyToURL(saved, SaveOperation::saveAs, {}));
-        return imagePagesOf(saved);
+        return saved;
     }
     static QStringList imagePagesOf(const QString &pdf)
     {
@@ -149,6 +204,41 @@ TEST_F(PageViewUndoTest, UndoingADuplicateAndAMoveToAnotherPageRestoresBoth)
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.out.contains(u"undo none"_s)) << qPrintable(run.out);
     EXPECT_EQ(imagePagesOf(out), (QStringList{u"1"_s, u"1"_s}));
+}
+
+// Dragged to another page, an annotation takes its pop-up along, linked both ways in the saved
+// file; a pop-up listed after its annotation stays after it; undo brings both back, the pop-up
+// with its note window's rectangle.
+TEST_F(PageViewUndoTest, AnAnnotationDraggedToAnotherPageTakesItsPopupAlong)
+{
+    if (!have(u"qpdf"_s))
+        GTEST_SKIP() << "qpdf reads the saved annotations";
+    open(twoNotesOnTheFirstOfTwoPages());
+    const QString circlePopup = u"/Popup->/Circle 120 30 250 90"_s, stickyPopup = u"/Popup->/Text 150 100 290 190"_s;
+    const QList<QStringList> before{{u"/Circle->/Popup"_s, circlePopup, u"/Text->/Popup"_s, stickyPopup}, {}};
+    ASSERT_EQ(savedAnnotationsByPage(saved()), before);
+
+    drag(circle.center(), 1, circle.center());
+    ASSERT_EQ(document->undoManager().undoActionName(), u"FolvexMenuMove"_s);
+    drag(sticky.center(), 1, sticky.center());
+    const auto kinds = [](RZPDFPage &page) {
+        QList<ImprintKind> kinds;
+        for (const auto &item : *page.imprints())
+            kinds.append(item->kind());
+        return kinds;
+    };
+    EXPECT_EQ(kinds(*document->pageAtIndex(1)), (QList{ImprintKind::shape, ImprintKind::popup, ImprintKind::note}))
+        << "the circle's note indicator came along";
+    // The sticky note's pop-up is new on its page, so it goes before its note. The pop-ups keep
+    // their note windows' rectangles.
+    const QString moved = saved();
+    EXPECT_TRUE(qpdfFindsNoErrors(moved));
+    EXPECT_EQ(savedAnnotationsByPage(moved),
+              (QList<QStringList>{{}, {u"/Circle->/Popup"_s, circlePopup, stickyPopup, u"/Text->/Popup"_s}}));
+
+    undoKey();
+    undoKey();
+    EXPECT_EQ(savedAnnotationsByPage(saved()), before);
 }
 
 // After the file is read again (Revert, or a reload after an outside change) nothing undoes

@@ -169,7 +169,9 @@ void NoteWindow::animateOpening()
             return;
         show();
         raise();
+        // The whole text is selected, so typing at once replaces it.
         m_text->setFocus();
+        m_text->selectAll();
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

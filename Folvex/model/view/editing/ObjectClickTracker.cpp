@@ -141,13 +141,16 @@ bool ObjectClickTracker::activateButton(PageViewContext &context, const std::sha
     return true;
 }
 
-bool ObjectClickTracker::toggleButton(PageViewContext &context, const RZPDFImprint &button)
+bool ObjectClickTracker::toggleButton(PageViewContext &context, RZPDFImprint &button)
 {
-    const auto *field = dynamic_cast<const RZPDFAnnotationWidgetButton *>(&button);
+    auto *field = dynamic_cast<RZPDFAnnotationWidgetButton *>(&button);
     const auto document = context.document();
     const std::optional<QString> name = button.fieldName();
-    const std::optional<QString> value = field ? field->pressedValue() : std::nullopt;
-    if (!value || !name || !document || !document->permissions().canFillForm())
+    if (!field || !name || !document || !document->permissions().canFillForm())
+        return false;
+    field->giveOnStateIfMissing();
+    const std::optional<QString> value = field->pressedValue();
+    if (!value)
         return false;
     document->setFieldName(*name, *value);
     for (const auto &widget : document->widgetsNamed(*name))

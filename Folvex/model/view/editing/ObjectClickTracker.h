@@ -35,7 +35,7 @@ public:
     // A check box turns to its other state, a radio button on, every widget of its name following
     // it (the others of a radio group turn off); the document is marked edited. False when nothing
     // changed: other objects, push buttons, a checked radio button, a form that may not be filled in.
-    static bool toggleButton(PageViewContext &context, const RZPDFImprint &button);
+    static bool toggleButton(PageViewContext &context, RZPDFImprint &button);
     // A click on a button: a check box or radio button toggles, then the button's activation
     // action runs. False when neither happened.
     static bool activateButton(PageViewContext &context, const std::shared_ptr<RZPDFImprint> &button);

@@ -6,6 +6,7 @@
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 namespace {
@@ -31,13 +32,28 @@ void putBack(qbpdf::UndoManager &undo, const QList<Placement> &placements, QPoin
     undo.registerUndo([&undo, items, selection] { PageObjectEdits::deleteItems(undo, items, selection); });
 }
 
+// A copy of an annotation takes a copy of the original's pop-up, linked to it: the copied
+// dictionary still names the original's, so the copy would lose its note window and the file
+// would keep the original's pop-up pointing at the original.
+void copyPopup(const RZPDFImprint &original, const RZPDFImprint &copied)
+{
+    const auto from = std::dynamic_pointer_cast<QBPDFAnnotation>(original.pdfImprint());
+    const auto to = std::dynamic_pointer_cast<QBPDFAnnotation>(copied.pdfImprint());
+    if (from && to && from->popup())
+        std::static_pointer_cast<QBPDFAnnotationPopup>(from->popup()->copy())->setParent(to);
+}
+
 } // namespace
 
 void PageObjectEdits::addItems(qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFPage> &page, const Items &items,
                                QPointer<ObjectSelection> selection)
 {
-    for (const auto &item : items)
+    for (const auto &item : items) {
         page->insertImprint(item);
+        // An annotation's pop-up comes along, as it leaves along in deleteItems.
+        if (const auto popup = popupToPlace(item); popup && !page->imprints()->contains(popup))
+            page->insertImprint(popup, page->imprints()->indexOf(item) + 1);
+    }
     if (selection)
         selection->select(items);
     undo.registerUndo([&undo, items, selection] { deleteItems(undo, items, selection); });
@@ -84,6 +100,20 @@ std::shared_ptr<RZPDFAnnotationPopup> PageObjectEdits::popupOf(const std::shared
     return popup && popup->parent() == item ? popup : nullptr;
 }
 
+std::shared_ptr<RZPDFAnnotationPopup> PageObjectEdits::popupToPlace(const std::shared_ptr<RZPDFImprint> &item)
+{
+    if (auto popup = popupOf(item))
+        return popup;
+    auto *annotation = dynamic_cast<RZPDFAnnotation *>(item.get());
+    const auto engine = annotation ? annotation->pdfAnnotation() : nullptr;
+    if (!engine || !engine->popup() || !RZPDFAnnotationPopup::showsIndicatorFor(*engine))
+        return nullptr;
+    const auto indicator = RZPDFAnnotationPopup::imprintWith(engine->popup(), nullptr);
+    indicator->setParent(item);
+    annotation->setPopup(indicator);
+    return indicator;
+}
+
 void PageObjectEdits::moveBy(const std::shared_ptr<RZPDFImprint> &item, const QTransform &transform)
 {
     if (isContentImage(*item)) {
@@ -115,7 +145,9 @@ std::shared_ptr<RZPDFImprint> PageObjectEdits::copyOf(const std::shared_ptr<RZPD
 {
     if (isContentImage(*item))
         return std::static_pointer_cast<RZPDFProxyImageImprint>(item)->imageImprint();
-    return item->copy();
+    auto copied = item->copy();
+    copyPopup(*item, *copied);
+    return copied;
 }
 
 std::shared_ptr<RZPDFImprint> PageObjectEdits::replaceImageProxyWithImageImprint(

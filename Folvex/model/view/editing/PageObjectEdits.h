@@ -22,7 +22,8 @@ class PageObjectEdits
 public:
     using Items = ObjectSelection::Items;
 
-    // Inserts the objects into `page`, selects them, and registers their removal.
+    // Inserts the objects, and each annotation's own pop-up, into `page`, selects them, and
+    // registers their removal.
     static void addItems(qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFPage> &page, const Items &items,
                          QPointer<ObjectSelection> selection);
     // Removes the objects, and each annotation's own pop-up, from their pages and the
@@ -34,7 +35,8 @@ public:
     // Gives an object the shape `points` for good: a page object takes them and is fixed; a
     // proxy of a content image is fitted into their box in the page content.
     static void reshape(const std::shared_ptr<RZPDFImprint> &item, const RZControlPoints &points);
-    // The object a copy of `item` is: a proxy of a content image becomes a picture object.
+    // The object a copy of `item` is: a proxy of a content image becomes a picture object; an
+    // annotation's copy has a copy of its pop-up.
     static std::shared_ptr<RZPDFImprint> copyOf(const std::shared_ptr<RZPDFImprint> &item);
     // Puts a picture object in the place of a proxy of a content image (on the page, in the
     // page content and in the selection) as one undo step; none, nothing changed, when the
@@ -45,6 +47,9 @@ public:
     static bool isContentImage(const RZPDFImprint &item);
     // The pop-up that travels with an annotation: its own, while it is still linked to it.
     static std::shared_ptr<RZPDFAnnotationPopup> popupOf(const std::shared_ptr<RZPDFImprint> &item);
+    // The pop-up to put on a page with an annotation: popupOf, else a new note indicator for
+    // a copy whose pop-up the page shows as one; none without a pop-up.
+    static std::shared_ptr<RZPDFAnnotationPopup> popupToPlace(const std::shared_ptr<RZPDFImprint> &item);
     // After a move by `applied`: registers moving the objects back (and that step's inverse).
     static void registerTransform(qbpdf::UndoManager &undo, const QTransform &applied, const Items &items);
     // After a resize: registers restoring `before` (and that step's inverse, back to `after`).

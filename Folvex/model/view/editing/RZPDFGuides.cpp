@@ -31,6 +31,12 @@ QList<RZPDFGuides::Baseline> RZPDFGuides::baselinesOf(RZPDFPage &page)
 std::shared_ptr<RZPDFGuides> RZPDFGuides::forDraggedImprints(const Imprints &dragged, RZPDFPage &page)
 {
     auto guides = std::make_shared<RZPDFGuides>();
+    // Objects that give no guides take none either: alone they are dragged freely.
+    const bool snaps = std::any_of(dragged.cbegin(), dragged.cend(), [](const auto &imprint) {
+        return imprint && imprint->capabilities().isUsedWithGuides;
+    });
+    if (!snaps)
+        return guides;
     const auto imprints = page.imprints();
     guides->addGuidesForImprints(imprints ? *imprints : Imprints(), baselinesOf(page), dragged);
     return guides;
@@ -66,7 +72,8 @@ void RZPDFGuides::addGuidesForImprints(const Imprints &imprints, const QList<Bas
                                        const Imprints &dragged)
 {
     for (const auto &imprint : imprints) {
-        if (!imprint || dragged.contains(imprint))
+        // Note indicators (which follow their annotation) and the like give no guides.
+        if (!imprint || dragged.contains(imprint) || !imprint->capabilities().isUsedWithGuides)
             continue;
         const QRectF r = imprint->geometry().bounds().normalized();
         for (const double x : {r.left(), r.center().x(), r.right()})

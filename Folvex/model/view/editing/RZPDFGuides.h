@@ -27,7 +27,8 @@ public:
 
     // The page's text lines in page space; none for a page without text.
     static QList<Baseline> baselinesOf(RZPDFPage &page);
-    // Guides for dragging `dragged` over the page's other objects and its text.
+    // Guides for dragging `dragged` over the page's other objects that give guides and its
+    // text; none when no dragged object takes guides.
     static std::shared_ptr<RZPDFGuides> forDraggedImprints(const Imprints &dragged, RZPDFPage &page);
     // The baselines of the page's text only (the text tool's hover).
     static std::shared_ptr<RZPDFGuides> forBaselines(RZPDFPage &page);

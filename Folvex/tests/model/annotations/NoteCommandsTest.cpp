@@ -102,6 +102,8 @@ TEST_F(NoteCommandsTest, PopupsOfAnotherKindOrPageAreIgnored)
                                        QString::fromLatin1(index), u"open"_s, u"type"_s, u"!"_s, u"close"_s});
         ASSERT_EQ(run.status, 0) << qPrintable(run.err);
         EXPECT_TRUE(run.out.contains(u"\npopup "_s) && !run.out.contains(u"popup none"_s)) << qPrintable(run.out);
+        // The window opens with the note's text selected, so typing replaces it.
+        EXPECT_TRUE(run.out.contains(u"\ncontents !\n"_s)) << qPrintable(run.out);
         EXPECT_TRUE(qpdfFindsNoErrors(out));
         const QString json = toolOutput(u"qpdf"_s, {u"--json"_s, u"--json-key=qpdf"_s, out});
         EXPECT_EQ(json.count(u"\"/Subtype\": \"/Popup\""_s), 2) << index;

@@ -84,6 +84,23 @@ TEST_F(TrackCommand, ADragMovesThePictureAsOneNamedUndoStep)
     EXPECT_EQ(imprints(path(u"out.pdf"_s)).first(), u"1\t1\tRZPDFImprint\t150.00\t80.00\t294.00\t152.00\t0.00\tno\t-"_s);
 }
 
+// An annotation's note indicator follows it and gives no guide, so the annotation goes exactly
+// where it is dragged, not snapped to its own indicator.
+TEST_F(TrackCommand, AnAnnotationIsNotSnappedToItsOwnNoteIndicator)
+{
+    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R]", "");
+    pdf.set(5, "<< /Type /Annot /Subtype /Circle /Rect [100 400 200 500] /C [1 0 0] /Contents (c) /Popup 6 0 R >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Popup /Rect [220 400 400 500] /Parent 5 0 R >>");
+    const QString in = file(u"circle.pdf"_s, pdf.build());
+    const ToolRun moved = track(in, {u"-o"_s, path(u"out.pdf"_s), u"--tool"_s, u"1"_s, u"press"_s, u"1"_s, u"150"_s, u"450"_s,
+                                     u"drag"_s, u"1"_s, u"200"_s, u"450"_s, u"drag"_s, u"1"_s, u"250"_s, u"450"_s,
+                                     u"release"_s, u"1"_s, u"250"_s, u"450"_s});
+    ASSERT_EQ(moved.status, 0) << qPrintable(moved.err);
+    ASSERT_FALSE(imprints(path(u"out.pdf"_s)).isEmpty());
+    EXPECT_TRUE(imprints(path(u"out.pdf"_s)).first().contains(u"\t200.00\t400.00\t300.00\t500.00\t"_s))
+        << qPrintable(imprints(path(u"out.pdf"_s)).join(u'\n'));
+}
+
 // Pictures move under the object tool only: the text tool's drag leaves them where they are.
 TEST_F(TrackCommand, TheTextToolLeavesAPictureWhereItIs)
 {

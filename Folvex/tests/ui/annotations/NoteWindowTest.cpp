@@ -78,7 +78,8 @@ TEST_F(NoteWindowTest, DoubleClickOpensTheWindowWhereTypingAndEscapeStoreTheText
                                                          + QPointF(frame.left(), frame.bottom()));
     EXPECT_LE((QPointF(shown->geometry().topLeft()) - topLeft).manhattanLength(), 2);
 
-    shown->textEdit()->selectAll();
+    // It opens with its text selected: typing replaces it.
+    EXPECT_EQ(shown->textEdit()->textCursor().selectedText(), u"old"_s);
     QTest::keyClicks(shown->textEdit(), u"hello note"_s);
     QTest::keyClick(shown->textEdit(), Qt::Key_Escape);
     EXPECT_FALSE(shown->isVisible());
