@@ -17,6 +17,7 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 
 #include <algorithm>
@@ -91,6 +92,9 @@ std::shared_ptr<RZPDFImprint> FormFieldTools::textField(const std::shared_ptr<RZ
     widget->setFieldName(newName(u"TextField"_s, page));
     widget->annotDict()->setObject(u"DA"_s, QBPDFMakeString(kTextAppearance));
     widget->parseDAGetFontSizeColor(kTextAppearance);
+    // A thin black frame, so that the empty field shows where it is.
+    widget->setStrokeWidth(1);
+    widget->setBorderColor(QBPDFColor::blackColor());
     return fieldAt(ImprintKind::textField, widget, page, start);
 }
 
