@@ -242,6 +242,14 @@ bool DocDisplayContext::editNewObject(const std::shared_ptr<RZPDFImprint> &impri
         return AttachedFileActions::chooseAttachedFile(*attachment, m_display.window());
     if (const auto sound = std::dynamic_pointer_cast<RZPDFAnnotationSound>(imprint))
         return SoundRecorderSheet::recordSound(*sound, m_display.window());
+    // A new signature field opens the signature pad at once, once it is on its page.
+    if (imprint->kind() == ImprintKind::signatureField)
+        QTimer::singleShot(0, &m_display, [this, field = imprint] {
+            const auto owner = m_display.document();
+            const qint64 index = owner ? owner->pageIndexOfImprint(*field) : -1;
+            if (index >= 0)
+                writeSignature(field, viewPoint(index, field->geometry().drawnBounds().center()));
+        });
     return true;
 }
 
