@@ -1277,8 +1277,8 @@ TEST(PageViewEditingForms, AClickOnAFieldRunsItsMouseDownFocusAndBlurActions)
     EXPECT_EQ(value(u"A"_s), u"blur"_s);
 }
 
-// The Tools menu's form tools draw fields on the page view: a drag sizes a text field, and a
-// new signature field opens the signature pad at once.
+// The Tools menu's form tools draw fields on the page view: a drag sizes a text field, which
+// then takes what is typed, and a new signature field opens the signature pad at once.
 TEST(PageViewEditingForms, TheToolsMenusFormToolsDrawFieldsWhereDragged)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
@@ -1308,6 +1308,15 @@ TEST(PageViewEditingForms, TheToolsMenusFormToolsDrawFieldsWhereDragged)
     const QRectF drawn = fields.first()->geometry().drawnBounds();
     EXPECT_NEAR(drawn.width(), 200, 2);
     EXPECT_NEAR(drawn.height(), 50, 2);
+    // Typing goes into the new field.
+    QLineEdit *line = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        line = view.display.viewport()->findChild<QLineEdit *>();
+        return line && line->hasFocus();
+    }));
+    QTest::keyClicks(line, u"Ada"_s);
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(dynamic_cast<RZPDFFormField &>(*fields.first()).valueOrNil().value_or(QVariant()).toString(), u"Ada"_s);
 
     ASSERT_TRUE(choose(u"Signature Field"_s));
     drag({100, 400}, {300, 350});
