@@ -166,6 +166,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
                                    document ? &document->pageViewCommands() : nullptr);
     PageObjectActions::addToMenu(bar->addMenu(QObject::tr("&Object")),
                                  document ? &document->pageObjectActions() : nullptr);
+    OcrCommands::addFormItems(bar->addMenu(QObject::tr("For&ms")), document);
     QMenu *page = bar->addMenu(QObject::tr("&Page"));
     PageMenuActions::addToMenu(page, document ? &document->pageMenuActions() : nullptr, &d->documents());
     // The thumbnail grid's page commands, on the pages selected there.

@@ -33,6 +33,9 @@ const QHash<QString, QString> &englishTable()
         {u"PDFItemsSummaryMultiple"_s, u"%1 items"_s},
         {u"PDFItemsHiddenSingle"_s, u", %1 hidden"_s},
         {u"PDFItemsHiddenMultiple"_s, u", %1 hidden"_s},
+        {u"RESET_FORM_ALERT_TITLE"_s, u"Reset Form"_s},
+        {u"RESET_FORM_ALERT_MESSAGE"_s, u"Every field of the form goes back to its default value. This cannot be undone."_s},
+        {u"RESET_FORM_ALERT_DEFAULT_BUTTON"_s, u"Reset"_s},
     };
     return table;
 }

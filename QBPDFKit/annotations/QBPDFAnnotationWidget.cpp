@@ -229,7 +229,8 @@ void QBPDFAnnotationWidget::storeField()
         const bool numbered = value && value->objectNumber() != 0 && value->objectType() != QBPDFObjectTypeReference;
         return numbered ? registrar.referenceTo(value, 0) : registrar.registered(value);
     };
-    for (const auto &[key, value] : makeField().asKeyValueRange()) {
+    const QBPDFDictionaryMap entries = makeField();
+    for (const auto &[key, value] : entries.asKeyValueRange()) {
         // An inherited type stays where it is.
         if (key == "FT"_L1 && !field->object(key))
             continue;
@@ -237,6 +238,9 @@ void QBPDFAnnotationWidget::storeField()
             continue;
         field->setObject(key, storable(value));
     }
+    // A value emptied (a reset choice field) leaves no old value behind.
+    if (!entries.contains(u"V"_s) && field->object(u"V"_s))
+        field->setObject(u"V"_s, nullptr);
     const auto widget = annotDict();
     for (const QString &key : {u"AP"_s, u"MK"_s}) {
         const QBPDFObjectPtr value = widget->dictionaryValue().value(key);

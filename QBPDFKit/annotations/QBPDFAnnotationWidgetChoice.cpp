@@ -197,7 +197,10 @@ QStringList QBPDFAnnotationWidgetChoice::chooseValues(const QStringList &values)
         exported.append(QBPDFMakeString(index >= 0 ? exportValueForIndex(index) : value));
     }
     setSelection(indexes);
-    setValue(exported.size() == 1 ? exported.first() : QBPDFObjectPtr(QBPDFMakeArray(exported)));
+    // Nothing chosen is no value, not an empty list.
+    setValue(exported.isEmpty() ? nullptr
+             : exported.size() == 1 ? exported.first()
+                                    : QBPDFObjectPtr(QBPDFMakeArray(exported)));
     return shown;
 }
 

@@ -5,6 +5,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/ocr/OcrRun.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
 #include "services/ocr/OCRZone.h"
@@ -17,6 +18,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
+
+#include <QBPDFKit/page/QBPDFImprint.h>
 
 using namespace Qt::StringLiterals;
 
@@ -177,7 +180,13 @@ int runOcr(QStringList arguments, const OpenAnswers &answers)
     bool changed = false;
     for (const OcrRun::Page &page : run.pages()) {
         writeLine(u"page %1 result %2 runs %3"_s.arg(page.index + 1).arg(page.result).arg(page.runs));
-        changed = changed || (page.result == 0 && !fields);
+        changed = changed || (page.result == 0 && !fields) || !page.createdFields.isEmpty();
+        for (const auto &field : page.createdFields) {
+            const QRectF rect = field->pdfImprint()->rect();
+            writeLine(u"field %1 %2 %3"_s.arg(field->fieldName().value_or(QString()),
+                                              field->kind() == ImprintKind::buttonField ? u"checkBox"_s : u"text"_s,
+                                              box(rect)));
+        }
     }
     writeLine(u"outcome %1 %2"_s.arg(run.succeeded() ? u"completed"_s : u"failed"_s).arg(run.messageType()));
     if (changed)

@@ -1,4 +1,6 @@
 #include "DocCommand.h"
+#include "FieldTool.h"
+#include "ImprintCommandSupport.h"
 #include "OpenedDocument.h"
 
 #include "model/document/RZPDFDocument.h"
@@ -6,6 +8,7 @@
 #include "model/page/RZPDFAnnotationWidgetSignature.h"
 #include "model/page/RZPDFPage.h"
 #include "model/signature/SignatureFieldInk.h"
+#include "model/view/tools/ToolRegistry.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 
@@ -41,24 +44,48 @@ void describe(const RZPDFAnnotationWidgetSignature &field)
     writeLine(u"stamp-scale "_s + QString::number(SignatureFieldMarker::stampScale(rect.size())));
 }
 
+constexpr const char *sigFieldUsage = "sig-field FILE [-o OUT] --page N (--new --at X Y [--size W H] | --index I) "
+                                      "[--apply INK.pdf | --clear] [--undo]";
+
+// A field drawn with the signature field tool: a click at X Y, or a drag from there to the
+// size's opposite corner (the field's top left at X Y).
+std::shared_ptr<RZPDFAnnotationWidgetSignature> newField(const OpenedDocument &opened, qsizetype pageNumber, QPointF at,
+                                                         const std::optional<QPointF> &size)
+{
+    const QPointF release = size ? at + QPointF(size->x(), -size->y()) : at;
+    return std::dynamic_pointer_cast<RZPDFAnnotationWidgetSignature>(
+        drawFieldWithTool(opened, pageNumber, ToolRegistry::formSignature, at, release));
+}
+
+std::shared_ptr<RZPDFAnnotationWidgetSignature> fieldAtIndex(const QString &index, const OpenedDocument &opened,
+                                                             qsizetype pageNumber)
+{
+    const auto fields = signatureFields(*chosenPages(*opened.document, pageNumber).front().second);
+    const qsizetype at = DocArgs::indexFromZero(index);
+    if (at < 0 || at >= fields.size())
+        throw DocFailure{u"no signature field %1 on page %2"_s.arg(index).arg(pageNumber)};
+    return fields.at(at);
+}
+
 // A signature field as the page shows it, after the pad's Apply (or an emptied pad) and undo.
 int runSigField(QStringList arguments, const OpenAnswers &answers)
 {
     const QString out = DocArgs::takeOption(arguments, u"-o"_s);
     const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
+    const bool isNew = DocArgs::takeFlag(arguments, u"--new"_s);
     const QString index = DocArgs::takeOption(arguments, u"--index"_s);
     const QString ink = DocArgs::takeOption(arguments, u"--apply"_s);
     const bool clear = DocArgs::takeFlag(arguments, u"--clear"_s);
     const bool undo = DocArgs::takeFlag(arguments, u"--undo"_s);
+    const auto at = ImprintArgs::takePair(arguments, u"--at"_s);
+    const auto size = ImprintArgs::takePair(arguments, u"--size"_s);
     DocArgs::expectPositional(arguments, 1);
-    if (pageNumber < 1 || index.isEmpty() || (!ink.isEmpty() && clear))
-        throw DocUsageError{u"sig-field needs --page N --index I, and at most one of --apply INK.pdf and --clear"_s};
+    if (pageNumber < 1 || isNew == !index.isEmpty() || isNew != at.has_value() || (!ink.isEmpty() && clear))
+        throw DocUsageError{QString::fromUtf8(sigFieldUsage)};
     const OpenedDocument opened = openDocument(arguments.first(), answers);
-    const auto fields = signatureFields(*chosenPages(*opened.document, pageNumber).front().second);
-    const qsizetype at = DocArgs::indexFromZero(index);
-    if (at < 0 || at >= fields.size())
-        throw DocFailure{u"no signature field %1 on page %2"_s.arg(index).arg(pageNumber)};
-    const auto field = fields.at(at);
+    const auto field = isNew ? newField(opened, pageNumber, *at, size) : fieldAtIndex(index, opened, pageNumber);
+    if (!field)
+        throw DocFailure{u"The signature field tool made no signature field."_s};
     if (!ink.isEmpty() || clear) {
         QByteArray drawing;
         if (!ink.isEmpty()) {
@@ -78,7 +105,7 @@ int runSigField(QStringList arguments, const OpenAnswers &answers)
     return 0;
 }
 
-const DocCommand sigFieldCommand("sig-field", "sig-field FILE [-o OUT] --page N --index I [--apply INK.pdf | --clear] [--undo]",
+const DocCommand sigFieldCommand("sig-field", sigFieldUsage,
                                  "a signature field's place, appearance, empty-field marker and stamp scale, after the pad's Apply",
                                  runSigField, DocCommand::Needs::Gui);
 

@@ -480,6 +480,18 @@ void ObjectEditCommands::resetTabOrder(const QString &actionName)
     redraw();
 }
 
+void ObjectEditCommands::resetForm()
+{
+    const auto document = m_context.document();
+    if (!document)
+        return;
+    m_context.resignViews();
+    document->resetForm();
+    undo().removeAllActions();
+    markChanged();
+    redraw();
+}
+
 void ObjectEditCommands::restoreArrangement(const ArrangementRecord &record)
 {
     if (!record.page)

@@ -105,6 +105,10 @@ public:
     // The editing page's text, button and choice fields sorted into reading order at the end of
     // its list (Tab then walks them by rows), as one step named `actionName`.
     void resetTabOrder(const QString &actionName);
+    // Every field of the document back to its default value, after the open editor keeps what
+    // was typed. The undo history goes: it cannot be undone, and older steps would undo into
+    // values that are gone.
+    void resetForm();
     void toggleLockItems(const Items &items);
     void lockSelection();
     void unlockAll();

@@ -2,6 +2,7 @@
 
 #include "model/commands/PageContentRun.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/ocr/DetectedFormFields.h"
 #include "model/ocr/OcrTextLayer.h"
 #include "model/page/RZPDFPage.h"
 #include "services/ocr/OcrHelperConnection.h"
@@ -167,6 +168,8 @@ void OcrRun::deliver(const Delivery &delivery)
         if (run.error())
             page.result = kNotDone;
         target->setOcrCandidateStatus(-1);
+    } else {
+        page.createdFields = DetectedFormFields::add(*m_document, page.index, delivery.fields);
     }
 }
 

@@ -16,6 +16,7 @@
 
 class OcrHelperConnection;
 class RZPDFDocument;
+class RZPDFImprint;
 
 // One OCR run over chosen pages of a document: a queue of pages served by parallel workers, each
 // on a thread of its own with its own helper connection. A page whose exchange with the helper
@@ -43,6 +44,8 @@ public:
         qint64 result = kNotDone;
         int runs = 0;
         QList<OcrFormField> fields;
+        // The form fields made of the fields found, on the page.
+        QList<std::shared_ptr<RZPDFImprint>> createdFields;
     };
 
     OcrRun(std::shared_ptr<RZPDFDocument> document, const QList<qsizetype> &pages, QObject *parent = nullptr);
@@ -55,7 +58,8 @@ public:
     void setLanguages(const QVariantList &languages) { m_languages = languages; }
     // Zero: workerCount for this machine.
     void setWorkers(int workers) { m_requestedWorkers = workers; }
-    // Detects form fields instead of adding text; the pages keep their content.
+    // Detects form fields instead of adding text: the pages keep their content and take a form
+    // field for each input line and check box found, one undo step a page.
     void setDetectFormFields(bool detect) { m_detectFormFields = detect; }
     bool detectsFormFields() const { return m_detectFormFields; }
 

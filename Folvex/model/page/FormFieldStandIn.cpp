@@ -61,6 +61,11 @@ void FormFieldStandIn::resetForm()
     takeValues(engineWidget->valueTexts());
 }
 
+void FormFieldStandIn::showCurrentValue()
+{
+    takeValues(widget()->valueTexts());
+}
+
 void FormFieldStandIn::setFieldName(const QString &name, const QString &value)
 {
     // The value it holds already keeps what the field shows (its format script's text).

@@ -25,6 +25,8 @@ public:
     void setFieldName(const QString &name, const QString &value) override;
     void setFieldName(const QString &name, const QString &value, const QString &shown) override;
     using PageObjectStandIn::setFieldName;
+    // Draws the field's appearance again from its value (a new field's first appearance).
+    void showCurrentValue();
 
     // A one-page PDF of that size in points, drawn by `draw`. Needs a QGuiApplication for fonts.
     static std::shared_ptr<QBPDFDocument> drawnPDF(QSizeF size, const std::function<void(QPainter &)> &draw);

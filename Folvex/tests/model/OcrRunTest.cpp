@@ -1,6 +1,14 @@
 #include "ModelFixtures.h"
 
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/ocr/DetectedFormFields.h"
 #include "model/ocr/OcrRun.h"
+#include "model/page/RZPDFPage.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
+#include <QBPDFKit/support/UndoManager.h>
 
 #include <QFile>
 #include <QStandardPaths>
@@ -34,6 +42,37 @@ protected:
     }
     static QString text(const QString &pdf) { return runProgram(u"pdftotext"_s, {pdf, u"-"_s}).out; }
 };
+
+TEST(DetectedFormFields, BecomeNamedFieldsInReadingOrderAsOneUndoStep)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields({{ModelFixtures::textField("TextField1")}}));
+    using Type = OcrFormField::Type;
+    const QList<OcrFormField> found{
+        {Type::inputLine, QRectF(300, 500, 200, 18)},
+        // 2 points lower than the line beside it: the same line, so after it by x.
+        {Type::checkBox, QRectF(100, 498, 10, 10)},
+        {Type::inputLine, QRectF(100, 600, 200, 30)},
+    };
+    const auto fields = DetectedFormFields::add(*document, 0, found);
+    ASSERT_EQ(fields.size(), 3);
+    QStringList names;
+    for (const auto &field : fields)
+        names.append(field->fieldName().value_or(QString()));
+    EXPECT_EQ(names, QStringList({u"TextField2"_s, u"Checkbox1"_s, u"TextField3"_s}));
+    const auto top = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(fields[0]->pdfImprint());
+    const auto low = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(fields[2]->pdfImprint());
+    ASSERT_TRUE(top && low);
+    EXPECT_TRUE(top->multiline()) << "30 points is more than one and a half times 12";
+    EXPECT_FALSE(low->multiline());
+    const auto box = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(fields[1]->pdfImprint());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->exportValue(), u"TRUE"_s);
+    EXPECT_EQ(box->rect(), QRectF(100, 499.8, 10, 10));
+    EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 4);
+    document->undoManager().undo();
+    EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 1);
+    EXPECT_TRUE(DetectedFormFields::add(*document, 3, found).isEmpty()) << "no such page";
+}
 
 TEST(OcrRunWorkers, AreTheProcessorsLessTwoBoundedByPagesAndEight)
 {
@@ -119,3 +158,23 @@ TEST_F(OcrRunTest, AHelperThatEndsAtOnceIsTriedThreeTimesAndNothingIsWritten)
 }
 
 } // namespace
+
+TEST_F(OcrRunTest, FoundInputLinesAndCheckBoxesBecomeFieldsOfTheSavedForm)
+{
+    const QString in = file(u"in.pdf"_s, ModelFixtures::pages(1));
+    const QString out = path(u"out.pdf"_s);
+    const QByteArray form = R"(<doc><page><zones><zone><formZone><checkBox l="2000" t="2000" r="2200" b="2200"/>)"
+                            R"(<inputLine l="2400" t="1800" r="6400" b="2200"/></formZone></zone></zones></page></doc>)";
+    const ToolRun run =
+        folvexdoc({u"ocr"_s, in, u"-o"_s, out, u"--helper"_s, QStringLiteral(FAKE_OCR_HELPER_PATH), u"--fields"_s}, [form] {
+            qputenv("FAKE_OCR_HELPER_MODE", "reply");
+            qputenv("FAKE_OCR_HELPER_XML", form);
+        });
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    // The fake helper reports the page turned a quarter (rotation 2): its image is 612 points high.
+    EXPECT_EQ(run.out, u"page 1 result 0 runs 1\nfield Checkbox1 checkBox 100.00 503.80 10.00 10.00\n"
+                       u"field TextField1 text 120.00 502.00 200.00 20.00\noutcome completed 1\n"_s);
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+    const QString json = runProgram(u"qpdf"_s, {u"--json"_s, u"--json-key=acroform"_s, out}).out;
+    EXPECT_TRUE(json.contains(u"\"fullname\": \"Checkbox1\""_s) && json.contains(u"\"fullname\": \"TextField1\""_s));
+}

@@ -23,6 +23,7 @@
 #include "ui/EditingView.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/pageview/services/AttachmentPreviewDialog.h"
+#include "ui/signature/SignaturePadSheet.h"
 #include "ui/text/RZTextView.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
@@ -1282,4 +1283,54 @@ TEST(PageViewEditingForms, AClickOnAFieldRunsItsMouseDownFocusAndBlurActions)
     EXPECT_EQ(value(u"SUM"_s), u"down focus"_s);
     QTest::mouseClick(view.display.viewport(), Qt::LeftButton, {}, view.onViewport(emptyPlace));
     EXPECT_EQ(value(u"A"_s), u"blur"_s);
+}
+
+// The Tools menu's form tools draw fields on the page view: a drag sizes a text field, which
+// then takes what is typed, and a new signature field opens the signature pad at once.
+TEST(PageViewEditingForms, TheToolsMenusFormToolsDrawFieldsWhereDragged)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    EditingView view(document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.display));
+    QMenu tools;
+    PageViewCommands::addToolItems(&tools, &view.editing.commands());
+    const auto choose = [&tools](const QString &title) {
+        for (QAction *action : tools.actions())
+            if (action->text() == title)
+                return action->trigger(), true;
+        return false;
+    };
+    const auto drag = [&](QPointF from, QPointF to) {
+        QWidget *viewport = view.display.viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, view.onViewport(from));
+        QMouseEvent move(QEvent::MouseMove, QPointF(view.onViewport(to)), viewport->mapToGlobal(QPointF(view.onViewport(to))),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, view.onViewport(to));
+    };
+    ASSERT_TRUE(choose(u"Text Field"_s));
+    drag({100, 700}, {300, 650});
+    const auto fields = document->pageAtIndex(0)->widgets();
+    ASSERT_EQ(fields.size(), 1);
+    EXPECT_EQ(fields.first()->fieldName(), u"TextField1"_s);
+    const QRectF drawn = fields.first()->geometry().drawnBounds();
+    EXPECT_NEAR(drawn.width(), 200, 2);
+    EXPECT_NEAR(drawn.height(), 50, 2);
+    // Typing goes into the new field.
+    QLineEdit *line = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        line = view.display.viewport()->findChild<QLineEdit *>();
+        return line && line->hasFocus();
+    }));
+    QTest::keyClicks(line, u"Ada"_s);
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(dynamic_cast<RZPDFFormField &>(*fields.first()).valueOrNil().value_or(QVariant()).toString(), u"Ada"_s);
+
+    ASSERT_TRUE(choose(u"Signature Field"_s));
+    drag({100, 400}, {300, 350});
+    ASSERT_EQ(document->pageAtIndex(0)->widgets().size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto pads = view.display.findChildren<SignaturePadSheet *>();
+        return !pads.isEmpty() && pads.first()->isVisible();
+    })) << "the pad opens on the new field";
 }

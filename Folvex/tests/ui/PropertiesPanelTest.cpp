@@ -1,9 +1,11 @@
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/forms/RZPDFFormField.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "ui/inspector/DocInfoView.h"
+#include "ui/inspector/FormFieldControls.h"
 #include "ui/inspector/OwnerPasswordDialog.h"
 #include "ui/inspector/PropertiesPanel.h"
 #include "ui/inspector/SecurityView.h"
@@ -13,6 +15,7 @@
 #include "ui/window/SaveAsDialog.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCheckBox>
@@ -87,6 +90,41 @@ TEST_F(PropertiesPanelTest, TheNameFieldTakesOneFieldAndRefusesAnotherKindsName)
     EXPECT_EQ(m_fields.at(0)->fieldName(), u"first"_s);
     m_document->undoManager().redo();
     EXPECT_EQ(m_fields.at(0)->fieldName(), u"second"_s);
+}
+
+TEST_F(PropertiesPanelTest, TheFormControlsShowMixedValuesAndSetEverySelectedField)
+{
+    FormFieldControls &controls = m_panel.toolsView().formFieldControls();
+    auto *required = controls.findChild<QCheckBox *>(u"requiredButton"_s);
+    auto *sizeToFit = controls.findChild<QCheckBox *>(u"sizeToFitButton"_s);
+    auto *tooltip = controls.findChild<QLineEdit *>(u"tooltipField"_s);
+    ASSERT_TRUE(required && sizeToFit && tooltip);
+    const auto isRequired = [this](int i) {
+        return dynamic_cast<RZPDFFormField &>(*m_fields.at(i)).required();
+    };
+    select({m_fields.at(0)});
+    required->click();
+    ASSERT_TRUE(isRequired(0));
+
+    select({m_fields.at(0), m_fields.at(1)});
+    EXPECT_EQ(required->checkState(), Qt::PartiallyChecked);
+    required->click();
+    EXPECT_TRUE(isRequired(0) && isRequired(1));
+    EXPECT_EQ(required->checkState(), Qt::Checked);
+    EXPECT_FALSE(required->isTristate()) << "the mixed state is offered only while shown";
+
+    // With the check box, only the required box and the tooltip are usable.
+    select({m_fields.at(0), m_fields.at(2)});
+    EXPECT_TRUE(required->isEnabled());
+    EXPECT_FALSE(sizeToFit->isEnabled());
+    EXPECT_EQ(sizeToFit->checkState(), Qt::Unchecked);
+    tooltip->setText(u"Fill me"_s);
+    Q_EMIT tooltip->editingFinished();
+    const auto saved = ModelFixtures::opened(m_document->pdfDocument()->dataRepresentationForUpdatedDocument());
+    for (const QString &name : {u"first"_s, u"box"_s})
+        EXPECT_EQ(std::static_pointer_cast<QBPDFAnnotationWidget>(saved->widgetsNamed(name).value(0)->pdfImprint())->tooltip(),
+                  u"Fill me"_s)
+            << name.toStdString();
 }
 
 TEST_F(PropertiesPanelTest, TheInformationFollowsTheViewAndEmptiesWhenItsDocumentCloses)

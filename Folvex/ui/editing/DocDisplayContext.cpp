@@ -242,6 +242,20 @@ bool DocDisplayContext::editNewObject(const std::shared_ptr<RZPDFImprint> &impri
         return AttachedFileActions::chooseAttachedFile(*attachment, m_display.window());
     if (const auto sound = std::dynamic_pointer_cast<RZPDFAnnotationSound>(imprint))
         return SoundRecorderSheet::recordSound(*sound, m_display.window());
+    // Once on its page, a new signature field opens the signature pad, and a new text or choice
+    // field its editor, so that typing goes into it.
+    const ImprintKind kind = imprint->kind();
+    if (kind == ImprintKind::signatureField || kind == ImprintKind::textField || kind == ImprintKind::choiceField)
+        QTimer::singleShot(0, &m_display, [this, field = imprint] {
+            const auto owner = m_display.document();
+            const qint64 index = owner ? owner->pageIndexOfImprint(*field) : -1;
+            if (index < 0)
+                return;
+            const QPointF middle = field->geometry().drawnBounds().center();
+            PointerEvent event;
+            event.viewPoint = viewPoint(index, middle);
+            assignViews(field, index, middle, event);
+        });
     return true;
 }
 

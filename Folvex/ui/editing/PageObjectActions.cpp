@@ -7,6 +7,7 @@
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/SnapEngine.h"
 #include "ui/editing/ImageToolDialog.h"
+#include "platform/RZLocalizedString.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +102,23 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
     QAction *tabOrder = add(tr("Reset Tab Order"), {}, {});
     connect(tabOrder, &QAction::triggered, this, [this, tabOrder] { m_commands.resetTabOrder(tabOrder->text()); });
     m_pageActions.append(tabOrder);
+    m_pageActions.append(add(tr("Reset Form…"), {}, [this] { resetForm(); }));
+}
+
+void PageObjectActions::resetForm()
+{
+    // What is typed into an open field counts before the question.
+    m_context.resignViews();
+    QMessageBox ask(QMessageBox::Warning, RZLocalizedString("RESET_FORM_ALERT_TITLE"),
+                    RZLocalizedString("RESET_FORM_ALERT_TITLE"), QMessageBox::NoButton, &m_display);
+    ask.setInformativeText(RZLocalizedString("RESET_FORM_ALERT_MESSAGE"));
+    QPushButton *reset = ask.addButton(RZLocalizedString("RESET_FORM_ALERT_DEFAULT_BUTTON"), QMessageBox::AcceptRole);
+    ask.addButton(QMessageBox::Cancel);
+    ask.setDefaultButton(reset);
+    ask.setWindowModality(Qt::WindowModal);
+    ask.exec();
+    if (ask.clickedButton() == reset)
+        m_commands.resetForm();
 }
 
 void PageObjectActions::makeAlignActions()

@@ -47,6 +47,8 @@ private:
     void openImageTool(ImageToolDialog::Tool tool);
     void chooseColor(bool fill);
     void placeFromFile(bool stamp);
+    // Asks on a sheet, then resets every field of the document.
+    void resetForm();
     void report(const std::optional<QString> &error);
 
     RZPDFDocDisplay &m_display;

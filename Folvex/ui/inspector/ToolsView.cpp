@@ -3,6 +3,7 @@
 #include "model/document/FieldNameCheck.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "ui/inspector/FormFieldControls.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QFormLayout>
@@ -38,6 +39,8 @@ ToolsView::ToolsView(QWidget *parent) : QWidget(parent)
     connect(m_name, &QLineEdit::textChanged, this, &ToolsView::showValidity);
     connect(m_name, &QLineEdit::editingFinished, this, &ToolsView::changedName);
     form->addRow(tr("Name:"), m_name);
+    m_controls = new FormFieldControls(this);
+    form->addRow(m_controls);
     updateWithSelection(nullptr, {});
 }
 
@@ -48,6 +51,7 @@ void ToolsView::updateWithSelection(RZPDFDocDisplay *view, const QList<std::shar
     m_field = fields.size() == 1 ? fields.first() : nullptr;
     m_name->setEnabled(m_field != nullptr);
     m_name->setText(m_field ? m_field->fieldName().value_or(QString()) : QString());
+    m_controls->updateWithSelection(view, selection);
 }
 
 bool ToolsView::isNameRepeated(const QString &name) const

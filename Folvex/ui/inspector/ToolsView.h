@@ -4,12 +4,14 @@
 #include <QWidget>
 #include <memory>
 
+class FormFieldControls;
 class QLineEdit;
 class RZPDFDocDisplay;
 class RZPDFImprint;
 
 // The tools category of the properties panel: the name of the one selected form field, shown
-// red and kept in editing while another kind of field bears it. Main thread.
+// red and kept in editing while another kind of field bears it, and the form properties of the
+// selected fields. Main thread.
 class ToolsView : public QWidget
 {
     Q_OBJECT
@@ -18,6 +20,7 @@ public:
 
     void updateWithSelection(RZPDFDocDisplay *view, const QList<std::shared_ptr<RZPDFImprint>> &selection);
     QLineEdit &nameField() const { return *m_name; }
+    FormFieldControls &formFieldControls() const { return *m_controls; }
 
 private:
     bool isNameRepeated(const QString &name) const;
@@ -27,4 +30,5 @@ private:
     QPointer<RZPDFDocDisplay> m_view;
     std::shared_ptr<RZPDFImprint> m_field;
     QLineEdit *m_name;
+    FormFieldControls *m_controls;
 };

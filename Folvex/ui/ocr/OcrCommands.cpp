@@ -69,6 +69,19 @@ void OcrCommands::addToMenu(QMenu *menu, DocumentWindow *window)
     });
 }
 
+void OcrCommands::addFormItems(QMenu *menu, DocumentWindow *window)
+{
+    OcrCommands *commands = window ? &of(*window) : nullptr;
+    QAction *detect = menu->addAction(tr("Detect Form Fields"));
+    if (!commands)
+        return detect->setEnabled(false);
+    connect(detect, &QAction::triggered, commands, &OcrCommands::detectFormFields);
+    connect(menu, &QMenu::aboutToShow, commands, [commands, detect] {
+        const auto document = commands->m_window.document();
+        detect->setEnabled(document && document->pageCount() > 0 && !commands->isRunning());
+    });
+}
+
 qsizetype OcrCommands::shownPage() const
 {
     const RZPDFDocDisplay *view = m_window.pageView();
@@ -153,6 +166,17 @@ void OcrCommands::removeLayer(const QList<qsizetype> &pages)
 
 void OcrCommands::recognize(const QList<qsizetype> &pages, std::function<void(bool)> done)
 {
+    start(pages, false, std::move(done));
+}
+
+void OcrCommands::detectFormFields()
+{
+    if (const auto document = m_window.document())
+        start(PageArtifactCommands::allPages(*document), true, {});
+}
+
+void OcrCommands::start(const QList<qsizetype> &pages, bool detectFields, std::function<void(bool)> done)
+{
     const auto document = m_window.document();
     if (m_run || !document) {
         if (done)
@@ -161,13 +185,14 @@ void OcrCommands::recognize(const QList<qsizetype> &pages, std::function<void(bo
     }
     // Nothing starts until the owner password grants the change.
     if (!document->permissions().canModify()) {
-        m_window.ownerPassword().ask([this, pages, done] { recognize(pages, done); }, [done] {
+        m_window.ownerPassword().ask([this, pages, detectFields, done] { start(pages, detectFields, done); }, [done] {
             if (done)
                 done(false);
         });
         return;
     }
     m_run = new OcrRun(document, pages, this);
+    m_run->setDetectFormFields(detectFields);
     m_run->setLanguages(OcrLanguages::sentList(UserDefaults::standard()));
     if (!m_sheet) {
         m_sheet = new OcrProgressSheet(&m_window);
@@ -176,7 +201,9 @@ void OcrCommands::recognize(const QList<qsizetype> &pages, std::function<void(bo
                 m_run->cancel();
         });
     }
-    if (pages.size() == 1)
+    if (detectFields)
+        m_sheet->resetForDetectingFormFields();
+    else if (pages.size() == 1)
         m_sheet->resetForOCRPage();
     else
         m_sheet->resetForOCRDocument();

@@ -23,12 +23,16 @@ public:
     static OcrCommands &of(DocumentWindow &window);
     // The items, or disabled titles without a document.
     static void addToMenu(QMenu *menu, DocumentWindow *window);
+    // The Forms menu's Detect Form Fields.
+    static void addFormItems(QMenu *menu, DocumentWindow *window);
 
     // Starts a run over the pages (none when the document may not be changed); `done` gets
     // whether it succeeded once it has ended, and a run with `done` shows no failure alert.
     void recognize(const QList<qsizetype> &pages, std::function<void(bool)> done = {});
     void recognizePage();
     void recognizeDocument();
+    // Turns the input lines and check boxes the helper finds on every page into form fields.
+    void detectFormFields();
     // Takes the recognised text layer off the page shown, or off every page, as one undo step.
     void removeLayerFromPage();
     void removeLayerFromDocument();
@@ -42,6 +46,7 @@ public:
 private:
     explicit OcrCommands(DocumentWindow &window);
     qsizetype shownPage() const;
+    void start(const QList<qsizetype> &pages, bool detectFields, std::function<void(bool)> done);
     void finish(std::function<void(bool)> done);
     void removeLayer(const QList<qsizetype> &pages);
     void showOffer(UserDefaults &defaults);

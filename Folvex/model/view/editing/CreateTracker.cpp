@@ -203,8 +203,13 @@ std::shared_ptr<RZPDFImprint> CreateTracker::finish()
     const float h = float(drawn.height());
     // A scribble keeps its size however small: a dot is a scribble too.
     const ToolDescriptor *tool = ToolRegistry::find(m_tool);
+    const bool tiny = std::abs(w) <= kTinySize && std::abs(h) <= kTinySize;
+    if (tool && tool->finisher) {
+        tool->finisher(*m_item, !tiny);
+        return abandon();
+    }
     const bool keepsTinySize = tool && tool->family == ToolDescriptor::Family::scribble;
-    if (std::abs(w) <= kTinySize && std::abs(h) <= kTinySize && !keepsTinySize && !isPolygon())
+    if (tiny && !keepsTinySize && !isPolygon())
         m_item->geometry().translateViaControlPoint(m_item->geometry().controlPoints().indexOriginForControlPoint(0),
                                          QSizeF(kDefaultSize.width() - w, -kDefaultSize.height() - h));
     if (m_item->geometry().nControlPoints() == 4)

@@ -59,6 +59,9 @@ struct ToolDescriptor
     };
     // Makes the tool's object at a point of a page, not yet added to it; none when it makes none.
     using Factory = std::function<std::shared_ptr<RZPDFImprint>(const std::shared_ptr<RZPDFPage> &page, QPointF start)>;
+    // Finishes the tool's object at the release in place of the default sizing; `drawn` is
+    // false when the drag was too small to size it.
+    using Finisher = std::function<void(RZPDFImprint &imprint, bool drawn)>;
     // Whether a page object is of the kind the tool makes and acts on.
     using Matcher = std::function<bool(const RZPDFImprint &imprint)>;
 
@@ -75,6 +78,8 @@ struct ToolDescriptor
     Cursor cursor = {};
     // None for a tool that makes nothing.
     Factory factory = {};
+    // None for a tool whose objects take the default size when clicked.
+    Finisher finisher = {};
     // None for a tool that acts on no objects of its own.
     Matcher matcher = {};
 

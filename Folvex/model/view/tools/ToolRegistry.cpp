@@ -8,6 +8,7 @@
 #include "model/imprints/RZPDFScribbleImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/tools/FormFieldTools.h"
 #include "model/view/tools/StrokeTools.h"
 
 #include <QtGlobal>
@@ -81,14 +82,21 @@ std::vector<ToolDescriptor> builtInTools()
          .matcher = &isKind<RZPDFStrokeImprint>},
         {.number = T::selectFine, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Select Page Content"),
          .shortcut = "Ctrl+0", .action = Action::selectFine, .cursor = {Rule::fine, Cursor::FineSelect}},
+        {.number = T::formTextField, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Text Field"),
+         .family = Family::formField, .factory = &FormFieldTools::textField, .finisher = &FormFieldTools::finish},
+        {.number = T::formCheckBox, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Check Box"),
+         .family = Family::formField, .factory = &FormFieldTools::checkBox, .finisher = &FormFieldTools::finish},
+        {.number = T::formRadioButton, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Radio Button"),
+         .family = Family::formField, .factory = &FormFieldTools::radioButton, .finisher = &FormFieldTools::finish},
+        {.number = T::formPopUpChoice, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Combo Box"),
+         .family = Family::formField, .factory = &FormFieldTools::comboBox, .finisher = &FormFieldTools::finish},
+        {.number = T::formListChoice, .label = QT_TRANSLATE_NOOP("ToolRegistry", "List Box"),
+         .family = Family::formField, .factory = &FormFieldTools::listBox, .finisher = &FormFieldTools::finish},
+        {.number = T::formSignature, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Signature Field"),
+         .family = Family::formField, .factory = &FormFieldTools::signatureField, .finisher = &FormFieldTools::finish},
+        {.number = T::formSubmit, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Submit Button"),
+         .family = Family::formField, .factory = &FormFieldTools::submitButton, .finisher = &FormFieldTools::finish},
         // The tools below have no menu item yet.
-        {.number = T::formTextField, .family = Family::formField},
-        {.number = T::formCheckBox, .family = Family::formField},
-        {.number = T::formRadioButton, .family = Family::formField},
-        {.number = T::formPopUpChoice, .family = Family::formField},
-        {.number = T::formListChoice, .family = Family::formField},
-        {.number = T::formSignature, .family = Family::formField},
-        {.number = T::formSubmit, .family = Family::formField},
         {.number = T::textImprint, .family = Family::text, .makesAnnotation = true,
          .cursor = {Rule::textBox, Qt::IBeamCursor}, .matcher = &isKind<RZPDFTextImprint>},
         {.number = T::note, .family = Family::markup, .makesAnnotation = true},

@@ -35,3 +35,23 @@ TEST(FolvexDocSignatureFieldTest, SigFieldShowsTheMarkerAndTakesInkUndoably)
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(folvexdoc({u"sig-field"_s, form, u"--page"_s, u"1"_s, u"--index"_s, u"2"_s}).status, 1);
 }
+
+TEST(FolvexDocSignatureFieldTest, SigFieldNewDrawsNamedFieldsWithTheTool)
+{
+    QTemporaryDir folder;
+    const QString blank = ModelFixtures::writeFile(folder, u"blank.pdf"_s, ModelFixtures::pages(1));
+    const QString first = folder.filePath(u"first.pdf"_s);
+    const ToolRun one = folvexdoc({u"sig-field"_s, blank, u"-o"_s, first, u"--page"_s, u"1"_s, u"--new"_s, u"--at"_s,
+                                   u"100"_s, u"700"_s, u"--size"_s, u"150"_s, u"60"_s});
+    ASSERT_EQ(one.status, 0) << one.err.toStdString();
+    EXPECT_EQ(one.out, u"field SignatureField1 100.00 640.00 250.00 700.00\nappearance no\nmarker brackets 16 12\n"
+                       u"stamp-scale 1\n"_s);
+    // A click gives the tool's size, widened to the least a signature field has.
+    const ToolRun two = folvexdoc(
+        {u"sig-field"_s, first, u"-o"_s, folder.filePath(u"second.pdf"_s), u"--page"_s, u"1"_s, u"--new"_s, u"--at"_s,
+         u"100"_s, u"500"_s});
+    ASSERT_EQ(two.status, 0) << two.err.toStdString();
+    EXPECT_TRUE(two.out.startsWith(u"field SignatureField2 100.00 450.00 220.00 500.00\n"_s)) << two.out.toStdString();
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, folder.filePath(u"second.pdf"_s)}).status, 0);
+    EXPECT_EQ(folvexdoc({u"sig-field"_s, blank, u"--page"_s, u"1"_s, u"--new"_s, u"--index"_s, u"0"_s}).status, 2);
+}

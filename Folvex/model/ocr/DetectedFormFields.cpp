@@ -1,0 +1,80 @@
+#include "model/ocr/DetectedFormFields.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/forms/FieldNames.h"
+#include "model/imprints/ImprintGeometry.h"
+#include "model/page/PageObjectStandIn.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/PageObjectEdits.h"
+#include "model/view/tools/FormFieldTools.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kSameLine = 3;
+constexpr double kCheckBoxLift = 1.8;
+// The size new text fields write with (FormFieldTools).
+constexpr double kFontSize = 12;
+
+std::shared_ptr<RZPDFImprint> checkBox(const std::shared_ptr<RZPDFPage> &page, const QRectF &rect, const QString &name)
+{
+    const auto widget = QBPDFAnnotationWidgetButton::initCheckbox(name, rect.translated(0, kCheckBoxLift), u"TRUE"_s,
+                                                                  page->pdfPage(), false);
+    widget->setValue(nullptr);
+    const auto field = PageObjectStandIn::standInForAnnotation(ImprintKind::buttonField, widget, page);
+    field->geometry().setRectControlPointsOrigin(rect.topLeft() + QPointF(0, kCheckBoxLift),
+                                                 rect.bottomRight() + QPointF(0, kCheckBoxLift), 0);
+    return field;
+}
+
+std::shared_ptr<RZPDFImprint> textField(const std::shared_ptr<RZPDFPage> &page, const QRectF &rect, const QString &name)
+{
+    const auto field = FormFieldTools::textField(page, rect.topLeft());
+    field->setFieldName(name);
+    if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(field->pdfImprint()))
+        widget->setMultiline(rect.height() > 1.5 * kFontSize);
+    field->geometry().setRectControlPointsOrigin(rect.topLeft(), rect.bottomRight(), 0);
+    FormFieldTools::finish(*field, true);
+    return field;
+}
+
+} // namespace
+
+void DetectedFormFields::sortIntoReadingOrder(QList<OcrFormField> &items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const OcrFormField &a, const OcrFormField &b) {
+        if (std::abs(a.rect.y() - b.rect.y()) <= kSameLine)
+            return a.rect.x() < b.rect.x();
+        return a.rect.y() > b.rect.y();
+    });
+}
+
+QList<std::shared_ptr<RZPDFImprint>> DetectedFormFields::add(RZPDFDocument &document, qsizetype index,
+                                                             QList<OcrFormField> items)
+{
+    if (items.isEmpty() || index < 0 || index >= document.pageCount())
+        return {};
+    const auto page = document.pageAtIndex(index);
+    sortIntoReadingOrder(items);
+    QStringList used = document.widgetNames();
+    QList<std::shared_ptr<RZPDFImprint>> fields;
+    for (const OcrFormField &item : items) {
+        const bool box = item.type == OcrFormField::Type::checkBox;
+        const QString name = FieldNames::generate(box ? u"Checkbox"_s : u"TextField"_s, used);
+        used.append(name);
+        const QRectF rect = item.rect.normalized();
+        fields.append(box ? checkBox(page, rect, name) : textField(page, rect, name));
+    }
+    PageObjectEdits::addItems(document.undoManager(), page, fields, nullptr);
+    document.undoManager().setActionName(QCoreApplication::translate("DetectedFormFields", "Create Form Fields"));
+    document.setDocumentEdited(true);
+    return fields;
+}

@@ -1,0 +1,162 @@
+#include "model/view/tools/FormFieldTools.h"
+
+#include "model/document/RZPDFDocument.h"
+#include "model/forms/FieldNames.h"
+#include "model/imprints/ImprintGeometry.h"
+#include "model/imprints/ImprintKind.h"
+#include "model/page/FormFieldStandIn.h"
+#include "model/page/RZPDFAnnotationWidgetButton.h"
+#include "model/page/RZPDFAnnotationWidgetChoice.h"
+#include "model/page/RZPDFAnnotationWidgetSignature.h"
+#include "model/page/RZPDFAnnotationWidgetText.h"
+#include "model/page/RZPDFPage.h"
+#include "platform/UserDefaults.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/graphics/QBPDFColor.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Helvetica at 12 points in black: what a new text field writes with.
+const QString kTextAppearance = u"/Helv 12 Tf 0 g"_s;
+
+QString newName(const QString &base, const std::shared_ptr<RZPDFPage> &page)
+{
+    const auto document = page->document();
+    return FieldNames::generate(base, document ? document->widgetNames() : page->widgetNames().value_or(QStringList()));
+}
+
+// The page object over a new engine widget, a box of no size at the press point.
+std::shared_ptr<RZPDFImprint> fieldAt(ImprintKind kind, const std::shared_ptr<QBPDFAnnotation> &widget,
+                                      const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    const auto field = PageObjectStandIn::standInForAnnotation(kind, widget, page);
+    field->geometry().setRectControlPointsOrigin(start, start, 0);
+    return field;
+}
+
+std::shared_ptr<RZPDFImprint> choice(const std::shared_ptr<RZPDFPage> &page, QPointF start, bool combo)
+{
+    const auto widget = QBPDFAnnotationWidgetChoice::initChoice(newName(u"Choice"_s, page), combo, page->pdfPage());
+    widget->setValue(nullptr);
+    return fieldAt(ImprintKind::choiceField, widget, page, start);
+}
+
+// The glyph style a new check box or radio button takes, as last chosen in the properties panel.
+quint8 styleFromDefaults(const QString &key, quint8 fallback)
+{
+    return quint8(UserDefaults::standard().storedInteger(key).value_or(fallback) & 0xff);
+}
+
+struct Sizes
+{
+    QSizeF clicked;
+    bool square = false;
+    QSizeF least;
+};
+
+bool isSubmit(const RZPDFImprint &field)
+{
+    const auto *button = dynamic_cast<const RZPDFAnnotationWidgetButton *>(&field);
+    return button && std::dynamic_pointer_cast<QBPDFAnnotationWidgetButtonSubmit>(button->button());
+}
+
+Sizes sizesOf(const RZPDFImprint &field)
+{
+    switch (field.kind()) {
+    case ImprintKind::buttonField:
+        return isSubmit(field) ? Sizes{{64, 24}} : Sizes{{24, 24}, true};
+    case ImprintKind::choiceField:
+        return {{100, 24}};
+    case ImprintKind::signatureField:
+        return {{100, 50}, false, {120, 36}};
+    default:
+        return {{100, 50}};
+    }
+}
+
+} // namespace
+
+std::shared_ptr<RZPDFImprint> FormFieldTools::textField(const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    const auto widget = QBPDFAnnotationWidgetText::initWithData({}, start, page->pdfPage());
+    widget->setFieldName(newName(u"TextField"_s, page));
+    widget->annotDict()->setObject(u"DA"_s, QBPDFMakeString(kTextAppearance));
+    widget->parseDAGetFontSizeColor(kTextAppearance);
+    // A thin black frame, so that the empty field shows where it is.
+    widget->setStrokeWidth(1);
+    widget->setBorderColor(QBPDFColor::blackColor());
+    return fieldAt(ImprintKind::textField, widget, page, start);
+}
+
+std::shared_ptr<RZPDFImprint> FormFieldTools::checkBox(const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    const auto widget = QBPDFAnnotationWidgetButton::initCheckbox(newName(u"Checkbox"_s, page), QRectF(start, QSizeF()),
+                                                                  u"YES"_s, page->pdfPage(), true,
+                                                                  styleFromDefaults(u"CheckboxStyle"_s, 0));
+    widget->setValue(nullptr);
+    return fieldAt(ImprintKind::buttonField, widget, page, start);
+}
+
+std::shared_ptr<RZPDFImprint> FormFieldTools::radioButton(const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    // Each new radio button starts a group of its own; its export value is its name.
+    const QString name = newName(u"Radio"_s, page);
+    const auto widget = QBPDFAnnotationWidgetButton::initRadio(name, QRectF(start, QSizeF()), name, page->pdfPage(),
+                                                               styleFromDefaults(u"RadioStyle"_s, 1));
+    widget->setValue(nullptr);
+    return fieldAt(ImprintKind::buttonField, widget, page, start);
+}
+
+std::shared_ptr<RZPDFImprint> FormFieldTools::comboBox(const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    return choice(page, start, true);
+}
+
+std::shared_ptr<RZPDFImprint> FormFieldTools::listBox(const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    return choice(page, start, false);
+}
+
+std::shared_ptr<RZPDFImprint> FormFieldTools::signatureField(const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    const auto widget = QBPDFAnnotationWidgetSignature::initWithData({}, QRectF(start, QSizeF()), page->pdfPage());
+    widget->setFieldName(newName(u"SignatureField"_s, page));
+    return fieldAt(ImprintKind::signatureField, widget, page, start);
+}
+
+std::shared_ptr<RZPDFImprint> FormFieldTools::submitButton(const std::shared_ptr<RZPDFPage> &page, QPointF start)
+{
+    const QString name = newName(u"Submit"_s, page);
+    const auto widget = QBPDFAnnotationWidgetButtonSubmit::initSubmit(name, name, page->pdfPage());
+    widget->setValue(nullptr);
+    return fieldAt(ImprintKind::buttonField, widget, page, start);
+}
+
+void FormFieldTools::finish(RZPDFImprint &field, bool drawn)
+{
+    const Sizes sizes = sizesOf(field);
+    const QRectF bounds = field.geometry().drawnBounds().normalized();
+    QSizeF size = drawn ? bounds.size() : sizes.clicked;
+    if (sizes.square)
+        size.setWidth(size.height());
+    if (isSubmit(field)) {
+        size.setWidth(size.width() > 16 ? size.width() : 64);
+        size.setHeight(size.height() > 16 ? size.height() : 24);
+    }
+    size = size.expandedTo(sizes.least);
+    // Page space runs upward: the top edge (the press, for a click) stays where it is.
+    const double top = bounds.bottom();
+    field.geometry().setRectControlPointsOrigin({bounds.left(), top - size.height()}, {bounds.left() + size.width(), top}, 0);
+    if (auto *formField = dynamic_cast<FormFieldStandIn *>(&field))
+        formField->showCurrentValue();
+}

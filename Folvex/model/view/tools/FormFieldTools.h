@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointF>
+#include <memory>
+
+class RZPDFImprint;
+class RZPDFPage;
+
+// The form tools' new fields: made at the press point with a name no field of the document has
+// ("TextField1", "Checkbox2", …), grown by the drag like a box, and finished at the release
+// with their kind's size and their first appearance. Not on the page until the view adds them.
+class FormFieldTools
+{
+public:
+    static std::shared_ptr<RZPDFImprint> textField(const std::shared_ptr<RZPDFPage> &page, QPointF start);
+    static std::shared_ptr<RZPDFImprint> checkBox(const std::shared_ptr<RZPDFPage> &page, QPointF start);
+    static std::shared_ptr<RZPDFImprint> radioButton(const std::shared_ptr<RZPDFPage> &page, QPointF start);
+    static std::shared_ptr<RZPDFImprint> comboBox(const std::shared_ptr<RZPDFPage> &page, QPointF start);
+    static std::shared_ptr<RZPDFImprint> listBox(const std::shared_ptr<RZPDFPage> &page, QPointF start);
+    static std::shared_ptr<RZPDFImprint> signatureField(const std::shared_ptr<RZPDFPage> &page, QPointF start);
+    static std::shared_ptr<RZPDFImprint> submitButton(const std::shared_ptr<RZPDFPage> &page, QPointF start);
+
+    // The release: a field clicked without a drag (`drawn` false) takes its kind's size with
+    // its top left at the press point; check boxes and radio buttons are square, a signature
+    // field at least 120 × 36, a submit button no smaller than 17 points each way (else 64 ×
+    // 24). Then the field draws its first appearance.
+    static void finish(RZPDFImprint &field, bool drawn);
+};

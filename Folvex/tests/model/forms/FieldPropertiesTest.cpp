@@ -1,0 +1,155 @@
+// The form controls' view of selected fields: which controls are usable, mixed values, and
+// changes that reach every selected field in the saved file.
+#include "model/ModelFixtures.h"
+#include "model/ToolProcess.h"
+
+#include "model/commands/FieldProperties.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+#include "platform/UserDefaults.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using State = FieldProperties::State;
+
+namespace {
+
+// One page of fields: a required text field, a plain one, a combo box, a combo box that takes
+// its own text, a list box, a check box (diamond), a radio button (circle), a push button
+// and a signature field.
+std::shared_ptr<RZPDFDocument> form()
+{
+    return ModelFixtures::opened(ModelFixtures::pagesWithFields({{
+        ModelFixtures::textField("t1", "/Ff 2 /DV (a)"),
+        ModelFixtures::textField("t2", "/DV (b) /MaxLen 5"),
+        "/FT /Ch /T (c1) /Ff 131072 /Opt [(x) (y)]",
+        "/FT /Ch /T (c2) /Ff 393216",
+        "/FT /Ch /T (l1)",
+        "/FT /Btn /T (box) /AS /Off /MK << /CA (u) >> /AP << /N << /Yes 30 0 R /Off 30 0 R >> >>",
+        "/FT /Btn /T (radio) /Ff 49152 /AS /Off /MK << /CA (l) >> /AP << /N << /A 30 0 R /Off 30 0 R >> >>",
+        "/FT /Btn /T (push) /Ff 65536",
+        "/FT /Sig /T (sig)",
+    }}));
+}
+
+QList<std::shared_ptr<RZPDFImprint>> pick(const RZPDFDocument &document, const QStringList &names)
+{
+    QList<std::shared_ptr<RZPDFImprint>> picked;
+    for (const QString &name : names)
+        picked.append(document.widgetsNamed(name).value(0));
+    return picked;
+}
+
+} // namespace
+
+TEST(FieldProperties, ControlsAreUsableOnlyWhenEverySelectedFieldHasTheProperty)
+{
+    const auto document = form();
+    const struct {
+        QStringList fields;
+        State required, multiline, sizeToFit, checkByDefault;
+        QString multilineTitle;
+        FieldProperties::Choices choices;
+        bool styles, defaultUsable;
+    } cases[] = {
+        {{u"t1"_s, u"t2"_s}, State::mixed, State::off, State::off, State::disabled, u"Multi-line"_s,
+         FieldProperties::Choices::hidden, false, true},
+        {{u"t1"_s, u"c1"_s}, State::mixed, State::disabled, State::disabled, State::disabled, u"Multi-line"_s,
+         FieldProperties::Choices::hidden, false, false},
+        {{u"c1"_s, u"c2"_s}, State::off, State::mixed, State::disabled, State::disabled, u"Custom Text"_s,
+         FieldProperties::Choices::shown, false, false},
+        {{u"l1"_s}, State::off, State::off, State::disabled, State::disabled, u"Select Multiple"_s,
+         FieldProperties::Choices::bound, false, false},
+        {{u"c1"_s, u"l1"_s}, State::off, State::disabled, State::disabled, State::disabled, u"Multi-line"_s,
+         FieldProperties::Choices::shown, false, false},
+        {{u"box"_s, u"push"_s}, State::off, State::disabled, State::disabled, State::off, u"Multi-line"_s,
+         FieldProperties::Choices::hidden, true, true},
+        {{u"sig"_s}, State::disabled, State::disabled, State::disabled, State::disabled, u"Multi-line"_s,
+         FieldProperties::Choices::hidden, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fields.join(u',').toStdString());
+        const FieldProperties::Controls controls = FieldProperties(pick(*document, c.fields)).controls();
+        EXPECT_EQ(controls.required.state, c.required);
+        EXPECT_EQ(controls.multiline.state, c.multiline);
+        EXPECT_EQ(controls.multiline.title, c.multilineTitle);
+        EXPECT_EQ(controls.sizeToFit.state, c.sizeToFit);
+        EXPECT_EQ(controls.checkByDefault.state, c.checkByDefault);
+        EXPECT_EQ(controls.choices, c.choices);
+        EXPECT_EQ(controls.styles.shown, c.styles);
+        EXPECT_EQ(controls.defaultValue.enabled, c.defaultUsable);
+        EXPECT_TRUE(controls.tooltip.enabled);
+    }
+    const auto texts = FieldProperties(pick(*document, {u"t1"_s, u"t2"_s})).controls();
+    EXPECT_TRUE(texts.defaultValue.mixed);
+    EXPECT_TRUE(texts.defaultValue.text.isEmpty());
+    EXPECT_EQ(texts.hasCharacterLimit.state, State::mixed);
+    EXPECT_EQ(FieldProperties(pick(*document, {u"l1"_s})).controls().choiceItems, QStringList());
+    EXPECT_EQ(FieldProperties(pick(*document, {u"c1"_s})).controls().choiceItems, QStringList({u"x"_s, u"y"_s}));
+    EXPECT_EQ(FieldProperties(pick(*document, {u"box"_s, u"radio"_s})).controls().styles.style, std::nullopt)
+        << "a diamond and a circle are mixed";
+}
+
+TEST(FieldProperties, ChangesReachEverySelectedFieldInTheSavedFile)
+{
+    const auto document = form();
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(u"defaults.ini"_s));
+    FieldProperties texts(pick(*document, {u"t1"_s, u"t2"_s, u"sig"_s}));
+    texts.setRequired(true);
+    texts.setSizeToFit(true);
+    const auto live = FieldProperties(pick(*document, {u"t1"_s, u"t2"_s})).controls();
+    EXPECT_EQ(live.scroll.state, State::off) << "size to fit turns scrolling off";
+    EXPECT_EQ(live.sizeToFit.state, State::on);
+    EXPECT_FALSE(texts.setCharacterLimit(-1));
+    EXPECT_FALSE(texts.setCharacterLimit(65536));
+    EXPECT_TRUE(texts.setCharacterLimit(0));
+    texts.setDefaultValue(u"same"_s);
+    texts.setTooltip(u"tip"_s);
+    FieldProperties buttons(pick(*document, {u"box"_s, u"push"_s}));
+    EXPECT_FALSE(buttons.setStyle(6, defaults));
+    EXPECT_TRUE(buttons.setStyle(3, defaults));
+    EXPECT_EQ(defaults.integerForKey(u"CheckboxStyle"_s), 3);
+    buttons.setCheckByDefault(true);
+
+    const auto saved = ModelFixtures::opened(document->pdfDocument()->dataRepresentationForUpdatedDocument());
+    const auto again = FieldProperties(pick(*saved, {u"t1"_s, u"t2"_s})).controls();
+    EXPECT_EQ(again.required.state, State::on);
+    EXPECT_EQ(again.scroll.state, State::off) << "size to fit turns scrolling off";
+    EXPECT_EQ(again.hasCharacterLimit.state, State::off);
+    EXPECT_EQ(again.defaultValue.text, u"same"_s);
+    EXPECT_EQ(again.tooltip.text, u"tip"_s);
+    EXPECT_EQ(FieldProperties(pick(*saved, {u"sig"_s})).controls().tooltip.text, u"tip"_s);
+    const auto styled = FieldProperties(pick(*saved, {u"box"_s, u"push"_s})).controls();
+    EXPECT_EQ(styled.styles.style, 3);
+    EXPECT_EQ(FieldProperties(pick(*saved, {u"box"_s})).controls().checkByDefault.state, State::on);
+}
+
+TEST(FieldProperties, FolvexdocShowsAndSetsTheControls)
+{
+    QTemporaryDir folder;
+    const QString file = ModelFixtures::writeFile(
+        folder, u"form.pdf"_s,
+        ModelFixtures::pagesWithFields({{ModelFixtures::textField("a", "/Ff 2"), ModelFixtures::textField("b")}}));
+    const QString out = folder.filePath(u"out.pdf"_s);
+    const ToolRun shown = folvexdoc({u"field-props"_s, file, u"--page"_s, u"1"_s, u"--select"_s, u"1,2"_s});
+    ASSERT_EQ(shown.status, 0) << shown.err.toStdString();
+    EXPECT_TRUE(shown.out.startsWith(u"required mixed\ncheck-default disabled\nmultiline off Multi-line\n"_s))
+        << shown.out.toStdString();
+    const ToolRun set = folvexdoc({u"field-props"_s, file, u"-o"_s, out, u"--page"_s, u"1"_s, u"--select"_s, u"1,2"_s,
+                                   u"required"_s, u"on"_s, u"limit"_s, u"-3"_s});
+    ASSERT_EQ(set.status, 0) << set.err.toStdString();
+    EXPECT_TRUE(set.out.startsWith(u"refused limit -3\nrequired on\n"_s)) << set.out.toStdString();
+    if (!have(u"qpdf"_s))
+        GTEST_SKIP() << "qpdf reads the saved flags";
+    const QString json = runProgram(u"qpdf"_s, {u"--json"_s, u"--json-key=acroform"_s, out}).out;
+    EXPECT_EQ(json.count(u"\"fieldflags\": 2"_s), 2) << json.toStdString();
+}

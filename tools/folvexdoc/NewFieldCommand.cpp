@@ -1,0 +1,51 @@
+#include "DocCommand.h"
+#include "FieldTool.h"
+#include "ImprintCommandSupport.h"
+#include "OpenedDocument.h"
+
+#include "model/view/tools/ToolRegistry.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr const char *usage =
+    "new-field FILE -o OUT --page N --kind text|checkbox|radio|submit|combo|list|signature --at X Y [--to X Y]";
+
+const QHash<QString, int> &toolOfKind()
+{
+    static const QHash<QString, int> tools{
+        {u"text"_s, ToolRegistry::formTextField},   {u"checkbox"_s, ToolRegistry::formCheckBox},
+        {u"radio"_s, ToolRegistry::formRadioButton}, {u"submit"_s, ToolRegistry::formSubmit},
+        {u"combo"_s, ToolRegistry::formPopUpChoice}, {u"list"_s, ToolRegistry::formListChoice},
+        {u"signature"_s, ToolRegistry::formSignature},
+    };
+    return tools;
+}
+
+// Draws a new form field with the window's form tool (a click at --at, or a drag to --to),
+// saves, and prints its name and rectangle.
+int runNewField(QStringList arguments, const OpenAnswers &answers)
+{
+    const QString out = DocArgs::takeOption(arguments, u"-o"_s);
+    const qsizetype pageNumber = DocArgs::takePageNumber(arguments);
+    const QString kind = DocArgs::takeOption(arguments, u"--kind"_s);
+    const auto at = ImprintArgs::takePair(arguments, u"--at"_s);
+    const auto to = ImprintArgs::takePair(arguments, u"--to"_s);
+    DocArgs::expectPositional(arguments, 1);
+    if (out.isEmpty() || pageNumber < 1 || !at || !toolOfKind().contains(kind))
+        throw DocUsageError{QString::fromUtf8(usage)};
+    const OpenedDocument opened = openDocument(arguments.first(), answers);
+    const auto field = drawFieldWithTool(opened, pageNumber, toolOfKind().value(kind), *at, to.value_or(*at));
+    describeNewField(*field);
+    saveDocument(*opened.document, out);
+    return 0;
+}
+
+const DocCommand newFieldCommand("new-field", usage,
+                                 "draws a new form field with the form tool of its kind and prints its name and place",
+                                 runNewField, DocCommand::Needs::Gui);
+
+} // namespace
