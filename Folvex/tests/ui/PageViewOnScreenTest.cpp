@@ -22,7 +22,14 @@ const char *const kDragScript = R"sh(
 program=$!
 for i in $(seq 1 100); do xdotool search --name "$(basename "$2")" >/dev/null 2>&1 && break; sleep 0.2; done
 sleep 2
-red() { import -window root "$3/shot.png"; convert "$3/shot.png" -fuzz 10% -fill black +opaque "rgb(255,0,0)" -trim -format "%w %h %X %Y" info:; echo; }
+# Under load the page may still be drawing: measure until the picture shows and two shots
+# a moment apart agree.
+measure() { import -window root "$1/shot.png"; convert "$1/shot.png" -fuzz 10% -fill black +opaque "rgb(255,0,0)" -trim -format "%w %h %X %Y" info:; }
+red() {
+  last=$(measure "$3")
+  for i in $(seq 1 40); do sleep 0.25; now=$(measure "$3"); [ "$now" = "$last" ] && [ "${now%% *}" -gt 50 ] 2>/dev/null && break; last=$now; done
+  echo "$now"
+}
 red "$@"
 set -- "$@" $(convert "$3/shot.png" -fuzz 10% -fill black +opaque "rgb(255,0,0)" -trim -format "%X %Y %w %h" info:)
 x=$(( ${4#+} + $6 / 2 )); y=$(( ${5#+} + $7 / 2 ))
