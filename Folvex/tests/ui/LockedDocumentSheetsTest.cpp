@@ -45,6 +45,17 @@ protected:
         return password.sheet();
     }
 
+    // Answers the owner-password sheet with `password`; false when no sheet came.
+    bool answerPassword(const QString &password) const
+    {
+        QInputDialog *sheet = passwordSheet();
+        if (!sheet)
+            return false;
+        sheet->setTextValue(password);
+        sheet->accept();
+        return true;
+    }
+
     QTemporaryDir m_dir;
     UserDefaults m_defaults{m_dir.filePath(u"prefs.conf"_s)};
     QBPreferencesManager m_preferences{m_defaults};
@@ -56,16 +67,11 @@ TEST_F(LockedDocumentSheetsTest, HeaderAndFooterAsksForTheOwnerPasswordThenOpens
 {
     RZPDFDocDisplay *display = m_window->pageView();
     display->findChild<PageViewEditing *>()->pageActions().headerFooterAction()->trigger();
-    QInputDialog *sheet = passwordSheet();
-    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(passwordSheet(), nullptr);
     EXPECT_EQ(m_window->findChild<HeaderFooterSheet *>(), nullptr) << "nothing before the password";
-    sheet->setTextValue(u"wrong"_s);
-    sheet->accept();
+    ASSERT_TRUE(answerPassword(u"wrong"_s));
     EXPECT_EQ(m_window->findChild<HeaderFooterSheet *>(), nullptr) << "a wrong password grants nothing";
-    sheet = passwordSheet();
-    ASSERT_NE(sheet, nullptr);
-    sheet->setTextValue(u"owner"_s);
-    sheet->accept();
+    ASSERT_TRUE(answerPassword(u"owner"_s));
     auto *headerFooter = m_window->findChild<HeaderFooterSheet *>();
     ASSERT_NE(headerFooter, nullptr);
     EXPECT_TRUE(headerFooter->isVisible());
@@ -81,10 +87,7 @@ TEST_F(LockedDocumentSheetsTest, SaveOptimizedAsksForTheOwnerPasswordAndCancelOp
     EXPECT_EQ(m_window->findChild<SaveOptimizedSheet *>(), nullptr);
 
     SaveOptimizedCommand::run(*m_window, m_opener);
-    sheet = passwordSheet();
-    ASSERT_NE(sheet, nullptr);
-    sheet->setTextValue(u"owner"_s);
-    sheet->accept();
+    ASSERT_TRUE(answerPassword(u"owner"_s));
     auto *settings = m_window->findChild<SaveOptimizedSheet *>();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible());
