@@ -4,6 +4,8 @@
 
 #include <allheaders.h>
 
+#include <vector>
+
 namespace {
 
 struct CompressedDeleter
@@ -21,12 +23,14 @@ Compressed compressed(Pix *pix, int type, int quality)
 }
 
 // A one-page PDF: the page is the mask's size at `dotsPerInch`; the background is stretched
-// over it and the mask paints its dark marks black on top.
-QByteArray onePage(const L_COMP_DATA &background, const L_COMP_DATA &mask, int dotsPerInch)
+// over it and the mask paints its dark marks on top in `ink`.
+QByteArray onePage(const L_COMP_DATA &background, const L_COMP_DATA &mask, QRgb ink, int dotsPerInch)
 {
     const QByteArray width = QByteArray::number(mask.w * 72.0 / dotsPerInch, 'f', 2);
     const QByteArray height = QByteArray::number(mask.h * 72.0 / dotsPerInch, 'f', 2);
-    const QByteArray content = "q " + width + " 0 0 " + height + " 0 0 cm /Bg Do /Fg Do Q\n";
+    const auto component = [](int value) { return QByteArray::number(value / 255.0, 'f', 3); };
+    const QByteArray content = "q " + component(qRed(ink)) + ' ' + component(qGreen(ink)) + ' ' + component(qBlue(ink))
+                               + " rg " + width + " 0 0 " + height + " 0 0 cm /Bg Do /Fg Do Q\n";
     const QList<QByteArray> bodies{
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -59,6 +63,102 @@ QByteArray onePage(const L_COMP_DATA &background, const L_COMP_DATA &mask, int d
     return pdf;
 }
 
+// The marks' ink: the mean colour of the pixels under the mask, black for a page without marks.
+QRgb inkOf(Pix *colour, Pix *mask)
+{
+    quint64 red = 0, green = 0, blue = 0, count = 0;
+    for (int y = 0; y < pixGetHeight(colour); ++y) {
+        const l_uint32 *pixels = pixGetData(colour) + qsizetype(y) * pixGetWpl(colour);
+        const l_uint32 *marks = pixGetData(mask) + qsizetype(y) * pixGetWpl(mask);
+        for (int x = 0; x < pixGetWidth(colour); ++x) {
+            if (!GET_DATA_BIT(marks, x))
+                continue;
+            l_int32 r = 0, g = 0, b = 0;
+            extractRGBValues(pixels[x], &r, &g, &b);
+            red += quint64(r);
+            green += quint64(g);
+            blue += quint64(b);
+            ++count;
+        }
+    }
+    return count == 0 ? qRgb(0, 0, 0) : qRgb(int(red / count), int(green / count), int(blue / count));
+}
+
+// The picture under the marks, `factor` times smaller: each block averages only the pixels the
+// mask leaves bare (the marks' soft edges left out as well), so the text leaves no grey shadow
+// around its black marks; blocks wholly under marks take the colour of their neighbours.
+PageAnalysis::PixPointer backgroundWithoutMarks(Pix *colour, Pix *mask, int factor)
+{
+    const PageAnalysis::PixPointer covered(pixDilateBrick(nullptr, mask, 3, 3));
+    const int width = pixGetWidth(colour);
+    const int height = pixGetHeight(colour);
+    const int columns = (width + factor - 1) / factor;
+    const int rows = (height + factor - 1) / factor;
+    PageAnalysis::PixPointer background(pixCreate(columns, rows, 32));
+    if (!covered || !background)
+        return nullptr;
+    struct Sum
+    {
+        quint64 red = 0, green = 0, blue = 0, count = 0;
+    };
+    std::vector<Sum> sums(size_t(columns) * size_t(rows));
+    for (int y = 0; y < height; ++y) {
+        const l_uint32 *pixels = pixGetData(colour) + qsizetype(y) * pixGetWpl(colour);
+        const l_uint32 *marks = pixGetData(covered.get()) + qsizetype(y) * pixGetWpl(covered.get());
+        Sum *row = sums.data() + size_t(y / factor) * size_t(columns);
+        for (int x = 0; x < width; ++x) {
+            if (GET_DATA_BIT(marks, x))
+                continue;
+            l_int32 red = 0, green = 0, blue = 0;
+            extractRGBValues(pixels[x], &red, &green, &blue);
+            Sum &sum = row[x / factor];
+            sum.red += quint64(red);
+            sum.green += quint64(green);
+            sum.blue += quint64(blue);
+            ++sum.count;
+        }
+    }
+    // Bare colours spread right and down, then left and up, so every block gets one.
+    std::vector<l_uint32> colours(sums.size(), 0);
+    std::vector<bool> known(sums.size(), false);
+    for (size_t index = 0; index < sums.size(); ++index) {
+        const Sum &sum = sums[index];
+        if (sum.count == 0)
+            continue;
+        composeRGBPixel(l_int32(sum.red / sum.count), l_int32(sum.green / sum.count), l_int32(sum.blue / sum.count),
+                        &colours[index]);
+        known[index] = true;
+    }
+    const auto spread = [&](int from, int step) {
+        for (int index = from; index >= 0 && index < int(colours.size()); index += step) {
+            if (known[size_t(index)])
+                continue;
+            const int column = index % columns;
+            const int beside = index - step;
+            const int across = index - step * columns;
+            const bool besideInRow = step > 0 ? column > 0 : column + 1 < columns;
+            for (const int neighbour : {besideInRow ? beside : -1, across}) {
+                if (neighbour >= 0 && neighbour < int(colours.size()) && known[size_t(neighbour)]) {
+                    colours[size_t(index)] = colours[size_t(neighbour)];
+                    known[size_t(index)] = true;
+                    break;
+                }
+            }
+        }
+    };
+    spread(0, 1);
+    spread(int(colours.size()) - 1, -1);
+    for (int y = 0; y < rows; ++y) {
+        l_uint32 *line = pixGetData(background.get()) + qsizetype(y) * pixGetWpl(background.get());
+        for (int x = 0; x < columns; ++x) {
+            const size_t index = size_t(y) * size_t(columns) + size_t(x);
+            // A page that is all marks: white under them.
+            line[x] = known[index] ? colours[index] : 0xffffff00;
+        }
+    }
+    return background;
+}
+
 } // namespace
 
 std::optional<QByteArray> MrcCompression::pdf(const QImage &scan, int level)
@@ -78,11 +178,11 @@ std::optional<QByteArray> MrcCompression::pdf(const QImage &scan, int level)
     }
     const PageAnalysis::PixPointer grey(pixConvertRGBToLuminance(colour.get()));
     const PageAnalysis::PixPointer mask(grey ? pixConvertTo1(grey.get(), 128) : nullptr);
-    const float scale = level >= 3 ? 0.25f : 0.5f;
-    const PageAnalysis::PixPointer background(pixScaleAreaMap(colour.get(), scale, scale));
+    const PageAnalysis::PixPointer background(mask ? backgroundWithoutMarks(colour.get(), mask.get(), level >= 3 ? 4 : 2)
+                                                   : nullptr);
     const Compressed backgroundData = compressed(background.get(), L_JPEG_ENCODE, std::max(25, 75 - 10 * level));
     const Compressed maskData = compressed(mask.get(), L_G4_ENCODE, 0);
     if (!backgroundData || !maskData)
         return std::nullopt;
-    return onePage(*backgroundData, *maskData, dotsPerInch);
+    return onePage(*backgroundData, *maskData, inkOf(colour.get(), mask.get()), dotsPerInch);
 }

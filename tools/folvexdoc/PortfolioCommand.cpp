@@ -5,6 +5,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/portfolio/PortfolioCommands.h"
 #include "model/portfolio/PortfolioModel.h"
+#include "platform/ByteCountText.h"
 
 #include <QBPDFKit/files/QBPDFFile.h>
 #include <QBPDFKit/files/QBPDFFolder.h>
@@ -44,7 +45,7 @@ void writeTree(const QBPDFFolder &folder)
             writeTree(*subfolder);
         } else {
             writeLine(oneLineText(childPath(folder, node->name())) + u'\t'
-                      + PortfolioModel::humanReadableBase10(node->size()));
+                      + ByteCountText::humanReadableBase10(node->size()));
         }
     }
 }
@@ -194,7 +195,7 @@ int runByteSize(QStringList arguments, const OpenAnswers &)
     const quint64 bytes = arguments.first().toULongLong(&ok);
     if (!ok)
         throw DocUsageError{u"byte-size takes a whole number of bytes"_s};
-    writeLine(PortfolioModel::humanReadableBase10(bytes));
+    writeLine(ByteCountText::humanReadableBase10(bytes));
     return 0;
 }
 

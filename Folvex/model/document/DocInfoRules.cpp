@@ -8,7 +8,6 @@
 
 #include <QLocale>
 #include <QSizeF>
-#include <array>
 
 namespace {
 
@@ -92,20 +91,6 @@ QString DocInfoRules::isoDateOf(const QVariant &entry)
 {
     const QDateTime date = dateOf(entry);
     return date.isValid() ? date.toString(Qt::ISODate) : QString();
-}
-
-QString DocInfoRules::fileSizeText(qint64 bytes)
-{
-    if (bytes <= 0)
-        return QStringLiteral("Zero KB");
-    static constexpr std::array units{"bytes", "KB", "MB", "GB", "TB"};
-    double value = double(bytes);
-    std::size_t unit = 0;
-    while (value >= 1000 && unit + 1 < units.size()) {
-        value /= 1000;
-        ++unit;
-    }
-    return upToDecimals(value, 3) + u' ' + QLatin1String(units.at(unit));
 }
 
 QString DocInfoRules::pageSizeText(const QSizeF &size)

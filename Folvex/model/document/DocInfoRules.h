@@ -43,9 +43,6 @@ public:
     // The same as ISO 8601 text, empty when it is no date.
     static QString isoDateOf(const QVariant &entry);
 
-    // A size in base-10 units with up to three decimals: 1 234 567 bytes read "1.235 MB",
-    // nothing reads "Zero KB".
-    static QString fileSizeText(qint64 bytes);
     // "W x H" in points, each with up to two decimals.
     static QString pageSizeText(const QSizeF &size);
 };

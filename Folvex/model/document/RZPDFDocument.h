@@ -231,6 +231,7 @@ public:
     // that a failed write leaves the old file whole. Refuses an existing read-only target
     // (kReadOnlyTargetCode). After success a save or save-as makes `path` the document's file
     // and clears the edited state. Reports saveFinished after every write that was not refused.
+    // A digital signature armed for the save goes with a failed one: the document stays unsigned.
     bool writeSafelyToURL(const QString &path, SaveOperation operation, const SavePlan &plan,
                           DocumentAlert *error = nullptr);
     // An autosave's write with the bytes made now and written on FileWriteQueue's thread, so
@@ -315,6 +316,8 @@ private:
     static bool takesWrittenFile(SaveOperation operation, const SavePlan &plan);
     // After a write: the document takes the file when it should, and saveFinished reports it.
     void finishWrite(const QString &path, SaveOperation operation, const SavePlan &plan, bool written);
+    // Drops a digital signature armed for the next save; answers false, the failed save's result.
+    bool dropArmedSignature();
 
     // The engine document, made empty first when there is none.
     std::shared_ptr<QBPDFDocument> ensuredPdfDocument();

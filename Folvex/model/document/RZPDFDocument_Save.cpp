@@ -247,7 +247,7 @@ bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operatio
 {
     FOLVEX_ASSERT_MAIN_THREAD();
     if (refusesTarget(path, error))
-        return false;
+        return dropArmedSignature();
     // A write still queued from an autosave lands first, so this one has the last word.
     FileWriteQueue::waitForDone();
     m_currentSaveOperationType = operation;
@@ -269,7 +269,16 @@ bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operatio
     if (written && takesWrittenFile(operation, plan))
         m_documentEdited = false;
     finishWrite(path, operation, plan, written);
-    return written;
+    return written || dropArmedSignature();
+}
+
+bool RZPDFDocument::dropArmedSignature()
+{
+    // Armed for the save the user asked for, not for whichever save comes next: the user signs
+    // again from the field.
+    if (const auto engine = pdfDocument(); engine && engine->shouldSignDigitallyOnNextSave())
+        engine->clearAfterSigningDigitally();
+    return false;
 }
 
 bool RZPDFDocument::writeSafelyInBackground(const QString &path, SaveOperation operation,

@@ -1,13 +1,13 @@
 #include "model/portfolio/PortfolioModel.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "platform/ByteCountText.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/files/QBPDFCollection.h>
 #include <QBPDFKit/files/QBPDFFolder.h>
 
 #include <QLocale>
-#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -32,31 +32,6 @@ PortfolioModel::PortfolioModel(std::shared_ptr<RZPDFDocument> document, QObject 
     : QAbstractItemModel(parent), m_document(std::move(document))
 {
     reload();
-}
-
-QString PortfolioModel::humanReadableBase10(quint64 bytes)
-{
-    static constexpr std::array units{"B", "KB", "MB", "GB", "TB", "PB", "EB"};
-    if (bytes == 0)
-        return tr("Zero") + u' ' + tr("KB");
-    double value = double(bytes);
-    std::size_t divisions = 0;
-    while (value >= 1000 && divisions + 1 < units.size()) {
-        value /= 1000;
-        ++divisions;
-    }
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString number = locale.toString(value, 'f', 3);
-    // Up to three decimals: the zeros at the end, and then a lone separator, go.
-    const QString point = locale.decimalPoint();
-    if (number.contains(point)) {
-        while (number.endsWith(locale.zeroDigit()))
-            number.chop(1);
-        if (number.endsWith(point))
-            number.chop(point.size());
-    }
-    return number + u' ' + tr(units[divisions]);
 }
 
 void PortfolioModel::reload()
@@ -136,7 +111,7 @@ QVariant PortfolioModel::data(const QModelIndex &index, int role) const
     case name:
         return node.name().isEmpty() ? u"NO NAME"_s : node.name();
     case size:
-        return node.isFile() ? humanReadableBase10(node.size()) : u"--"_s;
+        return node.isFile() ? ByteCountText::humanReadableBase10(node.size()) : u"--"_s;
     case modified:
         return node.modificationDate().isValid()
                    ? QLocale().toString(node.modificationDate().toLocalTime(), QLocale::ShortFormat)

@@ -22,10 +22,6 @@ public:
 
     explicit PortfolioModel(std::shared_ptr<RZPDFDocument> document, QObject *parent = nullptr);
 
-    // The byte count as the window shows sizes: up to three decimals in the user's locale and a
-    // unit of powers of 1000, "Zero KB" for nothing.
-    static QString humanReadableBase10(quint64 bytes);
-
     // Reads the tree again from the document, whose folder objects a save may have replaced.
     void reload();
     QModelIndex indexOfNode(const QBPDFFSNode *node) const;

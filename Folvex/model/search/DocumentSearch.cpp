@@ -61,10 +61,11 @@ DocumentSearch::DocumentSearch(std::weak_ptr<RZPDFDocument> document, QObject *p
     connect(&m_reportTimer, &QTimer::timeout, this, [this] { report(false); });
     m_againTimer.setSingleShot(true);
     m_againTimer.setInterval(kReportIntervalMs);
-    connect(&m_againTimer, &QTimer::timeout, this, &DocumentSearch::searchAgain);
+    connect(&m_againTimer, &QTimer::timeout, this, &DocumentSearch::searchChangedPages);
     if (const auto owner = m_document.lock()) {
         // The list follows edits, undo and moved pages.
         const auto again = [this] {
+            m_wholeSearchWanted = true;
             if (!m_text.isEmpty())
                 m_againTimer.start();
         };
@@ -76,7 +77,14 @@ DocumentSearch::DocumentSearch(std::weak_ptr<RZPDFDocument> document, QObject *p
                 stopWork();
                 pdfPage->releaseContentModel();
             }
-            again();
+            // An edit of one page searches that page again; undo and redo may have touched any.
+            const auto owner = m_document.lock();
+            const bool undoing = owner && (owner->undoManager().isUndoing() || owner->undoManager().isRedoing());
+            if (!change.page || undoing)
+                return again();
+            m_changedPages.push_back(change.page);
+            if (!m_text.isEmpty())
+                m_againTimer.start();
         });
         connect(owner.get(), &RZPDFDocument::pagesWereReordered, this, again);
         connect(owner.get(), &RZPDFDocument::pagesWereSavedOrReverted, this, again);
@@ -109,6 +117,8 @@ void DocumentSearch::start(const QString &text, bool ignoreCase)
     m_text = text;
     m_ignoreCase = ignoreCase;
     m_searchWanted = false;
+    m_wholeSearchWanted = false;
+    m_changedPages.clear();
     m_againTimer.stop();
     m_pageRecords.clear();
     m_rowStart.clear();
@@ -134,21 +144,55 @@ void DocumentSearch::start(const QString &text, bool ignoreCase)
     Q_EMIT resultsChanged();
     m_sinceReport.start();
     m_reportTimer.start();
-    for (qint64 index = 0; index < pageCount; ++index) {
-        const auto page = document->pageAtIndex(index);
-        WorkItem item{index, page ? page->pdfPage() : nullptr, {}};
-        // The objects are the main thread's: their texts are copied here for the workers.
-        if (page && page->hasImprints()) {
-            const auto imprints = page->imprints();
-            for (qsizetype i = 0; imprints && i < imprints->size(); ++i) {
-                const auto snapshot = imprints->at(i)->snapshot();
-                if (snapshot && !snapshot->searchText.isEmpty())
-                    item.objects.push_back({int(i), std::make_shared<const QString>(snapshot->searchText),
-                                            imprints->at(i)});
-            }
+    for (qint64 index = 0; index < pageCount; ++index)
+        queuePage(workItem(*document, index), generation);
+}
+
+DocumentSearch::WorkItem DocumentSearch::workItem(const RZPDFDocument &document, qint64 index)
+{
+    const auto page = document.pageAtIndex(index);
+    WorkItem item{index, page ? page->pdfPage() : nullptr, {}};
+    // The objects are the main thread's: their texts are copied here for the workers.
+    if (page && page->hasImprints()) {
+        const auto imprints = page->imprints();
+        for (qsizetype i = 0; imprints && i < imprints->size(); ++i) {
+            const auto snapshot = imprints->at(i)->snapshot();
+            if (snapshot && !snapshot->searchText.isEmpty())
+                item.objects.push_back({int(i), std::make_shared<const QString>(snapshot->searchText), imprints->at(i)});
         }
-        queuePage(std::move(item), generation);
     }
+    return item;
+}
+
+void DocumentSearch::searchChangedPages()
+{
+    const auto changed = std::exchange(m_changedPages, {});
+    const auto document = m_document.lock();
+    if (m_acting || std::exchange(m_wholeSearchWanted, false) || m_searching || !document
+        || size_t(document->pageCount()) != m_pageRecords.size())
+        return searchAgain();
+    std::vector<qint64> pages;
+    for (const auto &weakPage : changed) {
+        const qint64 index = document->indexOfPage(weakPage.lock());
+        if (index < 0)
+            return searchAgain();
+        if (std::find(pages.begin(), pages.end(), index) == pages.end())
+            pages.push_back(index);
+    }
+    if (pages.empty() || m_text.isEmpty())
+        return;
+    // The other pages' rows stay; each changed page's are replaced once it has been read again.
+    const quint64 generation = m_shared->generation;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->remaining = qint64(pages.size());
+    }
+    m_searching = true;
+    Q_EMIT actionStarted();
+    m_sinceReport.start();
+    m_reportTimer.start();
+    for (const qint64 index : pages)
+        queuePage(workItem(*document, index), generation);
 }
 
 void DocumentSearch::queuePage(WorkItem item, quint64 generation)

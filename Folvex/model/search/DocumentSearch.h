@@ -11,6 +11,7 @@
 #include <vector>
 
 class RZPDFDocument;
+class RZPDFPage;
 
 // Searches a whole document for a string in the background: one work item per page on a pool
 // of as many threads as the machine has processors, each page's matches published when the page
@@ -71,6 +72,10 @@ private:
     struct WorkItem;
 
     void stopWork();
+    static WorkItem workItem(const RZPDFDocument &document, qint64 index);
+    // After edits have settled: the pages they changed searched again, or the whole document
+    // when pages moved, an undo ran or a search was under way.
+    void searchChangedPages();
     void queuePage(WorkItem item, quint64 generation);
     static std::vector<SearchRecord> searchPage(const WorkItem &item, const QString &text, Qt::CaseSensitivity cs);
     // Takes the pages completed since the last report and tells the rows; `final` at the end.
@@ -88,6 +93,8 @@ private:
     bool m_searchWanted = false;
     // Edits of the document ask for a search again once they have settled.
     QTimer m_againTimer;
+    bool m_wholeSearchWanted = false;
+    std::vector<std::weak_ptr<RZPDFPage>> m_changedPages;
     // Per page its records, and the first row of each page (one more entry: the count).
     std::vector<std::vector<SearchRecord>> m_pageRecords;
     std::vector<qsizetype> m_rowStart;

@@ -91,6 +91,17 @@ QString OcrHelperConnection::defaultHelperProgram()
     return QFileInfo::exists(beside) || !QFileInfo::exists(buildTree) ? beside : QDir::cleanPath(buildTree);
 }
 
+QProcessEnvironment OcrHelperConnection::helperEnvironment()
+{
+    // Pages run on helpers of their own, side by side; each recogniser's own thread team on top
+    // of that oversubscribes the processors, and its threads' busy waiting then slows a page
+    // from seconds to minutes on a loaded machine.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(u"OMP_THREAD_LIMIT"_s))
+        environment.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
+    return environment;
+}
+
 void OcrHelperConnection::beginOCRAction()
 {
     launchFailureReported = false;
@@ -137,6 +148,7 @@ bool OcrHelperConnection::launchProcess()
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(m_program);
     m_process->setArguments({m_connectionName, u"1"_s, u"stdio"_s});
+    m_process->setProcessEnvironment(helperEnvironment());
     if (m_logEnabled)
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     else

@@ -6,6 +6,7 @@
 #include <QCborMap>
 #include <QImage>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QVariantList>
 #include <atomic>
 #include <chrono>
@@ -43,6 +44,8 @@ public:
 
     // "folvex-ocr" in the application's folder (or, for the tools in the build tree, its bin folder).
     static QString defaultHelperProgram();
+    // The environment a helper runs in: one recognition thread, unless the user chose otherwise.
+    static QProcessEnvironment helperEnvironment();
     // Starts an OCR action: the launch failure is reported again, once.
     static void beginOCRAction();
     // Cancels every connection still running, which ends its helper.

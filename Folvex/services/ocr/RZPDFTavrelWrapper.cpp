@@ -132,6 +132,7 @@ std::optional<QVariant> RZPDFTavrelWrapper::exchange(const ServiceCommand &comma
     QProcess helper;
     helper.setProcessChannelMode(QProcess::SeparateChannels);
     helper.setStandardErrorFile(QProcess::nullDevice());
+    helper.setProcessEnvironment(OcrHelperConnection::helperEnvironment());
     helper.start(command.program, command.arguments, QIODevice::ReadWrite);
     if (!helper.waitForStarted(int(std::clamp<qint64>(deadline.remainingTime(), 1, 30000)))) {
         QBLogging::write(u"OCR service: %1 does not start"_s.arg(command.program));

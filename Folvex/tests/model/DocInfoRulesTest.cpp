@@ -88,10 +88,6 @@ TEST(DocInfoRules, DatesAndSizesReadAsThePanelShowsThem)
     EXPECT_EQ(DocInfoRules::isoDateOf(u"last Tuesday"_s), QString());
     EXPECT_EQ(DocInfoRules::isoDateOf(QVariant()), QString());
 
-    EXPECT_EQ(DocInfoRules::fileSizeText(0), u"Zero KB"_s);
-    EXPECT_EQ(DocInfoRules::fileSizeText(999), u"999 bytes"_s);
-    EXPECT_EQ(DocInfoRules::fileSizeText(1000), u"1 KB"_s);
-    EXPECT_EQ(DocInfoRules::fileSizeText(1234567), u"1.235 MB"_s);
     EXPECT_EQ(DocInfoRules::pageSizeText({612, 791.5}), u"612 x 791.5"_s);
 }
 

@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPainter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <future>
@@ -240,6 +242,20 @@ TEST(OcrHelperConnection, AConversionReadsOnlyAResultInsideItsJobFolder)
     EXPECT_EQ(helperSlots.available(), 1);
 }
 
+// Helpers run side by side, so each recognises on one thread; a limit the user set is kept.
+TEST(OcrHelperConnection, HelpersRecogniseOnOneThreadUnlessTheUserSetALimit)
+{
+    const QByteArray before = qgetenv("OMP_THREAD_LIMIT");
+    qunsetenv("OMP_THREAD_LIMIT");
+    EXPECT_EQ(OcrHelperConnection::helperEnvironment().value(u"OMP_THREAD_LIMIT"_s), u"1"_s);
+    qputenv("OMP_THREAD_LIMIT", "3");
+    EXPECT_EQ(OcrHelperConnection::helperEnvironment().value(u"OMP_THREAD_LIMIT"_s), u"3"_s);
+    if (before.isNull())
+        qunsetenv("OMP_THREAD_LIMIT");
+    else
+        qputenv("OMP_THREAD_LIMIT", before);
+}
+
 TEST(OcrHelperConnection, ConnectionsAreNamedAfterTheProcessAndARisingNumber)
 {
     OcrHelperConnection first(u"unused"_s), second(u"unused"_s);
@@ -283,6 +299,49 @@ TEST(OcrHelperConnection, ConversionLanguagesGetTheirNumbers)
 } // namespace
 
 namespace {
+
+// Dark text on a coloured 300-dpi scan: the compressed page looks like the scan, with no grey
+// shadow of the text left in the picture under its marks.
+TEST(OcrServiceMrc, TheTextLeavesNoShadowAroundItsMarks)
+{
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QImage scan(1200, 600, QImage::Format_RGB32);
+    scan.fill(QColor(200, 230, 250));
+    scan.setDotsPerMeterX(11811);
+    scan.setDotsPerMeterY(11811);
+    {
+        QPainter painter(&scan);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        QFont font = painter.font();
+        font.setPixelSize(40);
+        painter.setFont(font);
+        painter.setPen(QColor(20, 20, 40));
+        for (int line = 0; line < 10; ++line)
+            painter.drawText(30, 50 + 55 * line, u"The quick brown fox jumps over the lazy dog"_s);
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(scan.save(folder.filePath(u"scan.png"_s)));
+    ASSERT_EQ(runProgram(QStringLiteral(FOLVEXDOC_PATH), {u"ocr-service"_s, u"mrc"_s, folder.filePath(u"scan.png"_s),
+                                                          u"--level"_s, u"2"_s, u"-o"_s, folder.filePath(u"mrc.pdf"_s)})
+                  .status,
+              0);
+    ASSERT_EQ(runProgram(u"pdftoppm"_s, {u"-r"_s, u"300"_s, u"-singlefile"_s, u"-png"_s, folder.filePath(u"mrc.pdf"_s),
+                                        folder.filePath(u"drawn"_s)})
+                  .status,
+              0);
+    const QImage drawn = QImage(folder.filePath(u"drawn.png"_s)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.size(), scan.size());
+    qsizetype close = 0;
+    for (int y = 0; y < scan.height(); ++y)
+        for (int x = 0; x < scan.width(); ++x) {
+            const QRgb a = scan.pixel(x, y);
+            const QRgb b = drawn.pixel(x, y);
+            close += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))})
+                     <= 25;
+        }
+    EXPECT_GE(double(close) / double(scan.width() * scan.height()), 0.95);
+}
 
 TEST(OcrServiceMrc, AScanBecomesOnePageOfItsSizeAndTheReplyComesOnTheMainThread)
 {

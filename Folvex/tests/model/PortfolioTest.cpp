@@ -2,6 +2,7 @@
 #include "core/LogCapture.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "platform/ByteCountText.h"
 #include "model/portfolio/FolderTrail.h"
 #include "model/portfolio/PortfolioCommands.h"
 #include "model/portfolio/PortfolioModel.h"
@@ -64,9 +65,9 @@ TEST(PortfolioByteSize, CountsInPowersOfAThousandWithUpToThreeDecimals)
         {std::numeric_limits<quint64>::max(), u"18.447 EB"_s},   {quint64(-1234), u"18.447 EB"_s},
     };
     for (const auto &[bytes, text] : cases)
-        EXPECT_EQ(PortfolioModel::humanReadableBase10(bytes), text) << bytes;
+        EXPECT_EQ(ByteCountText::humanReadableBase10(bytes), text) << bytes;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(PortfolioModel::humanReadableBase10(1234567), u"1,235 MB"_s) << "the user's decimal separator";
+    EXPECT_EQ(ByteCountText::humanReadableBase10(1234567), u"1,235 MB"_s) << "the user's decimal separator";
     QLocale::setDefault(previous);
 }
 

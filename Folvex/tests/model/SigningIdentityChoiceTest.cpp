@@ -102,6 +102,12 @@ TEST(SigningIdentityChoice, ListsSigningIdentitiesAndKeepsTheChoiceByCertificate
     EXPECT_EQ(choice.armSigning(*document, u"Approval"_s), std::nullopt);
     EXPECT_TRUE(document->pdfDocument()->shouldSignDigitallyOnNextSave());
     EXPECT_TRUE(document->isDocumentEdited());
+
+    // A save that fails takes the signature with it: no later save signs unasked.
+    const QTemporaryDir folder;
+    EXPECT_FALSE(document->writeSafelyToURL(folder.filePath(u"missing/signed.pdf"_s), SaveOperation::saveAs, {}));
+    EXPECT_FALSE(document->pdfDocument()->shouldSignDigitallyOnNextSave());
+    EXPECT_TRUE(document->isDocumentEdited()) << "unsigned and still changed";
 }
 
 // folvexdoc sign lists what the sheet lists and signs as the save goes: pdfsig and qpdf agree.

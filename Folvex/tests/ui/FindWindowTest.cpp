@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -148,6 +149,31 @@ TEST(FindWindowStandaloneTest, UseSelectionTakesTheFirstLineAndFindActionsSelect
         EXPECT_EQ(find.findActionButton()->currentIndex(), action) << tag;
     }
     EXPECT_FALSE(find.setSelectedRow(-1)) << "Previous with no selection beeps";
+}
+
+// The results button collapses the list, shrinking the window by it; the choice is kept, so
+// the next find window opens collapsed, and showing the list gives the height back.
+TEST(FindWindowStandaloneTest, CollapsedResultsAreKeptForTheNextFindWindow)
+{
+    UserDefaultsBacked<bool> collapsed = RZFindWindowController::resultsCollapsedDefault();
+    collapsed.setValue(false);
+    QWidget documentWindow;
+    RZFindWindowController find(&documentWindow, {});
+    find.show();
+    const int expanded = find.height();
+    QTest::mouseClick(find.findBar().showResultsButton(), Qt::LeftButton);
+    EXPECT_TRUE(find.isFindResultsCollapsed());
+    EXPECT_TRUE(collapsed.value());
+    EXPECT_LT(find.height(), expanded);
+
+    RZFindWindowController next(&documentWindow, {});
+    EXPECT_TRUE(next.isFindResultsCollapsed());
+    EXPECT_FALSE(next.findBar().showResultsButton()->isChecked());
+
+    QTest::mouseClick(find.findBar().showResultsButton(), Qt::LeftButton);
+    EXPECT_FALSE(find.isFindResultsCollapsed());
+    EXPECT_EQ(find.height(), expanded);
+    EXPECT_FALSE(collapsed.value());
 }
 
 // Replace and Redact act on the chosen match in the page content, each one undo step.

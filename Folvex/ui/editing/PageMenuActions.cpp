@@ -17,12 +17,14 @@
 #include "ui/dialogs/PageRunSheet.h"
 #include "ui/dialogs/RZPageRangeViewController.h"
 #include "ui/document/DocumentOpener.h"
+#include "ui/document/DocumentWindow.h"
 #include "ui/pagenumbers/HeaderFooterSheet.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/editing/InsertImagePanel.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/sidebar/ThumbView.h"
 #include "ui/stationery/NewDocumentCommands.h"
+#include "ui/window/OwnerPasswordCommand.h"
 
 #include <QAction>
 #include <QBPDFKit/support/UndoManager.h>
@@ -231,8 +233,13 @@ void PageMenuActions::insertHeaderFooter()
     const auto document = m_display.document();
     if (!document || document->pageCount() == 0)
         return;
-    if (!document->permissions().canModify())
-        return report(tr("The document's permissions do not allow changing it."));
+    if (!document->permissions().canModify()) {
+        // In a document window the owner password grants the rights, and the command starts again.
+        auto *window = qobject_cast<DocumentWindow *>(m_display.window());
+        if (!window || window->pageView() != &m_display)
+            return report(tr("The document's permissions do not allow changing it."));
+        return window->ownerPassword().ask([this] { insertHeaderFooter(); });
+    }
     if (!m_headerFooterSheet) {
         m_headerFooterSheet = new HeaderFooterSheet(QBPreferencesManager::sharedManager(), m_display.window());
         connect(m_headerFooterSheet, &QDialog::accepted, this, [this] {

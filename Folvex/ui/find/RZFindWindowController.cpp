@@ -3,6 +3,7 @@
 #include "model/search/DocumentSearch.h"
 #include "model/search/SearchActions.h"
 #include "platform/QBLogging.h"
+#include "platform/UserDefaults.h"
 #include "services/find/FindWindowPlacement.h"
 #include "services/find/RZSearchController.h"
 #include "ui/find/FindBar.h"
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +42,7 @@ RZFindWindowController::RZFindWindowController(QWidget *documentWindow, Hooks ho
     connect(m_bar, &FindBar::navigate, this, &RZFindWindowController::performAltFindPanelAction);
     connect(m_bar, &FindBar::actOnSelected, this, &RZFindWindowController::apply);
     connect(m_bar, &FindBar::actOnAll, this, &RZFindWindowController::applyToAll);
-    connect(m_bar, &FindBar::resultsShown, m_table, &QWidget::setVisible);
+    connect(m_bar, &FindBar::resultsShown, this, [this](bool shown) { setFindResultsCollapsed(!shown); });
 
     m_table->setModel(&m_searchController->results());
     m_table->setItemDelegateForColumn(FindResultsModel::textColumn, new SnippetDelegate(m_table));
@@ -71,6 +73,35 @@ RZFindWindowController::RZFindWindowController(QWidget *documentWindow, Hooks ho
     layout->addWidget(m_bar);
     layout->addWidget(m_table, 1);
     resize(400, 320);
+    // Every find window opens as the user last left one.
+    setFindResultsCollapsed(resultsCollapsedDefault().value());
+}
+
+UserDefaultsBacked<bool> RZFindWindowController::resultsCollapsedDefault()
+{
+    return {u"findResultsCollapsed"_s, false, UserDefaults::standard()};
+}
+
+bool RZFindWindowController::isFindResultsCollapsed() const
+{
+    return m_table->isHidden();
+}
+
+void RZFindWindowController::setFindResultsCollapsed(bool collapsed)
+{
+    resultsCollapsedDefault().setValue(collapsed);
+    {
+        const QSignalBlocker quiet(m_bar->showResultsButton());
+        m_bar->showResultsButton()->setChecked(!collapsed);
+    }
+    if (collapsed == isFindResultsCollapsed())
+        return;
+    // The window grows and shrinks by the list, giving back the height it had.
+    if (collapsed)
+        m_expandedHeight = height();
+    m_table->setHidden(collapsed);
+    layout()->activate();
+    resize(width(), collapsed ? minimumSizeHint().height() : std::max(m_expandedHeight, minimumSizeHint().height()));
 }
 
 RZFindWindowController::~RZFindWindowController()

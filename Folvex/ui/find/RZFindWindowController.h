@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/UserDefaultsBacked.h"
 #include "services/find/FindResult.h"
 
 #include <QWidget>
@@ -57,6 +58,10 @@ public:
     // shows in a message, once.
     void apply();
     void applyToAll();
+    // Whether the result list is collapsed; the last choice is kept for every find window.
+    bool isFindResultsCollapsed() const;
+    void setFindResultsCollapsed(bool collapsed);
+    static UserDefaultsBacked<bool> resultsCollapsedDefault();
     bool isWindowHidden() const { return !isVisible(); }
     void setWindowHidden(bool hidden);
     // The row selected in the result list, -1 when none.
@@ -89,4 +94,5 @@ private:
     // The row to keep selected while results are told again, and the one shown before.
     int m_wantedRow = -1;
     int m_rowShown = -1;
+    int m_expandedHeight = 320;
 };

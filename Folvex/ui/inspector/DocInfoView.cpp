@@ -3,6 +3,7 @@
 #include "model/document/DocInfoRules.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "platform/ByteCountText.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
@@ -74,9 +75,8 @@ void DocInfoView::documentLoaded()
     m_created->setText(dateText(DocInfoRules::creationDate));
     m_modified->setText(dateText(DocInfoRules::modificationDate));
     // From the file on disk: writing the document out to measure it would cost a save.
-    m_fileSize->setText(DocInfoRules::fileSizeText(document && !document->fileURL().isEmpty()
-                                                        ? QFileInfo(document->fileURL()).size()
-                                                        : 0));
+    m_fileSize->setText(ByteCountText::humanReadableBase10(
+        document && !document->fileURL().isEmpty() ? quint64(std::max<qint64>(0, QFileInfo(document->fileURL()).size())) : 0));
     const bool editable = document && pdf && document->permissions().canModify();
     for (QLineEdit *field : {m_title, m_author, m_subject, m_keywords})
         field->setEnabled(editable);

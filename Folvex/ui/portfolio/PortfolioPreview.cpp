@@ -4,6 +4,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 #include "model/portfolio/PortfolioModel.h"
+#include "platform/ByteCountText.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 
 #include <QBPDFKit/files/QBPDFFile.h>
@@ -61,7 +62,7 @@ void PortfolioPreview::showFile(const std::shared_ptr<QBPDFFile> &file)
         showNothing(tr("No file is selected."));
         return;
     }
-    m_title->setText(u"%1 \u2014 %2"_s.arg(file->name(), PortfolioModel::humanReadableBase10(file->size())));
+    m_title->setText(u"%1 \u2014 %2"_s.arg(file->name(), ByteCountText::humanReadableBase10(file->size())));
     setWindowTitle(file->name());
     const std::optional<QByteArray> bytes = file->data();
     if (!bytes) {

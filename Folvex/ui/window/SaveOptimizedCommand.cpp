@@ -7,6 +7,7 @@
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/window/OwnerPasswordCommand.h"
 #include "ui/window/SaveOptimizedSheet.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,8 @@ void run(DocumentWindow &window, DocumentOpener &opener)
     if (!document)
         return;
     if (!document->permissions().canModify()) {
-        alert(&window, text("The document's permissions do not allow changing it."));
+        // The owner password grants the rights, and the command starts again.
+        window.ownerPassword().ask([window = &window, opener = &opener] { run(*window, *opener); });
         return;
     }
     auto *settings = window.findChild<SaveOptimizedSheet *>();

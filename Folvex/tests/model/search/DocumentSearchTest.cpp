@@ -125,6 +125,24 @@ TEST(DocumentSearchTest, ClosingTheDocumentMidSearchDropsTheWork)
     SUCCEED() << "the workers ended with the search, touching nothing closed";
 }
 
+// An edit of one page searches that page again and keeps the other pages' rows as they were;
+// undo may have touched any page, so the whole document is searched again.
+TEST_F(SearchActionsTest, AnEditedPageAloneIsSearchedAgainAndUndoSearchesAll)
+{
+    const auto thirdPageText = search.record(2)->text;
+    QSignalSpy finished(&search, &DocumentSearch::searchFinished);
+    TextCorrection correction(document);
+    ASSERT_FALSE(correction.correct(0, {0, 5}, u"gamma"_s, TextCorrection::Kind::replace));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(rows(search), (std::vector<std::pair<qint64, qsizetype>>{{0, 11}, {2, 0}}));
+    EXPECT_EQ(search.record(1)->text, thirdPageText) << "the third page was not read again";
+
+    document->undoManager().undo();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(search.count(), 3);
+    EXPECT_NE(search.record(2)->text, thirdPageText) << "after undo every page is read again";
+}
+
 TEST_F(SearchActionsTest, ReplaceAllEditsLastFirstAsOneUndoStepAndSearchesAgain)
 {
     QSignalSpy selected(&search, &DocumentSearch::selectionChanged);
