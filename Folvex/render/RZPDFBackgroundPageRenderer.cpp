@@ -113,7 +113,7 @@ void RZPDFBackgroundPageRenderer::deliver(std::function<void()> step)
 qsizetype RZPDFBackgroundPageRenderer::pendingCount() const
 {
     std::lock_guard guard(m_mutex);
-    return qsizetype(m_thumbnails.size() + m_caches.size() + m_zoomed.size() + m_imageTickets.size());
+    return qsizetype(m_thumbnails.size() + m_caches.size() + m_zoomed.size() + m_imageTickets.size() + m_background.size());
 }
 
 // --- Thumbnails ---
@@ -290,6 +290,28 @@ void RZPDFBackgroundPageRenderer::clearAllTasksFor(const RZPDFDocument &document
     const QList<std::shared_ptr<RZPDFPage>> pages = document.pages();
     cancelThumbnailGeneration(pages);
     cancelCacheGeneration(pages);
+}
+
+// --- Background work ---
+
+void RZPDFBackgroundPageRenderer::computeInBackground(std::function<void()> work, std::function<void()> done)
+{
+    auto item = WorkItem::create(std::move(work));
+    const WorkItem *identity = item.get();
+    item->notify([this, identity, done = std::move(done)] {
+        deliver([this, identity, done] {
+            {
+                std::lock_guard guard(m_mutex);
+                m_background.erase(identity);
+            }
+            done();
+        });
+    });
+    {
+        std::lock_guard guard(m_mutex);
+        m_background[identity] = item;
+    }
+    m_queue.enqueue(std::nullopt, std::move(item));
 }
 
 // --- Page images ---

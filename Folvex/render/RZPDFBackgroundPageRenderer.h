@@ -107,7 +107,12 @@ public:
     // (waiting requests most urgent first, then in the order asked), not kept in the cache. Null
     // when the page cannot be drawn or the request was cancelled before it was drawn. Any thread.
     QImage pageImage(const PageImageRequest &request);
-    // Renders queued or running (thumbnails, page caches, zoomed sections and page images).
+    // Runs `work` on a render thread, where the page images it asks for are drawn on that thread
+    // from its own rendering copy, then `done` on the requester's thread. Neither runs when the
+    // renderer stops or goes away first. For page work that must stay off the requester's thread.
+    void computeInBackground(std::function<void()> work, std::function<void()> done);
+    // Renders queued or running (thumbnails, page caches, zoomed sections, page images and
+    // background work).
     qsizetype pendingCount() const;
     // For the end of the program: starts no more renders (nothing asked later is drawn) and waits
     // at most `limit` for the running ones; whether none is left. A render cannot be interrupted
@@ -151,6 +156,7 @@ private:
     std::map<const RZPDFPage *, std::shared_ptr<WorkItem>> m_thumbnails;
     std::map<const RZPDFPage *, PendingCache> m_caches;
     std::map<const WorkItem *, std::shared_ptr<WorkItem>> m_zoomed;
+    std::map<const WorkItem *, std::shared_ptr<WorkItem>> m_background;
     std::priority_queue<WaitingImage, std::vector<WaitingImage>, LaterFirst> m_images;
     // One work item per page image asked for, kept here because the queue holds admitted items
     // weakly.

@@ -11,11 +11,13 @@
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "render/export/TiffPageImages.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QCoreApplication>
 #include <QPainter>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace PageImaging {
@@ -179,17 +181,28 @@ bool isOCRCandidateComputed(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &pa
     return verdict == OCRImaging::Candidate::yes;
 }
 
-bool documentNeedsOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document)
+void checkDocumentNeedsOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document, std::function<void(bool)> done)
 {
     const qsizetype examined = std::min<qsizetype>(document.pageCount(), 2);
-    if (examined == 0)
-        return false;
-    for (qsizetype index = 0; index < examined; ++index) {
-        const auto page = document.pageAtIndex(index);
-        if (!page || !isOCRCandidateComputed(renderer, *page))
-            return false;
-    }
-    return true;
+    QList<std::weak_ptr<RZPDFPage>> pages;
+    for (qsizetype index = 0; index < examined; ++index)
+        pages.append(document.pageAtIndex(index));
+    // Render threads read the bytes as they are: an edit's pending rebuild is made here.
+    if (const auto engine = document.pdfDocument())
+        engine->updateDocDataIfOutdated();
+    // The text check parses the pages and a candidate is drawn at 300 dpi: work for a render
+    // thread, which draws the page from a rendering copy of its own, with the plain pictures
+    // alone on top (drawn off the main thread as in thumbnails). Pages that went away meanwhile
+    // answer no.
+    auto needsOCR = std::make_shared<bool>(false);
+    renderer.computeInBackground(
+        [&renderer, pages, needsOCR] {
+            *needsOCR = !pages.isEmpty() && std::all_of(pages.cbegin(), pages.cend(), [&renderer](const auto &weak) {
+                const auto page = weak.lock();
+                return page && isOCRCandidateComputed(renderer, *page);
+            });
+        },
+        [needsOCR, done = std::move(done)] { done(*needsOCR); });
 }
 
 } // namespace PageImaging

@@ -13,7 +13,7 @@ class RZPDFPage;
 
 // Page bitmaps for text recognition and image export: a page drawn with its objects into a
 // bitmap of a given depth and resolution, its content asked of the background page renderer.
-// Main thread (page objects are drawn too).
+// Main thread (page objects are drawn too), unless said otherwise.
 namespace PageImaging {
 
 // The part `bounds` (page space) of the page with its objects at `dotsPerInch` (limited to
@@ -51,8 +51,10 @@ OCRImaging::Candidate ocrCandidate(RZPDFBackgroundPageRenderer &renderer, RZPDFP
 // ocrCandidate kept on the page once decided (a page too small for a verdict is judged again
 // on every call, and is no candidate).
 bool isOCRCandidateComputed(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &page);
-// Whether the document looks like a scan without text: it has pages and its first two (its
-// only one) are candidates. No other page is looked at.
-bool documentNeedsOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document);
+// Works out whether the document looks like a scan without text (it has pages and its first two,
+// or its only one, are candidates, isOCRCandidateComputed; no other page is looked at) on a
+// render thread of the renderer, and hands the answer to `done` on the calling thread through its
+// event loop. Nothing is answered when the renderer stops first. Main thread.
+void checkDocumentNeedsOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document, std::function<void(bool)> done);
 
 } // namespace PageImaging

@@ -26,14 +26,38 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr QSizeF letter(612, 792);
+
+// The answer of checkDocumentNeedsOCR, which must come through the caller's event loop on the
+// caller's thread, never while the caller waits in the call; none when it did not come.
+std::optional<bool> documentNeedsOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document)
+{
+    struct Answer
+    {
+        std::optional<bool> needsOCR;
+        QThread *thread = nullptr;
+    };
+    const auto answer = std::make_shared<Answer>();
+    PageImaging::checkDocumentNeedsOCR(renderer, document, [answer](bool needsOCR) {
+        answer->needsOCR = needsOCR;
+        answer->thread = QThread::currentThread();
+    });
+    EXPECT_FALSE(answer->needsOCR) << "answered inside the call";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->needsOCR.has_value(); }, 20'000));
+    if (answer->needsOCR) {
+        EXPECT_EQ(answer->thread, QThread::currentThread());
+    }
+    return answer->needsOCR;
+}
 
 // Every page flattened, then written, as the window's export does it.
 bool flattened(RZPDFDocument &document, const QString &path)
@@ -358,17 +382,17 @@ TEST(ExportScans, AVerdictIsKeptOnThePageAndADocumentNeedsOCRWhenItsFirstPagesAr
 {
     RZPDFBackgroundPageRenderer renderer(1, 0);
     const auto scan = ModelFixtures::opened(ModelFixtures::scanPage({612, 792}, {61, 79}, char(0xFF)));
-    EXPECT_TRUE(PageImaging::documentNeedsOCR(renderer, *scan));
+    EXPECT_EQ(documentNeedsOCR(renderer, *scan), true);
     EXPECT_EQ(scan->pageAtIndex(0)->ocrCandidateStatus(), 1);
 
     // A kept verdict is answered as it is: a page with text marked as a scan counts as one.
     const auto text = ModelFixtures::opened(ModelFixtures::pages(3));
-    EXPECT_FALSE(PageImaging::documentNeedsOCR(renderer, *text));
+    EXPECT_EQ(documentNeedsOCR(renderer, *text), false);
     EXPECT_EQ(text->pageAtIndex(0)->ocrCandidateStatus(), -1);
     text->pageAtIndex(0)->setOcrCandidateStatus(1);
-    EXPECT_FALSE(PageImaging::documentNeedsOCR(renderer, *text)) << "the second page has text";
+    EXPECT_EQ(documentNeedsOCR(renderer, *text), false) << "the second page has text";
     text->pageAtIndex(1)->setOcrCandidateStatus(1);
-    EXPECT_TRUE(PageImaging::documentNeedsOCR(renderer, *text)) << "only the first two pages count";
+    EXPECT_EQ(documentNeedsOCR(renderer, *text), true) << "only the first two pages count";
 
     // Too small for a verdict: no candidate, and judged again next time.
     const auto narrow = ModelFixtures::opened(ModelFixtures::scanPage({200, 792}, {20, 79}, char(0xFF)));

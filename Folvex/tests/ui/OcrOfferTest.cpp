@@ -34,11 +34,13 @@ protected:
         return openInWindow(m_opener, ModelFixtures::writeFile(m_dir, u"in.pdf"_s, pdf));
     }
 
-    // The offer once the window has taken its starting state, or none.
-    static QMessageBox *offerOf(DocumentWindow &window)
+    // The offer once the window has taken its starting state and the look at its pages, taken
+    // off the main thread, has answered; or none.
+    QMessageBox *offerOf(DocumentWindow &window)
     {
         QTest::qWait(50);
-        QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return OcrCommands::of(window).offer() || m_opener.renderer().pendingCount() == 0; }, 20'000));
         return OcrCommands::of(window).offer();
     }
 

@@ -103,10 +103,24 @@ void OcrCommands::documentShown(const QBPreferencesManager &preferences)
 {
     const auto document = m_window.document();
     const RZPDFDocDisplay *view = m_window.pageView();
-    if (!document || !view || m_offer || m_run || document->isLocked() || !preferences.ocrOnOpenDocument())
+    if (!document || !view || m_offer || m_run || m_checkingScan || document->isLocked()
+        || !preferences.ocrOnOpenDocument())
         return;
-    if (PageImaging::documentNeedsOCR(view->renderer(), *document))
-        showOffer(preferences.userDefaults());
+    // The check parses and may draw pages: it runs off the main thread and answers through the
+    // event loop, by which time the window may be gone or busy with something else.
+    m_checkingScan = true;
+    const QPointer<OcrCommands> self(this);
+    UserDefaults *defaults = &preferences.userDefaults();
+    // Held weakly: a closed window lets its document go whatever the check does.
+    const std::weak_ptr<RZPDFDocument> checked = document;
+    PageImaging::checkDocumentNeedsOCR(view->renderer(), *document, [self, checked, defaults](bool needsOCR) {
+        if (!self)
+            return;
+        self->m_checkingScan = false;
+        const auto shown = self->m_window.document();
+        if (needsOCR && shown && shown == checked.lock() && !self->m_offer && !self->m_run)
+            self->showOffer(*defaults);
+    });
 }
 
 void OcrCommands::showOffer(UserDefaults &defaults)

@@ -38,7 +38,8 @@ public:
     void removeLayerFromDocument();
     bool isRunning() const { return m_run; }
     // The window shows its document: offers to recognise it when it looks like a scan without
-    // text, it is not locked and the preference asks for the offer.
+    // text, it is not locked and the preference asks for the offer. The look is taken off the
+    // main thread; the offer comes later, through the event loop.
     void documentShown(const QBPreferencesManager &preferences);
     // The offer while it is up (tests answer it).
     QMessageBox *offer() const { return m_offer; }
@@ -55,4 +56,5 @@ private:
     OcrRun *m_run = nullptr;
     OcrProgressSheet *m_sheet = nullptr;
     QPointer<QMessageBox> m_offer;
+    bool m_checkingScan = false;
 };
