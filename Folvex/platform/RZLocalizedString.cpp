@@ -33,6 +33,8 @@ const QHash<QString, QString> &englishTable()
         {u"PDFItemsSummaryMultiple"_s, u"%1 items"_s},
         {u"PDFItemsHiddenSingle"_s, u", %1 hidden"_s},
         {u"PDFItemsHiddenMultiple"_s, u", %1 hidden"_s},
+        {u"DESKEW_PAGE"_s, u"Deskew Page"_s},
+        {u"DESKEW_PAGES"_s, u"Deskew Pages"_s},
     };
     return table;
 }

@@ -8,6 +8,7 @@
 #include "model/view/editing/SnapEngine.h"
 #include "ui/editing/ImageToolDialog.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/CommandItems.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +40,9 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
         m_selectionActions.append(add(arrangementTitle(Arrangement(i)), keys[i], [this, i] {
             m_commands.arrangeSelection(Arrangement(i));
         }));
+    // Named by their actions: the one rule set validates them, and the context menu finds them.
+    CommandItems::name({{m_selectionActions[0], "moveToFront:"}, {m_selectionActions[1], "moveForward:"},
+                 {m_selectionActions[2], "moveBackward:"}, {m_selectionActions[3], "moveToBack:"}});
     makeAlignActions();
     makeNudgeActions();
     m_items.append(nullptr);
@@ -57,6 +61,8 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
                                        std::optional(!m_commands.shownValue(StyleProperties::textWrap()).value_or(false)));
     });
     m_wrap->setCheckable(true);
+    CommandItems::name({{m_selectionActions.last(), "mergeImprintIntoPage:"}, {m_unlockAll, "unlockAll:"},
+                 {m_selectionActions[m_selectionActions.size() - 2], "lockSelection:"}, {m_wrap, "makeWrap:"}});
     m_items.append(nullptr);
     m_selectionActions.append(add(tr("Stroke Colour…"), {}, [this] { chooseColor(false); }));
     m_selectionActions.append(add(tr("Fill Colour…"), {}, [this] { chooseColor(true); }));
@@ -99,6 +105,7 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
     QAction *tabOrder = add(tr("Reset Tab Order"), {}, {});
     connect(tabOrder, &QAction::triggered, this, [this, tabOrder] { m_commands.resetTabOrder(tabOrder->text()); });
     m_pageActions.append(tabOrder);
+    tabOrder->setObjectName(u"resetTabOrder:"_s);
 }
 
 void PageObjectActions::makeAlignActions()
@@ -165,7 +172,8 @@ void PageObjectActions::nudge(float x, float y, const QString &actionKey, void (
         QApplication::beep();
         break;
     case ObjectEditCommands::Nudge::nothingToMove:
-        (m_display.*scroll)();
+        if (!m_dispatch.nudgeSelectionRect(x, y))
+            (m_display.*scroll)();
         break;
     }
 }

@@ -9,6 +9,7 @@
 #include "services/pageview/FineSelectionTool.h"
 #include "ui/editing/PageViewClipboard.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/CommandItems.h"
 
 #include <QBPDFKit/page/QBPDFTextRun.h>
 #include <QBPDFKit/support/UndoManager.h>
@@ -118,6 +119,8 @@ void PageViewCommands::makeEditActions()
                                     forTextField(QKeySequence::Delete, [this] { deleteSelection(); }));
     m_actions.selectAll = add(tr("Select All"), {QKeySequence::SelectAll},
                               forTextField(QKeySequence::SelectAll, [this] { selectAll(); }));
+    CommandItems::name({{m_actions.cut, "cut:"}, {m_actions.copy, "copy:"}, {m_actions.paste, "paste:"},
+                 {m_actions.deleteSelection, "delete:"}, {m_actions.selectAll, "selectAll:"}});
 }
 
 void PageViewCommands::makeToolActions()

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kDefaultGridSpacing = 18;
 // Below this distance off the axis a new line snaps to it.
 constexpr double kLineAxisReach = 16;
 

@@ -110,6 +110,8 @@ public:
     // `bounds`) now meet within 0.6 units are shown, for kFlashMilliseconds (until
     // eraseShownGuides).
     static constexpr int kFlashMilliseconds = 600;
+    // The grid step when the preference gives none.
+    static constexpr double kDefaultGridSpacing = 18;
     void flashGuides(const QList<std::shared_ptr<RZPDFImprint>> &moved, const QRectF &bounds, PageViewContext &context,
                      qsizetype page);
     // Before a drag step: the guides shown are taken away.
