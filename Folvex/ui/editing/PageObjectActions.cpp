@@ -106,6 +106,11 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
     connect(tabOrder, &QAction::triggered, this, [this, tabOrder] { m_commands.resetTabOrder(tabOrder->text()); });
     m_pageActions.append(tabOrder);
     tabOrder->setObjectName(u"resetTabOrder:"_s);
+    // Opens (or closes) the note window of the first selected annotation.
+    add(tr("Edit Note"), {}, [this] {
+        if (hasSelection())
+            m_context.showNote(m_dispatch.selection().items().first());
+    })->setObjectName(u"editNote:"_s);
 }
 
 void PageObjectActions::makeAlignActions()

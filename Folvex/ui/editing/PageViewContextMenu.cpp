@@ -37,7 +37,7 @@ PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch
 void PageViewContextMenu::build()
 {
     QMenu *into = m_menu;
-    m_items.attach(m_menu);
+    attach(m_menu);
     for (const ContextMenuRow &row : ContextMenuRows::rows(false)) {
         switch (row.kind) {
         case ContextMenuRow::Kind::separator:
@@ -55,12 +55,24 @@ void PageViewContextMenu::build()
             submenu->setTitle(row.localizedTitle());
             into->addMenu(submenu);
             submenu->menuAction()->setProperty(CommandItems::kMarker, QString::fromLatin1(row.marker));
-            m_items.attach(submenu);
+            attach(submenu);
             into = submenu;
             break;
         }
         }
     }
+}
+
+void PageViewContextMenu::attach(QMenu *menu)
+{
+    m_items.attach(menu);
+    // After the rules: an item whose command the window lacks stays off.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction *item : menu->actions())
+            if (const QString command = item->property(CommandItems::kCommand).toString();
+                !command.isEmpty() && !target(command))
+                item->setEnabled(false);
+    });
 }
 
 QAction *PageViewContextMenu::addItem(QMenu *menu, const QString &title, const QString &action, const QString &marker)

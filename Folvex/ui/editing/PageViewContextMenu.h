@@ -35,6 +35,8 @@ public:
 
 private:
     void build();
+    // Validated as it opens, by the rules and by whether the window has each item's command.
+    void attach(QMenu *menu);
     QAction *addItem(QMenu *menu, const QString &title, const QString &action, const QString &marker);
     // The highlight colours and markups, which mark the selected text, then Remove Highlight.
     QMenu *highlightMenu();
