@@ -107,7 +107,7 @@ const DocCommand validateCommand(
     "validate",
     "validate FILE [--page N] [--select I,...] [--tool T] [--text-selection P C P C] [--child] [--facing]",
     "whether each menu command and toolbar button is enabled, checked and how titled, for a page view's state",
-    runValidate, DocCommand::Needs::Gui);
+    runValidate);
 
 const DocCommand contextMenuCommand("context-menu", "context-menu [--child]",
                                     "the page view's context menu, row by row (ACTION KEY, -, >SUBMENU, <)",

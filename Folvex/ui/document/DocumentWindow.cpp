@@ -95,6 +95,8 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                       m_layoutCommands->applyStartingLayout(*view, m_loadedSettings);
                                       view->takeZoomOf(*m_pageView);
                                       m_toolbar->watchView(view);
+                                      auto *menu = new PageViewContextMenu(*view, m_editing->dispatch(), true);
+                                      menu->setSnapshot([this] { return commandSnapshot(); });
                                       auto seam = std::make_unique<DocDisplaySeam>(view);
                                       seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
                                       return seam;

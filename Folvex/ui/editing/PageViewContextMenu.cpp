@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch)
+PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, bool child)
     : QObject(&display),
       m_display(display),
       m_dispatch(dispatch),
@@ -25,7 +25,15 @@ PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch
       }, this),
       m_menu(new QMenu(&display))
 {
-    build();
+    build(child);
+    // The second view has no mouse tools of its own to open it.
+    if (child) {
+        display.viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(display.viewport(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            m_display.setFocus(Qt::MouseFocusReason);
+            popup(m_display.viewport()->mapToGlobal(at));
+        });
+    }
     auto *key = new QAction(this);
     key->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
     // The view's own keys: a field typed in opens its own menu.
@@ -34,11 +42,11 @@ PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch
     m_display.addAction(key);
 }
 
-void PageViewContextMenu::build()
+void PageViewContextMenu::build(bool child)
 {
     QMenu *into = m_menu;
     attach(m_menu);
-    for (const ContextMenuRow &row : ContextMenuRows::rows(false)) {
+    for (const ContextMenuRow &row : ContextMenuRows::rows(child)) {
         switch (row.kind) {
         case ContextMenuRow::Kind::separator:
             into->addSeparator();

@@ -24,7 +24,8 @@ class PageViewContextMenu : public QObject
 {
     Q_OBJECT
 public:
-    PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch);
+    // `child`: the short menu of a split window's second view, whose secondary clicks open it.
+    PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, bool child = false);
 
     QMenu *menu() const { return m_menu; }
     void popup(const QPoint &globalPosition);
@@ -34,7 +35,7 @@ public:
     void setSnapshot(CommandItems::Snapshot snapshot) { m_items.setSnapshot(std::move(snapshot)); }
 
 private:
-    void build();
+    void build(bool child);
     // Validated as it opens, by the rules and by whether the window has each item's command.
     void attach(QMenu *menu);
     QAction *addItem(QMenu *menu, const QString &title, const QString &action, const QString &marker);
