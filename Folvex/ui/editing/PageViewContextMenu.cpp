@@ -28,10 +28,11 @@ PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch
     build(child);
     // The second view has no mouse tools of its own to open it.
     if (child) {
-        display.viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(display.viewport(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        // The scroll area hears its viewport's context-menu events.
+        display.setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(&display, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
             m_display.setFocus(Qt::MouseFocusReason);
-            popup(m_display.viewport()->mapToGlobal(at));
+            popup(m_display.mapToGlobal(at));
         });
     }
     auto *key = new QAction(this);
