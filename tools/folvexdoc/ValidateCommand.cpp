@@ -9,6 +9,12 @@
 #include "model/view/PageLayout.h"
 #include "model/view/ZoomModel.h"
 #include "model/view/tools/ToolRegistry.h"
+#include "services/pageview/SignatureStatus.h"
+
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +83,11 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
     if (!text.isEmpty())
         desk.dispatch.textSelection().setStream(textSelectionArgument(text));
 
+    // As the window learns once its signatures are validated.
+    const auto signatures = SignatureStatus::validatedSignatures(
+        arguments.first(), opened.document->pdfDocument()->dataRepresentation(), opened.document->documentPassword(), {});
+    opened.document->setHasValidDigitalSignatures(
+        std::any_of(signatures.cbegin(), signatures.cend(), [](const auto &each) { return each->signatureValid(); }));
     CommandSnapshot snapshot;
     snapshot.takeEditing(desk.dispatch);
     snapshot.child = child;
