@@ -12,6 +12,7 @@
 #include "services/pageview/SignatureStatus.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
 
 #include <algorithm>
@@ -83,11 +84,16 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
     if (!text.isEmpty())
         desk.dispatch.textSelection().setStream(textSelectionArgument(text));
 
-    // As the window learns once its signatures are validated.
-    const auto signatures = SignatureStatus::validatedSignatures(
-        arguments.first(), opened.document->pdfDocument()->dataRepresentation(), opened.document->documentPassword(), {});
-    opened.document->setHasValidDigitalSignatures(
-        std::any_of(signatures.cbegin(), signatures.cend(), [](const auto &each) { return each->signatureValid(); }));
+    // As the window learns once its signatures are validated. Signatures live in form fields, so
+    // a file without any is not searched page by page.
+    const auto pdf = opened.document->pdfDocument();
+    if (const auto fields = pdf->acroFormFields(); fields && fields->count() > 0 && !pdf->digitalSignatures().isEmpty()) {
+        const auto signatures = SignatureStatus::validatedSignatures(arguments.first(),
+                                                                     opened.document->pdfDocument()->dataRepresentation(),
+                                                                     opened.document->documentPassword(), {});
+        opened.document->setHasValidDigitalSignatures(
+            std::any_of(signatures.cbegin(), signatures.cend(), [](const auto &each) { return each->signatureValid(); }));
+    }
     CommandSnapshot snapshot;
     snapshot.takeEditing(desk.dispatch);
     snapshot.child = child;
