@@ -62,6 +62,8 @@ struct Row
     const char *action;
     State (*rule)(const Snap &);
     bool checkable = false;
+    // The palette number of a tool's command; 0 for the others.
+    int tool = 0;
 };
 
 const Row kRows[] = {
@@ -111,23 +113,23 @@ const Row kRows[] = {
     {"highlightLinks:", [](const Snap &s) { return on(pages(s)); }},
     {"performAltFindPanelAction:", [](const Snap &) { return on(true); }},
     // Tools.
-    {"toolEdit:", tool<ToolRegistry::edit>, true},
-    {"toolEditFine:", tool<ToolRegistry::selectFine>, true},
-    {"toolSelectText:", tool<ToolRegistry::selectText>, true},
-    {"toolHighlightText:", tool<ToolRegistry::highlighter>, true},
-    {"toolSelectRect:", tool<ToolRegistry::selectRect>, true},
-    {"toolMeasurement:", tool<ToolRegistry::measurement>, true},
-    {"toolHand:", tool<ToolRegistry::hand>, true},
-    {"toolText:", tool<ToolRegistry::textImprint>, true},
-    {"toolNote:", tool<ToolRegistry::note>, true},
-    {"toolComment:", tool<ToolRegistry::freeText>, true},
-    {"toolCloud:", tool<ToolRegistry::cloud>, true},
-    {"toolCallout:", tool<ToolRegistry::callout>, true},
-    {"toolURLLink:", tool<ToolRegistry::urlLink>, true},
-    {"toolFileAttachment:", tool<ToolRegistry::fileAttachment>, true},
-    {"toolSound:", tool<ToolRegistry::sound>, true},
-    {"toolScribble:", tool<ToolRegistry::scribble>, true},
-    {"toolPolygon:", tool<ToolRegistry::polygon>, true},
+    {"toolEdit:", tool<ToolRegistry::edit>, true, ToolRegistry::edit},
+    {"toolEditFine:", tool<ToolRegistry::selectFine>, true, ToolRegistry::selectFine},
+    {"toolSelectText:", tool<ToolRegistry::selectText>, true, ToolRegistry::selectText},
+    {"toolHighlightText:", tool<ToolRegistry::highlighter>, true, ToolRegistry::highlighter},
+    {"toolSelectRect:", tool<ToolRegistry::selectRect>, true, ToolRegistry::selectRect},
+    {"toolMeasurement:", tool<ToolRegistry::measurement>, true, ToolRegistry::measurement},
+    {"toolHand:", tool<ToolRegistry::hand>, true, ToolRegistry::hand},
+    {"toolText:", tool<ToolRegistry::textImprint>, true, ToolRegistry::textImprint},
+    {"toolNote:", tool<ToolRegistry::note>, true, ToolRegistry::note},
+    {"toolComment:", tool<ToolRegistry::freeText>, true, ToolRegistry::freeText},
+    {"toolCloud:", tool<ToolRegistry::cloud>, true, ToolRegistry::cloud},
+    {"toolCallout:", tool<ToolRegistry::callout>, true, ToolRegistry::callout},
+    {"toolURLLink:", tool<ToolRegistry::urlLink>, true, ToolRegistry::urlLink},
+    {"toolFileAttachment:", tool<ToolRegistry::fileAttachment>, true, ToolRegistry::fileAttachment},
+    {"toolSound:", tool<ToolRegistry::sound>, true, ToolRegistry::sound},
+    {"toolScribble:", tool<ToolRegistry::scribble>, true, ToolRegistry::scribble},
+    {"toolPolygon:", tool<ToolRegistry::polygon>, true, ToolRegistry::polygon},
     // Clipboard, selection and page objects.
     {"copy:", [](const Snap &s) { return on(s.typing || s.objects || s.text || s.rect); }},
     {"cut:", [](const Snap &s) { return on(s.typing || (edits(s) && s.objects)); }},
@@ -246,4 +248,12 @@ bool CommandValidation::submenuVisible(const QString &marker, const CommandSnaps
     if (marker.startsWith(u"image"))
         return snapshot.page && snapshot.singleImageOrContainsImages;
     return true;
+}
+
+QString CommandValidation::toolActionName(int paletteNumber)
+{
+    for (const Row &row : kRows)
+        if (row.tool != 0 && row.tool == paletteNumber)
+            return QString::fromLatin1(row.action);
+    return {};
 }

@@ -32,6 +32,9 @@ public:
     static State validate(CommandId command, const CommandSnapshot &snapshot);
     // Whether a context submenu with the marker ("highlight", "image") is shown; others always.
     static bool submenuVisible(const QString &marker, const CommandSnapshot &snapshot);
+    // The command of the tool with the palette number ("toolMeasurement:"); empty for tools
+    // without one of their own (shapes, form fields).
+    static QString toolActionName(int paletteNumber);
     // Whether the item's state is a check mark (its action toggles or chooses).
     static bool isCheckable(CommandId command);
 };

@@ -3,6 +3,7 @@
 #include "model/commands/ObjectEditCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/CommandValidation.h"
 #include "model/view/editing/CopyBuffer.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/tools/ToolRegistry.h"
@@ -134,6 +135,7 @@ void PageViewCommands::makeToolActions()
         action->setShortcut(QKeySequence(QString::fromLatin1(tool.shortcut)));
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         action->setData(tool.number);
+        action->setObjectName(CommandValidation::toolActionName(tool.number));
         connect(action, &QAction::triggered, this, [this, state = tool.number] { m_dispatch.setPaletteItem(state); });
         m_display.addAction(action);
     }

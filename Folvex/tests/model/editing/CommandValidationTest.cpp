@@ -246,3 +246,10 @@ TEST(MeasurementTest, TheDrawingIsSizedInScreenPoints)
     EXPECT_NEAR(inRightHalf.labelAt.x(), 500 - 40 - 4, 1e-9);
     EXPECT_NEAR(inRightHalf.labelAt.y(), 775, 1e-9) << "below the end point near the top";
 }
+
+TEST(CommandValidationTest, ToolsAreNamedByTheirPaletteNumbers)
+{
+    EXPECT_EQ(CommandValidation::toolActionName(6), u"toolMeasurement:"_s);
+    EXPECT_EQ(CommandValidation::toolActionName(1), u"toolEdit:"_s);
+    EXPECT_EQ(CommandValidation::toolActionName(100), QString()) << "shapes share toolShapeItem:";
+}
