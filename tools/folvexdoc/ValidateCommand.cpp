@@ -96,6 +96,7 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
     }
     CommandSnapshot snapshot;
     snapshot.takeEditing(desk.dispatch);
+    desk.commands.takeStyleState(snapshot);
     snapshot.child = child;
     takeLayout(snapshot, opened.document, pageNumber - 1, facing);
     const QList<QString> &names = CommandValidation::actionNames();

@@ -62,7 +62,6 @@ void CommandSnapshot::takeEditing(const MouseDispatch &dispatch)
     rect = dispatch.band().hasSelectionRect() && tool.paletteItemSelectsRect();
     singleImage = selection.hasSingleImageSelected();
     singleText = selection.hasSingleTextItemSelected();
-    atLeastOneTextItem = selection.hasAtLeastOneTextItemSelected();
     singleStamp = items.size() == 1 && items.first()->kind() == ImprintKind::stamp;
     for (const auto &item : items) {
         const bool field = RZImprintKinds::isFormField(item->kind());

@@ -23,8 +23,6 @@ struct CommandSnapshot
     bool text = false;
     bool plainText = false;
     bool rect = false;
-    bool thumbs = false;
-    bool fonts = false;
     bool hasSelection = false;
     bool selectionContainsWidget = false;
     bool selectionBeyondForms = false;
@@ -32,7 +30,6 @@ struct CommandSnapshot
     bool singleImageOrContainsImages = false;
     bool singleText = false;
     bool singleStamp = false;
-    bool atLeastOneTextItem = false;
     bool firstIsAnnotationWithPopup = false;
     bool firstSupportsPopups = false;
     bool fileAttachments = false;
@@ -75,13 +72,12 @@ struct CommandSnapshot
     bool viewGrid = false;
     bool snapToGrid = false;
     bool snapToGuides = false;
-    bool viewFormNumbers = false;
     bool showsOCRLayer = false;
 
     // Documents of more pages than this are not searched for artifacts while validating.
     static constexpr qsizetype kArtifactSearchPages = 15;
 
     // The fields the page view's editing state answers: its document, editing page, selection
-    // and tool; the rest stay as they are.
+    // and tool; the rest stay as they are (the selection's style: ObjectEditCommands).
     void takeEditing(const MouseDispatch &dispatch);
 };

@@ -108,7 +108,6 @@ const Row kRows[] = {
     // Snapping to the grid overrides the guides.
     {"toggleSnapToGuides:", [](const Snap &s) { return checkedIf(!s.snapToGrid, s.snapToGuides && !s.snapToGrid); },
      true},
-    {"toggleShowFormNumbers:", [](const Snap &s) { return checkedIf(true, s.viewFormNumbers); }, true},
     {"highlightFormFields:", [](const Snap &s) { return on(pages(s)); }},
     {"highlightLinks:", [](const Snap &s) { return on(pages(s)); }},
     {"performAltFindPanelAction:", [](const Snap &) { return on(true); }},
@@ -171,10 +170,6 @@ const Row kRows[] = {
          return state;
      }},
     {"rotateAndDeskewDocument:", [](const Snap &s) { return on(edits(s) && pages(s)); }},
-    // Text style.
-    {"underline:", [](const Snap &s) { return on(edits(s) && s.fonts); }},
-    {"decreaseFontSize:", [](const Snap &s) { return on(s.fonts); }},
-    {"increaseFontSize:", [](const Snap &s) { return on(s.fonts); }},
     // Highlights, text correction and redaction.
     {"setHighlightColor:", [](const Snap &s) { return on(edits(s) && s.text); }},
     {"correctText:", [](const Snap &s) { return on(edits(s) && s.plainText); }},

@@ -381,6 +381,7 @@ CommandSnapshot DocumentWindow::commandSnapshot() const
     if (!view)
         return snapshot;
     snapshot.takeEditing(m_editing->dispatch());
+    m_editing->objectActions().commands().takeStyleState(snapshot);
     snapshot.child = view != m_pageView;
     snapshot.canSave = true;
     snapshot.pasteboardOffers = m_editing->commands().canPaste();

@@ -52,6 +52,7 @@ TEST_F(FolvexDocValidate, TheSecondViewOfASplitEditsNoContent)
         EXPECT_EQ(child.value(action), u"enabled"_s) << qPrintable(action);
     }
     EXPECT_EQ(main.value(u"toolEdit:"_s), u"enabled checked"_s);
+    EXPECT_EQ(main.value(u"makeWrap:"_s), u"disabled"_s) << "a picture has no wrap setting";
     EXPECT_EQ(main.value(u"rotateAndDeskewSelectedPages:"_s), u"enabled Deskew Page"_s);
 }
 
