@@ -16,6 +16,7 @@
 #include "ui/scripts/ScriptsMenu.h"
 #include "ui/sidebar/RZThumbnailsViewController.h"
 #include "ui/stationery/NewDocumentCommands.h"
+#include "ui/window/CommandItems.h"
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/noteexport/SaveToNoteCommand.h"
 #include "ui/window/OwnerPasswordCommand.h"
@@ -147,6 +148,10 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     view->addSeparator();
     ViewCommands::addZoomItems(view, document ? &document->viewCommands() : nullptr);
     view->addSeparator();
+    if (document) {
+        view->addActions(document->gridActions());
+        view->addSeparator();
+    }
     QAction *magnifier = view->addAction(QObject::tr("Magnifier"), d, &QBAppDelegate::toggleMagnifier);
     magnifier->setCheckable(true);
     QObject::connect(view, &QMenu::aboutToShow, magnifier,
@@ -202,6 +207,11 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     help->addAction(QObject::tr("License Agreement"), d, &QBAppDelegate::doLicenseAgreement);
     help->addSeparator();
     help->addAction(QObject::tr("&About Folvex"), d, &QBAppDelegate::doAboutBox);
+
+    // Last, so the one command rule set has the final word on every item it names.
+    if (document)
+        for (QMenu *menu : bar->findChildren<QMenu *>())
+            document->commandItems().attach(menu);
 
     ScriptsMenu::install(window);
 }

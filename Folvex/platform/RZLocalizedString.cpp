@@ -36,6 +36,8 @@ const QHash<QString, QString> &englishTable()
         {u"RESET_FORM_ALERT_TITLE"_s, u"Reset Form"_s},
         {u"RESET_FORM_ALERT_MESSAGE"_s, u"Every field of the form goes back to its default value. This cannot be undone."_s},
         {u"RESET_FORM_ALERT_DEFAULT_BUTTON"_s, u"Reset"_s},
+        {u"DESKEW_PAGE"_s, u"Deskew Page"_s},
+        {u"DESKEW_PAGES"_s, u"Deskew Pages"_s},
     };
     return table;
 }

@@ -31,7 +31,7 @@ struct Step
 // The steps that take one argument.
 const QStringList kWithArgument{u"select"_s, u"place-library"_s, u"place-stamp"_s, u"place-shape"_s,
                                 u"color"_s, u"fill"_s, u"stroke-width"_s, u"align"_s, u"distribute"_s,
-                                u"nudge"_s, u"grid"_s};
+                                u"nudge"_s, u"grid"_s, u"guides"_s};
 const QStringList kPlain{u"select-all"_s, u"twin"_s, u"delete"_s, u"front"_s, u"forward"_s, u"backward"_s,
                          u"back"_s, u"lock"_s, u"unlock-all"_s, u"merge"_s, u"undo"_s, u"redo"_s,
                          u"positions"_s};
@@ -103,7 +103,7 @@ void nudge(HeadlessEditing &desk, const Step &step)
         desk.commands.nudgeSelection(direction.x * times, direction.y * times, QString::fromLatin1(direction.key));
     if (outcome == ObjectEditCommands::Nudge::refused)
         writeLine(u"refused"_s);
-    if (outcome != ObjectEditCommands::Nudge::moved)
+    if (outcome != ObjectEditCommands::Nudge::moved || !desk.flashGuides)
         return;
     // The guides the window would flash.
     const ObjectSelection &selection = desk.dispatch.selection();
@@ -180,6 +180,8 @@ void runStep(const Step &step, HeadlessEditing &desk, qbpdf::UndoManager &undo)
             choiceOf<Arrangers::Axis>(step, {{u"h"_s, Arrangers::Axis::horizontal}, {u"v"_s, Arrangers::Axis::vertical}}));
     } else if (step.name == u"nudge"_s) {
         nudge(desk, step);
+    } else if (step.name == u"guides"_s) {
+        desk.flashGuides = choiceOf<bool>(step, {{u"on"_s, true}, {u"off"_s, false}});
     } else if (step.name == u"grid"_s) {
         EditingSettings settings = desk.view.settings();
         settings.snapToGrid = choiceOf<bool>(step, {{u"on"_s, true}, {u"off"_s, false}});
@@ -237,7 +239,7 @@ const DocCommand editCommand(
     "edit FILE [-o OUT] --page N STEP... (select I[,I...], select-all, twin, delete, front, forward, backward, "
     "back, lock, unlock-all, merge, place-library PDF, place-stamp PDF, place-shape line|rect, color C, "
     "fill C|none, stroke-width W, align left|right|top|bottom|hcenter|vcenter, distribute h|v, "
-    "nudge left|right|up|down [shift], grid on|off, positions, undo, redo)",
+    "nudge left|right|up|down [shift], grid on|off, guides on|off, positions, undo, redo)",
     "runs the page view's object commands on one page without a screen", runEdit, DocCommand::Needs::Gui);
 
 } // namespace

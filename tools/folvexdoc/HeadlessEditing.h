@@ -26,4 +26,6 @@ struct HeadlessEditing
     MouseDispatch dispatch;
     std::shared_ptr<RZPDFPage> page;
     ObjectEditCommands commands;
+    // After each nudge the guides the window would flash are looked for and printed.
+    bool flashGuides = true;
 };

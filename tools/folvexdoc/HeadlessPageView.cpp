@@ -22,19 +22,26 @@ HeadlessPageView::HeadlessPageView(std::shared_ptr<RZPDFDocument> document, floa
       m_settings(settings), m_editing([this] { return &m_scripts; })
 {
     m_zoom.setZoom(zoom);
-    double top = 0;
-    for (qsizetype i = 0; i < m_document->pageCount(); ++i) {
-        m_pageTops.append(top);
-        top -= m_document->pageAtIndex(i)->bounds().height() + kPageGap;
-    }
 }
 
 HeadlessPageView::~HeadlessPageView() = default;
 
+double HeadlessPageView::pageTop(qsizetype index) const
+{
+    // Pages are read up to the one asked for only, so a long document opens no faster than it is used.
+    if (m_pageTops.isEmpty())
+        m_pageTops.append(0);
+    while (m_pageTops.size() <= index) {
+        const qsizetype above = m_pageTops.size() - 1;
+        m_pageTops.append(m_pageTops.last() - m_document->pageAtIndex(above)->bounds().height() - kPageGap);
+    }
+    return m_pageTops.at(index);
+}
+
 QRectF HeadlessPageView::viewRectForPage(qsizetype index) const
 {
     const QRectF bounds = m_document->pageAtIndex(index)->bounds();
-    return {0, m_pageTops.at(index) - bounds.height(), bounds.width(), bounds.height()};
+    return {0, pageTop(index) - bounds.height(), bounds.width(), bounds.height()};
 }
 
 void HeadlessPageView::offerToOpenURL(const QUrl &url)

@@ -66,6 +66,8 @@ private:
     qsizetype m_firstPage = 0;
     InPlaceEditing m_editing;
     std::shared_ptr<RZPDFImprint> m_focus;
-    // Where each page's top edge lies (y up, so downwards the values fall).
-    QList<double> m_pageTops;
+    // Where page `index`'s top edge lies (y up, so downwards the values fall).
+    double pageTop(qsizetype index) const;
+    // The tops of the pages read so far.
+    mutable QList<double> m_pageTops;
 };

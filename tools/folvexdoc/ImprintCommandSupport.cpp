@@ -44,12 +44,15 @@ std::optional<double> takeNumber(QStringList &arguments, const QString &name)
 
 std::shared_ptr<RZPDFPage> page(const RZPDFDocument &document, qsizetype number)
 {
-    const auto pages = document.pages();
-    if (number < 1 || number > pages.size())
+    // The one page only: a long document's other pages are not read.
+    if (number < 1 || number > document.pageCount())
+        throw DocFailure{QStringLiteral("The document has no page %1.").arg(number)};
+    const auto page = document.pageAtIndex(number - 1);
+    if (!page)
         throw DocFailure{QStringLiteral("The document has no page %1.").arg(number)};
     // The page content's images count among the objects, before the stored ones.
-    pages.at(number - 1)->processEmbeddedImages();
-    return pages.at(number - 1);
+    page->processEmbeddedImages();
+    return page;
 }
 
 std::shared_ptr<RZPDFImprint> imprint(RZPDFPage &page, qsizetype index)

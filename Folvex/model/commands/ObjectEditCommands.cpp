@@ -7,6 +7,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFLineImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/CommandSnapshot.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/SnapEngine.h"
@@ -618,6 +619,13 @@ void ObjectEditCommands::alignSelection(Arrangers::Alignment alignment)
 void ObjectEditCommands::distributeSelection(Arrangers::Axis axis)
 {
     repositionSelection(Arrangers::distributeOffsets(extentsOf(m_selection.items()), axis));
+}
+
+void ObjectEditCommands::takeStyleState(CommandSnapshot &snapshot) const
+{
+    const std::optional<bool> wrap = shownValue(StyleProperties::textWrap());
+    snapshot.hasWraps = wrap.has_value();
+    snapshot.selectedWrap = wrap.value_or(false);
 }
 
 ObjectEditCommands::Nudge ObjectEditCommands::nudgeSelection(float x, float y, const QString &actionKey)

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <variant>
 
+struct CommandSnapshot;
 class PageViewContext;
 class RZPDFImprint;
 class RZPDFPage;
@@ -158,6 +159,10 @@ public:
         const auto values = property.valuesOf(m_selection.items());
         return values.isEmpty() ? std::nullopt : values.last();
     }
+
+    // The style state the window's command rules read: whether the selection has a wrap
+    // setting, and the one shown.
+    void takeStyleState(CommandSnapshot &snapshot) const;
 
     // The stacking order of objects, by their places on the editing page.
     Items documentOrder(Items items) const;

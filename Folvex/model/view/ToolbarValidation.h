@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/view/CommandSnapshot.h"
+
 #include <array>
 #include <optional>
 
@@ -25,7 +27,13 @@ public:
         bool pageBefore = false, pageAfter = false;
     };
 
+    // The buttons' answers: the window's command rules for back, forward, page up and down and
+    // zoom, so the buttons and the menu items of those commands agree.
     static Enabled enabled(const ViewState &state);
+    // The navigation and zoom of the view state, in the command rules' snapshot. Continuous
+    // pages page by scrolling, so up and down follow the scroller's ends; otherwise whether a
+    // page (or pair) lies before or after the one shown.
+    static void takeViewState(CommandSnapshot &snapshot, const ViewState &state);
     // The answers for the state when they differ from the last ones given, else none.
     std::optional<Enabled> update(const ViewState &state);
     // Forgets the last answers (the buttons were made anew).

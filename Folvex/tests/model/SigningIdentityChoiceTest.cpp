@@ -132,6 +132,12 @@ TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
     EXPECT_TRUE(pdfsig.out.contains(u"Signature is Valid."_s)) << pdfsig.out.toStdString();
     EXPECT_TRUE(pdfsig.out.contains(u"Common Name: Signer"_s)) << pdfsig.out.toStdString();
     EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+    // The window's rules: the signed file is saved only under a new name.
+    const QString rules = folvexdoc({u"validate"_s, out}).out;
+    EXPECT_TRUE(rules.contains(u"\nsaveDocument: disabled\n"_s) || rules.startsWith(u"saveDocument: disabled\n"_s))
+        << qPrintable(rules);
+    EXPECT_TRUE(rules.contains(u"\nsaveDocumentAs: enabled\n"_s)) << qPrintable(rules);
+    EXPECT_TRUE(folvexdoc({u"validate"_s, in}).out.startsWith(u"saveDocument: enabled\n"_s));
     // Without a choice nothing is signed and nothing is written.
     const QString unsignedOut = made.folder.filePath(u"none.pdf"_s);
     EXPECT_EQ(folvexdoc({u"sign"_s, in, u"--field"_s, u"Approval"_s, u"-o"_s, unsignedOut, u"--pkcs12"_s,

@@ -92,3 +92,30 @@ TEST(PageObjectActions, ArrowKeysNudgeAndUndoPutsBack)
     QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(square->geometry().drawnBounds(), start);
 }
+
+// With nothing selected the arrows move the rectangle tool's band, by a unit or ten with Shift,
+// and register no undo step.
+TEST(PageObjectActions, ArrowKeysMoveTheRubberBandWithNothingSelected)
+{
+    SquaresInView view;
+    auto &display = view.display;
+    QTest::keyClick(&display, Qt::Key_3, Qt::ControlModifier);
+    const auto drag = [&](QEvent::Type type, QPointF inPage, Qt::MouseButtons buttons) {
+        const QPointF at = display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + inPage);
+        QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(display.viewport(), &event);
+    };
+    drag(QEvent::MouseButtonPress, {300, 500}, Qt::LeftButton);
+    drag(QEvent::MouseMove, {350, 550}, Qt::LeftButton);
+    drag(QEvent::MouseMove, {400, 600}, Qt::LeftButton);
+    drag(QEvent::MouseButtonRelease, {400, 600}, Qt::NoButton);
+    const BandTracker &band = view.editing.dispatch().band();
+    ASSERT_TRUE(band.hasSelectionRect());
+    ASSERT_FALSE(view.editing.dispatch().selection().hasSelection());
+    const QRectF start = band.selectionRect();
+    display.setFocus();
+    QTest::keyClick(&display, Qt::Key_Right);
+    QTest::keyClick(&display, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(band.selectionRect(), start.translated(1, -10));
+    EXPECT_FALSE(view.document->undoManager().canUndo());
+}

@@ -299,7 +299,15 @@ TEST_F(PageViewEditingTest, ARightClickOpensTheContextMenuWhoseItemsAct)
     QStringList titles;
     for (QAction *action : menu->actions())
         titles << (action->isSeparator() ? u"-"_s : action->text());
-    EXPECT_EQ(titles, (QStringList{u"Delete"_s, u"-"_s, u"Arrange"_s, u"-"_s, u"Rotate Left"_s, u"Rotate Right"_s}));
+    EXPECT_EQ(titles, (QStringList{u"Cut"_s, u"Copy"_s, u"Paste"_s, u"Delete"_s, u"-"_s, u"Edit Note"_s,
+                                   u"Delete Note"_s, u"-"_s, u"New from Selection"_s, u"New Link from Selection"_s,
+                                   u"-"_s, u"Insert Image…"_s, u"Insert Blank Page"_s, u"-"_s, u"Arrange"_s,
+                                   u"Highlight"_s, u"Image"_s, u"-"_s, u"Rotate Left"_s, u"Rotate Right"_s, u"-"_s,
+                                   u"Go to Page…"_s}));
+    const auto shownTitle = [&](const QString &title) { return item(title) && item(title)->isVisible(); };
+    EXPECT_FALSE(shownTitle(u"Highlight"_s)) << "no text is selected";
+    EXPECT_TRUE(shownTitle(u"Image"_s)) << "a picture is selected";
+    EXPECT_TRUE(shownTitle(u"Crop Image…"_s));
     EXPECT_FALSE(item(u"Unlock All"_s)->isEnabled()) << "nothing on the page is locked";
     choose(u"Delete"_s);
     EXPECT_FALSE(page->imprints()->contains(picture));

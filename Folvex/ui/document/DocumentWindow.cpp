@@ -17,6 +17,9 @@
 #include "services/pageview/TrustedCertificates.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/editing/InPlaceEditor.h"
+#include "ui/editing/DocDisplayContext.h"
+#include "ui/editing/PageViewCommands.h"
+#include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/find/FindCommands.h"
@@ -32,6 +35,7 @@
 #include "ui/style/FontBar.h"
 #include "ui/style/StrokeStylePopUp.h"
 #include "ui/style/StrokeWidthPopUp.h"
+#include "ui/window/CommandItems.h"
 #include "ui/window/DocDisplaySeam.h"
 #include "ui/window/DocumentExportCommands.h"
 #include "ui/window/OwnerPasswordCommand.h"
@@ -91,6 +95,8 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
                                       m_layoutCommands->applyStartingLayout(*view, m_loadedSettings);
                                       view->takeZoomOf(*m_pageView);
                                       m_toolbar->watchView(view);
+                                      auto *menu = new PageViewContextMenu(*view, m_editing->dispatch(), true);
+                                      menu->setSnapshot([this] { return commandSnapshot(); });
                                       auto seam = std::make_unique<DocDisplaySeam>(view);
                                       seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
                                       return seam;
@@ -133,6 +139,9 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     makeActions();
     connectFormActions();
     makeBars();
+    m_commandItems = new CommandItems([this] { return commandSnapshot(); }, this);
+    m_editing->contextMenu().setSnapshot([this] { return commandSnapshot(); });
+    makeGridActions();
     announceToFollowers();
     const auto pdfDocument = m_document->pdfDocument();
     m_sidebar->selectBasedOnDocAndPreferences(pdfDocument && pdfDocument->pageMode() == pageModeUseAttachments,
@@ -232,6 +241,9 @@ void DocumentWindow::makeActions()
         m_sidebar->selectTab(SidebarController::bookmarks);
         bookmarks->addBookmark();
     });
+    CommandItems::name({{m_actions.save, "saveDocument:"}, {m_actions.saveAs, "saveDocumentAs:"},
+                        {m_actions.revert, "revertDocumentToSaved:"}, {m_actions.nextPage, "pageDown:"},
+                        {m_actions.previousPage, "pageUp:"}, {m_actions.addBookmark, "addBookmark:"}});
     m_actions.splitVertically = action(tr("Split Vertically"), {}, [this] { m_split->splitVertically(); });
     m_actions.splitHorizontally = action(tr("Split Horizontally"), {}, [this] { m_split->splitHorizontally(); });
     m_actions.removeSplit = action(tr("Remove Split"), {}, [this] {
@@ -360,6 +372,59 @@ PageViewSeam &DocumentWindow::activePageView() const
 {
     PageViewSeam *child = m_split->childView();
     return child && child->widget()->hasFocus() ? *child : *m_seam;
+}
+
+CommandSnapshot DocumentWindow::commandSnapshot() const
+{
+    CommandSnapshot snapshot;
+    RZPDFDocDisplay *view = activeDocDisplay();
+    if (!view)
+        return snapshot;
+    snapshot.takeEditing(m_editing->dispatch());
+    m_editing->objectActions().commands().takeStyleState(snapshot);
+    snapshot.child = view != m_pageView;
+    snapshot.canSave = true;
+    snapshot.pasteboardOffers = m_editing->commands().canPaste();
+    snapshot.typing = m_editing->commands().isTyping();
+    snapshot.ownerPasswordAsked = m_ownerPassword->action()->isEnabled();
+    ToolbarValidation::takeViewState(snapshot, m_toolbar->viewState());
+    snapshot.zoomToFit = int(view->zoomModel().zoomToFit());
+    const PageLayout &layout = view->layout();
+    snapshot.layout = layout.viewState() == ViewState::facing ? 1 : 0;
+    snapshot.continuous = layout.continuousScrolling();
+    snapshot.pagesRightToLeft = layout.pagesRightToLeft();
+    snapshot.facingPageOne = layout.facingPageOne();
+    snapshot.showPageNumbers = view->showPageNumbers();
+    snapshot.showsOCRLayer = view->showsOCRLayer();
+    const DocDisplayContext::GridSwitches &grid = m_editing->context().gridSwitches();
+    snapshot.viewGrid = grid.viewGrid;
+    snapshot.snapToGrid = grid.snapToGrid;
+    snapshot.snapToGuides = grid.snapToGuides;
+    return snapshot;
+}
+
+void DocumentWindow::makeGridActions()
+{
+    using Switch = bool DocDisplayContext::GridSwitches::*;
+    const std::tuple<const char *, QString, Switch> switches[] = {
+        {"toggleShowGrid:", tr("Show Grid"), &DocDisplayContext::GridSwitches::viewGrid},
+        {"toggleSnapToGrid:", tr("Snap to Grid"), &DocDisplayContext::GridSwitches::snapToGrid},
+        {"toggleSnapToGuides:", tr("Snap to Guides"), &DocDisplayContext::GridSwitches::snapToGuides},
+    };
+    for (const auto &[name, title, member] : switches) {
+        auto *action = new QAction(title, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, member] {
+            DocDisplayContext &context = m_editing->context();
+            DocDisplayContext::GridSwitches grid = context.gridSwitches();
+            grid.*member = !(grid.*member);
+            context.setGridSwitches(grid);
+            m_pageView->viewport()->update();
+        });
+        addAction(action);
+        m_gridActions.append(action);
+    }
 }
 
 RZPDFDocDisplay *DocumentWindow::activeDocDisplay() const

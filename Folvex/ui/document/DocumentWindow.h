@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/view/CommandSnapshot.h"
+
 #include "model/view/ViewSettings.h"
 #include "ui/find/RZFindWindowController.h"
 
@@ -12,6 +14,7 @@
 using namespace Qt::StringLiterals;
 
 class DocDisplaySeam;
+class CommandItems;
 class DocSpecificSettingsStore;
 class DocumentExportCommands;
 class OwnerPasswordCommand;
@@ -106,6 +109,10 @@ public:
     PDFArchiveLock &archiveLock() const { return *m_archiveLock; }
     // Brings the actions' checks and enabled states up to date (a menu calls it as it opens).
     void updateActions();
+    // The one rule set's items: every menu of the window is validated by it as it opens.
+    CommandItems &commandItems() const { return *m_commandItems; }
+    // The View menu's grid and snapping switches.
+    QList<QAction *> gridActions() const { return m_gridActions; }
     // Where the window's page views send links to other files.
     void setLinkedFileOpener(std::function<void(const QString &, const std::shared_ptr<QBPDFDestination> &)> opener);
     // Sizes the window for the document and puts it where it was left, else at the top left.
@@ -133,6 +140,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What the window's command rules read, of the view that has the keyboard.
+    CommandSnapshot commandSnapshot() const;
+    void makeGridActions();
     void makeActions();
     void makeBars();
     void addColorButton();
@@ -189,6 +199,8 @@ private:
     PDFArchiveLock *m_archiveLock;
     OwnerPasswordCommand *m_ownerPassword;
     DocumentToolbar *m_toolbar = nullptr;
+    CommandItems *m_commandItems = nullptr;
+    QList<QAction *> m_gridActions;
     EditingBar *m_editingBar = nullptr;
     Actions m_actions{};
     // Where the document was left, looked up once as the window is made.

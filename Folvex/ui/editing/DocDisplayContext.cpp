@@ -45,9 +45,18 @@
 
 #include <algorithm>
 
+namespace {
+
+const QString kSnapToGuidesKey = QStringLiteral("Snap to Guides");
+
+} // namespace
+
 DocDisplayContext::DocDisplayContext(RZPDFDocDisplay &display, Repaint repaint)
     : m_display(display), m_repaint(std::move(repaint)), m_editor(new InPlaceEditor(display))
 {
+    const UserDefaults &defaults = UserDefaults::standard();
+    if (defaults.objectForKey(kSnapToGuidesKey).isValid())
+        m_grid.snapToGuides = defaults.boolForKey(kSnapToGuidesKey);
 }
 
 std::shared_ptr<RZPDFDocument> DocDisplayContext::document() const
@@ -82,6 +91,10 @@ EditingSettings DocDisplayContext::settings() const
     EditingSettings settings;
     settings.gridlineEvery = defaults.floatForKey(QBGridlineEveryKey);
     settings.keyboardIncrement = defaults.floatForKey(QBKeyboardIncrementKey);
+    settings.snapToGrid = m_grid.snapToGrid;
+    settings.snapToGuides = m_grid.snapToGuides;
+    settings.viewGrid = m_grid.viewGrid;
+    settings.measurementUnits = defaults.integerForKey(QBMeasurementUnitsKey);
     if (defaults.objectForKey(QBAutoSwitchSelectionToolKey).isValid())
         settings.autoSwitchSelectionTool = defaults.boolForKey(QBAutoSwitchSelectionToolKey);
     if (defaults.objectForKey(QBUseDetectedLinksKey).isValid())

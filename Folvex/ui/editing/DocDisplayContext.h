@@ -67,6 +67,16 @@ public:
     void resignViews() override;
     FieldEvents *fieldEvents() override;
     InPlaceEditor &inPlaceEditor() const { return *m_editor; }
+    // The view's grid and snapping switches (View menu), which the settings hand on. Guide
+    // snapping starts as the user default "Snap to Guides" says; the others start off.
+    struct GridSwitches
+    {
+        bool viewGrid = false;
+        bool snapToGrid = false;
+        bool snapToGuides = true;
+    };
+    const GridSwitches &gridSwitches() const { return m_grid; }
+    void setGridSwitches(const GridSwitches &switches) { m_grid = switches; }
 
 private:
     // A press on an unsigned signature field: the pad to write the signature on, beside the press.
@@ -81,4 +91,5 @@ private:
     std::function<void(const QPoint &globalPosition)> m_contextMenuHandler;
     QPointer<SignaturePadSheet> m_signaturePad;
     QPointer<SoundPlayerPanel> m_soundPlayer;
+    GridSwitches m_grid;
 };

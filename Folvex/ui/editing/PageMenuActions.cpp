@@ -25,6 +25,7 @@
 #include "ui/sidebar/ThumbView.h"
 #include "ui/stationery/NewDocumentCommands.h"
 #include "ui/window/OwnerPasswordCommand.h"
+#include "ui/window/CommandItems.h"
 
 #include <QAction>
 #include <QBPDFKit/support/UndoManager.h>
@@ -33,6 +34,8 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
+
+using namespace Qt::StringLiterals;
 
 PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispatch, ObjectEditCommands &objects)
     : QObject(&display), m_display(display), m_dispatch(dispatch), m_objects(objects)
@@ -54,6 +57,12 @@ PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispat
     m_items.append(nullptr);
     m_insertions.append(add(tr("Insert Blank Page…"), [this] { insertBlankPage(); }));
     m_insertions.append(add(tr("Insert Image…"), [this] { insertImage(); }));
+    CommandItems::name({{m_turns[0], "rotateLeft:"}, {m_turns[1], "rotateRight:"}, {m_crops[0], "cropPageToSelection:"},
+                 {m_crops[1], "cropDocumentToSelection:"}, {m_watermark, "convertToWatermark:"},
+                 {m_contentActions[0], "removeWatermark:"}, {m_contentActions[1], "removePageHeader:"},
+                 {m_contentActions[2], "removePageFooter:"}, {m_contentActions[3], "removeDocumentHeader:"},
+                 {m_contentActions[4], "removeDocumentFooter:"}, {m_contentActions[5], "rotateAndDeskewDocument:"},
+                 {m_insertions[0], "insertBlankPage:"}, {m_insertions[1], "insertImage:"}});
     m_headerFooter = new QAction(tr("Insert Header && Footer…"), this);
     m_headerFooter->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
     connect(m_headerFooter, &QAction::triggered, this, &PageMenuActions::insertHeaderFooter);
@@ -118,8 +127,9 @@ void PageMenuActions::addToMenu(QMenu *menu, PageMenuActions *actions, DocumentO
     }
     if (opener) {
         menu->addSeparator();
-        menu->addAction(tr("New Document from Selection"), actions,
-                        [actions, opener] { actions->newFromSelection(*opener); });
+        menu->addAction(tr("New Document from Selection"), actions, [actions, opener] {
+            actions->newFromSelection(*opener);
+        })->setObjectName(u"newFromSelection:"_s);
     }
     connect(menu, &QMenu::aboutToShow, actions, &PageMenuActions::validate);
 }

@@ -9,6 +9,7 @@
 #include "ui/editing/ImageToolDialog.h"
 #include "platform/RZLocalizedString.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/CommandItems.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +43,9 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
         m_selectionActions.append(add(arrangementTitle(Arrangement(i)), keys[i], [this, i] {
             m_commands.arrangeSelection(Arrangement(i));
         }));
+    // Named by their actions: the one rule set validates them, and the context menu finds them.
+    CommandItems::name({{m_selectionActions[0], "moveToFront:"}, {m_selectionActions[1], "moveForward:"},
+                 {m_selectionActions[2], "moveBackward:"}, {m_selectionActions[3], "moveToBack:"}});
     makeAlignActions();
     makeNudgeActions();
     m_items.append(nullptr);
@@ -60,6 +64,8 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
                                        std::optional(!m_commands.shownValue(StyleProperties::textWrap()).value_or(false)));
     });
     m_wrap->setCheckable(true);
+    CommandItems::name({{m_selectionActions.last(), "mergeImprintIntoPage:"}, {m_unlockAll, "unlockAll:"},
+                 {m_selectionActions[m_selectionActions.size() - 2], "lockSelection:"}, {m_wrap, "makeWrap:"}});
     m_items.append(nullptr);
     m_selectionActions.append(add(tr("Stroke Colour…"), {}, [this] { chooseColor(false); }));
     m_selectionActions.append(add(tr("Fill Colour…"), {}, [this] { chooseColor(true); }));
@@ -102,6 +108,12 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
     QAction *tabOrder = add(tr("Reset Tab Order"), {}, {});
     connect(tabOrder, &QAction::triggered, this, [this, tabOrder] { m_commands.resetTabOrder(tabOrder->text()); });
     m_pageActions.append(tabOrder);
+    tabOrder->setObjectName(u"resetTabOrder:"_s);
+    // Opens (or closes) the note window of the first selected annotation.
+    add(tr("Edit Note"), {}, [this] {
+        if (hasSelection())
+            m_context.showNote(m_dispatch.selection().items().first());
+    })->setObjectName(u"editNote:"_s);
     m_pageActions.append(add(tr("Reset Form…"), {}, [this] { resetForm(); }));
 }
 
@@ -185,7 +197,8 @@ void PageObjectActions::nudge(float x, float y, const QString &actionKey, void (
         QApplication::beep();
         break;
     case ObjectEditCommands::Nudge::nothingToMove:
-        (m_display.*scroll)();
+        if (!m_dispatch.nudgeSelectionRect(x, y))
+            (m_display.*scroll)();
         break;
     }
 }

@@ -35,8 +35,8 @@ private:
     // The Align and Distribute submenus' commands, and the arrow keys' nudges.
     void makeAlignActions();
     void makeNudgeActions();
-    // An arrow key: nudges the selection, beeps when the document may not be changed, and
-    // otherwise scrolls as the view does.
+    // An arrow key: nudges the selection, beeps when the document may not be changed; with
+    // nothing selected moves the rubber band, and otherwise scrolls as the view does.
     void nudge(float x, float y, const QString &actionKey, void (RZPDFDocDisplay::*scroll)());
     // Shows the guides the nudged selection meets for a moment.
     void flashGuides();

@@ -3,12 +3,14 @@
 #include "model/commands/ObjectEditCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/CommandValidation.h"
 #include "model/view/editing/CopyBuffer.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/tools/ToolRegistry.h"
 #include "services/pageview/FineSelectionTool.h"
 #include "ui/editing/PageViewClipboard.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/CommandItems.h"
 
 #include <QBPDFKit/page/QBPDFTextRun.h>
 #include <QBPDFKit/support/UndoManager.h>
@@ -118,6 +120,8 @@ void PageViewCommands::makeEditActions()
                                     forTextField(QKeySequence::Delete, [this] { deleteSelection(); }));
     m_actions.selectAll = add(tr("Select All"), {QKeySequence::SelectAll},
                               forTextField(QKeySequence::SelectAll, [this] { selectAll(); }));
+    CommandItems::name({{m_actions.cut, "cut:"}, {m_actions.copy, "copy:"}, {m_actions.paste, "paste:"},
+                 {m_actions.deleteSelection, "delete:"}, {m_actions.selectAll, "selectAll:"}});
 }
 
 void PageViewCommands::makeToolActions()
@@ -131,6 +135,7 @@ void PageViewCommands::makeToolActions()
         action->setShortcut(QKeySequence(QString::fromLatin1(tool.shortcut)));
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         action->setData(tool.number);
+        action->setObjectName(CommandValidation::toolActionName(tool.number));
         connect(action, &QAction::triggered, this, [this, state = tool.number] { m_dispatch.setPaletteItem(state); });
         m_display.addAction(action);
     }

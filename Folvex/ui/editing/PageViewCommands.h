@@ -59,6 +59,10 @@ public:
     bool canCut() const;
     // What Paste does when the view itself has the keyboard.
     void setPaste(std::function<void()> paste) { m_paste = std::move(paste); }
+    // The clipboard holds page objects or something the view takes.
+    bool canPaste() const;
+    // A text field of the window has the keyboard: the edit commands go to it.
+    bool isTyping() const { return textField() != nullptr; }
 
 private:
     QList<QAction *> editActions() const;
@@ -74,7 +78,6 @@ private:
     // Selected page text, else the selected page objects, go onto the clipboard; false when
     // nothing did.
     bool copy();
-    bool canPaste() const;
     void selectAll();
     bool canCopy() const;
     // The edited page when some of its selected objects can be copied; none otherwise.

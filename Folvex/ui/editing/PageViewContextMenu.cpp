@@ -1,48 +1,123 @@
 #include "ui/editing/PageViewContextMenu.h"
 
-#include "model/commands/ObjectEditCommands.h"
-#include "model/commands/PageCommands.h"
-#include "model/document/RZPDFDocument.h"
-#include "model/page/RZPDFPage.h"
+#include "model/view/ContextMenuRows.h"
+#include "model/view/editing/MarkupChoice.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageViewContext.h"
-#include "ui/editing/PageObjectActions.h"
-#include "ui/editing/PageViewCommands.h"
+#include "platform/RZLocalizedString.h"
+#include "services/settings/QBPreferencesManager.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/HighlightMenu.h"
 
 #include <QAction>
 #include <QMenu>
 
-PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, PageViewCommands &commands,
-                                         ObjectEditCommands &objectCommands)
+using namespace Qt::StringLiterals;
+
+PageViewContextMenu::PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, bool child)
     : QObject(&display),
       m_display(display),
       m_dispatch(dispatch),
-      m_commands(commands),
-      m_objectCommands(objectCommands),
+      m_items([&dispatch] {
+          CommandSnapshot snapshot;
+          snapshot.takeEditing(dispatch);
+          return snapshot;
+      }, this),
       m_menu(new QMenu(&display))
 {
-    m_delete = m_menu->addAction(tr("Delete"), this, [this] { m_commands.deleteSelection(); });
-    m_menu->addSeparator();
-    QMenu *arrange = m_menu->addMenu(tr("Arrange"));
-    using Arrangement = ObjectEditCommands::Arrangement;
-    for (const Arrangement arrangement :
-         {Arrangement::forward, Arrangement::toFront, Arrangement::backward, Arrangement::toBack})
-        m_arrange.append(arrange->addAction(PageObjectActions::arrangementTitle(arrangement), this,
-                                            [this, arrangement] { m_objectCommands.arrangeSelection(arrangement); }));
-    arrange->addSeparator();
-    m_lock = arrange->addAction(tr("Lock"), this, [this] { m_objectCommands.lockSelection(); });
-    m_unlockAll = arrange->addAction(tr("Unlock All"), this, [this] { m_objectCommands.unlockAll(); });
-    m_menu->addSeparator();
-    m_rotateLeft = m_menu->addAction(tr("Rotate Left"), this, [this] { rotate(PageCommands::left); });
-    m_rotateRight = m_menu->addAction(tr("Rotate Right"), this, [this] { rotate(PageCommands::right); });
-    connect(m_menu, &QMenu::aboutToShow, this, &PageViewContextMenu::validate);
+    build(child);
+    // The second view has no mouse tools of its own to open it.
+    if (child) {
+        // The scroll area hears its viewport's context-menu events.
+        display.setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(&display, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            m_display.setFocus(Qt::MouseFocusReason);
+            popup(m_display.mapToGlobal(at));
+        });
+    }
     auto *key = new QAction(this);
     key->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
     // The view's own keys: a field typed in opens its own menu.
     key->setShortcutContext(Qt::WidgetShortcut);
     connect(key, &QAction::triggered, this, &PageViewContextMenu::popupAtSelection);
     m_display.addAction(key);
+}
+
+void PageViewContextMenu::build(bool child)
+{
+    QMenu *into = m_menu;
+    attach(m_menu);
+    for (const ContextMenuRow &row : ContextMenuRows::rows(child)) {
+        switch (row.kind) {
+        case ContextMenuRow::Kind::separator:
+            into->addSeparator();
+            break;
+        case ContextMenuRow::Kind::end:
+            into = m_menu;
+            break;
+        case ContextMenuRow::Kind::item:
+            addItem(into, row.localizedTitle(), QString::fromLatin1(row.action), QString::fromLatin1(row.marker));
+            break;
+        case ContextMenuRow::Kind::submenu: {
+            const bool highlight = QLatin1StringView(row.marker) == u"highlight";
+            QMenu *submenu = highlight ? highlightMenu() : new QMenu(into);
+            submenu->setTitle(row.localizedTitle());
+            into->addMenu(submenu);
+            submenu->menuAction()->setProperty(CommandItems::kMarker, QString::fromLatin1(row.marker));
+            attach(submenu);
+            into = submenu;
+            break;
+        }
+        }
+    }
+}
+
+void PageViewContextMenu::attach(QMenu *menu)
+{
+    m_items.attach(menu);
+    // After the rules: an item whose command the window lacks stays off.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction *item : menu->actions())
+            if (const QString command = item->property(CommandItems::kCommand).toString();
+                !command.isEmpty() && !target(command))
+                item->setEnabled(false);
+    });
+}
+
+QAction *PageViewContextMenu::addItem(QMenu *menu, const QString &title, const QString &action, const QString &marker)
+{
+    QAction *item = menu->addAction(title, this, [this, action] {
+        if (QAction *command = target(action))
+            command->trigger();
+    });
+    item->setProperty(CommandItems::kCommand, action);
+    item->setProperty(CommandItems::kMarker, marker);
+    return item;
+}
+
+QMenu *PageViewContextMenu::highlightMenu()
+{
+    QBPreferencesManager &preferences = QBPreferencesManager::sharedManager();
+    QMenu *menu = HighlightMenu::make(preferences, m_menu);
+    // The colour and markup items mark the selected text.
+    connect(menu, &QMenu::triggered, this, [this, &preferences](QAction *item) {
+        if (!item->data().isValid())
+            return;
+        const MarkupChoice choice = MarkupChoice::forItem(item->data().toInt(), preferences.userDefaults(),
+                                                          HighlightMenu::customColors(preferences));
+        m_dispatch.setMarkupKind(choice.kind);
+        m_dispatch.setMarkupColor(choice.color);
+        m_dispatch.markTextSelection();
+    });
+    menu->addSeparator();
+    addItem(menu, RZLocalizedString("Remove"), u"removeHighlightColor:"_s, QString());
+    return menu;
+}
+
+QAction *PageViewContextMenu::target(const QString &action) const
+{
+    const auto found = m_display.window()->findChildren<QAction *>(action);
+    return found.isEmpty() ? nullptr : found.first();
 }
 
 void PageViewContextMenu::popup(const QPoint &globalPosition)
@@ -82,32 +157,4 @@ std::optional<QRectF> PageViewContextMenu::selectionInView() const
     if (!m_dispatch.context().page(page))
         return std::nullopt;
     return inPage.translated(m_dispatch.context().viewRectForPage(page).topLeft());
-}
-
-void PageViewContextMenu::validate()
-{
-    const auto document = m_display.document();
-    const bool fine = m_dispatch.toolState().paletteItemSelectsFine();
-    const auto &selection = m_dispatch.selection();
-    m_delete->setEnabled(m_commands.canDelete());
-    const bool selected = document && !fine && selection.hasSelection();
-    for (QAction *action : std::as_const(m_arrange))
-        action->setEnabled(selected);
-    m_lock->setEnabled(selected);
-    const auto page = editingPage();
-    m_unlockAll->setEnabled(page && !page->lockedItemsInLayer(0).isEmpty());
-    const bool turnable = page && document->permissions().canAssembleDocument();
-    m_rotateLeft->setEnabled(turnable);
-    m_rotateRight->setEnabled(turnable);
-}
-
-std::shared_ptr<RZPDFPage> PageViewContextMenu::editingPage() const
-{
-    return m_dispatch.context().page(m_dispatch.editingPage());
-}
-
-void PageViewContextMenu::rotate(qint64 degrees)
-{
-    if (const auto document = m_display.document())
-        PageCommands::rotatePages(*document, {m_dispatch.editingPage()}, degrees);
 }

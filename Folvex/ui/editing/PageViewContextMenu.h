@@ -1,53 +1,53 @@
 #pragma once
 
+#include "ui/window/CommandItems.h"
+
 #include <QObject>
 #include <QRectF>
-#include <memory>
 #include <optional>
 
 class MouseDispatch;
-class ObjectEditCommands;
-class PageViewCommands;
 class QAction;
 class QMenu;
 class QPoint;
 class RZPDFDocDisplay;
-class RZPDFPage;
 
 // The page view's context menu, opened by a secondary click or Control-click on a page, which
-// becomes the page edited: deleting the selected page objects (or the fine selection's object),
-// restacking or locking the selected objects or unlocking every locked one of the page, and turning the page
-// left or right, each one undo step. The Menu key and Shift+F10 open it from the keyboard, at
-// the selection when it is in sight, else in the middle of the sight. It is built once with the
-// view; as it opens, each item is enabled by whether it can act now. Main thread.
+// becomes the page edited. It is built once with the view from the menu's row table: the
+// clipboard, note, selection, insertion, arrangement, highlight, image, rotation and go-to-page
+// commands. Each item runs the window's action of the same command, and as the menu opens every
+// item is set by the window's one command rule set, which also hides the highlight submenu
+// without selected text and the image items without pictures. The Menu key and Shift+F10 open it
+// from the keyboard, at the selection when it is in sight, else in the middle of the sight.
+// Main thread.
 class PageViewContextMenu : public QObject
 {
     Q_OBJECT
 public:
-    PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, PageViewCommands &commands,
-                        ObjectEditCommands &objectCommands);
+    // `child`: the short menu of a split window's second view, whose secondary clicks open it.
+    PageViewContextMenu(RZPDFDocDisplay &display, MouseDispatch &dispatch, bool child = false);
 
     QMenu *menu() const { return m_menu; }
     void popup(const QPoint &globalPosition);
     // Opened from the keyboard.
     void popupAtSelection();
+    // Where the rules read the view's state (the window's snapshot of its active view).
+    void setSnapshot(CommandItems::Snapshot snapshot) { m_items.setSnapshot(std::move(snapshot)); }
 
 private:
-    void validate();
+    void build(bool child);
+    // Validated as it opens, by the rules and by whether the window has each item's command.
+    void attach(QMenu *menu);
+    QAction *addItem(QMenu *menu, const QString &title, const QString &action, const QString &marker);
+    // The highlight colours and markups, which mark the selected text, then Remove Highlight.
+    QMenu *highlightMenu();
+    // The window's action of the command.
+    QAction *target(const QString &action) const;
     // The selected objects (else the selected text) in view space; none without a selection.
     std::optional<QRectF> selectionInView() const;
-    std::shared_ptr<RZPDFPage> editingPage() const;
-    void rotate(qint64 degrees);
 
     RZPDFDocDisplay &m_display;
     MouseDispatch &m_dispatch;
-    PageViewCommands &m_commands;
-    ObjectEditCommands &m_objectCommands;
+    CommandItems m_items;
     QMenu *m_menu;
-    QAction *m_delete;
-    QList<QAction *> m_arrange;
-    QAction *m_lock;
-    QAction *m_unlockAll;
-    QAction *m_rotateLeft;
-    QAction *m_rotateRight;
 };

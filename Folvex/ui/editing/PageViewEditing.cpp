@@ -59,7 +59,7 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_objectActions(new PageObjectActions(display, m_context, *m_dispatch, [this] { m_overlay->update(); })),
       m_commands(new PageViewCommands(display, *m_dispatch, m_fine, m_objectActions->commands(),
                                       [this] { m_overlay->update(); })),
-      m_contextMenu(new PageViewContextMenu(display, *m_dispatch, *m_commands, m_objectActions->commands())),
+      m_contextMenu(new PageViewContextMenu(display, *m_dispatch)),
       m_pageActions(new PageMenuActions(display, *m_dispatch, m_objectActions->commands())),
       m_textActions(new TextEditActions(display, m_context, *m_dispatch, [this] { m_overlay->update(); }))
 {

@@ -44,6 +44,7 @@ public:
     void togglePreviewPanel();
     QAction *previewAttachmentsAction() const { return m_previewAttachments; }
     PageViewContextMenu &contextMenu() const { return *m_contextMenu; }
+    DocDisplayContext &context() { return m_context; }
     PageObjectActions &objectActions() const { return *m_objectActions; }
     InPlaceEditor &inPlaceEditor() const { return m_context.inPlaceEditor(); }
     PageMenuActions &pageActions() const { return *m_pageActions; }

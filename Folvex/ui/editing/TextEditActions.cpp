@@ -13,6 +13,7 @@
 #include "ui/ocr/OcrCorrectionPopup.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/window/HighlightMenu.h"
+#include "ui/window/CommandItems.h"
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -34,6 +35,8 @@ TextEditActions::TextEditActions(RZPDFDocDisplay &display, PageViewContext &cont
     m_selectionActions.append(add(tr("Redact Erase"), QKeySequence(u"Ctrl+Shift+R"_s), [this] {
         redact(Redaction::Mode::erase);
     }));
+    CommandItems::name({{m_selectionActions[0], "correctText:"}, {m_selectionActions[1], "redactBlock:"},
+                 {m_selectionActions[2], "redactErase:"}});
     m_items.append(nullptr);
     for (const auto kind : {TextMarkup::Kind::highlight, TextMarkup::Kind::underline, TextMarkup::Kind::strikeOut,
                             TextMarkup::Kind::squiggly})

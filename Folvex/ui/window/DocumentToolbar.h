@@ -42,6 +42,8 @@ public:
     void scheduleValidation();
     // Off, the buttons are left as they are (the validation bench's baseline).
     void setValidationEnabled(bool enabled) { m_validationEnabled = enabled; }
+    // The active view's navigation and zoom, as the buttons and the window's menus read them.
+    ToolbarValidation::ViewState viewState() const;
     // How many validations have run.
     int validations() const { return m_validations; }
 
@@ -54,7 +56,6 @@ private:
     void changePageNumber();
     void changeScaleFactor();
     void validate();
-    ToolbarValidation::ViewState viewState() const;
 
     ActiveView m_activeView;
     QLineEdit *m_pageNumber;

@@ -17,14 +17,16 @@ struct Item
 {
     QAction *PageLayoutCommands::Actions::*action;
     const char *title;
+    // The action's name in the window's command rules.
+    const char *name;
 };
 
 constexpr Item items[] = {
-    {&PageLayoutCommands::Actions::singlePage, QT_TRANSLATE_NOOP("PageLayoutCommands", "Single Page")},
-    {&PageLayoutCommands::Actions::twoPages, QT_TRANSLATE_NOOP("PageLayoutCommands", "Two Pages")},
-    {&PageLayoutCommands::Actions::continuousScrolling, QT_TRANSLATE_NOOP("PageLayoutCommands", "Continuous Scrolling")},
-    {&PageLayoutCommands::Actions::rightToLeft, QT_TRANSLATE_NOOP("PageLayoutCommands", "Right to Left")},
-    {&PageLayoutCommands::Actions::startWithCover, QT_TRANSLATE_NOOP("PageLayoutCommands", "Start with Cover")},
+    {&PageLayoutCommands::Actions::singlePage, QT_TRANSLATE_NOOP("PageLayoutCommands", "Single Page"), "setPageView:"},
+    {&PageLayoutCommands::Actions::twoPages, QT_TRANSLATE_NOOP("PageLayoutCommands", "Two Pages"), "setFacingPagesView:"},
+    {&PageLayoutCommands::Actions::continuousScrolling, QT_TRANSLATE_NOOP("PageLayoutCommands", "Continuous Scrolling"), "continuousScrolling:"},
+    {&PageLayoutCommands::Actions::rightToLeft, QT_TRANSLATE_NOOP("PageLayoutCommands", "Right to Left"), "pagesRightToLeft:"},
+    {&PageLayoutCommands::Actions::startWithCover, QT_TRANSLATE_NOOP("PageLayoutCommands", "Start with Cover"), "setFacingPagesStartWithCover:"},
 };
 
 // The preference keeps the page layout one above its number (0 counts as 1); a number that
@@ -47,6 +49,7 @@ void PageLayoutCommands::makeActions(QWidget *window)
     const auto make = [this, window](QAction *Actions::*slot, auto command) {
         const auto &item = *std::find_if(std::begin(items), std::end(items), [slot](const Item &each) { return each.action == slot; });
         auto *action = new QAction(tr(item.title), window);
+        action->setObjectName(QString::fromLatin1(item.name));
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, command);
         window->addAction(action);

@@ -15,18 +15,20 @@ struct Item
     QAction *ViewCommands::Actions::*action;
     const char *title;
     QKeySequence::StandardKey key;
+    // The action's name in the window's command rules.
+    const char *name;
 };
 
 using A = ViewCommands::Actions;
 const Item kItems[] = {
-    {&A::zoomIn, QT_TRANSLATE_NOOP("ViewCommands", "Zoom In"), QKeySequence::ZoomIn},
-    {&A::zoomOut, QT_TRANSLATE_NOOP("ViewCommands", "Zoom Out"), QKeySequence::ZoomOut},
-    {&A::actualSize, QT_TRANSLATE_NOOP("ViewCommands", "Actual Size"), QKeySequence::UnknownKey},
-    {&A::zoomToFit, QT_TRANSLATE_NOOP("ViewCommands", "Zoom to Fit"), QKeySequence::UnknownKey},
-    {&A::zoomToWidth, QT_TRANSLATE_NOOP("ViewCommands", "Zoom to Width"), QKeySequence::UnknownKey},
-    {&A::goToPage, QT_TRANSLATE_NOOP("ViewCommands", "Go to Page…"), QKeySequence::UnknownKey},
-    {&A::back, QT_TRANSLATE_NOOP("ViewCommands", "Back"), QKeySequence::Back},
-    {&A::forward, QT_TRANSLATE_NOOP("ViewCommands", "Forward"), QKeySequence::Forward},
+    {&A::zoomIn, QT_TRANSLATE_NOOP("ViewCommands", "Zoom In"), QKeySequence::ZoomIn, "zoomIn:"},
+    {&A::zoomOut, QT_TRANSLATE_NOOP("ViewCommands", "Zoom Out"), QKeySequence::ZoomOut, "zoomOut:"},
+    {&A::actualSize, QT_TRANSLATE_NOOP("ViewCommands", "Actual Size"), QKeySequence::UnknownKey, "zoomActualSize:"},
+    {&A::zoomToFit, QT_TRANSLATE_NOOP("ViewCommands", "Zoom to Fit"), QKeySequence::UnknownKey, "zoomToFit:"},
+    {&A::zoomToWidth, QT_TRANSLATE_NOOP("ViewCommands", "Zoom to Width"), QKeySequence::UnknownKey, "zoomToWidth:"},
+    {&A::goToPage, QT_TRANSLATE_NOOP("ViewCommands", "Go to Page…"), QKeySequence::UnknownKey, "goToPage:"},
+    {&A::back, QT_TRANSLATE_NOOP("ViewCommands", "Back"), QKeySequence::Back, "navigateBack:"},
+    {&A::forward, QT_TRANSLATE_NOOP("ViewCommands", "Forward"), QKeySequence::Forward, "navigateForward:"},
 };
 
 const Item &itemFor(QAction *ViewCommands::Actions::*action)
@@ -67,6 +69,7 @@ void ViewCommands::makeActions()
     for (const auto &[member, run] : commands) {
         const Item &item = itemFor(member);
         auto *action = new QAction(tr(item.title), this);
+        action->setObjectName(QString::fromLatin1(item.name));
         if (item.key != QKeySequence::UnknownKey)
             action->setShortcuts(item.key);
         action->setShortcutContext(Qt::WindowShortcut);

@@ -49,6 +49,15 @@ void BandTracker::setHasSelectionRect(PageViewContext &context, bool has)
     m_hasSelectionRect = has;
 }
 
+bool BandTracker::moveSelectionRect(PageViewContext &context, QPointF delta)
+{
+    if (!m_hasSelectionRect)
+        return false;
+    m_selectionRect.translate(delta);
+    context.setNeedsDisplay();
+    return true;
+}
+
 QRectF BandTracker::handleRect(const QRectF &r, int handle, float zoom)
 {
     const double s = kHandleSize / zoom;

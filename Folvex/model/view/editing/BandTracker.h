@@ -20,6 +20,9 @@ public:
     bool hasSelectionRect() const { return m_hasSelectionRect; }
     QRectF selectionRect() const { return m_hasSelectionRect ? m_selectionRect : QRectF(); }
     void setHasSelectionRect(PageViewContext &context, bool has);
+    // Moves a live rectangle by `delta` (page units, y up), as an arrow key does with nothing
+    // selected; false when there is none.
+    bool moveSelectionRect(PageViewContext &context, QPointF delta);
 
     // Rectangle tool press: grabs the rectangle's inside (`clip`: the part that counts) or one
     // of its handles at `point`; with nothing grabbed and nothing selected the rectangle goes.
@@ -38,7 +41,10 @@ public:
 
     // Measurement: started by the measuring tool's press, ended by any other press.
     const std::optional<RZPDFMeasurement> &measurement() const { return m_measurement; }
-    void startMeasurement(qsizetype page, QPointF point) { m_measurement.emplace(page, point); }
+    void startMeasurement(qsizetype page, QPointF point, std::shared_ptr<QBPDFMeasurements> measurements)
+    {
+        m_measurement.emplace(page, point, std::move(measurements));
+    }
     void dropMeasurement() { m_measurement.reset(); }
 
     // Hand tool: a drag step from `lastWindowPoint` (window space) scrolls so that the content

@@ -9,6 +9,7 @@
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
 
+#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
@@ -22,6 +23,11 @@ MouseDispatch::MouseDispatch(PageViewContext &context, QObject *parent) : QObjec
     m_textSelection.setDocument(context.document());
     connect(&m_tool, &ToolState::aboutToChange, this, [this] { releaseNewCreateItemIfNeeded(); });
     connect(&m_tool, &ToolState::changed, this, &MouseDispatch::toolChanged);
+}
+
+bool MouseDispatch::nudgeSelectionRect(float x, float y)
+{
+    return !m_selection.hasSelection() && m_band.moveSelectionRect(m_context, QPointF(x, y));
 }
 
 qsizetype MouseDispatch::editingPage() const
@@ -226,8 +232,11 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
         const auto last = m_selection.lastSelected();
         m_band.grab(m_context, m_downMouse, last ? r.intersected(last->geometry().bounds()) : r, m_selection.hasSelection());
     }
-    if (m_tool.paletteItemMeasures())
-        m_band.startMeasurement(page, m_downMouse);
+    if (m_tool.paletteItemMeasures()) {
+        const auto onPage = m_context.page(page);
+        const auto pdfPage = onPage ? onPage->pdfPage() : nullptr;
+        m_band.startMeasurement(page, m_downMouse, pdfPage ? pdfPage->measurements() : nullptr);
+    }
     else if (m_tool.paletteItemIsTool(m_highlightWithinText))
         startCreating(page, event);
 }

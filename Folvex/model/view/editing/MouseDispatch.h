@@ -47,6 +47,9 @@ public:
     ToolState &toolState() { return m_tool; }
     const ToolState &toolState() const { return m_tool; }
     const BandTracker &band() const { return m_band; }
+    // An arrow key with no object selected moves the rubber band by a unit (ten with Shift);
+    // false when there is no band to move.
+    bool nudgeSelectionRect(float x, float y);
     const CreateTracker &creation() const { return m_create; }
     CreateTracker &creation() { return m_create; }
     const MoveResizeTracker &moveTracker() const { return m_move; }

@@ -25,6 +25,10 @@ struct EditingSettings
     bool snapToGuides = true;
     // Grid spacing in page units; 0 or less means the default of 18.
     double gridlineEvery = 0;
+    // The grid is drawn over the pages.
+    bool viewGrid = false;
+    // The units of measurements without a page scale: 0 points, 1 inches, 2 millimetres.
+    qint64 measurementUnits = 0;
     // What an arrow key moves selected objects by, in page units; 0 or less means 1.
     float keyboardIncrement = 1;
     // A press on page text with the edit tool turns into a text selection, one on a page

@@ -5,6 +5,7 @@
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PageViewContext.h"
+#include "model/view/editing/SnapEngine.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +29,8 @@ const QColor kOtherOutline = QColor::fromRgbF(0.75f, 0.75f, 0.75f, 0.6f);
 const QColor kBandInterior = QColor::fromRgbF(0.95f, 0.95f, 0.95f, 0.6f);
 const QColor kBandOutside = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.6f);
 const QColor kBandOutline = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.9f);
+const QColor kGrid = QColor::fromRgbF(0.5f, 0.7f, 1.0f, 0.35f);
+const QColor kMeasurementLabel = QColor::fromRgbF(1.0f, 1.0f, 0.8f, 0.9f);
 const QColor kGuide = QColor::fromRgbF(0.0f, 0.6f, 1.0f, 0.9f);
 
 QPen outlinePen(const QColor &color, double width)
@@ -68,9 +72,30 @@ void SelectionPainter::drawPage(QPainter &painter, const MouseDispatch &dispatch
             drawObjectSelection(painter, dispatch, zoom, look);
         drawCreation(painter, dispatch, zoom);
     }
+    drawGrid(painter, dispatch, page, zoom);
     drawMeasurement(painter, dispatch, page, zoom);
     drawGuides(painter, dispatch, page, zoom);
     painter.restore();
+}
+
+void SelectionPainter::drawGrid(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom)
+{
+    const EditingSettings settings = dispatch.context().settings();
+    const auto onPage = dispatch.context().page(page);
+    if (!settings.viewGrid || !onPage)
+        return;
+    // The lines objects snap to; at small zooms every so many, at least 4 screen points apart.
+    double step = settings.gridlineEvery > 0 ? settings.gridlineEvery : SnapEngine::kDefaultGridSpacing;
+    while (step * zoom < 4)
+        step *= 2;
+    const QRectF bounds = onPage->bounds();
+    QList<QLineF> lines;
+    for (double x = std::ceil(bounds.left() / step) * step; x <= bounds.right(); x += step)
+        lines.append(QLineF(x, bounds.top(), x, bounds.bottom()));
+    for (double y = std::ceil(bounds.top() / step) * step; y <= bounds.bottom(); y += step)
+        lines.append(QLineF(bounds.left(), y, bounds.right(), y));
+    painter.setPen(outlinePen(kGrid, 1.0 / zoom));
+    painter.drawLines(lines);
 }
 
 void SelectionPainter::drawGuides(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom)
@@ -249,14 +274,30 @@ void SelectionPainter::drawCreation(QPainter &painter, const MouseDispatch &disp
 void SelectionPainter::drawMeasurement(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom)
 {
     const auto &measurement = dispatch.band().measurement();
-    if (!measurement || measurement->page() != page)
+    const auto onPage = dispatch.context().page(page);
+    if (!measurement || measurement->page() != page || !measurement->hasEndPoint() || !onPage)
         return;
-    painter.setPen(outlinePen(kBandOutline, 1.0 / zoom));
-    painter.drawLine(measurement->startPoint(), measurement->endPoint());
+    const QString label = measurement->labelString(dispatch.context().settings().measurementUnits);
     QFont font;
-    font.setPointSizeF(kLabelPointSize / zoom);
-    painter.setFont(font);
-    drawLabel(painter, formatted(measurement->distance()), measurement->endPoint(), zoom);
+    font.setPointSizeF(12.0 / zoom);
+    const QFontMetricsF metrics(font);
+    const QSizeF labelSize(metrics.horizontalAdvance(label), metrics.height());
+    const RZPDFMeasurement::Drawing drawn = measurement->drawing(zoom, labelSize, onPage->bounds());
+    painter.save();
+    painter.setPen(outlinePen(Qt::red, drawn.lineWidth));
+    painter.setBrush(Qt::red);
+    painter.drawLines({drawn.dimension, drawn.startWitness, drawn.endWitness});
+    painter.drawPolygon(drawn.startArrow);
+    painter.drawPolygon(drawn.endArrow);
+    if (!label.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kMeasurementLabel);
+        painter.drawRect(QRectF(drawn.labelAt, labelSize));
+        painter.setPen(Qt::black);
+        painter.setFont(font);
+        drawLabel(painter, label, drawn.labelAt + QPointF(0, metrics.descent()), zoom);
+    }
+    painter.restore();
 }
 
 void SelectionPainter::drawLabel(QPainter &painter, const QString &text, QPointF at, float, double degrees)

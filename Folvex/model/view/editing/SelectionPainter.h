@@ -50,6 +50,8 @@ private:
     static std::optional<QRectF> paintableArea(const QPainter &painter);
     static void drawCreation(QPainter &painter, const MouseDispatch &dispatch, float zoom);
     static void drawMeasurement(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom);
+    // The snapping grid over the page, while View ▸ Show Grid is on.
+    static void drawGrid(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom);
     // The alignment guides of the drag or hover, across the page.
     static void drawGuides(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom);
     // Text upright in a y-up painter, its baseline's left end at `at`, turned by `degrees`.

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kDefaultGridSpacing = 18;
 // Below this distance off the axis a new line snaps to it.
 constexpr double kLineAxisReach = 16;
 
@@ -205,12 +204,30 @@ void SnapEngine::flashGuides(const QList<std::shared_ptr<RZPDFImprint>> &moved, 
     const auto onPage = context.page(page);
     if (!onPage)
         return;
-    const auto guides = RZPDFGuides::forDraggedImprints(moved, *onPage);
+    const auto guides = flashGuidesFor(moved, *onPage, context);
     // A key moves by whole steps: only edges that truly meet count.
     guides->setTolerance(0.6);
     guides->setRect(bounds);
     eraseShownGuides(context);
     show(context, closestOf(*guides, page));
+}
+
+std::shared_ptr<RZPDFGuides> SnapEngine::flashGuidesFor(const QList<std::shared_ptr<RZPDFImprint>> &moved,
+                                                        RZPDFPage &page, PageViewContext &context)
+{
+    const auto objects = page.imprints();
+    if (m_flash.guides && m_flash.page == &page && m_flash.objects == objects && m_flash.moved == moved)
+        return m_flash.guides;
+    m_flash = {RZPDFGuides::forDraggedImprints(moved, page), &page, objects, moved};
+    // Any change but a move of the nudged objects themselves may move an edge the guides hold.
+    m_flashWatcher = std::make_unique<QObject>();
+    if (const auto document = context.document())
+        QObject::connect(document.get(), &RZPDFDocument::pagesChanged, m_flashWatcher.get(),
+                         [this](const PageChange &change) {
+                             if (!change.imprint || !m_flash.moved.contains(change.imprint))
+                                 m_flash = {};
+                         });
+    return m_flash.guides;
 }
 
 void SnapEngine::handleBaselineGuidesForTextImprint(PageViewContext &context, const ToolState &tool,

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <memory>
 #include <optional>
 
 class PageViewContext;
+class RZPDFGuides;
 class RZPDFImprint;
+class RZPDFPage;
 class ToolState;
 struct PointerEvent;
 
@@ -110,6 +113,10 @@ public:
     // `bounds`) now meet within 0.6 units are shown, for kFlashMilliseconds (until
     // eraseShownGuides).
     static constexpr int kFlashMilliseconds = 600;
+    // The grid step when the preference gives none.
+    static constexpr double kDefaultGridSpacing = 18;
+    // The other objects' edges are gathered once for a run of nudges of the same objects and
+    // kept until anything else on the page changes, so each nudge's search stays logarithmic.
     void flashGuides(const QList<std::shared_ptr<RZPDFImprint>> &moved, const QRectF &bounds, PageViewContext &context,
                      qsizetype page);
     // Before a drag step: the guides shown are taken away.
@@ -133,6 +140,20 @@ private:
     void show(PageViewContext &context, const ShownGuides &shown);
     static ShownGuides closestOf(const SnapGuides &guides, qsizetype page);
     static void invalidate(PageViewContext &context, const ShownGuides &shown);
+
+    // The nudges' guides, for the objects moved on the page whose object list they were gathered
+    // from; the watcher drops them when another object or the page itself changes.
+    struct FlashCache
+    {
+        std::shared_ptr<RZPDFGuides> guides;
+        const RZPDFPage *page = nullptr;
+        std::shared_ptr<const QList<std::shared_ptr<RZPDFImprint>>> objects;
+        QList<std::shared_ptr<RZPDFImprint>> moved;
+    };
+    std::shared_ptr<RZPDFGuides> flashGuidesFor(const QList<std::shared_ptr<RZPDFImprint>> &moved, RZPDFPage &page,
+                                                PageViewContext &context);
+    FlashCache m_flash;
+    std::unique_ptr<QObject> m_flashWatcher;
 
     std::shared_ptr<SnapGuides> m_guides;
     AxisSnap m_vertical;

@@ -483,3 +483,28 @@ TEST(ObjectEditCommands, ANudgeInADocumentThatMayNotChangeIsRefused)
     EXPECT_EQ(square->geometry().drawnBounds(), before);
     EXPECT_FALSE(document->undoManager().canUndo());
 }
+
+// A run of nudges keeps the other objects' edges, but a move of another object is seen: the
+// next nudge's guide is at its new edge.
+TEST(ObjectEditCommands, NudgeGuidesFollowOtherObjectsThatMove)
+{
+    Desk desk;
+    const auto a = desk.addRectangle({100, 100});
+    const auto b = desk.addRectangle({200, 200});
+    desk.tool.setPaletteState(ToolState::edit);
+    SnapEngine snap;
+    const auto nudgeRight = [&] {
+        desk.selection.select({a});
+        EXPECT_EQ(desk.commands->nudgeSelection(1, 0, u"KeyNudgeRight"_s), ObjectEditCommands::Nudge::moved);
+        snap.flashGuides({a}, desk.selection.selectionBoundsRectanglePrecise(), *desk.view, 0);
+        return snap.shownGuides().vertical;
+    };
+    // a's right edge goes from 150 to 151; b's left edge is 200: nothing meets.
+    EXPECT_FALSE(nudgeRight());
+    // b moves so its left edge is where a's right edge will be after the next nudge (152).
+    desk.selection.select({b});
+    desk.commands->nudgeSelection(-48, 0, u"KeyNudgeLeft"_s);
+    const auto met = nudgeRight();
+    ASSERT_TRUE(met);
+    EXPECT_NEAR(*met, 152, 1e-6);
+}

@@ -1,0 +1,93 @@
+#include "model/view/CommandSnapshot.h"
+
+#include "model/annotations/RZPDFAnnotation.h"
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImprintKinds.h"
+#include "model/page/RZPDFPage.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/PageViewContext.h"
+
+#include <QBPDFKit/page/QBPDFPage.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool pageHasArtifacts(const RZPDFDocument &document, qsizetype index, const QString &subtype)
+{
+    const auto page = document.pageAtIndex(index);
+    const auto pdfPage = page ? page->pdfPage() : nullptr;
+    return pdfPage && pdfPage->hasArtifactsWithSubtype(subtype);
+}
+
+bool anyHasArtifacts(const RZPDFDocument &document, qsizetype first, qsizetype last, const QString &subtype)
+{
+    for (qsizetype index = first; index <= last; ++index)
+        if (pageHasArtifacts(document, index, subtype))
+            return true;
+    return false;
+}
+
+bool isPicture(const RZPDFImprint &imprint)
+{
+    return RZImprintKinds::isPicture(imprint.kind());
+}
+
+} // namespace
+
+void CommandSnapshot::takeEditing(const MouseDispatch &dispatch)
+{
+    const auto document = dispatch.context().document();
+    if (!document)
+        return;
+    pageCount = document->pageCount();
+    modifiable = document->permissions().canModify();
+    canAssemble = document->permissions().canAssembleDocument();
+    validSignatures = document->hasValidDigitalSignatures();
+    hasFileURL = !document->fileURL().isEmpty();
+    const qsizetype editing = dispatch.editingPage();
+    const auto editingPage = editing >= 0 ? dispatch.context().page(editing) : nullptr;
+    page = editingPage != nullptr;
+    combinedSelectedPages = page ? 1 : 0;
+
+    const ToolState &tool = dispatch.toolState();
+    paletteState = tool.paletteState();
+    textToolActive = tool.paletteItemFillsFormAndSelectsText();
+    const ObjectSelection &selection = dispatch.selection();
+    const auto &items = selection.items();
+    hasSelection = selection.hasSelection();
+    objects = hasSelection && !textToolActive;
+    text = dispatch.hasTextSelection();
+    plainText = text && dispatch.textSelection().rectangle().page < 0;
+    rect = dispatch.band().hasSelectionRect() && tool.paletteItemSelectsRect();
+    singleImage = selection.hasSingleImageSelected();
+    singleText = selection.hasSingleTextItemSelected();
+    singleStamp = items.size() == 1 && items.first()->kind() == ImprintKind::stamp;
+    for (const auto &item : items) {
+        const bool field = RZImprintKinds::isFormField(item->kind());
+        selectionContainsWidget = selectionContainsWidget || field;
+        selectionBeyondForms = selectionBeyondForms || !field;
+        singleImageOrContainsImages = singleImageOrContainsImages || isPicture(*item);
+        fileAttachments = fileAttachments || item->kind() == ImprintKind::fileAttachment;
+    }
+    if (!items.isEmpty())
+        if (const auto *annotation = dynamic_cast<const RZPDFAnnotation *>(items.first().get())) {
+            firstSupportsPopups = annotation->supportsPopups();
+            firstIsAnnotationWithPopup = annotation->popup() != nullptr;
+        }
+    if (editingPage) {
+        editingPageHasImprints = editingPage->hasImprints();
+        lockedItems = !editingPage->lockedItemsInLayer(0).isEmpty();
+    }
+
+    // Documents of a few pages only are searched for artifacts, so validating stays quick.
+    if (pageCount <= kArtifactSearchPages) {
+        if (page) {
+            watermarkInSelectedPages = pageHasArtifacts(*document, editing, u"Watermark"_s);
+            headerInSelectedPages = pageHasArtifacts(*document, editing, u"Header"_s);
+            footerInSelectedPages = pageHasArtifacts(*document, editing, u"Footer"_s);
+        }
+        headerInDocument = anyHasArtifacts(*document, 0, pageCount - 1, u"Header"_s);
+        footerInDocument = anyHasArtifacts(*document, 0, pageCount - 1, u"Footer"_s);
+    }
+}
