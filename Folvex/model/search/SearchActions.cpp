@@ -41,6 +41,18 @@ void registerTextRestore(const std::shared_ptr<RZPDFDocument> &document, const s
         });
 }
 
+// The characters of the page text a target covers, line feeds left out: what a redaction of it
+// must take from the content.
+qsizetype matchCharacters(const RZPDFDocument &document, const SearchActions::TextEditTarget &target)
+{
+    const auto page = document.pageAtIndex(target.page);
+    const auto pdfPage = page ? page->pdfPage() : nullptr;
+    if (!pdfPage)
+        return 0;
+    pdfPage->prepareForSelection();
+    return pdfPage->pageString().mid(target.range.location, target.range.length).remove(u'\n').size();
+}
+
 } // namespace
 
 SearchActions::SearchActions(std::weak_ptr<RZPDFDocument> document, DocumentSearch &search)
@@ -135,36 +147,27 @@ SearchActions::Outcome SearchActions::replace(const Rows &rows, const QString &r
 SearchActions::Outcome SearchActions::redact(const Rows &rows, Redaction::Mode mode)
 {
     const auto document = m_document.lock();
-    Outcome outcome;
-    if (!document || !Redaction::permitted(*document)) {
-        outcome.left = qsizetype(rows.records.size());
-        outcome.refusal = tr("This document does not allow its content to be changed.");
-        return outcome;
-    }
-    // One redaction of all the places: one step, each page rewritten once.
-    QList<Redaction::Target> targets;
-    m_search.beginAction();
-    for (qsizetype i = qsizetype(rows.records.size()) - 1; i >= 0; --i) {
-        // Page objects are not redacted: they stay listed and are counted.
-        const SearchRecord &record = rows.records[size_t(i)];
-        const auto target = record.isObjectMatch() ? std::nullopt : locate(*document, record);
-        if (!target) {
-            ++outcome.left;
-            continue;
-        }
-        m_search.selectRow(rows.firstRow + i);
-        targets.append({target->page, std::nullopt, target->range});
-    }
-    if (!targets.isEmpty()) {
-        const auto result = Redaction(m_document).redact(targets, mode);
-        if (const auto *message = std::get_if<QString>(&result)) {
-            outcome.refusal = *message;
-            outcome.left += targets.size();
-        } else {
-            outcome.acted = targets.size();
-        }
-    }
-    m_search.endAction(outcome.acted > 0);
+    const bool permitted = document && Redaction::permitted(*document);
+    // Each match is redacted where it is found after the edits before it, since redacting a
+    // line draws its runs anew and the page's text is read again. A match counts as done only
+    // when all its characters left the content; page objects are not redacted and stay listed.
+    std::optional<QString> failure;
+    Outcome outcome = act(
+        rows, permitted ? std::nullopt : std::optional(tr("This document does not allow its content to be changed.")),
+        [&](const TextEditTarget &target) {
+            if (target.imprint >= 0)
+                return false;
+            const qsizetype characters = matchCharacters(*document, target);
+            const auto result = Redaction(m_document).redact({{target.page, std::nullopt, target.range}}, mode);
+            if (const auto *message = std::get_if<QString>(&result)) {
+                failure = failure.value_or(*message);
+                return false;
+            }
+            return characters > 0 && std::get<Redaction::Result>(result).cleared >= characters;
+        },
+        Redaction::actionName(), true);
+    if (!outcome.refusal && outcome.acted == 0)
+        outcome.refusal = failure;
     return outcome;
 }
 
