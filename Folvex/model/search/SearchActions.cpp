@@ -62,7 +62,8 @@ SearchActions::SearchActions(std::weak_ptr<RZPDFDocument> document, DocumentSear
 
 std::optional<SearchActions::TextEditTarget> SearchActions::locate(const RZPDFDocument &document,
                                                                   const SearchRecord &record, const QString &needle,
-                                                                  Qt::CaseSensitivity cs)
+                                                                  Qt::CaseSensitivity cs,
+                                                                  const std::vector<TextEditTarget> &passed)
 {
     const TextEditTarget stored{record.page, {record.location, needle.size()}, record.imprint};
     if (record.isObjectMatch()) {
@@ -79,10 +80,21 @@ std::optional<SearchActions::TextEditTarget> SearchActions::locate(const RZPDFDo
         return std::nullopt;
     pdfPage->prepareForSelection();
     const QString text = pdfPage->pageString();
+    const auto isPassed = [&](qsizetype at) {
+        return std::any_of(passed.cbegin(), passed.cend(), [&](const TextEditTarget &place) {
+            return place.imprint < 0 && place.page == record.page && place.range.location == at;
+        });
+    };
     const qsizetype from = std::min(record.location, text.size());
     qsizetype at = text.indexOf(needle, from, cs);
-    if (at < 0 && from > 0)
+    while (at >= 0 && isPassed(at))
+        at = text.indexOf(needle, at + 1, cs);
+    if (at < 0 && from > 0) {
         at = text.lastIndexOf(needle, from - 1, cs);
+        // A negative start would search from the end again.
+        while (at >= 0 && isPassed(at))
+            at = at > 0 ? text.lastIndexOf(needle, at - 1, cs) : -1;
+    }
     if (at < 0)
         return std::nullopt;
     return TextEditTarget{record.page, {at, needle.size()}, -1};
@@ -203,13 +215,18 @@ SearchActions::Outcome SearchActions::act(const Rows &rows, const std::optional<
     qbpdf::UndoManager &undo = document->undoManager();
     m_search.beginAction();
     undo.beginUndoGrouping();
+    // A match that could not be changed stays: the rows after it look past it for their own.
+    std::vector<TextEditTarget> failed;
     for (qsizetype i = qsizetype(rows.records.size()) - 1; i >= 0; --i) {
         m_search.selectRow(rows.firstRow + i);
-        const auto target = locate(*document, rows.records[size_t(i)]);
-        if (target && edit(*target))
+        const auto target = locate(*document, rows.records[size_t(i)], failed);
+        if (target && edit(*target)) {
             ++outcome.acted;
-        else
+        } else {
             ++outcome.left;
+            if (target)
+                failed.push_back(*target);
+        }
     }
     if (outcome.acted > 0)
         undo.setActionName(stepName);
@@ -219,10 +236,11 @@ SearchActions::Outcome SearchActions::act(const Rows &rows, const std::optional<
 }
 
 std::optional<SearchActions::TextEditTarget> SearchActions::locate(const RZPDFDocument &document,
-                                                                  const SearchRecord &record) const
+                                                                  const SearchRecord &record,
+                                                                  const std::vector<TextEditTarget> &passed) const
 {
     return locate(document, record, m_search.searchText(),
-                  m_search.ignoresCase() ? Qt::CaseInsensitive : Qt::CaseSensitive);
+                  m_search.ignoresCase() ? Qt::CaseInsensitive : Qt::CaseSensitive, passed);
 }
 
 bool SearchActions::replaceInTextBox(const TextEditTarget &target, const QString &replacement)

@@ -283,4 +283,22 @@ TEST(SearchActionsCrowdedPageTest, EveryMatchOfAPageIsActedOnInItsOwnPlace)
     }
 }
 
+// A match an action failed to change is passed over, so the rows after it still find their own.
+TEST(SearchActionsLocateTest, PlacesAlreadyFailedArePassedOver)
+{
+    const auto document = threePages();
+    using Target = SearchActions::TextEditTarget;
+    const auto at = [&](qsizetype location, const std::vector<Target> &passed) -> qsizetype {
+        const auto target =
+            SearchActions::locate(*document, SearchRecord{0, location, {}, -1, {}}, u"alpha"_s, Qt::CaseInsensitive, passed);
+        return target ? target->range.location : -1;
+    };
+    const Target first{0, {0, 5}}, second{0, {11, 5}}, elsewhere{2, {0, 5}};
+    EXPECT_EQ(at(0, {}), 0);
+    EXPECT_EQ(at(0, {first}), 11) << "forwards past it";
+    EXPECT_EQ(at(11, {second}), 0) << "then backwards past it";
+    EXPECT_EQ(at(11, {elsewhere}), 11) << "another page's place passes nothing here";
+    EXPECT_EQ(at(11, {first, second}), -1);
+}
+
 } // namespace
