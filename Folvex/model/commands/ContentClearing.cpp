@@ -200,10 +200,15 @@ std::optional<QList<ContentClearing::LinePiece>> ContentClearing::drawCharacters
     const auto pdfPage = page.pdfPage();
     if (!pdfPage)
         return std::nullopt;
+    // The characters are chosen in the page's text as read for selection; read for rewriting,
+    // its runs can split and its lines join otherwise, so that the same indexes name other
+    // characters: they are found there again by what they show and where.
+    pdfPage->resetContent();
+    const QList<LinePiece> chosen = linePieces(*pdfPage, rect, chars);
+    const PlacedCharacters placed = placedCharacters(pdfPage->pageString(), chosen);
     pdfPage->resetContent();
     pdfPage->setRewritesDictionary(QMap<quint64, QByteArray>());
-    const QList<LinePiece> pieces = linePieces(*pdfPage, rect, chars);
-    const PlacedCharacters placed = placedCharacters(pdfPage->pageString(), pieces);
+    const QList<LinePiece> pieces = rect ? linePieces(*pdfPage, rect, chars) : piecesShowing(*pdfPage, placed);
     const auto rewrites = pdfPage->rewritesDictionary().value_or(qbpdf::BlobRewrites());
     pdfPage->setRewritesDictionary(std::nullopt);
     QList<qbpdf::ContentEdit> edits;

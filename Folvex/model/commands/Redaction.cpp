@@ -171,6 +171,11 @@ Redaction::Redaction(std::weak_ptr<RZPDFDocument> document, ContentEditCommands:
 {
 }
 
+QString Redaction::actionName()
+{
+    return tr("Redact");
+}
+
 bool Redaction::permitted(const RZPDFDocument &document)
 {
     return document.permissions().canModify() && document.permissions().canCopy();
@@ -221,7 +226,7 @@ std::variant<Redaction::Result, QString> Redaction::redact(const QList<Target> &
             break;
         ++done;
     }
-    undo.setActionName(tr("Redact"));
+    undo.setActionName(actionName());
     undo.endUndoGrouping();
     if (done == targets.size())
         return result;

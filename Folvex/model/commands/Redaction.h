@@ -45,6 +45,8 @@ public:
 
     explicit Redaction(std::weak_ptr<RZPDFDocument> document, ContentEditCommands::PageShown shown = {});
 
+    // The name of a redaction's undo step.
+    static QString actionName();
     // Whether the document lets its content be copied and changed.
     static bool permitted(const RZPDFDocument &document);
     // Redacts every target as one step named "Redact"; the message to show, nothing changed,

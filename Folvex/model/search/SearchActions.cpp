@@ -41,6 +41,18 @@ void registerTextRestore(const std::shared_ptr<RZPDFDocument> &document, const s
         });
 }
 
+// The characters of the page text a target covers, line feeds left out: what a redaction of it
+// must take from the content.
+qsizetype matchCharacters(const RZPDFDocument &document, const SearchActions::TextEditTarget &target)
+{
+    const auto page = document.pageAtIndex(target.page);
+    const auto pdfPage = page ? page->pdfPage() : nullptr;
+    if (!pdfPage)
+        return 0;
+    pdfPage->prepareForSelection();
+    return pdfPage->pageString().mid(target.range.location, target.range.length).remove(u'\n').size();
+}
+
 } // namespace
 
 SearchActions::SearchActions(std::weak_ptr<RZPDFDocument> document, DocumentSearch &search)
@@ -50,7 +62,8 @@ SearchActions::SearchActions(std::weak_ptr<RZPDFDocument> document, DocumentSear
 
 std::optional<SearchActions::TextEditTarget> SearchActions::locate(const RZPDFDocument &document,
                                                                   const SearchRecord &record, const QString &needle,
-                                                                  Qt::CaseSensitivity cs)
+                                                                  Qt::CaseSensitivity cs,
+                                                                  const std::vector<TextEditTarget> &passed)
 {
     const TextEditTarget stored{record.page, {record.location, needle.size()}, record.imprint};
     if (record.isObjectMatch()) {
@@ -67,10 +80,21 @@ std::optional<SearchActions::TextEditTarget> SearchActions::locate(const RZPDFDo
         return std::nullopt;
     pdfPage->prepareForSelection();
     const QString text = pdfPage->pageString();
+    const auto isPassed = [&](qsizetype at) {
+        return std::any_of(passed.cbegin(), passed.cend(), [&](const TextEditTarget &place) {
+            return place.imprint < 0 && place.page == record.page && place.range.location == at;
+        });
+    };
     const qsizetype from = std::min(record.location, text.size());
     qsizetype at = text.indexOf(needle, from, cs);
-    if (at < 0 && from > 0)
+    while (at >= 0 && isPassed(at))
+        at = text.indexOf(needle, at + 1, cs);
+    if (at < 0 && from > 0) {
         at = text.lastIndexOf(needle, from - 1, cs);
+        // A negative start would search from the end again.
+        while (at >= 0 && isPassed(at))
+            at = at > 0 ? text.lastIndexOf(needle, at - 1, cs) : -1;
+    }
     if (at < 0)
         return std::nullopt;
     return TextEditTarget{record.page, {at, needle.size()}, -1};
@@ -135,36 +159,27 @@ SearchActions::Outcome SearchActions::replace(const Rows &rows, const QString &r
 SearchActions::Outcome SearchActions::redact(const Rows &rows, Redaction::Mode mode)
 {
     const auto document = m_document.lock();
-    Outcome outcome;
-    if (!document || !Redaction::permitted(*document)) {
-        outcome.left = qsizetype(rows.records.size());
-        outcome.refusal = tr("This document does not allow its content to be changed.");
-        return outcome;
-    }
-    // One redaction of all the places: one step, each page rewritten once.
-    QList<Redaction::Target> targets;
-    m_search.beginAction();
-    for (qsizetype i = qsizetype(rows.records.size()) - 1; i >= 0; --i) {
-        // Page objects are not redacted: they stay listed and are counted.
-        const SearchRecord &record = rows.records[size_t(i)];
-        const auto target = record.isObjectMatch() ? std::nullopt : locate(*document, record);
-        if (!target) {
-            ++outcome.left;
-            continue;
-        }
-        m_search.selectRow(rows.firstRow + i);
-        targets.append({target->page, std::nullopt, target->range});
-    }
-    if (!targets.isEmpty()) {
-        const auto result = Redaction(m_document).redact(targets, mode);
-        if (const auto *message = std::get_if<QString>(&result)) {
-            outcome.refusal = *message;
-            outcome.left += targets.size();
-        } else {
-            outcome.acted = targets.size();
-        }
-    }
-    m_search.endAction(outcome.acted > 0);
+    const bool permitted = document && Redaction::permitted(*document);
+    // Each match is redacted where it is found after the edits before it, since redacting a
+    // line draws its runs anew and the page's text is read again. A match counts as done only
+    // when all its characters left the content; page objects are not redacted and stay listed.
+    std::optional<QString> failure;
+    Outcome outcome = act(
+        rows, permitted ? std::nullopt : std::optional(tr("This document does not allow its content to be changed.")),
+        [&](const TextEditTarget &target) {
+            if (target.imprint >= 0)
+                return false;
+            const qsizetype characters = matchCharacters(*document, target);
+            const auto result = Redaction(m_document).redact({{target.page, std::nullopt, target.range}}, mode);
+            if (const auto *message = std::get_if<QString>(&result)) {
+                failure = failure.value_or(*message);
+                return false;
+            }
+            return characters > 0 && std::get<Redaction::Result>(result).cleared >= characters;
+        },
+        Redaction::actionName(), true);
+    if (!outcome.refusal && outcome.acted == 0)
+        outcome.refusal = failure;
     return outcome;
 }
 
@@ -200,13 +215,18 @@ SearchActions::Outcome SearchActions::act(const Rows &rows, const std::optional<
     qbpdf::UndoManager &undo = document->undoManager();
     m_search.beginAction();
     undo.beginUndoGrouping();
+    // A match that could not be changed stays: the rows after it look past it for their own.
+    std::vector<TextEditTarget> failed;
     for (qsizetype i = qsizetype(rows.records.size()) - 1; i >= 0; --i) {
         m_search.selectRow(rows.firstRow + i);
-        const auto target = locate(*document, rows.records[size_t(i)]);
-        if (target && edit(*target))
+        const auto target = locate(*document, rows.records[size_t(i)], failed);
+        if (target && edit(*target)) {
             ++outcome.acted;
-        else
+        } else {
             ++outcome.left;
+            if (target)
+                failed.push_back(*target);
+        }
     }
     if (outcome.acted > 0)
         undo.setActionName(stepName);
@@ -216,10 +236,11 @@ SearchActions::Outcome SearchActions::act(const Rows &rows, const std::optional<
 }
 
 std::optional<SearchActions::TextEditTarget> SearchActions::locate(const RZPDFDocument &document,
-                                                                  const SearchRecord &record) const
+                                                                  const SearchRecord &record,
+                                                                  const std::vector<TextEditTarget> &passed) const
 {
     return locate(document, record, m_search.searchText(),
-                  m_search.ignoresCase() ? Qt::CaseInsensitive : Qt::CaseSensitive);
+                  m_search.ignoresCase() ? Qt::CaseInsensitive : Qt::CaseSensitive, passed);
 }
 
 bool SearchActions::replaceInTextBox(const TextEditTarget &target, const QString &replacement)

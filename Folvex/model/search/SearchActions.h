@@ -60,9 +60,11 @@ public:
 
     // Where a row's match is now. Rows come from the page text as searched, the edits work on
     // the selection's text, whose lines can run in another order: the match is sought there
-    // from the row's place forwards, then backwards. None when it is gone.
+    // from the row's place forwards, then backwards, passing over the page-text places in
+    // `passed` (matches an action already failed to change). None when it is gone.
     static std::optional<TextEditTarget> locate(const RZPDFDocument &document, const SearchRecord &record,
-                                                const QString &needle, Qt::CaseSensitivity cs);
+                                                const QString &needle, Qt::CaseSensitivity cs,
+                                                const std::vector<TextEditTarget> &passed = {});
 
 private:
     // Rows firstRow, firstRow + 1, … and their records.
@@ -83,7 +85,8 @@ private:
     // may be done, if so.
     Outcome act(const Rows &rows, const std::optional<QString> &refusal, const Edit &edit, const QString &stepName,
                 bool changesText);
-    std::optional<TextEditTarget> locate(const RZPDFDocument &document, const SearchRecord &record) const;
+    std::optional<TextEditTarget> locate(const RZPDFDocument &document, const SearchRecord &record,
+                                         const std::vector<TextEditTarget> &passed) const;
     bool replaceInTextBox(const TextEditTarget &target, const QString &replacement);
 
     std::weak_ptr<RZPDFDocument> m_document;

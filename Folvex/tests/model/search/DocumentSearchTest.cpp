@@ -242,4 +242,63 @@ TEST_F(SearchActionsTest, WithoutTheRightToChangeNothingIsDoneAndOneReasonIsGive
     EXPECT_EQ(pageText(*document, 0), u"alpha beta alpha"_s);
 }
 
+// Several matches on one page: a line holding three, lines of kerned runs, and a word drawn one
+// character per text object. Each edit draws the runs of its line anew, so every later match
+// must be found again in the content as it now is; none may take another's characters.
+std::shared_ptr<RZPDFDocument> crowdedPage()
+{
+    QByteArray content = "BT /F1 12 Tf 72 700 Td (trace the trace of a trace) Tj"
+                         " 0 -20 Td [(a)-20(trace)15(-based)-250(compiler)]TJ"
+                         " 0 -20 Td [(T)40(race)-250(Monkey)-250(and)-250(trace)]TJ ET";
+    // Helvetica's advances at 12 points.
+    double x = 72;
+    for (const auto &[character, advance] : {std::pair('t', 3.336), {'r', 3.996}, {'a', 6.672}, {'c', 6.0}, {'e', 6.672}}) {
+        content += " BT /F1 12 Tf 1 0 0 1 " + QByteArray::number(x) + " 620 Tm (" + QByteArray(1, character) + ") Tj ET";
+        x += advance;
+    }
+    content += " BT /F1 12 Tf 110 620 Td (ends here) Tj ET";
+    return ModelFixtures::opened(PdfBuilder::withPages({{612, 792, content}}).build());
+}
+
+TEST(SearchActionsCrowdedPageTest, EveryMatchOfAPageIsActedOnInItsOwnPlace)
+{
+    for (const bool redacting : {false, true}) {
+        SCOPED_TRACE(redacting ? "redact" : "replace");
+        const auto document = crowdedPage();
+        DocumentSearch search(document);
+        SearchActions actions(document, search);
+        search.start(u"trace"_s);
+        search.waitForFinished();
+        ASSERT_EQ(search.count(), 7) << pageText(*document, 0).toStdString();
+        const auto outcome = redacting ? actions.redactAll(Redaction::Mode::erase) : actions.replaceAll(u"omega"_s);
+        EXPECT_EQ(outcome.acted, 7);
+        EXPECT_EQ(outcome.left, 0);
+        const QString text = pageText(*document, 0);
+        EXPECT_FALSE(text.contains(u"trace"_s, Qt::CaseInsensitive)) << text.toStdString();
+        for (const QString &kept : {u"the"_s, u"of a"_s, u"-based"_s, u"compiler"_s, u"Monkey and"_s, u"ends here"_s})
+            EXPECT_TRUE(text.contains(kept)) << kept.toStdString() << " in " << text.toStdString();
+        EXPECT_EQ(text.count(u"omega"_s), redacting ? 0 : 7) << text.toStdString();
+        search.waitForFinished();
+        EXPECT_EQ(search.count(), 0);
+    }
+}
+
+// A match an action failed to change is passed over, so the rows after it still find their own.
+TEST(SearchActionsLocateTest, PlacesAlreadyFailedArePassedOver)
+{
+    const auto document = threePages();
+    using Target = SearchActions::TextEditTarget;
+    const auto at = [&](qsizetype location, const std::vector<Target> &passed) -> qsizetype {
+        const auto target =
+            SearchActions::locate(*document, SearchRecord{0, location, {}, -1, {}}, u"alpha"_s, Qt::CaseInsensitive, passed);
+        return target ? target->range.location : -1;
+    };
+    const Target first{0, {0, 5}}, second{0, {11, 5}}, elsewhere{2, {0, 5}};
+    EXPECT_EQ(at(0, {}), 0);
+    EXPECT_EQ(at(0, {first}), 11) << "forwards past it";
+    EXPECT_EQ(at(11, {second}), 0) << "then backwards past it";
+    EXPECT_EQ(at(11, {elsewhere}), 11) << "another page's place passes nothing here";
+    EXPECT_EQ(at(11, {first, second}), -1);
+}
+
 } // namespace
