@@ -21,6 +21,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A click at a point of the first page.
+void clickOnPage(RZPDFDocDisplay &display, QPointF inPage)
+{
+    const QPointF at = display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + inPage);
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+        QApplication::sendEvent(display.viewport(), &event);
+    }
+}
+
 // Three overlapping squares on a page shown in a view, the bottom one clicked and selected.
 struct SquaresInView
 {
@@ -40,13 +51,7 @@ struct SquaresInView
         QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
         before = *page()->imprints();
         // The part of the bottom square no other covers.
-        const QPointF at = display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft()
-                                                        + QPointF(110, 350));
-        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-            QApplication::sendEvent(display.viewport(), &event);
-        }
+        clickOnPage(display, QPointF(110, 350));
     }
     std::shared_ptr<RZPDFPage> page() const { return document->pageAtIndex(0); }
 
@@ -115,12 +120,7 @@ TEST(PageObjectActions, ANudgedContentImageIsDrawnAgain)
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
     ASSERT_TRUE(drawnAfresh());
     ASSERT_EQ(page->imprints()->first()->kind(), ImprintKind::contentImage);
-    const QPointF at = display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + QPointF(150, 125));
-    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-        QApplication::sendEvent(display.viewport(), &event);
-    }
+    clickOnPage(display, QPointF(150, 125));
     ASSERT_EQ(editing.dispatch().selection().items(), (QList{page->imprints()->first()}));
     display.setFocus();
     for (const bool undoing : {false, true}) {
