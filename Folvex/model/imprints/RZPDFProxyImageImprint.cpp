@@ -9,6 +9,7 @@
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/page/QBPDFPageInteractables.h>
+#include <QBPDFKit/support/UndoManager.h>
 
 class RZPDFProxyImageImprint::Geometry : public ImprintGeometry
 {
@@ -110,12 +111,32 @@ bool RZPDFProxyImageImprint::canRemoveFromContent()
     return group && group->isRemoveable() && enginePage();
 }
 
-void RZPDFProxyImageImprint::preRemoveFrom(RZImprintPageLink &)
+void RZPDFProxyImageImprint::preRemoveFrom(RZImprintPageLink &page)
 {
     // The engine page registers the removal's undo on the document's manager, in the step of
     // the object's removal.
-    if (canRemoveFromContent())
-        enginePage()->remove(interactable());
+    if (!canRemoveFromContent())
+        return;
+    // The page's rendered content still shows the image, and after an undo or redo shows what
+    // was there before it: the page is drawn again each time, in the removal's own step.
+    qbpdf::UndoManager *undo = page.documentUndoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    enginePage()->remove(interactable());
+    page.contentChanged();
+    if (undo) {
+        registerContentRedraw(*undo, pageLink());
+        undo->endUndoGrouping();
+    }
+}
+
+void RZPDFProxyImageImprint::registerContentRedraw(qbpdf::UndoManager &undo, const std::weak_ptr<RZImprintPageLink> &page)
+{
+    undo.registerUndo([&undo, page] {
+        if (const auto link = page.lock())
+            link->contentChanged();
+        registerContentRedraw(undo, page);
+    });
 }
 
 QByteArray RZPDFProxyImageImprint::pdfImageData() const

@@ -6,6 +6,7 @@
 
 namespace qbpdf {
 class Interactable;
+class UndoManager;
 }
 class QBPDFImage;
 class QBPDFPage;
@@ -44,6 +45,8 @@ public:
     std::shared_ptr<RZPDFImprint> imageImprint() const;
 
 private:
+    // A step of the document's undo that has the page drawn again, each undo or redo of it.
+    static void registerContentRedraw(qbpdf::UndoManager &undo, const std::weak_ptr<RZImprintPageLink> &page);
     // Its bounds are the image's placement on the page; a move, scale or turn moves the image
     // in the page content, and new points (a handle dragged) place the image in their box.
     class Geometry;

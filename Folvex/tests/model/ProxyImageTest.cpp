@@ -96,7 +96,7 @@ TEST(ProxyImage, TransformsAndHandlesMoveTheImageInTheContent)
 }
 
 // Deleting a proxy takes its image out of the content as a step of the document's undo: undo
-// puts the image back, redo takes it out again.
+// puts the image back, redo takes it out again, and each time the page is drawn again.
 TEST(ProxyImage, TheDocumentUndoesTheImagesRemoval)
 {
     std::shared_ptr<RZPDFDocument> document;
@@ -108,14 +108,25 @@ TEST(ProxyImage, TheDocumentUndoesTheImagesRemoval)
         reread->pageAtIndex(0)->processEmbeddedImages();
         return reread->pageAtIndex(0)->imprints()->size();
     };
+    // Each change of the content has the page drawn again.
+    quint64 generation = page->zoomedGeneration();
+    const auto drawnAgain = [&] {
+        const bool again = page->zoomedGeneration() > generation && page->needsCacheRefresh();
+        page->clearPageCache();
+        generation = page->zoomedGeneration();
+        return again;
+    };
     document->undoManager().removeAllActions();
     page->removeImprint(proxy);
     EXPECT_EQ(imageCount(content()), 0);
+    EXPECT_TRUE(drawnAgain());
     ASSERT_TRUE(document->undoManager().canUndo());
     document->undoManager().undo();
     EXPECT_EQ(imageCount(content()), 1);
+    EXPECT_TRUE(drawnAgain());
     document->undoManager().redo();
     EXPECT_EQ(imageCount(content()), 0);
+    EXPECT_TRUE(drawnAgain());
 }
 
 TEST(ProxyImage, TextOverTheImageStaysWhenTheImageIsTakenOut)

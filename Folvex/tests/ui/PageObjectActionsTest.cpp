@@ -21,6 +21,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A click at a point of the first page.
+void clickOnPage(RZPDFDocDisplay &display, QPointF inPage)
+{
+    const QPointF at = display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft() + inPage);
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+        QApplication::sendEvent(display.viewport(), &event);
+    }
+}
+
 // Three overlapping squares on a page shown in a view, the bottom one clicked and selected.
 struct SquaresInView
 {
@@ -40,13 +51,7 @@ struct SquaresInView
         QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
         before = *page()->imprints();
         // The part of the bottom square no other covers.
-        const QPointF at = display.viewToViewport().map(display.layout().viewRectForPageNo(0).topLeft()
-                                                        + QPointF(110, 350));
-        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-            QApplication::sendEvent(display.viewport(), &event);
-        }
+        clickOnPage(display, QPointF(110, 350));
     }
     std::shared_ptr<RZPDFPage> page() const { return document->pageAtIndex(0); }
 
@@ -91,6 +96,43 @@ TEST(PageObjectActions, ArrowKeysNudgeAndUndoPutsBack)
     QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(square->geometry().drawnBounds(), start);
+}
+
+// A nudged image of the page content becomes a picture object: the page is drawn again without
+// the image where it stood, and again with it when the nudge is undone.
+TEST(PageObjectActions, ANudgedContentImageIsDrawnAgain)
+{
+    const auto document = RZPDFDocument::create();
+    ASSERT_TRUE(OpenPipeline(document).readFromData(ModelFixtures::pageDrawingOneImage(), DocumentType::pdf).opened);
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer};
+    PageViewEditing editing{display};
+    display.resize(700, 900);
+    display.setDocument(document);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    const auto page = document->pageAtIndex(0);
+    page->processEmbeddedImages();
+    const auto drawnAfresh = [&] {
+        return QTest::qWaitFor(
+            [&] { return display.hasImage(0) && display.pendingRequests() == 0 && !page->needsCacheRefresh(); });
+    };
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(drawnAfresh());
+    ASSERT_EQ(page->imprints()->first()->kind(), ImprintKind::contentImage);
+    clickOnPage(display, QPointF(150, 125));
+    ASSERT_EQ(editing.dispatch().selection().items(), (QList{page->imprints()->first()}));
+    display.setFocus();
+    for (const bool undoing : {false, true}) {
+        const quint64 generation = page->zoomedGeneration();
+        if (undoing)
+            QTest::keyClick(&display, Qt::Key_Z, Qt::ControlModifier);
+        else
+            QTest::keyClick(&display, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(page->imprints()->first()->kind(), undoing ? ImprintKind::contentImage : ImprintKind::picture);
+        EXPECT_GT(page->zoomedGeneration(), generation) << "undoing " << undoing;
+        EXPECT_TRUE(drawnAfresh()) << "undoing " << undoing;
+    }
 }
 
 // With nothing selected the arrows move the rectangle tool's band, by a unit or ten with Shift,
