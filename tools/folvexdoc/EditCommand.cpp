@@ -34,7 +34,7 @@ const QStringList kWithArgument{u"select"_s, u"place-library"_s, u"place-stamp"_
                                 u"nudge"_s, u"grid"_s, u"guides"_s};
 const QStringList kPlain{u"select-all"_s, u"twin"_s, u"delete"_s, u"front"_s, u"forward"_s, u"backward"_s,
                          u"back"_s, u"lock"_s, u"unlock-all"_s, u"merge"_s, u"undo"_s, u"redo"_s,
-                         u"positions"_s};
+                         u"positions"_s, u"delete-note"_s, u"link-selection"_s};
 
 QList<Step> parseSteps(const QStringList &words)
 {
@@ -159,6 +159,8 @@ void runStep(const Step &step, HeadlessEditing &desk, qbpdf::UndoManager &undo)
         {u"undo"_s, [&] { undo.undo(); }},
         {u"redo"_s, [&] { undo.redo(); }},
         {u"positions"_s, [&] { printPositions(*desk.page, desk.dispatch.selection().items()); }},
+        {u"delete-note"_s, [&] { commands.deleteNoteOfSelection(u"Delete Note"_s); }},
+        {u"link-selection"_s, [&] { desk.dispatch.addLinkFromSelection(u"New Link from Selection"_s); }},
     };
     if (const auto it = plain.find(step.name); it != plain.end()) {
         it->second();
@@ -239,7 +241,8 @@ const DocCommand editCommand(
     "edit FILE [-o OUT] --page N STEP... (select I[,I...], select-all, twin, delete, front, forward, backward, "
     "back, lock, unlock-all, merge, place-library PDF, place-stamp PDF, place-shape line|rect, color C, "
     "fill C|none, stroke-width W, align left|right|top|bottom|hcenter|vcenter, distribute h|v, "
-    "nudge left|right|up|down [shift], grid on|off, guides on|off, positions, undo, redo)",
+    "nudge left|right|up|down [shift], grid on|off, guides on|off, positions, delete-note, link-selection, undo, "
+    "redo)",
     "runs the page view's object commands on one page without a screen", runEdit, DocCommand::Needs::Gui);
 
 } // namespace

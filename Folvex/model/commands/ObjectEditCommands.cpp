@@ -2,6 +2,7 @@
 
 #include "model/commands/ObjectArrangement.h"
 #include "model/commands/ObjectPlacement.h"
+#include "model/annotations/RZPDFAnnotation.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -13,6 +14,7 @@
 #include "model/view/editing/SnapEngine.h"
 #include "model/view/editing/TabOrder.h"
 #include "model/view/editing/ToolState.h"
+#include "model/view/notes/NoteWindowModel.h"
 #include "model/view/tools/StrokeTools.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
@@ -138,6 +140,9 @@ std::optional<ObjectEditCommands::PopupLink> ObjectEditCommands::takeOff(RZPDFPa
     static_cast<RZPDFAnnotationPopup *>(item.get())->setParent(nullptr);
     if (engine)
         engine->setContents(QString());
+    // The annotation no longer has a note: Delete Note and the note window see that.
+    if (const auto annotation = std::dynamic_pointer_cast<RZPDFAnnotation>(parent))
+        annotation->setPopup(nullptr);
     return link;
 }
 
@@ -154,6 +159,8 @@ void ObjectEditCommands::putOn(RZPDFPage &page, const std::shared_ptr<RZPDFImpri
     if (link && link->parent) {
         if (auto *asPopup = dynamic_cast<RZPDFAnnotationPopup *>(item.get())) {
             asPopup->setParent(link->parent);
+            if (const auto annotation = std::dynamic_pointer_cast<RZPDFAnnotation>(link->parent))
+                annotation->setPopup(std::static_pointer_cast<RZPDFAnnotationPopup>(item));
             if (const auto engine = engineAnnotation(*link->parent))
                 engine->setContents(link->text);
         }
@@ -260,6 +267,27 @@ void ObjectEditCommands::deleteItems(const Items &items)
         addRemoveItemsInPages({{}, entries, {}, false});
     else
         addRemoveItems({{}, items, entries.isEmpty() ? editingPage() : entries.first().page, std::nullopt, {}});
+}
+
+bool ObjectEditCommands::deleteNoteOfSelection(const QString &actionName)
+{
+    const auto annotation = m_selection.hasSelection()
+        ? std::dynamic_pointer_cast<RZPDFAnnotation>(m_selection.items().first())
+        : nullptr;
+    const auto popup = annotation ? annotation->popup() : nullptr;
+    if (!popup || !popup->page() || !permitted())
+        return false;
+    // What is typed in its window counts first; the window then closes with the pop-up.
+    if (const auto window = std::dynamic_pointer_cast<NoteWindowModel>(annotation->noteController())) {
+        window->close();
+        window->release();
+    }
+    undo().beginUndoGrouping();
+    deleteItems({popup});
+    undo().setActionName(actionName);
+    undo().endUndoGrouping();
+    markChanged();
+    return true;
 }
 
 void ObjectEditCommands::duplicateSelection()

@@ -99,6 +99,10 @@ public:
     void deleteSelection(const QString &actionKey = QStringLiteral("FolvexMenuDelete"));
     // The objects of the editing page that are neither locked nor merged, form fields left out.
     void selectAllImprints();
+    // Closes the note window of the first selected annotation and removes its pop-up, and with
+    // it the note's text, as one step named `actionName`. False, nothing changed, without such a
+    // pop-up or when the document may not be changed.
+    bool deleteNoteOfSelection(const QString &actionName);
 
     // --- Stacking, locking, merging ---
     void arrangeSelection(Arrangement arrangement);

@@ -52,6 +52,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTest>
 #include <QToolTip>
 
@@ -1341,4 +1342,60 @@ TEST(PageViewEditingForms, TheToolsMenusFormToolsDrawFieldsWhereDragged)
         const auto pads = view.display.findChildren<SignaturePadSheet *>();
         return !pads.isEmpty() && pads.first()->isVisible();
     })) << "the pad opens on the new field";
+}
+
+// The context menu's note and link rows act on a selected circle with a note: Delete Note takes
+// its pop-up as one step; New Link from Selection asks for the target and lays a link over the
+// circle.
+TEST_F(PageViewEditingTest, TheContextMenuDeletesANoteAndLinksTheSelection)
+{
+    const auto noted = ModelFixtures::opened(ModelFixtures::pageWithAnnotations(
+        {"<< /Type /Annot /Subtype /Circle /Rect [300 600 320 620] /Contents (hello) /Popup 21 0 R >>",
+         "<< /Type /Annot /Subtype /Popup /Rect [320 600 420 700] /Parent 20 0 R >>"}));
+    display.setDocument(noted);
+    const auto page = noted->pageAtIndex(0);
+    const ObjectSelection::Items before = *page->imprints();
+    ASSERT_EQ(before.size(), 2);
+    QMenu *menu = editing.contextMenu().menu();
+    const auto item = [menu](const QString &title) -> QAction * {
+        for (QAction *action : menu->actions())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    };
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    editing.dispatch().selection().select({before.first()});
+    emit menu->aboutToShow();
+    ASSERT_TRUE(item(u"Delete Note"_s)->isEnabled());
+    item(u"Delete Note"_s)->trigger();
+    EXPECT_EQ(*page->imprints(), ObjectSelection::Items{before.first()});
+    EXPECT_EQ(noted->undoManager().undoActionName(), u"Delete Note"_s);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(item(u"Delete Note"_s)->isEnabled()) << "the note is gone";
+    noted->undoManager().undo();
+    EXPECT_EQ(*page->imprints(), before);
+
+    // Undo selected the pop-up it put back.
+    editing.dispatch().selection().select({before.first()});
+    emit menu->aboutToShow();
+    ASSERT_TRUE(item(u"New Link from Selection"_s)->isEnabled());
+    bool asked = false;
+    QTimer::singleShot(0, &display, [&asked] {
+        QWidget *sheet = QApplication::activeModalWidget();
+        for (QLineEdit *field : sheet ? sheet->findChildren<QLineEdit *>() : QList<QLineEdit *>())
+            if (field->placeholderText() == u"https://"_s)
+                field->setText(u"https://example.com/"_s);
+        asked = sheet && QMetaObject::invokeMethod(sheet, "accept");
+    });
+    item(u"New Link from Selection"_s)->trigger();
+    menu->hide();
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(page->imprints()->size(), 3);
+    const auto link = page->imprints()->last();
+    EXPECT_EQ(link->kind(), ImprintKind::link);
+    EXPECT_EQ(link->displayStringRep(), u"Link to https://example.com/"_s);
+    EXPECT_EQ(link->geometry().bounds(), before.first()->geometry().bounds());
+    EXPECT_EQ(editing.dispatch().selection().items(), ObjectSelection::Items{link});
+    noted->undoManager().undo();
+    EXPECT_EQ(*page->imprints(), before);
 }

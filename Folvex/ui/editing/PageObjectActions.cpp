@@ -114,6 +114,14 @@ PageObjectActions::PageObjectActions(RZPDFDocDisplay &display, PageViewContext &
         if (hasSelection())
             m_context.showNote(m_dispatch.selection().items().first());
     })->setObjectName(u"editNote:"_s);
+    QAction *deleteNote = add(tr("Delete Note"), {}, {});
+    connect(deleteNote, &QAction::triggered, this, [this, deleteNote] {
+        m_commands.deleteNoteOfSelection(deleteNote->text());
+    });
+    deleteNote->setObjectName(u"deleteNote:"_s);
+    QAction *link = add(tr("New Link from Selection"), {}, {});
+    connect(link, &QAction::triggered, this, [this, link] { m_dispatch.addLinkFromSelection(link->text()); });
+    link->setObjectName(u"addLinkFromSelection:"_s);
     m_pageActions.append(add(tr("Reset Form…"), {}, [this] { resetForm(); }));
 }
 

@@ -1,5 +1,6 @@
 #include "model/view/editing/MouseDispatch.h"
 
+#include "model/annotations/RZPDFAnnotationLink.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -395,6 +396,36 @@ void MouseDispatch::markTextSelection()
     if (m_stackedSelectionHighlight)
         document->setDocumentEdited(true);
     m_context.setNeedsDisplay();
+}
+
+bool MouseDispatch::addLinkFromSelection(const QString &actionName)
+{
+    const auto document = m_context.document();
+    if (!document || !document->permissions().canModifyAnnotations())
+        return false;
+    qsizetype page = editingPage();
+    QRectF rect = m_selection.hasSelection() ? m_selection.selectionBoundsRectanglePrecise() : QRectF();
+    if (rect.isEmpty() && hasTextSelection()) {
+        const TextSelection::Stream &stream = m_textSelection.stream();
+        page = stream.startPage >= 0 ? stream.startPage : m_textSelection.rectangle().page;
+        rect = m_textSelection.pathForCharSelectionInPage(int(page)).boundingRect();
+    }
+    if (rect.isEmpty() || page < 0 || page >= m_context.pageCount())
+        return false;
+    const auto onPage = m_context.page(page);
+    const auto link = RZPDFAnnotationLink::linkWithType(RZPDFAnnotationLink::urlLink, rect.normalized(), onPage);
+    if (!m_context.editNewObject(link))
+        return false;
+    m_tool.savePaletteState();
+    setPaletteItemSelects();
+    qbpdf::UndoManager &undo = m_context.undoManager();
+    undo.beginUndoGrouping();
+    PageObjectEdits::addItems(undo, onPage, {link}, &m_selection);
+    undo.setActionName(actionName);
+    undo.endUndoGrouping();
+    document->setDocumentEdited(true);
+    m_context.setNeedsDisplay();
+    return true;
 }
 
 void MouseDispatch::commitBand(qsizetype page)

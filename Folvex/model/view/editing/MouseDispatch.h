@@ -83,6 +83,11 @@ public:
     // The highlighter's release over selected text, and the highlight colour buttons: the markup
     // (in the default highlight colour) replaces the one made from the same selection before.
     void markTextSelection();
+    // A link to an empty address over the selected objects or, without them, over the selected
+    // text of its first page: its target sheet asks first, then it joins the page as one step
+    // named `actionName` and is selected with the selection tool. False when there is nothing
+    // to link or the document's annotations may not be changed.
+    bool addLinkFromSelection(const QString &actionName);
     // Asked after an object is made: a locked tool stays chosen instead of going back to the
     // edit tool.
     void setToolLockedQuery(std::function<bool()> query) { m_toolLocked = std::move(query); }

@@ -244,3 +244,23 @@ TEST_F(EditCommand, ANudgeOntoAnotherEdgePrintsTheGuideTheWindowFlashes)
     EXPECT_EQ(run.out.count(u"guide"_s), 1) << qPrintable(run.out);
     EXPECT_TRUE(run.out.contains(u"guide v 10.00\nundo KeyNudgeLeft\norder"_s)) << qPrintable(run.out);
 }
+
+// A link over the second square is saved as a Link annotation with its box; with nothing
+// selected neither step registers anything.
+TEST_F(EditCommand, LinkSelectionSavesALinkOverTheSelectedObject)
+{
+    const QString out = path(u"linked.pdf"_s);
+    const ToolRun run = edit({u"link-selection"_s, u"delete-note"_s, u"select"_s, u"2"_s, u"link-selection"_s,
+                              u"positions"_s},
+                             out);
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines.mid(0, 5), (QStringList{u"undo none"_s, u"undo none"_s, u"undo none"_s,
+                                            u"undo New Link from Selection"_s, u"6 130.00 320.00 250.00 420.00"_s}))
+        << "the second square's box";
+    const ToolRun json = runProgram(u"qpdf"_s, {u"--json"_s, out});
+    ASSERT_EQ(json.status, 0) << qPrintable(json.err);
+    EXPECT_TRUE(QString(json.out).remove(u' ').contains(u"\"/Subtype\":\"/Link\""_s));
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+}

@@ -3,14 +3,17 @@
 #include "support/PdfBuilder.h"
 
 #include "model/commands/ObjectArrangement.h"
+#include "model/annotations/RZPDFAnnotation.h"
 #include "model/commands/ObjectEditCommands.h"
 #include "model/commands/ObjectPlacement.h"
+#include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFStrokeImprint.h"
 #include "model/view/editing/SnapEngine.h"
 #include "model/view/editing/ToolState.h"
 #include "model/view/tools/StrokeTools.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QTemporaryDir>
@@ -507,4 +510,31 @@ TEST(ObjectEditCommands, NudgeGuidesFollowOtherObjectsThatMove)
     const auto met = nudgeRight();
     ASSERT_TRUE(met);
     EXPECT_NEAR(*met, 152, 1e-6);
+}
+
+// The circle's note goes as one named step: its pop-up leaves the page and the circle its text;
+// undo brings both back. A selection whose first object has no pop-up changes nothing.
+TEST(ObjectEditCommands, DeletingANoteRemovesItsPopupAndTextAsOneStep)
+{
+    Desk desk;
+    const Items before = desk.list();
+    const auto circle = std::dynamic_pointer_cast<RZPDFAnnotation>(before.at(1));
+    ASSERT_TRUE(circle && circle->popup());
+    const auto text = [&] { return circle->pdfAnnotation()->contents(); };
+
+    desk.selection.select({before.at(3)});
+    EXPECT_FALSE(desk.commands->deleteNoteOfSelection(u"Delete Note"_s));
+    EXPECT_FALSE(desk.undo().canUndo());
+
+    desk.selection.select({circle, before.at(3)});
+    ASSERT_TRUE(desk.commands->deleteNoteOfSelection(u"Delete Note"_s));
+    EXPECT_EQ(desk.list(), Items({before.at(0), circle, before.at(3)}));
+    EXPECT_FALSE(circle->popup());
+    EXPECT_TRUE(text().isEmpty());
+    EXPECT_EQ(desk.undo().undoActionName(), u"Delete Note"_s);
+    desk.undo().undo();
+    EXPECT_EQ(desk.list(), before);
+    EXPECT_EQ(circle->popup(), before.at(2));
+    EXPECT_EQ(text(), u"hello"_s);
+    EXPECT_FALSE(desk.undo().canUndo()) << "one step";
 }

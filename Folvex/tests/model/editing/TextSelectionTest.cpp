@@ -2,6 +2,7 @@
 #include "model/ModelFixtures.h"
 #include "support/PdfBuilder.h"
 
+#include "model/annotations/RZPDFAnnotationLink.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
@@ -284,4 +285,43 @@ TEST(TextTrackerRedraw, ADragStepMarksWhatItChangedAndARedrawOfAPartMatchesTheWh
     const QRectF part(150, 600, 100, 50);
     const QImage clipped = highlightImage(dispatch, part);
     EXPECT_EQ(changedPixels(whole.copy(150, 792 - 650, 100, 50), clipped.copy(150, 792 - 650, 100, 50)), QRectF());
+}
+
+// Selected text on the second page gets a link to an address over its highlight: the sheet is
+// asked first, the link is selected with the selection tool, and one named step takes it back.
+// Without a selection nothing is made.
+TEST(LinkFromSelection, ALinkCoversTheSelectedTextAsOneStep)
+{
+    const auto document = textDocument();
+    FakePageView view(document);
+    MouseDispatch dispatch(view);
+    dispatch.setPaletteItem(ToolState::selectText);
+    EXPECT_FALSE(dispatch.addLinkFromSelection(u"New Link from Selection"_s));
+    EXPECT_TRUE(view.newObjects.isEmpty());
+
+    TextSelection &text = dispatch.textSelection();
+    text.setSelectionRange({text.pageString(1).indexOf(u"Theta"_s), 5}, 1);
+    const QRectF highlight = text.pathForCharSelectionInPage(1).boundingRect();
+    ASSERT_FALSE(highlight.isEmpty());
+    const auto page = document->pageAtIndex(1);
+    const qsizetype before = page->imprints()->size();
+    ASSERT_TRUE(dispatch.addLinkFromSelection(u"New Link from Selection"_s));
+    ASSERT_EQ(view.newObjects.size(), 1);
+    const auto link = std::dynamic_pointer_cast<RZPDFAnnotationLink>(view.newObjects.first());
+    ASSERT_TRUE(link);
+    EXPECT_EQ(page->imprints()->size(), before + 1);
+    EXPECT_EQ(link->page(), page);
+    const QRectF bounds = link->geometry().bounds();
+    EXPECT_NEAR(bounds.left(), highlight.left(), 0.01);
+    EXPECT_NEAR(bounds.right(), highlight.right(), 0.01);
+    EXPECT_NEAR(bounds.top(), highlight.top(), 0.01);
+    EXPECT_NEAR(bounds.bottom(), highlight.bottom(), 0.01);
+    EXPECT_EQ(dispatch.selection().items(), ObjectSelection::Items({link}));
+    EXPECT_TRUE(dispatch.toolState().paletteItemSelects());
+    EXPECT_TRUE(document->isDocumentEdited());
+    qbpdf::UndoManager &undo = document->undoManager();
+    EXPECT_EQ(undo.undoActionName(), u"New Link from Selection"_s);
+    undo.undo();
+    EXPECT_EQ(page->imprints()->size(), before);
+    EXPECT_FALSE(undo.canUndo()) << "one step";
 }
