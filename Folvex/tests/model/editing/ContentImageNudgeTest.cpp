@@ -40,16 +40,13 @@ QByteArray pageWithThreePictures()
     return pdf.build();
 }
 
+// The page with its object commands, in the edit tool.
 struct Desk
 {
     Desk()
     {
-        document = ModelFixtures::opened(pageWithThreePictures());
-        page = document->pageAtIndex(0);
         page->processEmbeddedImages();
-        view = std::make_unique<FakePageView>(document);
         tool.setPaletteState(ToolState::edit);
-        commands = std::make_unique<ObjectEditCommands>(*view, selection, tool);
     }
     std::shared_ptr<RZPDFImprint> proxyOfWidth(int width) const
     {
@@ -62,17 +59,17 @@ struct Desk
     void nudge(int width)
     {
         selection.select({proxyOfWidth(width)});
-        ASSERT_EQ(commands->nudgeSelection(10, 0, u"KeyNudgeRight"_s), ObjectEditCommands::Nudge::moved);
+        ASSERT_EQ(commands.nudgeSelection(10, 0, u"KeyNudgeRight"_s), ObjectEditCommands::Nudge::moved);
         selection.selectNone();
     }
     qbpdf::UndoManager &undo() { return document->undoManager(); }
 
-    std::shared_ptr<RZPDFDocument> document;
-    std::shared_ptr<RZPDFPage> page;
-    std::unique_ptr<FakePageView> view;
+    const std::shared_ptr<RZPDFDocument> document = ModelFixtures::opened(pageWithThreePictures());
+    const std::shared_ptr<RZPDFPage> page = document->pageAtIndex(0);
+    FakePageView view{document};
     ObjectSelection selection;
     ToolState tool;
-    std::unique_ptr<ObjectEditCommands> commands;
+    ObjectEditCommands commands{view, selection, tool};
 };
 
 // Each picture the file draws, by its pixel width, with its box.
