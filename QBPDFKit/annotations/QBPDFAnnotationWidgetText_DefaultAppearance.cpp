@@ -60,6 +60,17 @@ qbpdf::DefaultAppearance QBPDFAnnotationWidgetText::getFontNameAndSizeAndColor()
     return parseDAGetFontSizeColor(text);
 }
 
+void QBPDFAnnotationWidgetText::setFontSize(double size)
+{
+    const QString text = inheritedDefaultAppearance();
+    if (text.isNull() || !parseDAGetFontSizeColor(text).fontName)
+        return;
+    // The resource name as written ("Helv" of "/Helv 0 Tf"), not its regular font name.
+    const QString resource = text.mid(m_fontRange.location + 1, m_fontRange.length).section(u' ', 0, 0);
+    parseDAGetFontSizeColor(
+        rewriteDefaultAppearance(text, m_fontRange, qbpdf::DefaultAppearance::fontOperator(resource, size)));
+}
+
 void QBPDFAnnotationWidgetText::setDefaultValue(const QBPDFObjectPtr &value)
 {
     // Strings read from the file keep their bytes; only new, unbound ones are bound.

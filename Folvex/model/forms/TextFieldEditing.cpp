@@ -27,8 +27,8 @@ TextFieldEditing::Rules TextFieldEditing::rulesOf(const std::shared_ptr<QBPDFImp
     if (!widget)
         return {};
     // A negative or unreadable limit reads as none.
-    return {widget->maxLength(), widget->multiline(), widget->getFontNameAndSizeAndColor().autoSize(),
-            widget->password()};
+    widget->getFontNameAndSizeAndColor(); // a size of 0 there switches the widget's sizeToFit on
+    return {widget->maxLength(), widget->multiline(), widget->sizeToFit(), widget->password()};
 }
 
 bool TextFieldEditing::admits(const Rules &rules, const QString &text, qsizetype start, qsizetype end,

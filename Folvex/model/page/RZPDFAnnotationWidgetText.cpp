@@ -98,7 +98,8 @@ double RZPDFAnnotationWidgetText::fontSizeFor(const QString &text) const
     const auto widget = textWidget();
     const auto appearance = widget->getFontNameAndSizeAndColor();
     const double size = appearance.fontSize.value_or(0);
-    if (!appearance.autoSize())
+    // The widget's flag, not the "DA": the fitted size written there keeps the field fitting.
+    if (!widget->sizeToFit())
         return size > 0 ? size : TextFieldEditing::kDefaultSize;
     return TextFieldEditing::fittedSize(text, font(), TextFieldEditing::kDefaultSize, TextFieldEditing::kDefaultSize,
                                         textBox(widget->size()), widget->multiline());
@@ -113,17 +114,21 @@ void RZPDFAnnotationWidgetText::showText(const QString &value, const QString &sh
 {
     const auto widget = textWidget();
     const QString drawn = widget->password() ? QString(shown.size(), QChar(0x2022)) : shown;
-    const QSizeF size = widget->size().expandedTo({1, 1});
-    widget->setDocument(drawnPDF(size, [&](QPainter &painter) {
-        drawBox(painter, *widget, size);
+    const QSizeF box = widget->size().expandedTo({1, 1});
+    const double size = fontSizeFor(drawn);
+    widget->setDocument(drawnPDF(box, [&](QPainter &painter) {
+        drawBox(painter, *widget, box);
         QFont font = this->font();
-        font.setPointSizeF(fontSizeFor(drawn));
+        font.setPointSizeF(size);
         painter.setFont(font);
         painter.setPen(textColor());
         const int lines = widget->multiline() ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter;
-        painter.drawText(QRectF(QPointF(kInset, kInset), textBox(size)),
+        painter.drawText(QRectF(QPointF(kInset, kInset), textBox(box)),
                          int(alignmentOf(widget->justification())) | lines, drawn);
     }));
+    // Other readers draw the saved field at the size it was fitted to.
+    if (widget->sizeToFit())
+        widget->setFontSize(size);
     // A password stays out of the file: the value held here, bullets in the appearance.
     if (widget->password())
         m_secret = value;

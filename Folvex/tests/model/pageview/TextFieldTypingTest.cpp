@@ -107,6 +107,17 @@ TEST_F(TextFieldTypingTest, ASizeToFitFieldShrinksItsFont)
         GTEST_SKIP() << "pdftotext or qpdf is not installed";
     EXPECT_TRUE(qpdfFindsNoErrors(out));
     EXPECT_TRUE(toolOutput(u"pdftotext"_s, {out, u"-"_s}).contains(u"WWWW"_s));
+    // Other readers find the fitted size in the saved default appearance.
+    const QString expanded = path(u"expanded.pdf"_s);
+    runProgram(u"qpdf"_s, {u"--qdf"_s, u"--object-streams=disable"_s, out, expanded});
+    QFile saved(expanded);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("/DA (/Helv " + QByteArray::number(size) + " Tf")) << size;
+
+    // With the fitted size written over the 0, the field still fits: shorter text grows back.
+    const QStringList again = type(u"Fit"_s, {u"keys"_s, long60, u"select"_s, u"0"_s, u"60"_s, u"keys"_s, u"W"_s,
+                                              u"commit"_s});
+    EXPECT_EQ(again.last(), u"font "_s + QString::number(TextFieldEditing::kDefaultSize)) << again.join(u'|').toStdString();
 
     // Shorter text grows back, never past the default size.
     QFont font(u"Helvetica"_s);

@@ -48,7 +48,8 @@ public:
 
     // Default appearance. The class method reads a "DA" text; parseDAGetFontSizeColor reads it
     // into this widget (font name, size and the operators' ranges; a size of 0 switches
-    // sizeToFit on until the first appearance is built); getFontNameAndSizeAndColor parses
+    // sizeToFit on until the first appearance is built, and it stays on when a fitted size is
+    // written over the 0 later); getFontNameAndSizeAndColor parses
     // the inherited "DA" (empty ranges without one).
     static qbpdf::DefaultAppearance parseDA(const QString &text) { return qbpdf::DefaultAppearance::parse(text); }
     qbpdf::DefaultAppearance parseDAGetFontSizeColor(const QString &text);
@@ -56,7 +57,8 @@ public:
     QString fontName() const { return m_fontName; }
     void setFontName(const QString &name) { m_fontName = name; }
     double fontSize() const { return m_fontSize; }
-    void setFontSize(double size) { m_fontSize = size; }
+    // Writes the size into the font operator of the widget's "DA" (nothing without one).
+    void setFontSize(double size);
     bool sizeToFit() const { return m_sizeToFit; }
     void setSizeToFit(bool on) { m_sizeToFit = on; }
     bool updatedOnce() const { return m_updatedOnce; }
