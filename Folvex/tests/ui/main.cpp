@@ -3,6 +3,10 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <execinfo.h>
+#include <unistd.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 // The leak checker leaves out what the system's scanner drivers leak while they look for devices.
 extern "C" const char *__lsan_default_suppressions()
@@ -11,8 +15,24 @@ extern "C" const char *__lsan_default_suppressions()
 }
 #endif
 
+namespace {
+
+// A rare abort ("double free or corruption") in window tests has not been caught under a
+// debugger: the stack of the thread that aborts is written out so a failing run shows where.
+void writeStackAndAbort(int signal)
+{
+    void *frames[64];
+    const int count = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    std::signal(SIGABRT, writeStackAndAbort);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
