@@ -64,12 +64,15 @@ DocumentSearch::DocumentSearch(std::weak_ptr<RZPDFDocument> document, QObject *p
     connect(&m_againTimer, &QTimer::timeout, this, &DocumentSearch::searchChangedPages);
     if (const auto owner = m_document.lock()) {
         // The list follows edits, undo and moved pages.
-        const auto again = [this] {
-            m_wholeSearchWanted = true;
+        const auto searchSoon = [this] {
             if (!m_text.isEmpty())
                 m_againTimer.start();
         };
-        connect(owner.get(), &RZPDFDocument::pagesChanged, this, [this, again](const PageChange &change) {
+        const auto again = [this, searchSoon] {
+            m_wholeSearchWanted = true;
+            searchSoon();
+        };
+        connect(owner.get(), &RZPDFDocument::pagesChanged, this, [this, again, searchSoon](const PageChange &change) {
             // A worker may have read the page while its content was replaced: what it built
             // goes, and the page is read again.
             const auto pdfPage = change.page && m_searching ? change.page->pdfPage() : nullptr;
@@ -78,13 +81,14 @@ DocumentSearch::DocumentSearch(std::weak_ptr<RZPDFDocument> document, QObject *p
                 pdfPage->releaseContentModel();
             }
             // An edit of one page searches that page again; undo and redo may have touched any.
-            const auto owner = m_document.lock();
-            const bool undoing = owner && (owner->undoManager().isUndoing() || owner->undoManager().isRedoing());
+            const auto document = m_document.lock();
+            const bool undoing = document && (document->undoManager().isUndoing() || document->undoManager().isRedoing());
             if (!change.page || undoing)
                 return again();
-            m_changedPages.push_back(change.page);
-            if (!m_text.isEmpty())
-                m_againTimer.start();
+            // A run of edits to one page asks for it once.
+            if (m_changedPages.empty() || m_changedPages.back().lock() != change.page)
+                m_changedPages.push_back(change.page);
+            searchSoon();
         });
         connect(owner.get(), &RZPDFDocument::pagesWereReordered, this, again);
         connect(owner.get(), &RZPDFDocument::pagesWereSavedOrReverted, this, again);
