@@ -37,8 +37,7 @@ std::shared_ptr<RZPDFImprint> checkBox(const std::shared_ptr<RZPDFPage> &page, c
 
 std::shared_ptr<RZPDFImprint> textField(const std::shared_ptr<RZPDFPage> &page, const QRectF &rect, const QString &name)
 {
-    const auto field = FormFieldTools::textField(page, rect.topLeft());
-    field->setFieldName(name);
+    const auto field = FormFieldTools::namedTextField(page, rect.topLeft(), name);
     if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(field->pdfImprint()))
         widget->setMultiline(rect.height() > 1.5 * kFontSize);
     field->geometry().setRectControlPointsOrigin(rect.topLeft(), rect.bottomRight(), 0);

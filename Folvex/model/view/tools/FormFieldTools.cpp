@@ -88,8 +88,14 @@ Sizes sizesOf(const RZPDFImprint &field)
 
 std::shared_ptr<RZPDFImprint> FormFieldTools::textField(const std::shared_ptr<RZPDFPage> &page, QPointF start)
 {
+    return namedTextField(page, start, newName(u"TextField"_s, page));
+}
+
+std::shared_ptr<RZPDFImprint> FormFieldTools::namedTextField(const std::shared_ptr<RZPDFPage> &page, QPointF start,
+                                                             const QString &name)
+{
     const auto widget = QBPDFAnnotationWidgetText::initWithData({}, start, page->pdfPage());
-    widget->setFieldName(newName(u"TextField"_s, page));
+    widget->setFieldName(name);
     widget->annotDict()->setObject(u"DA"_s, QBPDFMakeString(kTextAppearance));
     widget->parseDAGetFontSizeColor(kTextAppearance);
     // A thin black frame, so that the empty field shows where it is.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QString>
 #include <memory>
 
 class RZPDFImprint;
@@ -13,6 +14,9 @@ class FormFieldTools
 {
 public:
     static std::shared_ptr<RZPDFImprint> textField(const std::shared_ptr<RZPDFPage> &page, QPointF start);
+    // A text field as the tool makes it, under a name the caller has already chosen.
+    static std::shared_ptr<RZPDFImprint> namedTextField(const std::shared_ptr<RZPDFPage> &page, QPointF start,
+                                                        const QString &name);
     static std::shared_ptr<RZPDFImprint> checkBox(const std::shared_ptr<RZPDFPage> &page, QPointF start);
     static std::shared_ptr<RZPDFImprint> radioButton(const std::shared_ptr<RZPDFPage> &page, QPointF start);
     static std::shared_ptr<RZPDFImprint> comboBox(const std::shared_ptr<RZPDFPage> &page, QPointF start);
