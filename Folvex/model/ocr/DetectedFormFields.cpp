@@ -49,11 +49,18 @@ std::shared_ptr<RZPDFImprint> textField(const std::shared_ptr<RZPDFPage> &page, 
 
 void DetectedFormFields::sortIntoReadingOrder(QList<OcrFormField> &items)
 {
-    std::stable_sort(items.begin(), items.end(), [](const OcrFormField &a, const OcrFormField &b) {
-        if (std::abs(a.rect.y() - b.rect.y()) <= kSameLine)
-            return a.rect.x() < b.rect.x();
-        return a.rect.y() > b.rect.y();
-    });
+    // Lines are formed first, top down, each from the boxes near its first one: "near" compared
+    // pair by pair is no ordering (a~b and b~c without a~c), which sorting needs.
+    std::stable_sort(items.begin(), items.end(),
+                     [](const OcrFormField &a, const OcrFormField &b) { return a.rect.y() > b.rect.y(); });
+    for (auto line = items.begin(); line != items.end();) {
+        const double top = line->rect.y();
+        const auto end = std::find_if(line, items.end(),
+                                      [top](const OcrFormField &item) { return top - item.rect.y() > kSameLine; });
+        std::stable_sort(line, end,
+                         [](const OcrFormField &a, const OcrFormField &b) { return a.rect.x() < b.rect.x(); });
+        line = end;
+    }
 }
 
 QList<std::shared_ptr<RZPDFImprint>> DetectedFormFields::add(RZPDFDocument &document, qsizetype index,

@@ -74,6 +74,23 @@ TEST(DetectedFormFields, BecomeNamedFieldsInReadingOrderAsOneUndoStep)
     EXPECT_TRUE(DetectedFormFields::add(*document, 3, found).isEmpty()) << "no such page";
 }
 
+TEST(DetectedFormFields, BoxesSteppingDownGraduallyStillFormLinesFromTheirFirstBox)
+{
+    using Type = OcrFormField::Type;
+    // Each box is 2 points below the one before: 100 and 98 make a line, 96 starts the next.
+    QList<OcrFormField> items{
+        {Type::checkBox, QRectF(50, 100, 10, 10)},
+        {Type::checkBox, QRectF(10, 98, 10, 10)},
+        {Type::checkBox, QRectF(30, 96, 10, 10)},
+        {Type::checkBox, QRectF(5, 94, 10, 10)},
+    };
+    DetectedFormFields::sortIntoReadingOrder(items);
+    QList<double> xs;
+    for (const OcrFormField &item : items)
+        xs.append(item.rect.x());
+    EXPECT_EQ(xs, QList<double>({10, 50, 5, 30}));
+}
+
 TEST(OcrRunWorkers, AreTheProcessorsLessTwoBoundedByPagesAndEight)
 {
     struct Case
