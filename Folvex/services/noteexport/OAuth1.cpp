@@ -63,7 +63,7 @@ QByteArray OAuth1::baseString(const QByteArray &method, const QUrl &url, const P
             normalised += '&';
         normalised += name + '=' + value;
     }
-    return method.toUpper() + '&' + QByteArray(baseUrl(url)).toPercentEncoding() + '&' + normalised.toPercentEncoding();
+    return method.toUpper() + '&' + baseUrl(url).toPercentEncoding() + '&' + normalised.toPercentEncoding();
 }
 
 QByteArray OAuth1::signature(const QByteArray &baseString, const QString &consumerSecret, const QString &tokenSecret)
