@@ -19,8 +19,6 @@ using NoteServiceProtocol::Reply;
 
 namespace {
 
-const QString kNoteStoreUrlKey = u"edam_noteStoreUrl"_s;
-
 // A failure for the log: its kind and code, never a token.
 QString describe(const Failure &failure)
 {
@@ -178,7 +176,7 @@ void NoteAccount::takeAuthentication(std::unique_ptr<OAuth1> authentication)
 {
     m_authentication = std::move(authentication);
     m_authToken = m_authentication->token();
-    m_noteStore = QUrl(m_authentication->responseValue(kNoteStoreUrlKey));
+    m_noteStore = QUrl(m_authentication->noteStoreUrl());
 }
 
 void NoteAccount::signOut()

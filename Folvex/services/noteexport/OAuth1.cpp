@@ -27,8 +27,6 @@ QByteArray baseUrl(const QUrl &url)
     return base.toEncoded();
 }
 
-const QString kNoteStoreUrlKey = u"edam_noteStoreUrl"_s;
-
 } // namespace
 
 OAuth1::OAuth1(QString consumerKey, QString consumerSecret)
@@ -65,7 +63,7 @@ QByteArray OAuth1::baseString(const QByteArray &method, const QUrl &url, const P
             normalised += '&';
         normalised += name + '=' + value;
     }
-    return method.toUpper() + '&' + QByteArray(baseUrl(url)).toPercentEncoding() + '&' + normalised.toPercentEncoding();
+    return method.toUpper() + '&' + baseUrl(url).toPercentEncoding() + '&' + normalised.toPercentEncoding();
 }
 
 QByteArray OAuth1::signature(const QByteArray &baseString, const QString &consumerSecret, const QString &tokenSecret)
@@ -116,7 +114,7 @@ QMap<QString, QString> OAuth1::parseResponse(const QByteArray &body)
 QByteArray OAuth1::persistenceResponseString() const
 {
     QByteArray stored = "oauth_token=" + percentEncode(token()) + "&oauth_token_secret=" + percentEncode(tokenSecret());
-    const QString noteStore = responseValue(kNoteStoreUrlKey);
+    const QString noteStore = noteStoreUrl();
     if (!noteStore.isEmpty())
         stored += '&' + kNoteStoreUrlKey.toLatin1() + '=' + percentEncode(noteStore);
     return stored;

@@ -15,6 +15,7 @@
 class OAuth1
 {
 public:
+    static inline const QString kNoteStoreUrlKey = QStringLiteral("edam_noteStoreUrl");
     using Parameter = std::pair<QString, QString>;
     using Parameters = QList<Parameter>;
 
@@ -35,6 +36,8 @@ public:
     // The token and its secret from the response kept (empty before a token response).
     QString token() const { return responseValue(QStringLiteral("oauth_token")); }
     QString tokenSecret() const { return responseValue(QStringLiteral("oauth_token_secret")); }
+    // The note store's address the service named with the token, else empty.
+    QString noteStoreUrl() const { return responseValue(kNoteStoreUrlKey); }
     bool canAuthorize() const { return !token().isEmpty(); }
 
     // The request's oauth parameters, signed, in tokenRequestKeys' order (oauth_token after

@@ -30,9 +30,8 @@ void THTTPClient::flush()
 {
     m_responseData.clear();
     m_failureMessage.clear();
-    m_requestLength = m_requestData.size();
     QNetworkRequest request(m_url);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, m_requestLength);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, m_requestData.size());
     request.setHeader(QNetworkRequest::ContentTypeHeader, kThriftContentType);
     request.setRawHeader("Accept", kThriftContentType);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);

@@ -35,7 +35,6 @@ public:
     void cancel();
     void setStallLimit(int milliseconds) { m_stallTimer.setInterval(milliseconds); }
 
-    qint64 requestLength() const { return m_requestLength; }
     // The reply's bytes once finished (empty after a failure).
     const QByteArray &response() const { return m_responseData; }
     // Why the exchange ended without a reply the caller should read, for the user: the
@@ -58,7 +57,6 @@ private:
     QByteArray m_userAgent;
     QByteArray m_requestData;
     QByteArray m_responseData;
-    qint64 m_requestLength = 0;
     QString m_failureMessage;
     QPointer<QNetworkReply> m_reply;
     QTimer m_stallTimer;
