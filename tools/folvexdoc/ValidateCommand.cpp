@@ -53,7 +53,6 @@ void takeLayout(CommandSnapshot &snapshot, const std::shared_ptr<RZPDFDocument> 
     const ZoomModel zoom;
     snapshot.zoomInOK = zoom.isZoomInOK();
     snapshot.zoomOutOK = zoom.isZoomOutOK();
-    snapshot.canSave = true;
     snapshot.showPageNumbers = true;
     snapshot.snapToGuides = true;
 }

@@ -80,7 +80,7 @@ constexpr Row toolRow(const char *action)
 
 const Row kRows[] = {
     // Document.
-    {"saveDocument:", [](const Snap &s) { return on(!s.validSignatures && s.canSave); }},
+    {"saveDocument:", [](const Snap &s) { return on(!s.validSignatures); }},
     {"saveDocumentAs:", [](const Snap &s) { return on(pages(s)); }},
     {"mailDocument:", [](const Snap &s) { return on(pages(s)); }},
     {"mailFlattenedDocument:", [](const Snap &s) { return on(pages(s)); }},
