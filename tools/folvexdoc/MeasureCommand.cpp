@@ -8,24 +8,17 @@
 
 #include <QBPDFKit/page/QBPDFPage.h>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Removes "--name X Y" and returns the point; a usage error when absent or not two numbers.
+// Removes "--name X Y" and returns the point; a usage error when absent.
 QPointF takePoint(QStringList &arguments, const QString &name)
 {
-    const qsizetype at = arguments.indexOf(name);
-    if (at < 0 || at + 2 >= arguments.size())
+    const std::optional<QPointF> point = ImprintArgs::takePair(arguments, name);
+    if (!point)
         throw DocUsageError{u"measure needs %1 X Y"_s.arg(name)};
-    bool xOk = false, yOk = false;
-    const QPointF point(arguments.at(at + 1).toDouble(&xOk), arguments.at(at + 2).toDouble(&yOk));
-    if (!xOk || !yOk || !std::isfinite(point.x()) || !std::isfinite(point.y()))
-        throw DocUsageError{u"%1 takes two numbers"_s.arg(name)};
-    arguments.remove(at, 3);
-    return point;
+    return *point;
 }
 
 // The measuring tool's line from one page point to another: its label, as the page's scale or

@@ -53,7 +53,6 @@ void takeLayout(CommandSnapshot &snapshot, const std::shared_ptr<RZPDFDocument> 
     const ZoomModel zoom;
     snapshot.zoomInOK = zoom.isZoomInOK();
     snapshot.zoomOutOK = zoom.isZoomOutOK();
-    snapshot.canSave = true;
     snapshot.showPageNumbers = true;
     snapshot.snapToGuides = true;
 }
@@ -88,11 +87,9 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
     // a file without any is not searched page by page.
     const auto pdf = opened.document->pdfDocument();
     if (const auto fields = pdf->acroFormFields(); fields && fields->count() > 0 && !pdf->digitalSignatures().isEmpty()) {
-        const auto signatures = SignatureStatus::validatedSignatures(arguments.first(),
-                                                                     opened.document->pdfDocument()->dataRepresentation(),
+        const auto signatures = SignatureStatus::validatedSignatures(arguments.first(), pdf->dataRepresentation(),
                                                                      opened.document->documentPassword(), {});
-        opened.document->setHasValidDigitalSignatures(
-            std::any_of(signatures.cbegin(), signatures.cend(), [](const auto &each) { return each->signatureValid(); }));
+        opened.document->setHasValidDigitalSignatures(SignatureStatus::anyValid(signatures));
     }
     CommandSnapshot snapshot;
     snapshot.takeEditing(desk.dispatch);

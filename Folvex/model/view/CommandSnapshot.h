@@ -46,7 +46,6 @@ struct CommandSnapshot
 
     // Document.
     bool validSignatures = false;
-    bool canSave = false;
     bool hasFileURL = false;
     bool ownerPasswordAsked = false;
     bool watermarkInSelectedPages = false;

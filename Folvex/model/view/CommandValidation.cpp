@@ -45,16 +45,16 @@ State imageItem(bool enabled)
     return State{enabled, false, enabled};
 }
 
-template<int Tool>
-State tool(const Snap &s)
-{
-    return checkedIf(s.page, s.page && s.paletteState == Tool);
-}
 
 // Artifacts are looked for only in short documents; longer ones always offer removal.
+bool artifactsRemovable(const Snap &s, bool found)
+{
+    return s.pageCount > Snap::kArtifactSearchPages || found;
+}
+
 bool removable(const Snap &s, bool found)
 {
-    return s.child || s.pageCount > Snap::kArtifactSearchPages || found;
+    return s.child || artifactsRemovable(s, found);
 }
 
 struct Row
@@ -66,9 +66,21 @@ struct Row
     int tool = 0;
 };
 
+template<int Tool>
+State tool(const Snap &s)
+{
+    return checkedIf(s.page, s.page && s.paletteState == Tool);
+}
+
+template<int Tool>
+constexpr Row toolRow(const char *action)
+{
+    return {action, tool<Tool>, true, Tool};
+}
+
 const Row kRows[] = {
     // Document.
-    {"saveDocument:", [](const Snap &s) { return on(!s.validSignatures && s.canSave); }},
+    {"saveDocument:", [](const Snap &s) { return on(!s.validSignatures); }},
     {"saveDocumentAs:", [](const Snap &s) { return on(pages(s)); }},
     {"mailDocument:", [](const Snap &s) { return on(pages(s)); }},
     {"mailFlattenedDocument:", [](const Snap &s) { return on(pages(s)); }},
@@ -112,23 +124,23 @@ const Row kRows[] = {
     {"highlightLinks:", [](const Snap &s) { return on(pages(s)); }},
     {"performAltFindPanelAction:", [](const Snap &) { return on(true); }},
     // Tools.
-    {"toolEdit:", tool<ToolRegistry::edit>, true, ToolRegistry::edit},
-    {"toolEditFine:", tool<ToolRegistry::selectFine>, true, ToolRegistry::selectFine},
-    {"toolSelectText:", tool<ToolRegistry::selectText>, true, ToolRegistry::selectText},
-    {"toolHighlightText:", tool<ToolRegistry::highlighter>, true, ToolRegistry::highlighter},
-    {"toolSelectRect:", tool<ToolRegistry::selectRect>, true, ToolRegistry::selectRect},
-    {"toolMeasurement:", tool<ToolRegistry::measurement>, true, ToolRegistry::measurement},
-    {"toolHand:", tool<ToolRegistry::hand>, true, ToolRegistry::hand},
-    {"toolText:", tool<ToolRegistry::textImprint>, true, ToolRegistry::textImprint},
-    {"toolNote:", tool<ToolRegistry::note>, true, ToolRegistry::note},
-    {"toolComment:", tool<ToolRegistry::freeText>, true, ToolRegistry::freeText},
-    {"toolCloud:", tool<ToolRegistry::cloud>, true, ToolRegistry::cloud},
-    {"toolCallout:", tool<ToolRegistry::callout>, true, ToolRegistry::callout},
-    {"toolURLLink:", tool<ToolRegistry::urlLink>, true, ToolRegistry::urlLink},
-    {"toolFileAttachment:", tool<ToolRegistry::fileAttachment>, true, ToolRegistry::fileAttachment},
-    {"toolSound:", tool<ToolRegistry::sound>, true, ToolRegistry::sound},
-    {"toolScribble:", tool<ToolRegistry::scribble>, true, ToolRegistry::scribble},
-    {"toolPolygon:", tool<ToolRegistry::polygon>, true, ToolRegistry::polygon},
+    toolRow<ToolRegistry::edit>("toolEdit:"),
+    toolRow<ToolRegistry::selectFine>("toolEditFine:"),
+    toolRow<ToolRegistry::selectText>("toolSelectText:"),
+    toolRow<ToolRegistry::highlighter>("toolHighlightText:"),
+    toolRow<ToolRegistry::selectRect>("toolSelectRect:"),
+    toolRow<ToolRegistry::measurement>("toolMeasurement:"),
+    toolRow<ToolRegistry::hand>("toolHand:"),
+    toolRow<ToolRegistry::textImprint>("toolText:"),
+    toolRow<ToolRegistry::note>("toolNote:"),
+    toolRow<ToolRegistry::freeText>("toolComment:"),
+    toolRow<ToolRegistry::cloud>("toolCloud:"),
+    toolRow<ToolRegistry::callout>("toolCallout:"),
+    toolRow<ToolRegistry::urlLink>("toolURLLink:"),
+    toolRow<ToolRegistry::fileAttachment>("toolFileAttachment:"),
+    toolRow<ToolRegistry::sound>("toolSound:"),
+    toolRow<ToolRegistry::scribble>("toolScribble:"),
+    toolRow<ToolRegistry::polygon>("toolPolygon:"),
     // Clipboard, selection and page objects.
     {"copy:", [](const Snap &s) { return on(s.typing || s.objects || s.text || s.rect); }},
     {"cut:", [](const Snap &s) { return on(s.typing || (edits(s) && s.objects)); }},
@@ -188,10 +200,8 @@ const Row kRows[] = {
     {"removeWatermark:", [](const Snap &s) { return on(removable(s, s.watermarkInSelectedPages)); }},
     {"removePageHeader:", [](const Snap &s) { return on(removable(s, s.headerInSelectedPages)); }},
     {"removePageFooter:", [](const Snap &s) { return on(removable(s, s.footerInSelectedPages)); }},
-    {"removeDocumentHeader:",
-     [](const Snap &s) { return on(s.pageCount > Snap::kArtifactSearchPages || s.headerInDocument); }},
-    {"removeDocumentFooter:",
-     [](const Snap &s) { return on(s.pageCount > Snap::kArtifactSearchPages || s.footerInDocument); }},
+    {"removeDocumentHeader:", [](const Snap &s) { return on(artifactsRemovable(s, s.headerInDocument)); }},
+    {"removeDocumentFooter:", [](const Snap &s) { return on(artifactsRemovable(s, s.footerInDocument)); }},
     // OCR and bookmarks.
     {"removeOCRLayerOnly:", [](const Snap &s) { return on(edits(s)); }},
     {"removeOCRLayerOnlyInWholeDocument:", [](const Snap &s) { return on(edits(s)); }},

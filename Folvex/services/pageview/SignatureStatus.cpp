@@ -81,8 +81,7 @@ void SignatureStatus::processDigitalSignatures()
     QThreadPool::globalInstance()->start([promise, path, bytes, password, trusted] {
         Validation validation;
         validation.signatures = validatedSignatures(path, bytes, password, trusted);
-        validation.valid = std::any_of(validation.signatures.cbegin(), validation.signatures.cend(),
-                                       [](const auto &signature) { return signature->signatureValid(); });
+        validation.valid = anyValid(validation.signatures);
         promise->addResult(std::move(validation));
         promise->finish();
     });
@@ -105,6 +104,12 @@ QList<std::shared_ptr<QBPDFDigitalSignature>> SignatureStatus::validatedSignatur
         signatures.append(signature);
     }
     return signatures;
+}
+
+bool SignatureStatus::anyValid(const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures)
+{
+    return std::any_of(signatures.cbegin(), signatures.cend(),
+                       [](const auto &signature) { return signature->signatureValid(); });
 }
 
 void SignatureStatus::validated()

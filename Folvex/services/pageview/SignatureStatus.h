@@ -52,6 +52,8 @@ public:
     static QList<std::shared_ptr<QBPDFDigitalSignature>> validatedSignatures(
         const QString &path, const std::shared_ptr<const QByteArray> &bytes, const std::optional<QString> &password,
         const QList<QByteArray> &trusted);
+    // Whether one of the validated `signatures` is valid: what withholds saving in place.
+    static bool anyValid(const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures);
 
 signals:
     void indicatorShown(const QString &toolTip);

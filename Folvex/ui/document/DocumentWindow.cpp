@@ -383,7 +383,6 @@ CommandSnapshot DocumentWindow::commandSnapshot() const
     snapshot.takeEditing(m_editing->dispatch());
     m_editing->objectActions().commands().takeStyleState(snapshot);
     snapshot.child = view != m_pageView;
-    snapshot.canSave = true;
     snapshot.pasteboardOffers = m_editing->commands().canPaste();
     snapshot.typing = m_editing->commands().isTyping();
     snapshot.ownerPasswordAsked = m_ownerPassword->action()->isEnabled();

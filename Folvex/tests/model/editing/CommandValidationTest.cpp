@@ -75,7 +75,6 @@ TEST(CommandValidationTest, ADocumentThatForbidsChangesOffersNoEdits)
 TEST(CommandValidationTest, ASignedDocumentIsSavedOnlyUnderANewName)
 {
     CommandSnapshot s = editing();
-    s.canSave = true;
     EXPECT_TRUE(enabled("saveDocument:", s));
     s.validSignatures = true;
     EXPECT_FALSE(enabled("saveDocument:", s));
