@@ -1,19 +1,24 @@
 // paste, drop, insert-pages and finder-sort: the page view's paste, drop and page insertion run
 // headless, through the same insertion code as the window.
 #include "DocCommand.h"
+#include "HeadlessLibrary.h"
 #include "HeadlessPageView.h"
 #include "ImprintCommandSupport.h"
 #include "OpenedDocument.h"
 
+#include "model/commands/ClipboardPayload.h"
 #include "model/commands/InsertionRouter.h"
 #include "model/commands/ObjectEditCommands.h"
 #include "model/commands/PageInsertion.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/library/LibraryDragCodec.h"
 #include "model/page/RZPDFPage.h"
 #include "model/pages/RZPageSelection.h"
 #include "model/view/editing/CopyBuffer.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "render/CopiedObjectsDrawing.h"
+#include "services/settings/QBPreferencesManager.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/support/UndoManager.h>
@@ -123,6 +128,54 @@ void reportInserted(Insertion &insertion)
     writeLine(u"pages %1"_s.arg(insertion.view.pageCount()));
 }
 
+// Copies objects of page 1 of `source` into the copy buffer and answers what the clipboard then
+// holds: the buffer's marker, or only the data of `only` as another program gets it.
+std::unique_ptr<QMimeData> copiedObjects(const QString &source, const QString &select, const QString &only,
+                                         const OpenAnswers &answers)
+{
+    const auto document = openDocument(source, answers).document;
+    Insertion from(document, 0);
+    const auto page = ImprintArgs::page(*document, 1);
+    QList<std::shared_ptr<RZPDFImprint>> chosen;
+    for (const qint64 index : numbers(select, 1))
+        chosen.append(ImprintArgs::imprint(*page, index + 1));
+    from.dispatch.selection().select(chosen);
+    CopyBuffer &buffer = CopyBuffer::shared();
+    if (!buffer.copyObjects(*page, from.dispatch.selection(), document))
+        throw DocFailure{u"None of the objects can be copied."_s};
+    auto data = std::make_unique<QMimeData>();
+    if (only.isEmpty()) {
+        data->setData(InsertionRouter::imprintsType, {});
+        return data;
+    }
+    const ClipboardPayload payload(buffer.items(), CopiedObjectsDrawing::renderer());
+    if (!payload.hasFormat(only))
+        throw DocFailure{u"The copy offers no %1."_s.arg(only)};
+    data->setData(only, payload.data(only));
+    return data;
+}
+
+// A library panel cell, "CATEGORY,ROW[,COLUMN[,FAMILY]]", as a drag from the panel carries it;
+// the router places it with the user's library, made into `library`, which only takes its own cells.
+std::unique_ptr<QMimeData> libraryCell(const QString &cell, std::optional<HeadlessLibrary> &library,
+                                       InsertionRouter &router)
+{
+    const QList<qint64> values = numbers(cell, 0);
+    if (values.size() < 2 || values.size() > 4)
+        throw DocUsageError{u"--cell takes CATEGORY,ROW[,COLUMN[,FAMILY]]"_s};
+    library.emplace(values.at(0) == LibraryPanelModel::stamps);
+    const QByteArray token = "folvexdoc";
+    router.setCellPlacer([&library = *library, token](const QMimeData &data, ObjectEditCommands &commands) -> std::optional<QString> {
+        const auto payload = LibraryDragCodec::decode(data);
+        if (!payload || payload->token != token)
+            return u"The library item is not ours."_s;
+        return library.model.insert(commands, payload->category, payload->row, payload->column, payload->family,
+                                    QBPreferencesManager::sharedManager().nameToAddToAnnotation());
+    });
+    return LibraryDragCodec::mimeData({token, int(values.at(0)), values.at(1), values.size() > 2 ? int(values.at(2)) : 0,
+                                       values.size() > 3 ? int(values.at(3)) : LibraryPanelModel::kStandardBusinessFamily});
+}
+
 int runPaste(QStringList arguments, const OpenAnswers &answers)
 {
     const QString out = DocArgs::takeOption(arguments, u"-o"_s);
@@ -130,27 +183,22 @@ int runPaste(QStringList arguments, const OpenAnswers &answers)
     const QString times = DocArgs::takeOption(arguments, u"--times"_s);
     const QString source = DocArgs::takeOption(arguments, u"--objects-from"_s);
     const QString select = DocArgs::takeOption(arguments, u"--select"_s);
-    auto data = source.isEmpty() ? takeData(arguments) : std::make_unique<QMimeData>();
+    const QString only = DocArgs::takeOption(arguments, u"--only"_s);
+    const QString cell = DocArgs::takeOption(arguments, u"--cell"_s);
+    auto data = source.isEmpty() && cell.isEmpty() ? takeData(arguments) : nullptr;
     DocArgs::expectPositional(arguments, 1);
     const int count = times.isEmpty() ? 1 : times.toInt();
-    if (out.isEmpty() || !data || count < 1 || (!source.isEmpty() && select.isEmpty()))
-        throw DocUsageError{u"paste needs -o OUT, --page N and one of --objects-from SRC --select I,…, --pdf, "
-                            "--image, --text, --files"_s};
-    std::shared_ptr<RZPDFDocument> sourceDocument;
-    if (!source.isEmpty()) {
-        sourceDocument = openDocument(source, answers).document;
-        Insertion from(sourceDocument, 0);
-        const auto page = ImprintArgs::page(*sourceDocument, 1);
-        QList<std::shared_ptr<RZPDFImprint>> chosen;
-        for (const qint64 index : numbers(select, 1))
-            chosen.append(ImprintArgs::imprint(*page, index + 1));
-        from.dispatch.selection().select(chosen);
-        if (!CopyBuffer::shared().copyObjects(*page, from.dispatch.selection(), sourceDocument))
-            throw DocFailure{u"None of the objects can be copied."_s};
-        data->setData(InsertionRouter::imprintsType, {});
-    }
+    if (out.isEmpty() || count < 1 || (!source.isEmpty() && select.isEmpty())
+        || (!data && source.isEmpty() == cell.isEmpty()))
+        throw DocUsageError{u"paste needs -o OUT, --page N and one of --objects-from SRC --select I,… [--only TYPE], "
+                            "--cell CATEGORY,ROW[,COLUMN[,FAMILY]], --pdf, --image, --text, --files"_s};
+    if (!source.isEmpty())
+        data = copiedObjects(source, select, only, answers);
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     Insertion insertion(opened.document, std::max<qsizetype>(pageNumber, 1) - 1);
+    std::optional<HeadlessLibrary> library;
+    if (!cell.isEmpty())
+        data = libraryCell(cell, library, insertion.router);
     for (int time = 0; time < count; ++time) {
         if (!insertion.router.pasteStep(*data))
             throw DocFailure{insertion.router.refusal()};
@@ -240,8 +288,9 @@ int runFinderSort(QStringList arguments, const OpenAnswers &)
 
 const DocCommand pasteCommand(
     "paste",
-    "paste FILE -o OUT --page N [--times K] (--objects-from SRC --select I,… | --pdf F | --image F | --text T | --files F…)",
-    "pastes copied objects, PDF, a picture, text or files onto a page", runPaste, DocCommand::Needs::Gui);
+    "paste FILE -o OUT --page N [--times K] (--objects-from SRC --select I,… [--only TYPE] | --cell "
+    "CATEGORY,ROW[,COLUMN[,FAMILY]] | --pdf F | --image F | --text T | --files F…)",
+    "pastes copied objects (or one type of their copy), a library cell, PDF, a picture, text or files onto a page", runPaste, DocCommand::Needs::Gui);
 const DocCommand dropCommand(
     "drop", "drop FILE -o OUT --at PAGE X Y (--files F… | --pdf F | --image F | --text T | --pages-from SRC --pages I,…)",
     "drops files, PDF, a picture, text or pages on a page at a point", runDrop, DocCommand::Needs::Gui);

@@ -1,13 +1,11 @@
 #include "DocCommand.h"
 #include "HeadlessEditing.h"
 #include "OpenedDocument.h"
-#include "StampLoading.h"
+#include "HeadlessLibrary.h"
 
 #include "model/library/LibraryPanelModel.h"
-#include "model/library/LibraryStore.h"
 #include "model/library/StampStore.h"
 #include "model/library/UserStampEditor.h"
-#include "platform/ApplicationInfo.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
 
@@ -42,12 +40,8 @@ int runLibraryPanel(QStringList arguments, const OpenAnswers &answers)
         DocArgs::expectPositional(arguments, 0);
         const auto layout = LibraryPanelModel::layout(category, large);
         writeLine(u"category %1"_s.arg(category));
-        LibraryStore library(LibraryStore::configuredFolder(defaults));
-        StampStore stamps(StampStore::defaultFolder());
-        LibraryPanelModel model(library, stamps, ApplicationInfo::bundledDataPath());
-        if (category == LibraryPanelModel::stamps)
-            loadStampsAndWait(stamps);
-        writeLine(u"rows %1"_s.arg(model.rowCount(category, family)));
+        HeadlessLibrary headless(category == LibraryPanelModel::stamps);
+        writeLine(u"rows %1"_s.arg(headless.model.rowCount(category, family)));
         writeLine(u"columns %1"_s.arg(layout.columns));
         writeLine(u"row-height %1"_s.arg(layout.rowHeight));
         writeLine(u"width %1"_s.arg(layout.width));
@@ -61,14 +55,9 @@ int runLibraryPanel(QStringList arguments, const OpenAnswers &answers)
         throw DocUsageError{u"library-panel --insert needs FILE, -o OUT and --page N"_s};
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     HeadlessEditing desk(opened, pageNumber);
-    LibraryStore library(LibraryStore::configuredFolder(defaults));
-    StampStore stamps(StampStore::defaultFolder());
-    const QString author = QBPreferencesManager::sharedManager().nameToAddToAnnotation();
-    stamps.setTitle(author);
-    LibraryPanelModel model(library, stamps, ApplicationInfo::bundledDataPath());
-    if (category == LibraryPanelModel::stamps)
-        loadStampsAndWait(stamps);
-    const auto problem = model.insert(desk.commands, category, insert.toLongLong(), column, family, author);
+    HeadlessLibrary headless(category == LibraryPanelModel::stamps);
+    const auto problem = headless.model.insert(desk.commands, category, insert.toLongLong(), column, family,
+                                               QBPreferencesManager::sharedManager().nameToAddToAnnotation());
     writeLine(u"inserted "_s + (problem ? u"none"_s : LibraryPanelModel::kindName(category)));
     if (problem)
         writeLine(*problem);

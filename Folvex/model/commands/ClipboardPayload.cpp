@@ -1,5 +1,7 @@
 #include "model/commands/ClipboardPayload.h"
 
+#include "model/commands/TextBoxPayload.h"
+
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/richtext/RZRichTextCodec.h"
 
@@ -41,7 +43,7 @@ QStringList ClipboardPayload::formats() const
 {
     QStringList list{imprintsType, pdfType, kPNG, kTIFF, kQtImage};
     if (textBoxOf(m_items))
-        list << rtfType << kHTML << kPlain;
+        list << rtfType << kHTML << kPlain << textImprintType;
     return list;
 }
 
@@ -61,6 +63,10 @@ QByteArray ClipboardPayload::textOf(const QString &type) const
         return {};
     if (type == rtfType)
         return RZRichTextCodec::write(box->textStorage());
+    if (type == textImprintType) {
+        const ImprintGeometry &geometry = box->geometry();
+        return TextBoxPayload::encode(box->textStorage(), QSizeF(geometry.width(), geometry.height()));
+    }
     if (type == kHTML)
         return box->textStorage().toHtml().toUtf8();
     return box->textStorage().toPlainText().toUtf8();
@@ -83,7 +89,7 @@ QVariant ClipboardPayload::retrieveData(const QString &type, QMetaType preferred
         return encoded(image(), "PNG");
     if (type == kTIFF)
         return encoded(image(), "TIFF");
-    if (type == rtfType || type == kHTML || type == kPlain) {
+    if (type == rtfType || type == kHTML || type == kPlain || type == textImprintType) {
         if (type == kPlain && preferred.id() == QMetaType::QString)
             return QString::fromUtf8(textOf(type));
         return textOf(type);

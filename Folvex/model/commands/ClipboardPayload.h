@@ -13,7 +13,8 @@ class RZPDFImprint;
 
 // What Copy of page objects offers: the marker that the application's copy buffer holds them
 // ("RZPDFImprints", always empty), the objects drawn together as PDF, PNG and TIFF, and for one
-// text box its text as RTF, HTML and plain text. The types are declared at once; nothing is
+// text box its text as RTF, HTML and plain text, and text and box size together ("RZPDFText"),
+// which another running copy of the program pastes as a text box of that size. The types are declared at once; nothing is
 // drawn until a program asks for a type, and each drawing is kept for the next request.
 // The drawing comes from the caller, so this stays free of any renderer. Main thread.
 class ClipboardPayload : public QMimeData
@@ -29,6 +30,7 @@ public:
     static inline const QString imprintsType = QStringLiteral("RZPDFImprints");
     static inline const QString pdfType = QStringLiteral("application/pdf");
     static inline const QString rtfType = QStringLiteral("text/rtf");
+    static inline const QString textImprintType = QStringLiteral("RZPDFText");
 
     ClipboardPayload(Items items, Renderer renderer);
 

@@ -2,6 +2,7 @@
 
 #include "model/commands/ObjectEditCommands.h"
 #include "model/commands/PageInsertion.h"
+#include "model/commands/TextBoxPayload.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -108,21 +109,19 @@ bool InsertionRouter::pasteStep(const QMimeData &data)
     qbpdf::UndoManager &undo = document->undoManager();
     undo.beginUndoGrouping();
     const bool pasted = paste(data);
-    undo.endUndoGrouping();
-    if (pasted)
+    // A paste that failed halfway (a blank page made for what could then not be placed)
+    // leaves nothing behind.
+    if (pasted) {
+        undo.endUndoGrouping();
         undo.setActionName(PageListCommands::pasteActionName);
+    } else {
+        undo.rollBackOpenGroup();
+    }
     m_context.setNeedsDisplay();
     return pasted;
 }
 
 bool InsertionRouter::drop(const QMimeData &data, qsizetype pageIndex, QPointF pagePoint)
-{
-    return dropPlaced(pageIndex, pagePoint,
-                      [&]() -> std::optional<QString> { return pasteStep(data) ? std::nullopt : std::optional(m_refusal); });
-}
-
-bool InsertionRouter::dropPlaced(qsizetype pageIndex, QPointF pagePoint,
-                                 const std::function<std::optional<QString>()> &place)
 {
     m_refusal.clear();
     const auto document = m_context.document();
@@ -132,8 +131,8 @@ bool InsertionRouter::dropPlaced(qsizetype pageIndex, QPointF pagePoint,
         return refuse(PageListCommands::assemblyRefusal());
     if (pageIndex >= 0 && pageIndex < m_context.pageCount())
         m_context.setFirstPageInView(pageIndex);
-    if (const auto problem = place())
-        return refuse(*problem);
+    if (!pasteStep(data))
+        return false;
     const auto page = m_commands.editingPage();
     const ObjectEditCommands::Items selected = m_commands.selectedNonFormImprints();
     if (!page || selected.isEmpty() || m_context.firstPageInView() != pageIndex)
@@ -181,11 +180,9 @@ bool InsertionRouter::insert(const QMimeData &data)
 {
     m_refusal.clear();
     const QStringList formats = data.formats();
-    // The library panel's own types are placed by the panel; here they are only recognised, so
-    // that what they carry besides is not inserted in their place.
-    for (const QString &type : {libraryType, stampType, bezierType, textImprintType})
-        if (formats.contains(type))
-            return refuse(tr("This item cannot be placed here."));
+    // The library panel's items and stamps come before anything else the data carries.
+    if (formats.contains(libraryType) || formats.contains(stampType))
+        return placeCell(data);
     if (const QStringList paths = localFiles(data); !paths.isEmpty())
         return addFiles(paths);
     if (formats.contains(u"application/pdf"_s))
@@ -204,7 +201,22 @@ bool InsertionRouter::insert(const QMimeData &data)
             return addText(std::move(text));
     if (data.hasText() && !data.text().isEmpty())
         return addPlainText(data.text());
+    if (formats.contains(textImprintType))
+        return addTextBox(data.data(textImprintType));
+    if (formats.contains(bezierType))
+        return placeCell(data);
     return refuse(tr("There is nothing here that can be inserted."));
+}
+
+bool InsertionRouter::placeCell(const QMimeData &data)
+{
+    if (!m_cellPlacer)
+        return refuse(tr("This item cannot be placed here."));
+    if (!ensurePage())
+        return refuse(m_refusal.isEmpty() ? tr("There is no page to place the item on.") : m_refusal);
+    if (const auto problem = m_cellPlacer(data, m_commands))
+        return refuse(*problem);
+    return true;
 }
 
 bool InsertionRouter::addFiles(const QStringList &paths)
@@ -305,17 +317,42 @@ bool InsertionRouter::addPlainText(const QString &text)
     return addText(std::move(storage));
 }
 
-bool InsertionRouter::addText(std::unique_ptr<QTextDocument> text)
+bool InsertionRouter::ensurePage()
 {
     if (!m_commands.editingPage() && m_context.pageCount() == 0) {
         const auto document = m_context.document();
         const auto page = document ? PageInsertion::blankPage(*document, nullptr) : nullptr;
         if (!page || !insertPages({page}))
-            return refuse(m_refusal.isEmpty() ? tr("There is no page to put the text on.") : m_refusal);
+            return false;
     }
+    return m_commands.editingPage() != nullptr;
+}
+
+bool InsertionRouter::addTextBox(const QByteArray &data)
+{
+    auto content = TextBoxPayload::decode(data);
+    if (!content) {
+        QBLogging::write(u"Text box data not read: %1 bytes of an unknown or damaged form"_s.arg(data.size()));
+        return refuse(tr("The text box data cannot be read."));
+    }
+    if (!ensurePage())
+        return refuse(m_refusal.isEmpty() ? tr("There is no page to put the text on.") : m_refusal);
+    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(content->text), m_commands.editingPage());
+    ImprintGeometry &geometry = box->geometry();
+    const QSizeF size = content->size;
+    geometry.setRectControlPointsOrigin({0, 0}, {size.width(), size.height()}, 0);
+    geometry.setWidth(float(size.width()));
+    geometry.setHeight(float(size.height()));
+    geometry.normalizeRectangle();
+    m_commands.addItemsOnGrid({box});
+    return true;
+}
+
+bool InsertionRouter::addText(std::unique_ptr<QTextDocument> text)
+{
+    if (!ensurePage())
+        return refuse(m_refusal.isEmpty() ? tr("There is no page to put the text on.") : m_refusal);
     const auto page = m_commands.editingPage();
-    if (!page)
-        return refuse(tr("There is no page to put the text on."));
     const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(text), page);
     box->fitSizeBox();
     const QSizeF pageSize = page->bounds().size();

@@ -250,6 +250,13 @@ void ObjectEditCommands::addItems(Items items)
         m_tool.setPaletteState(ToolState::edit);
 }
 
+void ObjectEditCommands::addItemsOnGrid(Items items)
+{
+    if (const auto snap = gridSnap())
+        ObjectPlacement::snapTopmostToGrid(items, snap);
+    addItems(std::move(items));
+}
+
 void ObjectEditCommands::deleteItems(const Items &items)
 {
     QList<PageEntry> entries;
@@ -346,10 +353,8 @@ void ObjectEditCommands::place(const Items &items, const QString &key)
         item->geometry().normalizeRectangle();
     ObjectPlacement::applyFit(items, ObjectPlacement::fitting(ObjectPlacement::unitedBounds(items).size(),
                                                               page->bounds()));
-    if (const auto snap = gridSnap())
-        ObjectPlacement::snapTopmostToGrid(items, snap);
     undo().beginUndoGrouping();
-    addItems(items);
+    addItemsOnGrid(items);
     undo().setActionName(key);
     undo().endUndoGrouping();
 }

@@ -91,6 +91,9 @@ public:
     // New objects on the editing page: each twin of an object already there (same class, turn
     // and box) moves on, a text object down by its height (8 at least), others by (8, -8).
     void addItems(Items items);
+    // The same, after moving them together so that the topmost lands on the grid while
+    // snapping to the grid is on.
+    void addItemsOnGrid(Items items);
     // Removes the objects from their pages: one page's step, or one over several pages.
     void deleteItems(const Items &items);
     // Copies of the selection added as twins ("FolvexMenuDuplicate").

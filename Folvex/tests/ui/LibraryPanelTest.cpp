@@ -7,6 +7,7 @@
 #include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
+#include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/library/LibraryPanel.h"
 #include "ui/library/StampEditorDialog.h"
@@ -16,7 +17,9 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDropEvent>
@@ -122,6 +125,43 @@ TEST(LibraryPanel, ACellDroppedOnAPageIsPlacedAtTheDropAsOneStep)
     EXPECT_NEAR(centre.y(), location.inPage.y(), 2);
     document->undoManager().undo();
     EXPECT_TRUE(page->imprints()->isEmpty());
+}
+
+TEST(LibraryPanel, EditPasteWithACellOnTheClipboardPlacesItAsOneStep)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::onePage("/MediaBox [0 0 612 792]", "").build());
+    RZPDFBackgroundPageRenderer renderer;
+    RZPDFDocDisplay display{renderer};
+    PageViewEditing editing{display};
+    display.setDocument(document);
+    display.resize(700, 900);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    LibraryPanel panel;
+    panel.setIsVisible(true);
+    panel.setCategory(LibraryPanelModel::shapes);
+    QAbstractItemModel &cells = *panel.table().model();
+    const auto page = document->pageAtIndex(0);
+    QAction *paste = editing.commands().actions().paste;
+
+    // A cell of a panel that is not in this process places nothing.
+    QGuiApplication::clipboard()->setMimeData(
+        LibraryDragCodec::mimeData({"elsewhere", LibraryPanelModel::shapes, 0, 0, 0}).release());
+    editing.commands().updateActions();
+    paste->trigger();
+    EXPECT_TRUE(page->imprints()->isEmpty());
+    EXPECT_FALSE(document->undoManager().canUndo());
+
+    QGuiApplication::clipboard()->setMimeData(cells.mimeData({cells.index(1, 0)}));
+    editing.commands().updateActions();
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    ASSERT_EQ(page->imprints()->size(), 1);
+    EXPECT_EQ(document->undoManager().undoActionName(), u"FolvexMenuPaste"_s);
+    document->undoManager().undo();
+    EXPECT_TRUE(page->imprints()->isEmpty());
+    EXPECT_FALSE(document->undoManager().canUndo()) << "the paste was one step";
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST(LibraryPanel, TheStampEditorStoresItsStampOnlyOnOk)

@@ -8,6 +8,7 @@
 #include "model/library/LibraryDragCodec.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "platform/QBLogging.h"
 #include "ui/editing/DocDisplayContext.h"
 #include "ui/library/LibraryPanel.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -44,7 +45,18 @@ void PageViewInsertion::pasteClipboard()
 
 InsertionRouter PageViewInsertion::router() const
 {
-    return InsertionRouter(m_context, m_commands, m_display.viewSettings().viewState == 1);
+    InsertionRouter router(m_context, m_commands, m_display.viewSettings().viewState == 1);
+    router.setCellPlacer([](const QMimeData &data, ObjectEditCommands &commands) -> std::optional<QString> {
+        // Only cells of a panel alive in this process are placed.
+        const auto cell = LibraryDragCodec::decode(data);
+        LibraryPanel *panel = cell ? LibraryPanel::panelForToken(cell->token) : nullptr;
+        if (!panel) {
+            QBLogging::write(u"Library data ignored: it names no library panel of this program"_s);
+            return QString();
+        }
+        return panel->placeDragged(commands, cell->category, cell->row, cell->column, cell->family);
+    });
+    return router;
 }
 
 bool PageViewInsertion::paste(const QMimeData &data)
@@ -69,14 +81,6 @@ bool PageViewInsertion::drop(const QMimeData &data, QPointF viewPoint)
         if (!sourceDocument)
             return false;
         dropped = insertion.dropPages(*sourceDocument, payload->indexes, pageIndex);
-    } else if (const auto cell = LibraryDragCodec::decode(data)) {
-        // Only cells of a panel alive in this process are placed.
-        LibraryPanel *panel = LibraryPanel::panelForToken(cell->token);
-        if (!panel)
-            return false;
-        dropped = insertion.dropPlaced(pageIndex, pagePoint(pageIndex, viewPoint), [&] {
-            return panel->placeDragged(m_commands, cell->category, cell->row, cell->column, cell->family);
-        });
     } else {
         dropped = insertion.drop(data, pageIndex, pagePoint(pageIndex, viewPoint));
     }

@@ -11,7 +11,7 @@ class RZPDFDocDisplay;
 
 // Paste and drop on the page view: copied page objects come from the application's copy
 // buffer as new copies, pages dragged from a thumbnail grid are copied in before the page shown,
-// cells dragged from the library panel are placed on the page under the drop,
+// cells of the library panel are placed on the page shown (dragged: under the drop),
 // and anything else (files, PDF, pictures, text) goes through the insertion router; dropped
 // objects are centred on the drop point. Each is one undo step. Both are callable without a
 // clipboard or a drag. Main thread.

@@ -89,6 +89,10 @@ public:
     // otherwise.
     static std::shared_ptr<RZPDFDocument> copiedPagesIn(const QMimeData &data);
     QByteArray token() const { return m_token; }
+    // What a drag of the selected pages carries: the pages for grids of this program, and a PDF
+    // file of them for others when it could be written whole (else why not, in `failure`).
+    // None without a selection.
+    std::unique_ptr<QMimeData> dragData(QString *failure);
     // A drop of pages, of page files or of PDF or image data at the gap after `gap`; false when
     // nothing was taken.
     bool dropMimeData(const QMimeData &data, qint64 gap, Qt::DropAction action);

@@ -244,20 +244,19 @@ qint64 ThumbView::insertFiles(const QStringList &paths, qint64 gap)
 
 // --- Dragging ---
 
-void ThumbView::startDrag()
+std::unique_ptr<QMimeData> ThumbView::dragData(QString *failure)
 {
     const auto document = m_document.lock();
     const QList<qint64> indexes = selectedIndexes();
     if (!document || indexes.isEmpty())
-        return;
-    auto *data = new QMimeData;
+        return nullptr;
+    auto data = std::make_unique<QMimeData>();
     data->setData(PageDragCodec::mimeType,
                   PageDragCodec::encode({m_token, QCoreApplication::applicationPid(), documentId(*document), indexes}));
     // Out of the program the pages go as a PDF file, written whole before it is offered.
     // Without the copy permission no file is offered; a file that could not be written whole is
     // not offered either, and the user is told once the drag is over.
     QString refusal;
-    QString failure;
     m_dragFolder = std::make_shared<QTemporaryDir>();
     const auto copied = PageListCommands::copyOfPages(*document, indexes, &refusal);
     if (copied && m_dragFolder->isValid()) {
@@ -269,12 +268,23 @@ void ThumbView::startDrag()
         if (copied->writeSafelyToURL(path, SaveOperation::saveTo, SavePlan(), &alert) && written.open(QIODevice::ReadOnly)) {
             data->setUrls({QUrl::fromLocalFile(path)});
             data->setData(u"application/pdf"_s, written.readAll());
-        } else {
-            failure = alert.oneLine();
+        } else if (failure) {
+            *failure = alert.oneLine();
         }
     }
+    return data;
+}
+
+void ThumbView::startDrag()
+{
+    QString failure;
+    auto data = dragData(&failure);
+    if (!data)
+        return;
+    const auto document = m_document.lock();
+    const QList<qint64> indexes = selectedIndexes();
     QDrag drag(this);
-    drag.setMimeData(data);
+    drag.setMimeData(data.release());
     if (const auto thumbnail = m_renderer ? m_renderer->cache().find(PageDrawing::thumbnailKey(*document->pageAtIndex(indexes.first())))
                                           : std::nullopt) {
         QPixmap image = QPixmap::fromImage(thumbnail->scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));

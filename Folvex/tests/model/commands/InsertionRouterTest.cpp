@@ -6,6 +6,7 @@
 #include "model/commands/InsertionRouter.h"
 #include "model/commands/ObjectEditCommands.h"
 #include "model/commands/PageInsertion.h"
+#include "model/commands/TextBoxPayload.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
@@ -16,6 +17,8 @@
 
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QDataStream>
+#include <cmath>
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -210,6 +213,117 @@ TEST(InsertionRouter, TextWiderThanThePageWrapsToItsWidthCentred)
     EXPECT_NEAR(bounds.width(), 200, 1);
     EXPECT_NEAR(bounds.center().x(), 100, 1);
     EXPECT_NEAR(bounds.center().y(), 150, 1);
+}
+
+TEST(InsertionRouter, LibraryCellsComeFirstShapesAfterTextAndAFailedPlacingLeavesNothing)
+{
+    Desk desk(ModelFixtures::pages(1));
+    QStringList placed;
+    const auto placer = [&](const QMimeData &data, ObjectEditCommands &commands) -> std::optional<QString> {
+        placed.append(data.formats().first());
+        auto storage = RZPDFTextImprint::newTextStorage();
+        storage->setPlainText(u"cell"_s);
+        commands.addItems({RZPDFTextImprint::imprintWithTextStorage(std::move(storage), commands.editingPage())});
+        return std::nullopt;
+    };
+    QMimeData item;
+    item.setData(InsertionRouter::libraryType, "cell");
+    EXPECT_FALSE(desk.router.insert(item)) << "no placer: the panel's types are refused";
+    EXPECT_FALSE(desk.router.refusal().isEmpty());
+    desk.router.setCellPlacer(placer);
+
+    // An item or stamp wins over files; a shape only comes after text.
+    QTemporaryDir folder;
+    for (const QString &type : {InsertionRouter::libraryType, InsertionRouter::stampType}) {
+        QMimeData data;
+        data.setData(type, "cell");
+        data.setUrls({QUrl::fromLocalFile(picture(folder, u"one.png"_s, 30))});
+        ASSERT_TRUE(desk.router.pasteStep(data)) << type.toStdString();
+    }
+    EXPECT_EQ(placed, (QStringList{InsertionRouter::libraryType, InsertionRouter::stampType}));
+    QMimeData shapeAndText;
+    shapeAndText.setData(InsertionRouter::bezierType, "cell");
+    shapeAndText.setText(u"words"_s);
+    ASSERT_TRUE(desk.router.pasteStep(shapeAndText));
+    EXPECT_EQ(placed.size(), 2);
+    QMimeData shape;
+    shape.setData(InsertionRouter::bezierType, "cell");
+    ASSERT_TRUE(desk.router.pasteStep(shape));
+    EXPECT_EQ(placed.size(), 3);
+    EXPECT_EQ(desk.objectCount(0), 4);
+    EXPECT_EQ(desk.document->undoManager().undoActionName(), PageListCommands::pasteActionName);
+
+    // Into a document without pages a cell gets a blank page first; when the cell then cannot
+    // be placed, the page goes again and no step is left.
+    Desk empty(ModelFixtures::pages(1));
+    ASSERT_TRUE(PageListCommands::deletePages(*empty.document, {0}));
+    empty.document->undoManager().removeAllActions();
+    ASSERT_EQ(empty.document->pageCount(), 0);
+    empty.router.setCellPlacer([](const QMimeData &, ObjectEditCommands &) { return std::optional(u"gone"_s); });
+    EXPECT_FALSE(empty.router.pasteStep(item));
+    EXPECT_EQ(empty.router.refusal(), u"gone"_s);
+    EXPECT_EQ(empty.document->pageCount(), 0);
+    EXPECT_FALSE(empty.document->undoManager().canUndo());
+    empty.router.setCellPlacer(placer);
+    ASSERT_TRUE(empty.router.pasteStep(item));
+    ASSERT_EQ(empty.document->pageCount(), 1);
+    EXPECT_EQ(empty.objectCount(0), 1);
+    empty.document->undoManager().undo();
+    EXPECT_EQ(empty.document->pageCount(), 0) << "page and item are one step";
+}
+
+TEST(InsertionRouter, ACopiedTextBoxTravelsAsTextAndSizeAndDamagedDataIsRefused)
+{
+    Desk source(ModelFixtures::pages(1));
+    auto storage = RZPDFTextImprint::newTextStorage();
+    storage->setPlainText(u"Boxed words"_s);
+    const auto box = RZPDFTextImprint::imprintWithTextStorage(std::move(storage), source.document->pageAtIndex(0));
+    box->geometry().setRectControlPointsOrigin({100, 200}, {260, 250}, 0);
+    const ClipboardPayload payload({box}, {});
+    ASSERT_TRUE(payload.formats().contains(ClipboardPayload::textImprintType));
+    const QByteArray bytes = payload.data(ClipboardPayload::textImprintType);
+
+    Desk desk(ModelFixtures::pages(1));
+    QMimeData data;
+    data.setData(InsertionRouter::textImprintType, bytes);
+    ASSERT_TRUE(desk.router.pasteStep(data)) << desk.router.refusal().toStdString();
+    const auto pasted = std::dynamic_pointer_cast<RZPDFTextImprint>(desk.dispatch.selection().items().first());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->textStorage().toPlainText(), u"Boxed words"_s);
+    EXPECT_NEAR(pasted->geometry().width(), 160, 0.01);
+    EXPECT_NEAR(pasted->geometry().height(), 50, 0.01);
+
+    const auto stream = [](quint32 magic, quint16 version, QByteArray rtf, double width, double height) {
+        QByteArray out;
+        QDataStream writer(&out, QIODevice::WriteOnly);
+        writer.setVersion(QDataStream::Qt_6_0);
+        writer << magic << version << rtf << width << height;
+        return out;
+    };
+    const QByteArray rtf = "{\\rtf1 hello}";
+    ASSERT_TRUE(TextBoxPayload::decode(stream(TextBoxPayload::kMagic, 1, rtf, 50, 20)));
+    QByteArray hugeCount = bytes;
+    hugeCount.replace(6, 4, QByteArray("\x7f\xff\xff\xff", 4));
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+    } cases[] = {{"wrong magic", stream(0x12345678, 1, rtf, 50, 20)},
+                 {"later version", stream(TextBoxPayload::kMagic, 2, rtf, 50, 20)},
+                 {"short", bytes.left(bytes.size() - 3)},
+                 {"trailing bytes", bytes + "x"},
+                 {"text longer than the data", hugeCount},
+                 {"no size", stream(TextBoxPayload::kMagic, 1, rtf, 0, 20)},
+                 {"not a number", stream(TextBoxPayload::kMagic, 1, rtf, 50, std::nan(""))},
+                 {"larger than any page", stream(TextBoxPayload::kMagic, 1, rtf, 1e9, 20)},
+                 {"empty", {}}};
+    for (const auto &c : cases) {
+        EXPECT_FALSE(TextBoxPayload::decode(c.data)) << c.name;
+        QMimeData damaged;
+        damaged.setData(InsertionRouter::textImprintType, c.data);
+        EXPECT_FALSE(desk.router.pasteStep(damaged)) << c.name;
+    }
+    EXPECT_EQ(desk.objectCount(0), 1);
 }
 
 TEST(InsertionRouter, DroppedPagesGetTheLowestFreeFieldNumber)

@@ -1,4 +1,5 @@
 #include "ui/OpenWindowsCleanup.h"
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include "model/ModelFixtures.h"
 #include "model/commands/PageDragCodec.h"
 #include "model/document/RZPDFDocument.h"
@@ -18,6 +19,7 @@
 #include "ui/window/SidebarController.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -162,6 +164,56 @@ TEST_F(ThumbViewTest, DropsMoveWithinAGridCopyBetweenGridsAndRefuseStrangers)
     EXPECT_FALSE(other->dropMimeData(*stranger, 0, Qt::CopyAction));
     EXPECT_FALSE(other->dropMimeData(*payload(*view, {10}), 0, Qt::CopyAction));
     EXPECT_EQ(other->document()->pageCount(), 5);
+}
+
+TEST_F(ThumbViewTest, DraggingSelectedPagesAfterAnotherPageMovesThemAsOneStep)
+{
+    ThumbView *view = open(u"ten.pdf"_s, 10);
+    ASSERT_NE(view, nullptr);
+    const auto document = view->document();
+    const QList<RZPDFPage *> before = pageList(*document);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(*view, 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, centreOf(*view, 3));
+    ASSERT_EQ(view->selectedIndexes(), (QList<qint64>{2, 3}));
+
+    // Pressing on the selection and moving starts the drag; the offscreen platform answers it
+    // with no drop at once, which changes nothing. (The drag takes the button's release.)
+    const QPoint press = centreOf(*view, 2);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(view->viewport(), press + QPoint(0, QApplication::startDragDistance() + 4));
+    EXPECT_EQ(pageList(*document), before);
+    EXPECT_EQ(view->selectedIndexes(), (QList<qint64>{2, 3})) << "a drag keeps the selection";
+
+    // What that drag carries, dropped through the grid's own drag events on the gap after page 7.
+    const auto data = view->dragData(nullptr);
+    ASSERT_NE(data, nullptr);
+    const auto outside = QBPDFDocument::initWithData(data->data(u"application/pdf"_s));
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->pageCount(), 2) << "other programs get the two pages as a PDF file";
+    const QRectF gap = view->layout().gapRect(7);
+    ASSERT_FALSE(gap.isEmpty());
+    view->verticalScrollBar()->setValue(int(gap.center().y()) - view->viewport()->height() / 2);
+    const QPointF at = gap.center() - QPointF(0, view->verticalScrollBar()->value());
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    ASSERT_FALSE(document->undoManager().canUndo());
+    QDragEnterEvent enter(at.toPoint(), actions, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at.toPoint(), actions, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &move);
+    ASSERT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::MoveAction) << "within its own grid a page drag moves";
+    QDropEvent drop(at, actions, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    const QList<RZPDFPage *> expected{before[0], before[1], before[4], before[5], before[6],
+                                      before[7], before[2], before[3], before[8], before[9]};
+    EXPECT_EQ(pageList(*document), expected);
+    EXPECT_EQ(view->selectedIndexes(), (QList<qint64>{6, 7}));
+    document->undoManager().undo();
+    EXPECT_EQ(pageList(*document), before);
+    EXPECT_FALSE(document->undoManager().canUndo()) << "the move was one undo step";
 }
 
 TEST_F(ThumbViewTest, AWindowTakesItsDocumentsThumbnailSizeAndKeepsItWhenClosed)
