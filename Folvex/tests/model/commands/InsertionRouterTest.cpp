@@ -375,6 +375,34 @@ TEST(FolvexDocInsertion, InsertPagesAndDropAsOtherReadersSee)
     EXPECT_TRUE(qpdfFindsNoErrors(dropped));
 }
 
+TEST(FolvexDocInsertion, PasteTakesALibraryShapeAndATextBoxCopiedAsTextAndSize)
+{
+    if (!have(u"qpdf"_s) || !have(u"pdftotext"_s))
+        GTEST_SKIP() << "qpdf and pdftotext check the written files";
+    QTemporaryDir folder;
+    const QString in = ModelFixtures::writeFile(folder, u"two.pdf"_s, ModelFixtures::pages(2));
+    const QString shape = folder.filePath(u"shape.pdf"_s);
+    const ToolRun placed = folvexdoc({u"paste"_s, in, u"-o"_s, shape, u"--page"_s, u"2"_s, u"--cell"_s, u"0,1"_s});
+    ASSERT_EQ(placed.status, 0) << placed.err.toStdString();
+    EXPECT_TRUE(placed.out.startsWith(u"added 2 1 RZPDFStrokeImprint"_s)) << placed.out.toStdString();
+    EXPECT_TRUE(qpdfFindsNoErrors(shape));
+    const ToolRun outOfRange = folvexdoc({u"paste"_s, in, u"-o"_s, shape, u"--page"_s, u"1"_s, u"--cell"_s, u"0,9999"_s});
+    EXPECT_EQ(outOfRange.status, 1);
+
+    const QString boxed = folder.filePath(u"boxed.pdf"_s);
+    ASSERT_EQ(folvexdoc({u"add-text"_s, in, u"-o"_s, boxed, u"--page"_s, u"1"_s, u"--at"_s, u"100"_s, u"500"_s,
+                         u"--text"_s, u"Boxed words"_s, u"--width"_s, u"150"_s})
+                  .status,
+              0);
+    const QString pasted = folder.filePath(u"pasted.pdf"_s);
+    const ToolRun text = folvexdoc({u"paste"_s, in, u"-o"_s, pasted, u"--page"_s, u"2"_s, u"--objects-from"_s, boxed,
+                                    u"--select"_s, u"1"_s, u"--only"_s, ClipboardPayload::textImprintType});
+    ASSERT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.startsWith(u"added 2 1 RZPDFTextImprint 0.00 0.00 150.00"_s)) << text.out.toStdString();
+    EXPECT_TRUE(toolOutput(u"pdftotext"_s, {u"-f"_s, u"2"_s, u"-l"_s, u"2"_s, pasted, u"-"_s}).contains(u"Boxed words"_s));
+    EXPECT_TRUE(qpdfFindsNoErrors(pasted));
+}
+
 TEST(ClipboardPayload, DeclaresAtOnceAndDrawsOnlyWhenAskedOnce)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
