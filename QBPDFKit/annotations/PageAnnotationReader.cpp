@@ -1,5 +1,7 @@
 #include "page/PageAnnotations.h"
 
+#include "annotations/FieldsByPage.h"
+
 #include <QBPDFKit/annotations/QBPDFAnnotationCaret.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationFileAttachment.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationCallout.h>
@@ -140,14 +142,10 @@ private:
             if (const auto dictionary = entry ? entry->asDictionary() : nullptr)
                 list(dictionary);
         const auto document = m_page->document();
-        const auto fields = document ? document->acroFormFields() : nullptr;
-        const auto pageDictionary = m_page->pageDictionary();
-        for (const QBPDFObjectPtr &entry : fields ? fields->arrayValue() : QBPDFArrayList()) {
-            const auto field = entry ? entry->asDictionary() : nullptr;
-            const QBPDFObjectPtr page = field ? field->object(u"P"_s) : nullptr;
-            if (page && pageDictionary->isEqual(page->resolvedObject()) && !listed(field))
+        for (const auto &field : FieldsByPage::fieldsOnPage(document ? document->acroFormFields() : nullptr,
+                                                            m_page->pageDictionary()))
+            if (!listed(field))
                 list(field);
-        }
         return dictionaries;
     }
 

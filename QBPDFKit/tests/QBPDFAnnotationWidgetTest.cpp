@@ -322,6 +322,12 @@ TEST(QBPDFDocumentForms, FieldsNamingThePageJoinItsAnnotationsOnce)
     ASSERT_EQ(widgets.size(), 2);
     EXPECT_EQ(std::static_pointer_cast<QBPDFAnnotationWidget>(widgets[0])->fieldName(), u"listed"_s);
     EXPECT_EQ(std::static_pointer_cast<QBPDFAnnotationWidget>(widgets[1])->fieldName(), u"unlisted"_s);
+    // Another document of the same numbers finds its own unlisted field, not the first one's.
+    const auto other = annotatedDocument("[20 0 R]", fields, 1, form);
+    const auto otherWidgets = other->allWidgets();
+    ASSERT_EQ(otherWidgets.size(), 2);
+    EXPECT_EQ(otherWidgets[1]->annotDict()->objectNumber(), 21u);
+    EXPECT_NE(otherWidgets[1]->annotDict(), widgets[1]->annotDict());
     // A page without "Annots" gets no annotations, not even from fields that name it.
     EXPECT_TRUE(annotatedDocument({}, fields, 1, form)->allWidgets().isEmpty());
 }
