@@ -82,19 +82,30 @@ TEST(LibraryPanel, DoubleClickPlacesTheShapeOnTheViewThatReportedASelection)
     EXPECT_FALSE(panel.insertCell(0, 0));
 }
 
-TEST(LibraryPanel, ACellDroppedOnAPageIsPlacedAtTheDropAsOneStep)
+// A page view of one Letter page beside the Library panel showing its shapes.
+class LibraryPanelOnPage : public ::testing::Test
 {
-    const auto document = ModelFixtures::opened(ModelFixtures::onePage("/MediaBox [0 0 612 792]", "").build());
+protected:
+    void SetUp() override
+    {
+        display.setDocument(document);
+        display.resize(700, 900);
+        display.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+        panel.setIsVisible(true);
+        panel.setCategory(LibraryPanelModel::shapes);
+    }
+
+    const std::shared_ptr<RZPDFDocument> document =
+        ModelFixtures::opened(ModelFixtures::onePage("/MediaBox [0 0 612 792]", "").build());
     RZPDFBackgroundPageRenderer renderer;
     RZPDFDocDisplay display{renderer};
     PageViewEditing editing{display};
-    display.setDocument(document);
-    display.resize(700, 900);
-    display.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
     LibraryPanel panel;
-    panel.setIsVisible(true);
-    panel.setCategory(LibraryPanelModel::shapes);
+};
+
+TEST_F(LibraryPanelOnPage, ACellDroppedOnAPageIsPlacedAtTheDropAsOneStep)
+{
     QAbstractItemModel &cells = *panel.table().model();
     EXPECT_TRUE(cells.flags(cells.index(0, 0)).testFlag(Qt::ItemIsDragEnabled));
 
@@ -127,19 +138,8 @@ TEST(LibraryPanel, ACellDroppedOnAPageIsPlacedAtTheDropAsOneStep)
     EXPECT_TRUE(page->imprints()->isEmpty());
 }
 
-TEST(LibraryPanel, EditPasteWithACellOnTheClipboardPlacesItAsOneStep)
+TEST_F(LibraryPanelOnPage, EditPasteWithACellOnTheClipboardPlacesItAsOneStep)
 {
-    const auto document = ModelFixtures::opened(ModelFixtures::onePage("/MediaBox [0 0 612 792]", "").build());
-    RZPDFBackgroundPageRenderer renderer;
-    RZPDFDocDisplay display{renderer};
-    PageViewEditing editing{display};
-    display.setDocument(document);
-    display.resize(700, 900);
-    display.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
-    LibraryPanel panel;
-    panel.setIsVisible(true);
-    panel.setCategory(LibraryPanelModel::shapes);
     QAbstractItemModel &cells = *panel.table().model();
     const auto page = document->pageAtIndex(0);
     QAction *paste = editing.commands().actions().paste;

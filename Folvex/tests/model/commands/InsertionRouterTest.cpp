@@ -342,11 +342,21 @@ TEST(InsertionRouter, DroppedPagesGetTheLowestFreeFieldNumber)
     EXPECT_TRUE(desk.document->widgetNames().contains(u"Text3"_s)) << desk.document->widgetNames().join(u',').toStdString();
 }
 
-TEST(FolvexDocInsertion, InsertPagesAndDropAsOtherReadersSee)
+// folvexdoc's insertion commands, their files checked by other readers.
+class FolvexDocInsertion : public ::testing::Test
 {
-    if (!have(u"qpdf"_s) || !have(u"pdftotext"_s))
-        GTEST_SKIP() << "qpdf and pdftotext check the written files";
+protected:
+    void SetUp() override
+    {
+        if (!have(u"qpdf"_s) || !have(u"pdftotext"_s))
+            GTEST_SKIP() << "qpdf and pdftotext check the written files";
+    }
+
     QTemporaryDir folder;
+};
+
+TEST_F(FolvexDocInsertion, InsertPagesAndDropAsOtherReadersSee)
+{
     const QString in = ModelFixtures::writeFile(folder, u"five.pdf"_s, ModelFixtures::pages(5));
     const QString out = folder.filePath(u"out.pdf"_s);
     const ToolRun blank = folvexdoc({u"insert-pages"_s, in, u"-o"_s, out, u"--shown"_s, u"3"_s, u"--facing"_s, u"--blank"_s});
@@ -375,11 +385,8 @@ TEST(FolvexDocInsertion, InsertPagesAndDropAsOtherReadersSee)
     EXPECT_TRUE(qpdfFindsNoErrors(dropped));
 }
 
-TEST(FolvexDocInsertion, PasteTakesALibraryShapeAndATextBoxCopiedAsTextAndSize)
+TEST_F(FolvexDocInsertion, PasteTakesALibraryShapeAndATextBoxCopiedAsTextAndSize)
 {
-    if (!have(u"qpdf"_s) || !have(u"pdftotext"_s))
-        GTEST_SKIP() << "qpdf and pdftotext check the written files";
-    QTemporaryDir folder;
     const QString in = ModelFixtures::writeFile(folder, u"two.pdf"_s, ModelFixtures::pages(2));
     const QString shape = folder.filePath(u"shape.pdf"_s);
     const ToolRun placed = folvexdoc({u"paste"_s, in, u"-o"_s, shape, u"--page"_s, u"2"_s, u"--cell"_s, u"0,1"_s});
