@@ -210,5 +210,9 @@ QImage LibraryPanelModel::preview(int category, qsizetype row, int column, int f
         return LibraryItemFile::thumbnail(m_library.itemPathAtIndex(row), height);
     if (category == stamps)
         return LibraryItemFile::thumbnail(m_stamps.itemPathAtIndex(row, family), height);
-    return LibraryContents::icon(*strokeCell(category, row, column), height, 0);
+    // The icon as the table shows it, drawn at the finer scale.
+    const int size = category == shapes ? kShapeIconSize : kMarkIconSize;
+    QImage icon = LibraryContents::icon(*strokeCell(category, row, column), size, 0, double(height) / size);
+    icon.setDevicePixelRatio(1);
+    return icon;
 }
