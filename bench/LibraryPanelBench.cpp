@@ -5,18 +5,17 @@
 // Usage: library-panel-bench
 // Exit status 1 when a target is missed.
 
+#include "ThousandItems.h"
+
 #include "model/imprints/RZPDFStrokeImprint.h"
 #include "model/library/LibraryContents.h"
 #include "model/library/LibraryPanelModel.h"
 #include "model/library/LibraryStore.h"
-#include "platform/PropertyList.h"
 #include "ui/library/LibraryPanel.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -48,17 +47,7 @@ void fillLibrary(const QString &folder)
         item = store.itemPathAtIndex(0);
         store.thumbnailAtIndex(0, 1);
     }
-    const QString picture = LibraryStore::thumbnailFolder() + u'/' + QFileInfo(item).completeBaseName() + QStringLiteral("_thumb.png");
-    QVariantList entries;
-    for (int i = 0; i < 1000; ++i) {
-        const QString name = QStringLiteral("bench %1.pdf").arg(i);
-        QFile::copy(item, folder + u'/' + name);
-        QFile::copy(picture, LibraryStore::thumbnailFolder() + QStringLiteral("/bench %1_thumb.png").arg(i));
-        entries.append(QVariantMap{{QStringLiteral("filename"), name}, {QStringLiteral("creationDate"), QDateTime::currentDateTimeUtc()}});
-    }
-    QFile list(folder + u'/' + LibraryStore::manifestName);
-    if (list.open(QIODevice::WriteOnly))
-        list.write(PropertyList::xmlData(entries));
+    copyItemThousandTimes(folder, item);
 }
 
 struct Cost

@@ -41,15 +41,14 @@ int addFiles(LibraryPanelModel &model, const QStringList &paths)
     return 0;
 }
 
-// The preview window's picture of a cell.
-int preview(LibraryPanelModel &model, int category, qsizetype row, int column, int family, const QString &out)
+// "preview none", or `sizeWord` W H, the picture written to `out` when given.
+int reportPicture(const QImage &picture, const QString &sizeWord, const QString &out)
 {
-    const QImage picture = model.preview(category, row, column, family, 240);
     if (picture.isNull()) {
         writeLine(u"preview none"_s);
         return 0;
     }
-    writeLine(u"preview %1 %2"_s.arg(picture.width()).arg(picture.height()));
+    writeLine(u"%1 %2 %3"_s.arg(sizeWord).arg(picture.width()).arg(picture.height()));
     if (!out.isEmpty() && !picture.save(out, "PNG"))
         throw DocFailure{u"%1 could not be written"_s.arg(out)};
     return 0;
@@ -79,7 +78,9 @@ int runLibraryPanel(QStringList arguments, const OpenAnswers &answers)
         DocArgs::expectPositional(arguments, 0);
         if (category == LibraryPanelModel::stamps)
             loadStampsAndWait(stamps);
-        return preview(model, category, DocArgs::indexFromZero(previewRow), column, family, out);
+        // The preview window's picture of the cell.
+        return reportPicture(model.preview(category, DocArgs::indexFromZero(previewRow), column, family, 240),
+                             u"preview"_s, out);
     }
     if (insert.isEmpty()) {
         DocArgs::expectPositional(arguments, 0);
@@ -137,15 +138,8 @@ int runStampPreview(QStringList arguments, const OpenAnswers &)
     const QString out = DocArgs::takeOption(arguments, u"-o"_s);
     DocArgs::expectPositional(arguments, 0);
     writeLine(u"type %1 color %2"_s.arg(editor.stampType()).arg(editor.stampColor()));
-    const QImage preview = editor.preview(1, QBPreferencesManager::sharedManager().nameToAddToAnnotation());
-    if (preview.isNull()) {
-        writeLine(u"preview none"_s);
-        return 0;
-    }
-    writeLine(u"size %1 %2"_s.arg(preview.width()).arg(preview.height()));
-    if (!out.isEmpty() && !preview.save(out, "PNG"))
-        throw DocFailure{u"%1 could not be written"_s.arg(out)};
-    return 0;
+    return reportPicture(editor.preview(1, QBPreferencesManager::sharedManager().nameToAddToAnnotation()), u"size"_s,
+                         out);
 }
 
 const DocCommand stampPreviewCommand("stamp-preview", "stamp-preview --label L --look 0-2 --color 0-5 [-o OUT.png]",

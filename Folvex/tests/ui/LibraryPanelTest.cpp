@@ -200,6 +200,17 @@ TEST(LibraryPanel, OwnStampsMoveWithinTheTableAndNothingElseDoes)
     stamps.removeStampAtIndex(0);
 }
 
+namespace {
+
+QString writtenFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    return file.fileName();
+}
+
+} // namespace
+
 TEST(LibraryPanel, FilesDroppedOnTheTableAreAddedAndTheRefusedNamed)
 {
     LibraryPanel panel;
@@ -210,11 +221,9 @@ TEST(LibraryPanel, FilesDroppedOnTheTableAreAddedAndTheRefusedNamed)
     QTemporaryDir files;
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    ASSERT_TRUE(picture.save(files.filePath(u"green.png"_s)));
-    QFile eps(files.filePath(u"mark.eps"_s));
-    ASSERT_TRUE(eps.open(QIODevice::WriteOnly));
-    eps.write("%!PS-Adobe-3.0 EPSF-3.0\n");
-    eps.close();
+    const QString green = files.filePath(u"green.png"_s);
+    ASSERT_TRUE(picture.save(green));
+    const QString eps = writtenFile(files, u"mark.eps"_s, "%!PS-Adobe-3.0 EPSF-3.0\n");
 
     // The Add button's menu offers the file panel next to the selection.
     auto *add = panel.findChild<QPushButton *>(u"libraryAdd"_s);
@@ -225,7 +234,7 @@ TEST(LibraryPanel, FilesDroppedOnTheTableAreAddedAndTheRefusedNamed)
     EXPECT_EQ(titles, (QStringList{u"Add Selection"_s, u"Add from File…"_s}));
 
     QMimeData dropped;
-    dropped.setUrls({QUrl::fromLocalFile(files.filePath(u"green.png"_s)), QUrl::fromLocalFile(eps.fileName())});
+    dropped.setUrls({QUrl::fromLocalFile(green), QUrl::fromLocalFile(eps)});
     QAbstractItemModel &cells = *panel.table().model();
     ASSERT_TRUE(cells.canDropMimeData(&dropped, Qt::CopyAction, -1, -1, {}));
     ASSERT_TRUE(cells.dropMimeData(&dropped, Qt::CopyAction, -1, -1, {}));
