@@ -4,18 +4,15 @@
 //
 // Usage: library-bench
 
+#include "ThousandItems.h"
 #include "ToolTiming.h"
 
 #include "model/imprints/RZPDFStrokeImprint.h"
 #include "model/library/LibraryContents.h"
 #include "model/library/LibraryStore.h"
 #include "model/library/StampStore.h"
-#include "platform/PropertyList.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -87,18 +84,7 @@ void listThousandItems(const QTemporaryDir &home)
         item = store.itemPathAtIndex(0);
         store.thumbnailAtIndex(0, 1);
     }
-    const QString picture = LibraryStore::thumbnailFolder() + u'/' + QFileInfo(item).completeBaseName() + QStringLiteral("_thumb.png");
-    QVariantList entries;
-    for (int i = 0; i < 1000; ++i) {
-        const QString name = QStringLiteral("bench %1.pdf").arg(i);
-        QFile::copy(item, folder + u'/' + name);
-        QFile::copy(picture, LibraryStore::thumbnailFolder() + QStringLiteral("/bench %1_thumb.png").arg(i));
-        entries.append(QVariantMap{{QStringLiteral("filename"), name}, {QStringLiteral("creationDate"), QDateTime::currentDateTimeUtc()}});
-    }
-    QFile list(folder + u'/' + LibraryStore::manifestName);
-    list.open(QIODevice::WriteOnly);
-    list.write(PropertyList::xmlData(entries));
-    list.close();
+    copyItemThousandTimes(folder, item);
     QElapsedTimer timer;
     timer.start();
     LibraryStore store(folder);

@@ -163,6 +163,15 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     libraryItem->setCheckable(true);
     QObject::connect(view, &QMenu::aboutToShow, libraryItem,
                      [libraryItem, &library] { libraryItem->setChecked(library.isVisible()); });
+    // The panel shows what these add.
+    view->addAction(QObject::tr("Add to Library from File…"), &library, [&library] {
+        library.setIsVisible(true);
+        library.addFromFile();
+    });
+    view->addAction(QObject::tr("New Stamp…"), &library, [&library] {
+        library.setIsVisible(true);
+        library.newStamp();
+    });
     if (document)
         view->addAction(QObject::tr("JavaScript Console"), document,
                         [document] { document->pageView()->showJavaScriptConsole(); });

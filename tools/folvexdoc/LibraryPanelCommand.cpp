@@ -25,7 +25,35 @@ int intOption(QStringList &arguments, const QString &name, int fallback, int low
     return value;
 }
 
-// The library panel's table shape per category, or one of its cells placed on a page.
+// Files added as the panel's Add from File and drops add them.
+int addFiles(LibraryPanelModel &model, const QStringList &paths)
+{
+    if (paths.isEmpty())
+        throw DocUsageError{u"library-panel --add-files needs FILE…"_s};
+    const auto result = model.addFiles(paths);
+    if (result.added == 0)
+        throw DocFailure{LibraryPanelModel::refusalMessage(result.refused)};
+    writeLine(u"added %1"_s.arg(result.added));
+    for (const QString &refused : result.refused)
+        writeLine(u"refused "_s + refused);
+    return 0;
+}
+
+// "preview none", or `sizeWord` W H, the picture written to `out` when given.
+int reportPicture(const QImage &picture, const QString &sizeWord, const QString &out)
+{
+    if (picture.isNull()) {
+        writeLine(u"preview none"_s);
+        return 0;
+    }
+    writeLine(u"%1 %2 %3"_s.arg(sizeWord).arg(picture.width()).arg(picture.height()));
+    if (!out.isEmpty() && !picture.save(out, "PNG"))
+        throw DocFailure{u"%1 could not be written"_s.arg(out)};
+    return 0;
+}
+
+// The library panel's table shape per category, one of its cells placed on a page or
+// previewed, or files added to the library.
 int runLibraryPanel(QStringList arguments, const OpenAnswers &answers)
 {
     UserDefaults &defaults = UserDefaults::standard();
@@ -36,6 +64,22 @@ int runLibraryPanel(QStringList arguments, const OpenAnswers &answers)
     const int family = intOption(arguments, u"--family"_s, LibraryPanelModel::kStandardBusinessFamily, 1,
                                  StampStore::kUserFamily);
     const QString insert = DocArgs::takeOption(arguments, u"--insert"_s);
+    const QString previewRow = DocArgs::takeOption(arguments, u"--preview"_s);
+    if (DocArgs::takeFlag(arguments, u"--add-files"_s) || !previewRow.isEmpty()) {
+        const int column = intOption(arguments, u"--column"_s, 0, 0, 2);
+        const QString out = DocArgs::takeOption(arguments, u"-o"_s);
+        LibraryStore library(LibraryStore::configuredFolder(defaults));
+        StampStore stamps(StampStore::defaultFolder());
+        LibraryPanelModel model(library, stamps, ApplicationInfo::bundledDataPath());
+        if (previewRow.isEmpty())
+            return addFiles(model, arguments);
+        DocArgs::expectPositional(arguments, 0);
+        if (category == LibraryPanelModel::stamps)
+            loadStampsAndWait(stamps);
+        // The preview window's picture of the cell.
+        return reportPicture(model.preview(category, DocArgs::indexFromZero(previewRow), column, family, 240),
+                             u"preview"_s, out);
+    }
     if (insert.isEmpty()) {
         DocArgs::expectPositional(arguments, 0);
         const auto layout = LibraryPanelModel::layout(category, large);
@@ -68,8 +112,9 @@ int runLibraryPanel(QStringList arguments, const OpenAnswers &answers)
 const DocCommand libraryPanelCommand(
     "library-panel",
     "library-panel [--category 0-3] [--large] [--family 1-4] | FILE -o OUT --page N --category C [--family F] "
-    "--insert ROW [--column K]",
-    "the library panel's table per category, or one of its cells placed on a page as the panel places it",
+    "--insert ROW [--column K] | --category C [--family F] --preview ROW [--column K] [-o OUT.png] | --add-files FILE…",
+    "the library panel's table per category, one of its cells placed on a page or previewed as the panel does it, "
+    "or picture and PDF files added as Add from File adds them",
     runLibraryPanel, DocCommand::Needs::Gui);
 
 // The stamp editor's preview of a stamp of the user's own, drawn as the editor draws it.
@@ -82,15 +127,8 @@ int runStampPreview(QStringList arguments, const OpenAnswers &)
     const QString out = DocArgs::takeOption(arguments, u"-o"_s);
     DocArgs::expectPositional(arguments, 0);
     writeLine(u"type %1 color %2"_s.arg(editor.stampType()).arg(editor.stampColor()));
-    const QImage preview = editor.preview(1, QBPreferencesManager::sharedManager().nameToAddToAnnotation());
-    if (preview.isNull()) {
-        writeLine(u"preview none"_s);
-        return 0;
-    }
-    writeLine(u"size %1 %2"_s.arg(preview.width()).arg(preview.height()));
-    if (!out.isEmpty() && !preview.save(out, "PNG"))
-        throw DocFailure{u"%1 could not be written"_s.arg(out)};
-    return 0;
+    return reportPicture(editor.preview(1, QBPreferencesManager::sharedManager().nameToAddToAnnotation()), u"size"_s,
+                         out);
 }
 
 const DocCommand stampPreviewCommand("stamp-preview", "stamp-preview --label L --look 0-2 --color 0-5 [-o OUT.png]",

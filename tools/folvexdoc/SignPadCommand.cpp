@@ -1,7 +1,11 @@
 #include "DocCommand.h"
 
 #include "model/imprints/RZColorStrings.h"
+#include "model/library/LibraryPanelModel.h"
+#include "model/library/LibraryStore.h"
+#include "model/library/StampStore.h"
 #include "model/signature/InkModel.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/UserDefaults.h"
 
 #include <QFile>
@@ -11,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kWidthKey = u"RZSignatureWidthPopUpButtonWidth"_s;
-const QStringList kSteps = {u"stroke"_s, u"dot"_s, u"drop"_s, u"clear"_s};
+const QStringList kSteps = {u"stroke"_s, u"dot"_s, u"drop"_s, u"cell"_s, u"clear"_s};
 
 double number(const QString &text)
 {
@@ -39,9 +43,25 @@ QStringList stepArguments(const QStringList &arguments, qsizetype at)
     return words;
 }
 
+// A library panel cell (a shape, an item of the user's library, a mark) as the pad takes it
+// when it is dropped or pasted there.
+void addCell(InkModel &ink, const QStringList &words)
+{
+    if (words.size() < 2 || words.size() > 3)
+        throw DocUsageError{u"sign-pad: cell CATEGORY ROW [COLUMN]"_s};
+    LibraryStore library(LibraryStore::configuredFolder(UserDefaults::standard()));
+    StampStore stamps(StampStore::defaultFolder());
+    const LibraryPanelModel model(library, stamps, ApplicationInfo::bundledDataPath());
+    const auto whole = [](const QString &text) { return qsizetype(number(text)); };
+    ink.addItems(model.cellObjects(int(whole(words[0])), whole(words[1]), words.size() == 3 ? int(whole(words[2])) : 0,
+                                   LibraryPanelModel::kStandardBusinessFamily));
+}
+
 void runStep(InkModel &ink, const QString &step, const QStringList &words)
 {
-    if (step == u"clear"_s) {
+    if (step == u"cell"_s) {
+        addCell(ink, words);
+    } else if (step == u"clear"_s) {
         ink.clear();
     } else if (step == u"drop"_s) {
         ink.addDataFromFiles(words);
@@ -69,7 +89,7 @@ int runSignPad(QStringList arguments, const OpenAnswers &)
     if (out.isEmpty())
         throw DocUsageError{u"sign-pad needs -o OUT.pdf"_s};
     if (arguments.isEmpty() || !kSteps.contains(arguments.first()))
-        throw DocUsageError{u"sign-pad needs steps: stroke, dot, drop or clear"_s};
+        throw DocUsageError{u"sign-pad needs steps: stroke, dot, drop, cell or clear"_s};
 
     InkModel ink({400, 150});
     ink.setStrokeWidth(width.isEmpty() ? InkModel::storedWidth(UserDefaults::standard().objectForKey(kWidthKey))
@@ -114,7 +134,7 @@ int runSignWidth(QStringList arguments, const OpenAnswers &)
 
 const DocCommand signPadCommand("sign-pad", "sign-pad -o OUT.pdf [--width W] [--color C] STEP…",
                                 "writes on a 400 × 150 pt signature pad (steps: stroke X,Y …, dot X Y, drop FILE…, "
-                                "clear) and saves its signature PDF",
+                                "cell CATEGORY ROW [COLUMN] of the library panel, clear) and saves its signature PDF",
                                 runSignPad, DocCommand::Needs::Gui);
 const DocCommand signWidthCommand("sign-width", "sign-width", "the signature sheet's stored ink width and its pop-up item",
                                   runSignWidth);

@@ -2,11 +2,14 @@
 
 #include "model/commands/ObjectEditCommands.h"
 #include "model/commands/ObjectPlacement.h"
+#include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFStrokeImprint.h"
+#include "model/library/LibraryItemFile.h"
 #include "model/library/LibraryStore.h"
 #include "model/library/StampStore.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cmath>
 
 namespace {
@@ -175,4 +178,41 @@ bool LibraryPanelModel::addSelection(const QList<std::shared_ptr<RZPDFImprint>> 
         return false;
     }
     return m_library.addImprints(selection, error).has_value();
+}
+
+LibraryPanelModel::FileAdding LibraryPanelModel::addFiles(const QStringList &paths)
+{
+    FileAdding result;
+    // Each new item goes on top: the last file is added first.
+    for (auto path = paths.crbegin(); path != paths.crend(); ++path) {
+        QString error;
+        const auto rep = RZImageRep::fromFile(*path, &error);
+        if (rep && m_library.addImprints({RZPDFImprint::imprintWithImageRep(rep, nullptr)}, &error))
+            ++result.added;
+        else
+            result.refused.prepend(QFileInfo(*path).fileName() + QStringLiteral(": ") + error);
+    }
+    return result;
+}
+
+QString LibraryPanelModel::refusalMessage(const QStringList &refused)
+{
+    if (refused.isEmpty())
+        return {};
+    return tr("These files could not be added to the library:") + u'\n' + refused.join(u'\n');
+}
+
+QImage LibraryPanelModel::preview(int category, qsizetype row, int column, int family, int height)
+{
+    if (!hasCell(category, row, column, family) || height <= 0)
+        return {};
+    if (category == items)
+        return LibraryItemFile::thumbnail(m_library.itemPathAtIndex(row), height);
+    if (category == stamps)
+        return LibraryItemFile::thumbnail(m_stamps.itemPathAtIndex(row, family), height);
+    // The icon as the table shows it, drawn at the finer scale.
+    const int size = category == shapes ? kShapeIconSize : kMarkIconSize;
+    QImage icon = LibraryContents::icon(*strokeCell(category, row, column), size, 0, double(height) / size);
+    icon.setDevicePixelRatio(1);
+    return icon;
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -69,6 +70,21 @@ public:
     bool move(int category, qsizetype from, qsizetype to, int family);
     // The selection as one new item, when it holds page objects; none with `error` otherwise.
     bool addSelection(const QList<std::shared_ptr<RZPDFImprint>> &selection, QString *error);
+    struct FileAdding
+    {
+        int added = 0;
+        // "name: why" of each file left out.
+        QStringList refused;
+    };
+    // Each picture or PDF file as a new item of one picture object, the first file on top;
+    // files that do not decode, PostScript and pictures over 30,000 on a side are left out.
+    FileAdding addFiles(const QStringList &paths);
+    // The one message that lists the refused files; empty when there are none.
+    static QString refusalMessage(const QStringList &refused);
+
+    // A larger picture of the cell for the preview window, `height` pixels high, drawn from
+    // the item in memory; null where hasCell() is false or the item cannot be drawn.
+    QImage preview(int category, qsizetype row, int column, int family, int height);
 
 private:
     std::shared_ptr<RZPDFStrokeImprint> strokeCell(int category, qsizetype row, int column) const;

@@ -153,7 +153,7 @@ QRectF InkModel::signatureBox() const
     return box;
 }
 
-void InkModel::drawStrokes(QPainter &painter) const
+void InkModel::drawStrokes(QPainter &painter, const QRectF &area) const
 {
     const QRectF pad(QPointF(), m_padSize);
     for (const Stroke &stroke : m_strokes) {
@@ -168,8 +168,38 @@ void InkModel::drawStrokes(QPainter &painter) const
         }
         painter.setPen(QPen(stroke.color, stroke.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(stroke.path);
+        if (area.isNull())
+            painter.drawPath(stroke.path);
+        else
+            drawStrokeParts(painter, stroke, area);
     }
+}
+
+void InkModel::drawStrokeParts(QPainter &painter, const Stroke &stroke, const QRectF &area)
+{
+    // A miter reaches no further than the width from its point.
+    const double reach = stroke.width + 1;
+    const QRectF near = area.adjusted(-reach, -reach, reach, reach);
+    // Lines across or down have no area: each box is given some.
+    const auto box = [](const QRectF &rect) { return rect.normalized().adjusted(-0.5, -0.5, 0.5, 0.5); };
+    if (!box(stroke.path.controlPointRect()).intersects(near))
+        return;
+    // Only the runs of segments that come near the area: a long stroke costs as much as a short one.
+    QPainterPath run;
+    for (int i = 1; i < stroke.path.elementCount(); ++i) {
+        const QPointF from = stroke.path.elementAt(i - 1);
+        const QPointF to = stroke.path.elementAt(i);
+        if (box(QRectF(from, to)).intersects(near)) {
+            if (run.isEmpty())
+                run.moveTo(from);
+            run.lineTo(to);
+        } else if (!run.isEmpty()) {
+            painter.drawPath(run);
+            run.clear();
+        }
+    }
+    if (!run.isEmpty())
+        painter.drawPath(run);
 }
 
 QByteArray InkModel::signatureData() const

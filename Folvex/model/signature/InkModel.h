@@ -63,8 +63,9 @@ public:
     // The signature as a one-page PDF of the box's size; empty when there is no ink.
     QByteArray signatureData() const;
 
-    // Draws the ink (strokes only; the pad draws a picture itself) with the given painter.
-    void drawStrokes(class QPainter &painter) const;
+    // Draws the ink (strokes only; the pad draws a picture itself) with the given painter; with
+    // an `area`, only what reaches it.
+    void drawStrokes(class QPainter &painter, const QRectF &area = {}) const;
 
     // The stored width of the width pop-up ("RZSignatureWidthPopUpButtonWidth"): 3 when absent,
     // not a number or below 1; at most 100.
@@ -78,6 +79,7 @@ signals:
 private:
     void setHasSignature(bool value);
     bool isDot(const Stroke &stroke) const;
+    static void drawStrokeParts(class QPainter &painter, const Stroke &stroke, const QRectF &area);
 
     QSizeF m_padSize;
     double m_strokeWidth = 3;

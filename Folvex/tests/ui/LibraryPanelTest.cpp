@@ -2,6 +2,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/library/LibraryDragCodec.h"
 #include "model/library/LibraryPanelModel.h"
+#include "model/library/LibraryStore.h"
 #include "model/library/StampStore.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
@@ -10,6 +11,7 @@
 #include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/library/LibraryPanel.h"
+#include "ui/library/LibraryPreviewWindow.h"
 #include "ui/library/StampEditorDialog.h"
 #include "ui/pageview/NotificationCenter.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -25,7 +27,11 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFile>
+#include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <QPushButton>
 #include <QTableView>
@@ -232,4 +238,73 @@ TEST(LibraryPanel, OwnStampsMoveWithinTheTableAndNothingElseDoes)
     EXPECT_EQ(stamps.itemPathAtIndex(1, StampStore::kUserFamily), first);
     stamps.removeStampAtIndex(1);
     stamps.removeStampAtIndex(0);
+}
+
+namespace {
+
+QString writtenFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    return file.fileName();
+}
+
+} // namespace
+
+TEST(LibraryPanel, FilesDroppedOnTheTableAreAddedAndTheRefusedNamed)
+{
+    LibraryPanel panel;
+    panel.setIsVisible(true);
+    panel.setCategory(LibraryPanelModel::marks);
+    LibraryStore &library = panel.model().library();
+    const qsizetype before = library.count();
+    QTemporaryDir files;
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString green = files.filePath(u"green.png"_s);
+    ASSERT_TRUE(picture.save(green));
+    const QString eps = writtenFile(files, u"mark.eps"_s, "%!PS-Adobe-3.0 EPSF-3.0\n");
+
+    // The Add button's menu offers the file panel next to the selection.
+    auto *add = panel.findChild<QPushButton *>(u"libraryAdd"_s);
+    ASSERT_TRUE(add && add->menu());
+    QStringList titles;
+    for (const QAction *action : add->menu()->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList{u"Add Selection"_s, u"Add from File…"_s}));
+
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(green), QUrl::fromLocalFile(eps)});
+    QAbstractItemModel &cells = *panel.table().model();
+    ASSERT_TRUE(cells.canDropMimeData(&dropped, Qt::CopyAction, -1, -1, {}));
+    ASSERT_TRUE(cells.dropMimeData(&dropped, Qt::CopyAction, -1, -1, {}));
+    ASSERT_EQ(library.count(), before + 1);
+    EXPECT_EQ(panel.category(), LibraryPanelModel::items);
+    auto *problem = panel.findChild<QLabel *>(u"libraryProblem"_s);
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(problem->text().contains(u"mark.eps"_s));
+    EXPECT_FALSE(problem->text().contains(u"green.png"_s));
+    library.removeImprintsAtIndex(0);
+
+    // A cell of the panel's own is not a file.
+    const auto cell = LibraryDragCodec::mimeData({panel.token(), LibraryPanelModel::shapes, 0, 0, 3});
+    EXPECT_FALSE(cells.canDropMimeData(cell.get(), Qt::CopyAction, -1, -1, {}));
+}
+
+TEST(LibraryPanel, QuickLookShowsTheCellLargerAndClosesOnTheSecondAsk)
+{
+    LibraryPanel panel;
+    panel.setIsVisible(true);
+    panel.setCategory(LibraryPanelModel::shapes);
+    panel.togglePreview(0, 0);
+    LibraryPreviewWindow *preview = panel.previewWindow();
+    ASSERT_TRUE(preview && preview->isVisible());
+    EXPECT_FALSE(preview->isActiveWindow());
+    EXPECT_EQ(preview->picture().height() / preview->picture().devicePixelRatio(), 240);
+    panel.togglePreview(0, 0);
+    EXPECT_FALSE(preview->isVisible());
+    // Past the end nothing is shown.
+    panel.togglePreview(9, 0);
+    EXPECT_FALSE(preview->isVisible());
 }

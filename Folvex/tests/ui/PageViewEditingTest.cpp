@@ -20,6 +20,7 @@
 #include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
 #include "ui/editing/PageViewEditing.h"
+#include "ui/editing/ScribblePreview.h"
 #include "ui/EditingView.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/pageview/services/AttachmentPreviewDialog.h"
@@ -1398,4 +1399,28 @@ TEST_F(PageViewEditingTest, TheContextMenuDeletesANoteAndLinksTheSelection)
     EXPECT_EQ(editing.dispatch().selection().items(), ObjectSelection::Items{link});
     noted->undoManager().undo();
     EXPECT_EQ(*page->imprints(), before);
+}
+
+TEST_F(PageViewEditingTest, AScribbleIsDrawnInALayerOfItsOwnUntilTheMouseGoesUp)
+{
+    QTest::keyClick(&display, Qt::Key_6, Qt::ControlModifier);
+    ASSERT_TRUE(editing.dispatch().toolState().paletteItemIsScribbleTool());
+    send(QEvent::MouseButtonPress, {300, 400}, Qt::LeftButton);
+    send(QEvent::MouseMove, {340, 420}, Qt::LeftButton);
+    send(QEvent::MouseMove, {380, 400}, Qt::LeftButton);
+    auto *layer = display.viewport()->findChild<ScribblePreview *>();
+    ASSERT_TRUE(layer && layer->isVisible());
+    // The layer lies over the page.
+    const QRectF page = QRectF(onViewport({0, 0}), onViewport({612, 792})).normalized();
+    EXPECT_NEAR(layer->x(), page.x(), 1);
+    EXPECT_NEAR(layer->width(), page.width(), 1);
+    EXPECT_NEAR(layer->height(), page.height(), 1);
+    const QImage drawn = layer->grab().toImage();
+    const QPoint onPath = (onViewport({320, 410}) - QPointF(layer->pos())).toPoint();
+    EXPECT_LT(qGray(drawn.pixel(onPath)), 128);
+
+    send(QEvent::MouseButtonRelease, {380, 400}, Qt::NoButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(display.viewport()->findChild<ScribblePreview *>());
+    EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 2);
 }

@@ -2,7 +2,8 @@
 #include "ui/editing/PageViewInsertion.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/RZPDFStrokeImprint.h"
+#include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/ObjectSelection.h"
 #include "model/view/editing/PointerEvent.h"
@@ -12,6 +13,7 @@
 #include "ui/editing/PageViewCommands.h"
 #include "ui/editing/PageViewContextMenu.h"
 #include "ui/editing/PageViewCursors.h"
+#include "ui/editing/ScribblePreview.h"
 #include "ui/editing/SelectionOverlay.h"
 #include "ui/editing/TextEditActions.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -47,8 +49,11 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_display(display),
       m_context(display,
                 [this](const QRect &rect) {
+                    // A free-hand stroke being drawn is all that changes: its layer alone.
+                    if (m_scribblePreview)
+                        m_scribblePreview->updateViewportRect(rect);
                     // The layer is transparent: the pages under the rectangle are drawn again too.
-                    if (rect.isEmpty())
+                    else if (rect.isEmpty())
                         m_overlay->update();
                     else
                         m_overlay->update(rect);
@@ -117,8 +122,10 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
         m_clickCount = event->type() == QEvent::MouseButtonDblClick ? m_clickCount + 1 : 1;
         m_display.setFocus(Qt::MouseFocusReason);
         m_dispatch->mouseDown(pointerEvent(event, viewPoint));
-        if (m_dispatch->creation().isFreeHand())
+        if (m_dispatch->creation().isFreeHand()) {
             m_scribbleSampling.emplace();
+            showScribblePreview();
+        }
         break;
     case QEvent::MouseMove:
         if (event->buttons() == Qt::NoButton) {
@@ -130,12 +137,14 @@ bool PageViewEditing::handle(QMouseEvent *event, QPointF viewPoint)
         if (!event->buttons().testFlag(Qt::LeftButton) || !m_dispatch->mouseButtonIsDown())
             return false;
         autoscroll(event->position());
+        placeScribblePreview();
         // Each tracker redraws what its step changed.
         m_dispatch->mouseDragged(pointerEvent(event, viewPoint));
         return true;
     case QEvent::MouseButtonRelease:
         if (event->button() != Qt::LeftButton || !m_dispatch->mouseButtonIsDown())
             return false;
+        delete m_scribblePreview;
         m_dispatch->mouseUp(pointerEvent(event, viewPoint));
         m_scribbleSampling.reset();
         break;
@@ -174,6 +183,27 @@ bool PageViewEditing::handleFine(QMouseEvent *event, QPointF viewPoint)
     default:
         return false;
     }
+}
+
+void PageViewEditing::showScribblePreview()
+{
+    const auto stroke = std::dynamic_pointer_cast<RZPDFStrokeImprint>(m_dispatch->creation().newCreateItem());
+    if (!stroke)
+        return;
+    m_scribblePreview = new ScribblePreview(m_display.viewport(), stroke);
+    placeScribblePreview();
+}
+
+void PageViewEditing::placeScribblePreview()
+{
+    const qsizetype index = m_dispatch->editingPage();
+    const auto page = m_context.page(index);
+    if (!m_scribblePreview || !page)
+        return;
+    m_scribblePreview->place(QTransform::fromTranslate(m_context.viewRectForPage(index).x(),
+                                                       m_context.viewRectForPage(index).y())
+                                 * m_display.viewToViewport(),
+                             page->bounds());
 }
 
 void PageViewEditing::autoscroll(QPointF viewportPoint)

@@ -20,6 +20,7 @@ class QAction;
 class QBPDFFile;
 class PageViewContextMenu;
 class QMouseEvent;
+class ScribblePreview;
 class RZPDFDocDisplay;
 class SelectionOverlay;
 class TextEditActions;
@@ -55,6 +56,9 @@ private:
     bool handleFine(QMouseEvent *event, QPointF viewPoint);
     PointerEvent pointerEvent(QMouseEvent *event, QPointF viewPoint) const;
     void autoscroll(QPointF viewportPoint);
+    // The layer that draws a free-hand stroke while the mouse is down, over its page.
+    void showScribblePreview();
+    void placeScribblePreview();
     void addPreviewAction();
     void addEditTextAction();
     // The files of the selected file attachments that hold one, in selection order.
@@ -74,4 +78,5 @@ private:
     TextEditActions *m_textActions;
     int m_clickCount = 0;
     std::optional<ScribbleSampling> m_scribbleSampling;
+    QPointer<ScribblePreview> m_scribblePreview;
 };

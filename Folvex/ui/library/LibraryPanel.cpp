@@ -7,7 +7,9 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/editing/InsertImagePanel.h"
 #include "ui/editing/PageObjectActions.h"
+#include "ui/library/LibraryPreviewWindow.h"
 #include "ui/library/LibraryTableModel.h"
 #include "ui/library/StampEditorDialog.h"
 #include "ui/pageview/NotificationCenter.h"
@@ -20,6 +22,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -27,10 +30,13 @@
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int kPreviewHeight = 240;
 
 QHash<QByteArray, QPointer<LibraryPanel>> &registry()
 {
@@ -87,6 +93,7 @@ LibraryPanel::LibraryPanel(QWidget *parent)
     m_table->setDragDropOverwriteMode(true);
     m_table->setDefaultDropAction(Qt::CopyAction);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(m_table, 1);
 
     auto *controls = new QHBoxLayout;
@@ -104,7 +111,12 @@ LibraryPanel::LibraryPanel(QWidget *parent)
     m_largeRows->setFocusPolicy(Qt::NoFocus);
     m_insert = new QPushButton(tr("Insert"), this);
     m_add = new QPushButton(tr("Add"), this);
-    m_add->setToolTip(tr("Add the selected objects to the library"));
+    m_add->setObjectName(u"libraryAdd"_s);
+    auto *addMenu = new QMenu(m_add);
+    m_addSelection = addMenu->addAction(tr("Add Selection"), this, &LibraryPanel::addSelection);
+    m_addSelection->setToolTip(tr("Add the selected objects to the library"));
+    addMenu->addAction(tr("Add from File…"), this, &LibraryPanel::addFromFile);
+    m_add->setMenu(addMenu);
     m_remove = new QPushButton(tr("Remove"), this);
     m_newStamp = new QPushButton(tr("New Stamp…"), this);
     m_newStamp->setObjectName(u"newStamp"_s);
@@ -120,6 +132,7 @@ LibraryPanel::LibraryPanel(QWidget *parent)
     commands->addWidget(m_remove);
     column->addLayout(commands);
     m_problem = new QLabel(this);
+    m_problem->setObjectName(u"libraryProblem"_s);
     m_problem->setWordWrap(true);
     m_problem->hide();
     column->addWidget(m_problem);
@@ -184,7 +197,8 @@ void LibraryPanel::setUp()
         if (index.isValid())
             insertCell(index.row(), index.column());
     });
-    connect(m_add, &QPushButton::clicked, this, &LibraryPanel::addSelection);
+    connect(m_tableModel, &LibraryTableModel::filesDropped, this, &LibraryPanel::addFiles);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &LibraryPanel::showCellMenu);
     connect(m_remove, &QPushButton::clicked, this, &LibraryPanel::removeSelectedRow);
     connect(m_newStamp, &QPushButton::clicked, this, &LibraryPanel::newStamp);
 
@@ -245,7 +259,7 @@ void LibraryPanel::updateButtons()
 {
     const bool hasRow = m_table->selectionModel() && m_table->selectionModel()->hasSelection();
     m_insert->setEnabled(hasRow && m_followed);
-    m_add->setEnabled(m_followed && !m_selection.isEmpty());
+    m_addSelection->setEnabled(m_followed && !m_selection.isEmpty());
     m_remove->setEnabled(hasRow && LibraryPanelModel::removable(category(), family()));
 }
 
@@ -272,8 +286,54 @@ void LibraryPanel::addSelection()
         return;
     }
     showProblem({});
+    showAddedItems();
+}
+
+void LibraryPanel::showAddedItems()
+{
     if (category() != LibraryPanelModel::items && category() != LibraryPanelModel::stamps)
         setCategory(LibraryPanelModel::items);
+}
+
+void LibraryPanel::addFromFile()
+{
+    addFiles(InsertImagePanel::chooseFiles(this, tr("Add from File")));
+}
+
+void LibraryPanel::addFiles(const QStringList &paths)
+{
+    setUp();
+    if (paths.isEmpty())
+        return;
+    const auto result = m_model->addFiles(paths);
+    showProblem(LibraryPanelModel::refusalMessage(result.refused));
+    if (result.added > 0)
+        showAddedItems();
+}
+
+void LibraryPanel::showCellMenu(const QPoint &at)
+{
+    const QModelIndex index = m_table->indexAt(at);
+    if (!index.isValid())
+        return;
+    QMenu menu(this);
+    menu.addAction(tr("Quick Look"), this, [this, index] { togglePreview(index.row(), index.column()); });
+    menu.exec(m_table->viewport()->mapToGlobal(at));
+}
+
+void LibraryPanel::togglePreview(int row, int column)
+{
+    setUp();
+    if (m_preview && m_preview->isVisible()) {
+        m_preview->hide();
+        return;
+    }
+    const int ratio = std::max(1, int(std::ceil(devicePixelRatioF())));
+    QImage picture = m_model->preview(category(), row, column, family(), kPreviewHeight * ratio);
+    picture.setDevicePixelRatio(ratio);
+    if (!m_preview)
+        m_preview = new LibraryPreviewWindow(this);
+    m_preview->showPicture(picture);
 }
 
 void LibraryPanel::removeSelectedRow()

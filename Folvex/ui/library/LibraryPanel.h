@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/library/LibraryPreviewWindow.h"
 #include "ui/library/StampEditorDialog.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class LibraryPanelModel;
+class QAction;
 class LibraryStore;
 class ObjectEditCommands;
 class LibraryTableModel;
@@ -28,7 +30,8 @@ class StampStore;
 // The application's one floating Library panel: a bar of the four categories over a table of
 // their cells. A double click or Insert places the cell on the page shown in the page view that
 // last reported a selection; Add puts that selection into the library, Remove takes out the
-// user's items and own stamps. It never takes the keyboard from the document. The category,
+// user's items and own stamps; picture and PDF files come in by Add from File or a drop on the
+// table. A cell's context menu shows it larger in a preview window. It never takes the keyboard from the document. The category,
 // the row size and the frame persist in the settings. Main thread.
 class LibraryPanel : public QWidget
 {
@@ -56,6 +59,13 @@ public:
     std::optional<QString> placeDragged(ObjectEditCommands &commands, int category, qsizetype row, int column,
                                         int family);
     void addSelection();
+    // Asks for picture or PDF files and adds them.
+    void addFromFile();
+    // Adds each file as a new item; the files left out are listed in one message.
+    void addFiles(const QStringList &paths);
+    // Shows the cell in the preview window, or closes the window when it is open.
+    void togglePreview(int row, int column);
+    LibraryPreviewWindow *previewWindow() const { return m_preview; }
     void removeSelectedRow();
     // Opens the stamp editor; its OK stores the stamp and shows the user's stamps.
     void newStamp();
@@ -73,6 +83,8 @@ private:
     void documentClosed(RZPDFDocDisplay *view);
     void updateButtons();
     void showProblem(const QString &message);
+    void showAddedItems();
+    void showCellMenu(const QPoint &at);
     void saveFrame() const;
 
     QByteArray m_token;
@@ -90,8 +102,10 @@ private:
     QToolButton *m_largeRows;
     QPushButton *m_insert;
     QPushButton *m_add;
+    QAction *m_addSelection;
     QPushButton *m_remove;
     QPushButton *m_newStamp;
     QPointer<StampEditorDialog> m_stampEditor;
     QLabel *m_problem;
+    QPointer<LibraryPreviewWindow> m_preview;
 };

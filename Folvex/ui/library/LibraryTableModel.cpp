@@ -4,8 +4,8 @@
 #include "model/library/LibraryPanelModel.h"
 
 #include <QMimeData>
-
 #include <QPixmap>
+#include <QUrl>
 
 LibraryTableModel::LibraryTableModel(LibraryPanelModel &panel, QByteArray token, QObject *parent)
     : QAbstractTableModel(parent), m_panel(panel), m_token(std::move(token))
@@ -54,15 +54,14 @@ Qt::ItemFlags LibraryTableModel::flags(const QModelIndex &index) const
     // An empty proofreader cell has nothing to drag.
     if (index.isValid() && m_panel.hasCell(m_category, index.row(), index.column(), m_family))
         flags |= Qt::ItemIsDragEnabled;
-    // The user's own rows take each other's place.
-    if (index.isValid() && LibraryPanelModel::removable(m_category, m_family))
-        flags |= Qt::ItemIsDropEnabled;
-    return flags;
+    // Files drop anywhere; only the user's own rows take each other's place, which
+    // canDropMimeData decides.
+    return flags | Qt::ItemIsDropEnabled;
 }
 
 QStringList LibraryTableModel::mimeTypes() const
 {
-    return {LibraryDragCodec::typeFor(m_category), LibraryDragCodec::markerType};
+    return {LibraryDragCodec::typeFor(m_category), LibraryDragCodec::markerType, QStringLiteral("text/uri-list")};
 }
 
 QMimeData *LibraryTableModel::mimeData(const QModelIndexList &indexes) const
@@ -94,12 +93,30 @@ std::optional<std::pair<qsizetype, qsizetype>> LibraryTableModel::moveOf(const Q
 bool LibraryTableModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
                                         const QModelIndex &parent) const
 {
-    return moveOf(data, row, parent).has_value();
+    return data && (moveOf(data, row, parent).has_value() || !droppedFiles(*data).isEmpty());
 }
 
 bool LibraryTableModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent)
 {
+    if (!data)
+        return false;
+    if (const QStringList files = droppedFiles(*data); !files.isEmpty()) {
+        emit filesDropped(files);
+        return true;
+    }
     const auto move = moveOf(data, row, parent);
     // The stores announce the change, and the panel shows it again.
     return move && m_panel.move(m_category, move->first, move->second, m_family);
+}
+
+QStringList LibraryTableModel::droppedFiles(const QMimeData &data)
+{
+    QStringList paths;
+    if (LibraryDragCodec::decode(data))
+        return paths;
+    for (const QUrl &url : data.urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
 }

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -134,7 +135,7 @@ void SignaturePad::drawPicture(QPainter &painter)
     painter.restore();
 }
 
-void SignaturePad::paintEvent(QPaintEvent *)
+void SignaturePad::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
@@ -145,5 +146,5 @@ void SignaturePad::paintEvent(QPaintEvent *)
     if (m_ink.hasPicture())
         drawPicture(painter);
     else
-        m_ink.drawStrokes(painter);
+        m_ink.drawStrokes(painter, event->rect());
 }

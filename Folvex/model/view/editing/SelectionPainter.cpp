@@ -251,24 +251,19 @@ void SelectionPainter::drawCreation(QPainter &painter, const MouseDispatch &disp
 {
     const auto item = dispatch.creation().newCreateItem();
     const auto stroke = std::dynamic_pointer_cast<RZPDFStrokeImprint>(item);
-    if (!stroke)
+    // A free-hand stroke has a layer of its own in the page view while it is drawn.
+    if (!stroke || dispatch.creation().isFreeHand())
         return;
     // Rendering waits until the object is finished: its paths are drawn live meanwhile.
     QPen pen(Qt::black);
     pen.setWidthF(std::max<double>(stroke->strokeWidthF(), 1.0 / zoom));
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    // Free-hand strokes and polygons are drawn in page space already; shapes are fitted to their box.
-    const CreateTracker &creation = dispatch.creation();
+    // Polygons are drawn in page space already; shapes are fitted to their box.
     const QList<RZBezierPath> paths =
-        creation.isFreeHand() || creation.isPolygon() ? stroke->bezierPaths() : stroke->renderedPaths();
-    painter.save();
-    // A free-hand stroke is previewed on its page only, as it will be kept.
-    if (const auto onPage = dispatch.context().page(dispatch.editingPage()); onPage && creation.isFreeHand())
-        painter.setClipRect(onPage->bounds(), Qt::IntersectClip);
+        dispatch.creation().isPolygon() ? stroke->bezierPaths() : stroke->renderedPaths();
     for (const auto &path : paths)
         painter.drawPath(path.painterPath());
-    painter.restore();
 }
 
 void SelectionPainter::drawMeasurement(QPainter &painter, const MouseDispatch &dispatch, qsizetype page, float zoom)

@@ -144,3 +144,75 @@ TEST(LibraryPanelModel, OnlyTheUsersOwnRowsMoveAndOnlyWithinTheList)
     EXPECT_TRUE(desk.model.move(LibraryPanelModel::items, 0, 1, 0));
     EXPECT_EQ(desk.library.itemPathAtIndex(1), first);
 }
+
+namespace {
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    return file.fileName();
+}
+
+QString writePicture(const QTemporaryDir &dir, const QString &name, QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    EXPECT_TRUE(picture.save(dir.filePath(name)));
+    return dir.filePath(name);
+}
+
+} // namespace
+
+TEST(LibraryPanelModel, FilesAreAddedInOrderAndTheRefusedListedInOneMessage)
+{
+    PanelDesk desk;
+    QTemporaryDir files;
+    const QString first = writePicture(files, u"first.png"_s, {40, 20});
+    const QString second = writePicture(files, u"second.png"_s, {10, 30});
+    const QString pdf = writeFile(files, u"page.pdf"_s, ModelFixtures::onePage("/MediaBox [0 0 200 100]", "0 0 1 rg 0 0 50 50 re f").build());
+    const QString eps = writeFile(files, u"mark.eps"_s, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n");
+    const QString garbage = writeFile(files, u"garbage.png"_s, "not a picture");
+    const QString huge = writePicture(files, u"huge.png"_s, {30001, 2});
+
+    const auto result = desk.model.addFiles({first, eps, second, garbage, pdf, huge, files.filePath(u"gone.png"_s)});
+    EXPECT_EQ(result.added, 3);
+    ASSERT_EQ(result.refused.size(), 4);
+    for (const QString name : {u"mark.eps"_s, u"garbage.png"_s, u"huge.png"_s, u"gone.png"_s})
+        EXPECT_EQ(result.refused.filter(name + u':').size(), 1) << name.toStdString();
+    const QString message = LibraryPanelModel::refusalMessage(result.refused);
+    EXPECT_TRUE(message.contains(u"mark.eps"_s) && message.contains(u"huge.png"_s));
+    EXPECT_TRUE(LibraryPanelModel::refusalMessage({}).isEmpty());
+
+    // The first file chosen is on top, each item one picture object of the file's size.
+    ASSERT_EQ(desk.model.rowCount(LibraryPanelModel::items, 0), 3);
+    const QSizeF sizes[] = {{40, 20}, {10, 30}, {200, 100}};
+    for (int row = 0; row < 3; ++row) {
+        QString error;
+        const auto items = desk.library.imprintsAtIndex(row, &error);
+        ASSERT_TRUE(items && items->size() == 1) << error.toStdString();
+        EXPECT_EQ(items->first()->geometry().bounds().size().toSize(), sizes[row].toSize()) << row;
+    }
+    EXPECT_FALSE(desk.model.insert(*desk.commands, LibraryPanelModel::items, 0, 0, 0, {}));
+    EXPECT_EQ(desk.objects(), 1);
+
+    EXPECT_EQ(desk.model.addFiles({eps}).added, 0);
+    EXPECT_EQ(desk.model.rowCount(LibraryPanelModel::items, 0), 3);
+}
+
+TEST(LibraryPanelModel, PreviewDrawsTheCellLargerAndNothingForAnEmptyCell)
+{
+    PanelDesk desk;
+    const QImage shape = desk.model.preview(LibraryPanelModel::shapes, 0, 0, 0, 240);
+    EXPECT_EQ(shape.height(), 240);
+    const qsizetype marks = desk.model.rowCount(LibraryPanelModel::marks, 0);
+    EXPECT_FALSE(desk.model.preview(LibraryPanelModel::marks, 0, 0, 0, 240).isNull());
+    EXPECT_TRUE(desk.model.preview(LibraryPanelModel::marks, marks, 0, 0, 240).isNull());
+    EXPECT_TRUE(desk.model.preview(LibraryPanelModel::items, 0, 0, 0, 240).isNull());
+
+    QTemporaryDir files;
+    ASSERT_EQ(desk.model.addFiles({writePicture(files, u"wide.png"_s, {80, 20})}).added, 1);
+    const QImage item = desk.model.preview(LibraryPanelModel::items, 0, 0, 0, 240);
+    EXPECT_EQ(item.size(), QSize(960, 240));
+    EXPECT_EQ(item.pixelColor(480, 120).red(), 255);
+}

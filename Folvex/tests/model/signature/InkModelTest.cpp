@@ -4,6 +4,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -140,3 +141,39 @@ TEST(InkModelTest, StoredWidths)
 }
 
 } // namespace
+
+TEST(InkModelTest, DrawingAnAreaGivesTheSamePixelsThereAsDrawingEverything)
+{
+    InkModel ink({400, 150});
+    ink.setStrokeWidth(5);
+    // A long stroke with a straight run across the area, and one that stays far away.
+    stroke(ink, {{10, 20}, {390, 20}, {390, 140}, {20, 100}, {200, 60}});
+    stroke(ink, {{300, 130}, {330, 140}});
+    const auto drawn = [&](const QRectF &area) {
+        QImage image(400, 150, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!area.isNull())
+            painter.setClipRect(area);
+        ink.drawStrokes(painter, area);
+        return image;
+    };
+    const QImage whole = drawn({});
+    for (const QRectF area : {QRectF(180, 15, 10, 10), QRectF(385, 60, 12, 12), QRectF(100, 70, 30, 30),
+                              QRectF(0, 0, 400, 150)}) {
+        const QImage part = drawn(area);
+        const QRect pixels = area.toAlignedRect() & part.rect();
+        int largest = 0;
+        int inked = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                largest = std::max(largest, std::abs(qGray(part.pixel(x, y)) - qGray(whole.pixel(x, y))));
+                inked += qGray(whole.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 0) << area.x() << ',' << area.y();
+        // The stroker rounds a shorter path a level differently at most.
+        EXPECT_LE(largest, 2) << area.x() << ',' << area.y();
+    }
+}
