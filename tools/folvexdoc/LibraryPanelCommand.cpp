@@ -68,16 +68,12 @@ int runLibraryPanel(QStringList arguments, const OpenAnswers &answers)
     if (DocArgs::takeFlag(arguments, u"--add-files"_s) || !previewRow.isEmpty()) {
         const int column = intOption(arguments, u"--column"_s, 0, 0, 2);
         const QString out = DocArgs::takeOption(arguments, u"-o"_s);
-        LibraryStore library(LibraryStore::configuredFolder(defaults));
-        StampStore stamps(StampStore::defaultFolder());
-        LibraryPanelModel model(library, stamps, ApplicationInfo::bundledDataPath());
+        HeadlessLibrary headless(!previewRow.isEmpty() && category == LibraryPanelModel::stamps);
         if (previewRow.isEmpty())
-            return addFiles(model, arguments);
+            return addFiles(headless.model, arguments);
         DocArgs::expectPositional(arguments, 0);
-        if (category == LibraryPanelModel::stamps)
-            loadStampsAndWait(stamps);
         // The preview window's picture of the cell.
-        return reportPicture(model.preview(category, DocArgs::indexFromZero(previewRow), column, family, 240),
+        return reportPicture(headless.model.preview(category, DocArgs::indexFromZero(previewRow), column, family, 240),
                              u"preview"_s, out);
     }
     if (insert.isEmpty()) {
