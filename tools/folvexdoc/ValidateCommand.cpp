@@ -7,8 +7,10 @@
 #include "model/view/ContextMenuRows.h"
 #include "model/view/Navigation.h"
 #include "model/view/PageLayout.h"
+#include "model/view/PageViewDefaults.h"
 #include "model/view/ZoomModel.h"
 #include "model/view/tools/ToolRegistry.h"
+#include "platform/UserDefaults.h"
 #include "services/pageview/SignatureStatus.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -53,8 +55,8 @@ void takeLayout(CommandSnapshot &snapshot, const std::shared_ptr<RZPDFDocument> 
     const ZoomModel zoom;
     snapshot.zoomInOK = zoom.isZoomInOK();
     snapshot.zoomOutOK = zoom.isZoomOutOK();
-    snapshot.showPageNumbers = true;
-    snapshot.snapToGuides = true;
+    snapshot.showPageNumbers = PageViewDefaults::showPageNumbers(UserDefaults::standard());
+    snapshot.snapToGuides = PageViewDefaults::snapToGuides(UserDefaults::standard());
 }
 
 // The window's command rules for a page view in a given state: one line per command, in the

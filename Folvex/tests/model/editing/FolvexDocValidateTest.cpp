@@ -1,6 +1,8 @@
 #include "model/ModelFixtures.h"
+#include "platform/UserDefaults.h"
 #include "support/PdfBuilder.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +70,35 @@ TEST_F(FolvexDocValidate, ToolsAndTextSelectionsAreTaken)
     EXPECT_EQ(facing.value(u"pageDown:"_s), u"disabled"_s) << "one page";
     EXPECT_EQ(folvexdoc({u"validate"_s, pdf, u"--tool"_s, u"9999"_s}).status, 2);
     EXPECT_EQ(folvexdoc({u"validate"_s, pdf, u"--text-selection"_s, u"1 0"_s}).status, 2);
+}
+
+// Page numbers and guide snapping start as the window starts them, from the stored preferences.
+TEST_F(FolvexDocValidate, ViewSwitchesFollowTheStoredPreferences)
+{
+    const QString pdf = file(u"plain.pdf"_s, ModelFixtures::pages(1));
+    const struct
+    {
+        QString key;
+        QVariant stored;
+        bool pageNumbers, guides;
+    } cases[] = {{{}, {}, true, true},
+                 {u"showPageNumbers"_s, u"TRUE"_s, true, true},
+                 {u"showPageNumbers"_s, u"false"_s, false, true},
+                 {u"Snap to Guides"_s, false, true, false}};
+    for (const auto &each : cases) {
+        QTemporaryDir config;
+        if (!each.key.isEmpty()) {
+            UserDefaults defaults(config.filePath(u"Folvex/Folvex.conf"_s));
+            defaults.setObject(each.key, each.stored);
+            defaults.synchronize();
+        }
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        const auto lines = validate({pdf});
+        qunsetenv("XDG_CONFIG_HOME");
+        const auto checked = [](bool on) { return on ? u"enabled checked"_s : u"enabled"_s; };
+        EXPECT_EQ(lines.value(u"viewPageNumbers:"_s), checked(each.pageNumbers)) << qPrintable(each.key);
+        EXPECT_EQ(lines.value(u"toggleSnapToGuides:"_s), checked(each.guides)) << qPrintable(each.key);
+    }
 }
 
 TEST_F(FolvexDocValidate, TheContextMenuIsPrintedRowByRow)
