@@ -101,6 +101,31 @@ TEST_F(FolvexDocValidate, ViewSwitchesFollowTheStoredPreferences)
     }
 }
 
+// A header on page 2 and a footer on page 3: the document's removals see both from any page;
+// the page's own removals only what that page holds.
+TEST_F(FolvexDocValidate, HeadersAndFootersAreFoundOnAnyPage)
+{
+    const auto artifact = [](const char *subtype) {
+        return QByteArray("/Artifact << /Subtype /") + subtype + " >> BDC 0 0 0 rg 72 72 20 10 re f EMC";
+    };
+    const QString pdf = file(u"artifacts.pdf"_s,
+                             PdfBuilder::withPages({{}, {612, 792, artifact("Header")}, {612, 792, artifact("Footer")}})
+                                 .build());
+    const struct
+    {
+        const char *page;
+        QString pageHeader, pageFooter;
+    } cases[] = {{"1", u"disabled"_s, u"disabled"_s}, {"2", u"enabled"_s, u"disabled"_s},
+                 {"3", u"disabled"_s, u"enabled"_s}};
+    for (const auto &each : cases) {
+        const auto lines = validate({pdf, u"--page"_s, QString::fromLatin1(each.page)});
+        EXPECT_EQ(lines.value(u"removeDocumentHeader:"_s), u"enabled"_s) << each.page;
+        EXPECT_EQ(lines.value(u"removeDocumentFooter:"_s), u"enabled"_s) << each.page;
+        EXPECT_EQ(lines.value(u"removePageHeader:"_s), each.pageHeader) << each.page;
+        EXPECT_EQ(lines.value(u"removePageFooter:"_s), each.pageFooter) << each.page;
+    }
+}
+
 TEST_F(FolvexDocValidate, TheContextMenuIsPrintedRowByRow)
 {
     const ToolRun main = folvexdoc({u"context-menu"_s});
