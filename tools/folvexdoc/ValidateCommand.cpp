@@ -100,7 +100,8 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
     takeLayout(snapshot, opened.document, pageNumber - 1, facing);
     const QList<QString> &names = CommandValidation::actionNames();
     for (CommandValidation::CommandId id = 0; id < names.size(); ++id) {
-        const CommandValidation::State state = CommandValidation::validate(id, snapshot);
+        // A family's line is checked when the current tool is its item.
+        const CommandValidation::State state = CommandValidation::validate(id, snapshot, snapshot.paletteState);
         QString line = names.at(id) + (state.enabled ? u" enabled"_s : u" disabled"_s);
         if (state.checked)
             line += u" checked"_s;

@@ -65,6 +65,9 @@ TEST_F(FolvexDocValidate, ToolsAndTextSelectionsAreTaken)
     const auto nothing = validate({pdf, u"--tool"_s, u"3"_s});
     EXPECT_EQ(nothing.value(u"copy:"_s), u"disabled"_s);
     EXPECT_EQ(nothing.value(u"toolSelectText:"_s), u"enabled checked"_s);
+    const auto shape = validate({pdf, u"--tool"_s, u"100"_s});
+    EXPECT_EQ(shape.value(u"toolShapeItem:"_s), u"enabled checked"_s);
+    EXPECT_EQ(shape.value(u"toolFormItem:"_s), u"enabled"_s);
     const auto facing = validate({pdf, u"--facing"_s});
     EXPECT_EQ(facing.value(u"setFacingPagesView:"_s), u"enabled checked"_s);
     EXPECT_EQ(facing.value(u"pageDown:"_s), u"disabled"_s) << "one page";
