@@ -111,7 +111,7 @@ void copyTexts(const QBPDFAnnotation &source, QBPDFAnnotation &copy)
 {
     copy.setContents(source.contents());
     copy.setModified(source.modified());
-    if (!source.name().isNull())
+    if (!source.name().isEmpty())
         copy.setName(source.name());
     if (!source.title().isNull())
         copy.setTitle(source.title());

@@ -33,7 +33,8 @@ BorderStyle borderStyleOf(const QBPDFAnnotation &annotation);
 // the rest of the stroke kept; the appearance reset as by writeBorderStyle.
 void writeBorderWidth(QBPDFAnnotation &annotation, double width);
 void writeBorderDash(QBPDFAnnotation &annotation, const QList<double> &numbers);
-// The contents, date and, when there are any, the name and title of `source` set on `copy`.
+// The contents, date, the name when it is not empty and the title when there is one, of `source`
+// set on `copy`.
 void copyTexts(const QBPDFAnnotation &source, QBPDFAnnotation &copy);
 
 }

@@ -20,6 +20,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/QBPDFException.h>
@@ -121,6 +122,9 @@ std::shared_ptr<QBPDFAnnotation> QBPDFAnnotation::copy() const
     copied->QBPDFImprint::setSize(size());
     copied->setPage(page());
     copied->setOldDict(m_oldDict);
+    // A copy keeps its source's name; one without a name of its own takes a fresh unique one.
+    if (copied->supportsName() && copied->name().isEmpty())
+        copied->setName(QBPDFUUIDString());
     return copied;
 }
 

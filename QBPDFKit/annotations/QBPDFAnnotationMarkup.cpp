@@ -187,7 +187,7 @@ std::shared_ptr<QBPDFAnnotation> QBPDFAnnotationMarkup::copy() const
     copied->QBPDFAnnotation::setContents(text.isNull() ? u""_s : text);
     copied->setColor(color());
     copied->setModified(modified());
-    if (!name().isNull())
+    if (!name().isEmpty())
         copied->setName(name());
     copied->setQuadPoints(m_pointArray);
     copied->setSubject(subject());

@@ -88,6 +88,8 @@ void QBPDFAnnotationWidgetText::setAnnotDict(const std::shared_ptr<QBPDFObjectDi
         m_quadding = quint8(quadding->resolvedObject()->longLongValue() & 0xFF);
     if (const QBPDFObjectPtr length = inheritedFieldEntry(u"MaxLen"_s))
         m_maxLength = quint64(qMax<qint64>(0, length->resolvedObject()->longLongValue()));
+    // A /DA of size 0 makes the field size to fit from the start.
+    getFontNameAndSizeAndColor();
 }
 
 void QBPDFAnnotationWidgetText::setMaxLength(quint64 length)

@@ -310,6 +310,29 @@ TEST(QBPDFAnnotation, CopyHasItsOwnDictionaryOnTheSamePage)
     EXPECT_TRUE(document->pages().first()->matchesPageReference(copy->annotDict()->dictionaryValue().value(u"P"_s)));
 }
 
+// A copy (a move to another page is one) keeps its source's name, and one whose source has
+// none, or an empty one, gets a unique name of its own: never an empty /NM.
+TEST(QBPDFAnnotation, ACopyIsNeverNameless)
+{
+    const struct
+    {
+        const char *subtype, *name;
+    } cases[] = {{"Square", ""}, {"Square", "/NM ()"}, {"Square", "/NM (Kept)"}, {"Highlight", ""},
+                 {"Highlight", "/NM ()"}, {"FreeText", ""}, {"Ink", "/NM (Kept)"}};
+    for (const auto &each : cases) {
+        const auto document = annotatedDocument(
+            "[20 0 R]", {{20, QByteArray("<< /Type /Annot /Subtype /") + each.subtype
+                                  + " /Rect [1 2 30 40] /QuadPoints [1 40 30 40 1 2 30 2] " + each.name + " >>"}});
+        const auto original = firstAnnotation(document);
+        ASSERT_TRUE(original) << each.subtype;
+        const QString name = original->copy()->name();
+        if (QByteArray(each.name).contains("Kept"))
+            EXPECT_EQ(name, u"Kept"_s) << each.subtype;
+        else
+            EXPECT_EQ(name.size(), 36) << each.subtype << " " << each.name << ": " << qPrintable(name);
+    }
+}
+
 // Each appearance is made and kept under its own name: asking for the down look after the
 // normal one gives the down look, and the normal one stays as it was.
 TEST(QBPDFAnnotation, AppearancesAreKeptPerName)

@@ -395,6 +395,26 @@ TEST(QBPDFAnnotationWidgetText, SizeZeroSwitchesAutoSizeOnlyBeforeTheFirstAppear
     EXPECT_TRUE(written(text->annotDict()->object(u"DA"_s)).contains(u" 0 Tf"_s));
 }
 
+// The field's own or inherited /DA is read with the dictionary: size 0 means size to fit at once.
+TEST(QBPDFAnnotationWidgetText, ADefaultAppearanceOfSizeZeroIsSizeToFitFromTheStart)
+{
+    const struct
+    {
+        QByteArray entries;
+        bool sizeToFit;
+    } cases[] = {{"/DA (/Helv 0 Tf 0 g)", true},
+                 {"/DA (0 g /Helv 9 Tf)", false},
+                 {"", false},
+                 {"/Parent 21 0 R", true}};
+    for (const auto &each : cases) {
+        const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(
+            widgetOf("<< /Subtype /Widget /FT /Tx /T (t) /Rect [0 0 100 20] " + each.entries + " >>",
+                     {{21, "<< /FT /Tx /T (p) /DA (/Helv 0 Tf 0 g) /Kids [20 0 R] >>"}}));
+        ASSERT_TRUE(text) << each.entries.constData();
+        EXPECT_EQ(text->sizeToFit(), each.sizeToFit) << each.entries.constData();
+    }
+}
+
 TEST(QBPDFAnnotationWidgetText, DrawingBecomesTheAppearanceWithItsFontAndTheNewDefaultAppearance)
 {
     const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(

@@ -2,9 +2,9 @@
 #include "OpenedDocument.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "platform/KeychainSecretStore.h"
 #include "services/noteexport/NoteAccount.h"
 #include "services/noteexport/NotebookChoice.h"
+#include "services/noteexport/THTTPClient.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -33,10 +33,13 @@ int runNoteExport(QStringList arguments, const OpenAnswers &answers)
     QString title = DocArgs::takeOption(arguments, u"--title"_s);
     QString fileName = DocArgs::takeOption(arguments, u"--file-name"_s);
     const QString cancelText = DocArgs::takeOption(arguments, u"--cancel-at"_s);
+    const QString stallText = DocArgs::takeOption(arguments, u"--stall-limit"_s);
     bool cancelOk = true;
     const double cancelAt = cancelText.isEmpty() ? 2.0 : cancelText.toDouble(&cancelOk);
-    if (token.isEmpty() || !cancelOk)
-        throw DocUsageError{u"note-export needs --token T (and --cancel-at a number)"_s};
+    bool stallOk = true;
+    const int stallLimit = stallText.isEmpty() ? THTTPClient::kStallLimitMilliseconds : stallText.toInt(&stallOk);
+    if (token.isEmpty() || !cancelOk || !stallOk || stallLimit <= 0)
+        throw DocUsageError{u"note-export needs --token T (and --cancel-at a number, --stall-limit milliseconds)"_s};
     DocArgs::expectPositional(arguments, 1);
 
     const OpenedDocument opened = openDocument(arguments.first(), answers);
@@ -49,8 +52,8 @@ int runNoteExport(QStringList arguments, const OpenAnswers &answers)
 
     NoteServiceSettings settings;
     settings.userStoreUrl = userStore;
-    KeychainSecretStore secrets;
-    NoteAccount account(settings, secrets);
+    NoteAccount account(settings);
+    account.setStallLimit(stallLimit);
     QEventLoop loop;
     int status = 1;
     QObject::connect(&account, &NoteAccount::notebooksListed, &loop, [&](const auto &notebooks, const QString &defaultGuid) {
@@ -98,7 +101,7 @@ int runNoteExport(QStringList arguments, const OpenAnswers &answers)
 const DocCommand noteExportCommand(
     "note-export",
     "note-export FILE --note-store URL --user-store URL --token T [--notebook NAME] [--title T] [--file-name N] "
-    "[--cancel-at P]",
+    "[--cancel-at P] [--stall-limit MS]",
     "notebook NAME GUID in the panel's order, selected NAME, progress P lines, then saved 1|0 MESSAGE", runNoteExport);
 
 } // namespace

@@ -7,8 +7,10 @@
 #include "model/view/ContextMenuRows.h"
 #include "model/view/Navigation.h"
 #include "model/view/PageLayout.h"
+#include "model/view/PageViewDefaults.h"
 #include "model/view/ZoomModel.h"
 #include "model/view/tools/ToolRegistry.h"
+#include "platform/UserDefaults.h"
 #include "services/pageview/SignatureStatus.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -53,8 +55,8 @@ void takeLayout(CommandSnapshot &snapshot, const std::shared_ptr<RZPDFDocument> 
     const ZoomModel zoom;
     snapshot.zoomInOK = zoom.isZoomInOK();
     snapshot.zoomOutOK = zoom.isZoomOutOK();
-    snapshot.showPageNumbers = true;
-    snapshot.snapToGuides = true;
+    snapshot.showPageNumbers = PageViewDefaults::showPageNumbers(UserDefaults::standard());
+    snapshot.snapToGuides = PageViewDefaults::snapToGuides(UserDefaults::standard());
 }
 
 // The window's command rules for a page view in a given state: one line per command, in the
@@ -98,7 +100,8 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
     takeLayout(snapshot, opened.document, pageNumber - 1, facing);
     const QList<QString> &names = CommandValidation::actionNames();
     for (CommandValidation::CommandId id = 0; id < names.size(); ++id) {
-        const CommandValidation::State state = CommandValidation::validate(id, snapshot);
+        // A family's line is checked when the current tool is its item.
+        const CommandValidation::State state = CommandValidation::validate(id, snapshot, snapshot.paletteState);
         QString line = names.at(id) + (state.enabled ? u" enabled"_s : u" disabled"_s);
         if (state.checked)
             line += u" checked"_s;

@@ -27,7 +27,6 @@ TextFieldEditing::Rules TextFieldEditing::rulesOf(const std::shared_ptr<QBPDFImp
     if (!widget)
         return {};
     // A negative or unreadable limit reads as none.
-    widget->getFontNameAndSizeAndColor(); // a size of 0 there switches the widget's sizeToFit on
     return {widget->maxLength(), widget->multiline(), widget->sizeToFit(), widget->password()};
 }
 

@@ -3,7 +3,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/forms/FieldNames.h"
 #include "model/imprints/ImprintGeometry.h"
-#include "model/page/PageObjectStandIn.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/tools/FormFieldTools.h"
@@ -21,25 +21,20 @@ namespace {
 
 constexpr double kSameLine = 3;
 constexpr double kCheckBoxLift = 1.8;
-// The size new text fields write with (FormFieldTools).
-constexpr double kFontSize = 12;
 
 std::shared_ptr<RZPDFImprint> checkBox(const std::shared_ptr<RZPDFPage> &page, const QRectF &rect, const QString &name)
 {
-    const auto widget = QBPDFAnnotationWidgetButton::initCheckbox(name, rect.translated(0, kCheckBoxLift), u"TRUE"_s,
-                                                                  page->pdfPage(), false);
+    const QRectF lifted = rect.translated(0, kCheckBoxLift);
+    const auto widget = QBPDFAnnotationWidgetButton::initCheckbox(name, lifted, u"TRUE"_s, page->pdfPage(), false);
     widget->setValue(nullptr);
-    const auto field = PageObjectStandIn::standInForAnnotation(ImprintKind::buttonField, widget, page);
-    field->geometry().setRectControlPointsOrigin(rect.topLeft() + QPointF(0, kCheckBoxLift),
-                                                 rect.bottomRight() + QPointF(0, kCheckBoxLift), 0);
-    return field;
+    return FormFieldTools::placedField(ImprintKind::buttonField, widget, page, lifted);
 }
 
 std::shared_ptr<RZPDFImprint> textField(const std::shared_ptr<RZPDFPage> &page, const QRectF &rect, const QString &name)
 {
     const auto field = FormFieldTools::namedTextField(page, rect.topLeft(), name);
     if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(field->pdfImprint()))
-        widget->setMultiline(rect.height() > 1.5 * kFontSize);
+        widget->setMultiline(rect.height() > 1.5 * FormFieldTools::kTextFontSize);
     field->geometry().setRectControlPointsOrigin(rect.topLeft(), rect.bottomRight(), 0);
     FormFieldTools::finish(*field, true);
     return field;

@@ -13,19 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool pageHasArtifacts(const RZPDFDocument &document, qsizetype index, const QString &subtype)
+std::shared_ptr<QBPDFPage> pdfPageAt(const RZPDFDocument &document, qsizetype index)
 {
     const auto page = document.pageAtIndex(index);
-    const auto pdfPage = page ? page->pdfPage() : nullptr;
-    return pdfPage && pdfPage->hasArtifactsWithSubtype(subtype);
-}
-
-bool anyHasArtifacts(const RZPDFDocument &document, qsizetype first, qsizetype last, const QString &subtype)
-{
-    for (qsizetype index = first; index <= last; ++index)
-        if (pageHasArtifacts(document, index, subtype))
-            return true;
-    return false;
+    return page ? page->pdfPage() : nullptr;
 }
 
 bool isPicture(const RZPDFImprint &imprint)
@@ -80,14 +71,25 @@ void CommandSnapshot::takeEditing(const MouseDispatch &dispatch)
         lockedItems = !editingPage->lockedItemsInLayer(0).isEmpty();
     }
 
-    // Documents of a few pages only are searched for artifacts, so validating stays quick.
-    if (pageCount <= kArtifactSearchPages) {
-        if (page) {
-            watermarkInSelectedPages = pageHasArtifacts(*document, editing, u"Watermark"_s);
-            headerInSelectedPages = pageHasArtifacts(*document, editing, u"Header"_s);
-            footerInSelectedPages = pageHasArtifacts(*document, editing, u"Footer"_s);
-        }
-        headerInDocument = anyHasArtifacts(*document, 0, pageCount - 1, u"Header"_s);
-        footerInDocument = anyHasArtifacts(*document, 0, pageCount - 1, u"Footer"_s);
+    if (pageCount <= kArtifactSearchPages)
+        takeArtifacts(*document, editing);
+}
+
+void CommandSnapshot::takeArtifacts(const RZPDFDocument &document, qsizetype editing)
+{
+    if (const auto pdfPage = page ? pdfPageAt(document, editing) : nullptr) {
+        watermarkInSelectedPages = pdfPage->hasArtifactsWithSubtype(u"Watermark"_s);
+        headerInSelectedPages = pdfPage->hasArtifactsWithSubtype(u"Header"_s);
+        footerInSelectedPages = pdfPage->hasArtifactsWithSubtype(u"Footer"_s);
+    }
+    headerInDocument = headerInSelectedPages;
+    footerInDocument = footerInSelectedPages;
+    // One pass over the other pages for headers and footers alike, ending once both are found.
+    for (qsizetype index = 0; index < pageCount && !(headerInDocument && footerInDocument); ++index) {
+        const auto pdfPage = index == editing && page ? nullptr : pdfPageAt(document, index);
+        if (!pdfPage)
+            continue;
+        headerInDocument = headerInDocument || pdfPage->hasArtifactsWithSubtype(u"Header"_s);
+        footerInDocument = footerInDocument || pdfPage->hasArtifactsWithSubtype(u"Footer"_s);
     }
 }

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 class MouseDispatch;
+class RZPDFDocument;
 
 // What the window's command rules read of the page view that validates, taken once per menu
 // shown or per burst of toolbar changes: the view's selection and tool, its layout, navigation
@@ -79,4 +80,8 @@ struct CommandSnapshot
     // The fields the page view's editing state answers: its document, editing page, selection
     // and tool; the rest stay as they are (the selection's style: ObjectEditCommands).
     void takeEditing(const MouseDispatch &dispatch);
+
+private:
+    // Watermark, header and footer of the editing page, headers and footers of the document.
+    void takeArtifacts(const RZPDFDocument &document, qsizetype editing);
 };

@@ -64,6 +64,8 @@ struct Row
     bool checkable = false;
     // The palette number of a tool's command; 0 for the others.
     int tool = 0;
+    // A command shared by a family of tools (shapes, form fields), whose item's tag names its tool.
+    ToolDescriptor::Family family = ToolDescriptor::Family::none;
 };
 
 template<int Tool>
@@ -76,6 +78,18 @@ template<int Tool>
 constexpr Row toolRow(const char *action)
 {
     return {action, tool<Tool>, true, Tool};
+}
+
+constexpr Row familyRow(const char *action, ToolDescriptor::Family family)
+{
+    // The item's tag decides whether it is checked (validate); enabled with a page, as every tool.
+    return {action, [](const Snap &s) { return on(s.page); }, true, 0, family};
+}
+
+ToolDescriptor::Family familyOf(int paletteNumber)
+{
+    const ToolDescriptor *tool = ToolRegistry::find(paletteNumber);
+    return tool ? tool->family : ToolDescriptor::Family::none;
 }
 
 const Row kRows[] = {
@@ -141,6 +155,8 @@ const Row kRows[] = {
     toolRow<ToolRegistry::sound>("toolSound:"),
     toolRow<ToolRegistry::scribble>("toolScribble:"),
     toolRow<ToolRegistry::polygon>("toolPolygon:"),
+    familyRow("toolShapeItem:", ToolDescriptor::Family::shape),
+    familyRow("toolFormItem:", ToolDescriptor::Family::formField),
     // Clipboard, selection and page objects.
     {"copy:", [](const Snap &s) { return on(s.typing || s.objects || s.text || s.rect); }},
     {"cut:", [](const Snap &s) { return on(s.typing || (edits(s) && s.objects)); }},
@@ -234,11 +250,15 @@ std::optional<CommandValidation::CommandId> CommandValidation::commandNamed(cons
     return found == index.cend() ? std::nullopt : std::optional(*found);
 }
 
-CommandValidation::State CommandValidation::validate(CommandId command, const CommandSnapshot &snapshot)
+CommandValidation::State CommandValidation::validate(CommandId command, const CommandSnapshot &snapshot, int tag)
 {
     if (command < 0 || command >= CommandId(std::size(kRows)))
         return {};
-    return kRows[command].rule(snapshot);
+    const Row &row = kRows[command];
+    State state = row.rule(snapshot);
+    if (row.family != ToolDescriptor::Family::none)
+        state.checked = snapshot.page && snapshot.paletteState == tag && familyOf(tag) == row.family;
+    return state;
 }
 
 bool CommandValidation::isCheckable(CommandId command)
@@ -257,8 +277,10 @@ bool CommandValidation::submenuVisible(const QString &marker, const CommandSnaps
 
 QString CommandValidation::toolActionName(int paletteNumber)
 {
+    const ToolDescriptor::Family family = familyOf(paletteNumber);
     for (const Row &row : kRows)
-        if (row.tool != 0 && row.tool == paletteNumber)
+        if ((row.tool != 0 && row.tool == paletteNumber) ||
+            (row.family != ToolDescriptor::Family::none && row.family == family))
             return QString::fromLatin1(row.action);
     return {};
 }

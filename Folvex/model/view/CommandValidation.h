@@ -29,11 +29,12 @@ public:
     // The commands, in table order.
     static const QList<QString> &actionNames();
     static std::optional<CommandId> commandNamed(const QString &action);
-    static State validate(CommandId command, const CommandSnapshot &snapshot);
+    // `tag`: the item's tool, for the commands a family of tools shares ("toolShapeItem:").
+    static State validate(CommandId command, const CommandSnapshot &snapshot, int tag = 0);
     // Whether a context submenu with the marker ("highlight", "image") is shown; others always.
     static bool submenuVisible(const QString &marker, const CommandSnapshot &snapshot);
-    // The command of the tool with the palette number ("toolMeasurement:"); empty for tools
-    // without one of their own (shapes, form fields).
+    // The command of the tool with the palette number ("toolMeasurement:"), or of its family
+    // ("toolShapeItem:", "toolFormItem:"); empty for tools without one.
     static QString toolActionName(int paletteNumber);
     // Whether the item's state is a check mark (its action toggles or chooses).
     static bool isCheckable(CommandId command);

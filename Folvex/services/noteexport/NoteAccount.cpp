@@ -47,7 +47,13 @@ std::optional<QByteArray> takeTemporaryCopy(const QString &path)
 } // namespace
 
 NoteAccount::NoteAccount(NoteServiceSettings settings, SecretStore &secrets, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_secrets(secrets),
+    : NoteAccount(std::move(settings), parent)
+{
+    m_secrets = &secrets;
+}
+
+NoteAccount::NoteAccount(NoteServiceSettings settings, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_secrets(nullptr),
       m_stallLimit(THTTPClient::kStallLimitMilliseconds)
 {
 }
@@ -71,7 +77,11 @@ void NoteAccount::login()
         QBLogging::write(u"Unexpected error: consumer key and secret for Evernote are missing"_s);
         return;
     }
-    m_secrets.read(kKeychainItem, [self = QPointer(this)](std::optional<QByteArray> stored) {
+    if (!m_secrets) {
+        Q_EMIT signInNeeded();
+        return;
+    }
+    m_secrets->read(kKeychainItem, [self = QPointer(this)](std::optional<QByteArray> stored) {
         if (!self)
             return;
         auto authentication = self->authForEvernote();
@@ -149,7 +159,8 @@ void NoteAccount::finishSignIn(const QByteArray &accessTokenResponse)
         return;
     }
     m_signIn.reset();
-    m_secrets.write(kKeychainItem, authentication->persistenceResponseString());
+    if (m_secrets)
+        m_secrets->write(kKeychainItem, authentication->persistenceResponseString());
     takeAuthentication(std::move(authentication));
     authorizeEvernoteBusiness([this] { Q_EMIT loggedIn(); });
 }
@@ -200,7 +211,8 @@ void NoteAccount::logoutIfLoggedIn(std::function<void()> then)
          [this, then = std::move(then)](const Reply &reply, THTTPClient &) {
              if (!reply.result)
                  QBLogging::write(u"Cannot revoke the note service's session: %1"_s.arg(describe(reply.failure)));
-             m_secrets.remove(kKeychainItem);
+             if (m_secrets)
+                 m_secrets->remove(kKeychainItem);
              signOut();
              if (then)
                  then();

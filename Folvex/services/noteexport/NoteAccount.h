@@ -38,6 +38,8 @@ public:
     };
 
     NoteAccount(NoteServiceSettings settings, SecretStore &secrets, QObject *parent = nullptr);
+    // An account that keeps nothing: it signs in only with a token it is given (useToken).
+    explicit NoteAccount(NoteServiceSettings settings, QObject *parent = nullptr);
     ~NoteAccount() override;
 
     const NoteServiceSettings &settings() const { return m_settings; }
@@ -106,7 +108,7 @@ private:
     void tokenRequest(const OAuth1::Parameters &extra, std::function<void(std::optional<QByteArray>)> done);
 
     NoteServiceSettings m_settings;
-    SecretStore &m_secrets;
+    SecretStore *m_secrets;
     QNetworkAccessManager m_network;
     std::unique_ptr<OAuth1> m_authentication;
     std::unique_ptr<OAuth1> m_signIn; // the request token while the sheet is up

@@ -23,6 +23,11 @@ bool NoteServiceSettings::isConfigured() const
     return !consumerKey.isEmpty() && !consumerSecret.isEmpty() && absolute(serviceUrl) && absolute(userStoreUrl);
 }
 
+bool NoteServiceSettings::isConfiguredIn(const UserDefaults &defaults)
+{
+    return !defaults.stringForKey(kConsumerKeyKey).isEmpty() && from(defaults).isConfigured();
+}
+
 QUrl NoteServiceSettings::tokenUrl() const
 {
     return serviceUrl.resolved(QUrl(u"/oauth"_s));

@@ -26,6 +26,9 @@ struct NoteServiceSettings
 
     static NoteServiceSettings from(const UserDefaults &defaults);
     bool isConfigured() const;
+    // Whether the stored settings are complete, read for a menu: without a consumer key (the
+    // usual case) nothing more is read.
+    static bool isConfiguredIn(const UserDefaults &defaults);
     // The sign-in's addresses on the web host: the token requests, the authorise page, the scope.
     QUrl tokenUrl() const;
     QUrl authoriseUrl() const;

@@ -5,6 +5,8 @@
 
 #include <QBPDFKit/graphics/QBPDFColor.h>
 
+#include <QStandardPaths>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -264,6 +266,12 @@ qint64 QBPreferencesManager::defaultZoom() const { return m_userDefaults.integer
 void QBPreferencesManager::setDefaultZoom(qint64 value) { setValue(QBDefaultZoomKey, value); }
 QString QBPreferencesManager::localDocumentsPath() const { return m_userDefaults.stringForKey(QBLocalDocumentsPathKey); }
 void QBPreferencesManager::setLocalDocumentsPath(const QString &value) { setValue(QBLocalDocumentsPathKey, value); }
+
+QString QBPreferencesManager::localDocumentsFolder() const
+{
+    const QString stored = localDocumentsPath();
+    return stored.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : stored;
+}
 
 QString QBPreferencesManager::nameToAddToAnnotation() const
 {

@@ -119,6 +119,8 @@ public:
     // A null QString until first set.
     QString localDocumentsPath() const;
     void setLocalDocumentsPath(const QString &value);
+    // Where a file panel opens: the folder chosen last, else the user's Documents folder.
+    QString localDocumentsFolder() const;
     // `name` when names go on annotations, else the empty string.
     QString nameToAddToAnnotation() const;
 

@@ -2,6 +2,7 @@
 #include "services/settings/QBPreferencesManager.h"
 
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -71,6 +72,9 @@ TEST_F(QBPreferencesManagerTest, EveryPreferenceReadsItsRegisteredDefault)
     }
     EXPECT_FALSE(manager.name().isEmpty());
     EXPECT_TRUE(manager.localDocumentsPath().isNull());
+    EXPECT_EQ(manager.localDocumentsFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    manager.setLocalDocumentsPath(u"/home/user/Scans"_s);
+    EXPECT_EQ(manager.localDocumentsFolder(), u"/home/user/Scans"_s);
 }
 
 TEST_F(QBPreferencesManagerTest, StoredValuesConvertOnTheWayOut)

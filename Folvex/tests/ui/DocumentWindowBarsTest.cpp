@@ -6,6 +6,7 @@
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/window/CommandItems.h"
 #include "ui/window/DocumentToolbar.h"
 #include "ui/window/ViewCommands.h"
 #include "ui/window/EditingBar.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -148,7 +150,7 @@ TEST_F(DocumentWindowBarsTest, OnePictureSelectedWithTheEditToolShowsTheImageCom
     const auto commands = [&bar] {
         QStringList names;
         for (const QToolButton *button : bar.contextButtons())
-            names.append(button->defaultAction()->objectName());
+            names.append(CommandItems::commandOf(button->defaultAction()));
         return names;
     };
     window->resize(2400, window->height());
@@ -163,10 +165,40 @@ TEST_F(DocumentWindowBarsTest, OnePictureSelectedWithTheEditToolShowsTheImageCom
     QApplication::processEvents();
     EXPECT_FALSE(bar.overflowCommands().isEmpty());
     EXPECT_EQ(bar.overflowCommands().size() + bar.contextButtons().size(), 6);
-    EXPECT_EQ(bar.contextButtons().constLast()->defaultAction()->objectName(), u"makeTransparent:"_s);
+    EXPECT_EQ(CommandItems::commandOf(bar.contextButtons().constLast()->defaultAction()), u"makeTransparent:"_s);
 
     dispatch.selection().select({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.contextButtons().isEmpty(); }));
+}
+
+// The context buttons follow the command rules as the tool and the rectangle change, without a
+// menu being opened: cropping waits for a rectangle, and the window's own items stay on for
+// their shortcuts.
+TEST_F(DocumentWindowBarsTest, ContextButtonsAreValidatedAsTheSelectionChanges)
+{
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    window->resize(2400, window->height());
+    MouseDispatch &dispatch = window->pageView()->findChild<PageViewEditing *>()->dispatch();
+    EditingBar &bar = window->editingBar();
+    dispatch.setPaletteItem(ToolRegistry::selectRect);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.contextButtons().size() == 2; }));
+    for (const QToolButton *button : bar.contextButtons())
+        EXPECT_FALSE(button->isEnabled()) << qPrintable(CommandItems::commandOf(button->defaultAction()));
+    EXPECT_TRUE(window->findChild<QAction *>(u"cropPageToSelection:"_s)->isEnabled());
+
+    QWidget *viewport = window->pageView()->viewport();
+    const QPoint from = viewport->rect().center() - QPoint(40, 40);
+    const QPoint to = viewport->rect().center() + QPoint(40, 40);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    ASSERT_TRUE(dispatch.band().hasSelectionRect());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return bar.contextButtons().size() == 2 && bar.contextButtons().first()->isEnabled() &&
+               bar.contextButtons().last()->isEnabled();
+    }));
 }
 
 TEST_F(DocumentWindowBarsTest, TheHighlightButtonsLeftEndChoosesTheLastColourAgain)

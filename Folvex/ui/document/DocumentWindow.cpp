@@ -278,10 +278,13 @@ void DocumentWindow::makeBars()
                                     [this] { return activeDocDisplay(); }, this);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     addToolBarBreak(Qt::TopToolBarArea);
-    m_editingBar = new EditingBar(m_editing->dispatch(), m_preferences, [this](const QString &command) {
-        const auto actions = findChildren<QAction *>(command);
-        return actions.isEmpty() ? nullptr : actions.first();
-    }, this);
+    m_editingBar = new EditingBar(
+        m_editing->dispatch(), m_preferences,
+        [this](const QString &command) {
+            const auto actions = findChildren<QAction *>(command);
+            return actions.isEmpty() ? nullptr : actions.first();
+        },
+        [this] { return commandSnapshot(); }, this);
     addToolBar(Qt::TopToolBarArea, m_editingBar);
     addColorButton();
     UserDefaults &defaults = m_preferences.userDefaults();

@@ -12,6 +12,7 @@
 #include "model/imprints/text/TextEditSession.h"
 #include "model/signature/SignatureFieldInk.h"
 #include "model/signing/SigningFlow.h"
+#include "model/view/PageViewDefaults.h"
 #include "model/view/editing/PointerEvent.h"
 #include "platform/AudioSystem.h"
 #include "platform/UserDefaults.h"
@@ -45,18 +46,10 @@
 
 #include <algorithm>
 
-namespace {
-
-const QString kSnapToGuidesKey = QStringLiteral("Snap to Guides");
-
-} // namespace
-
 DocDisplayContext::DocDisplayContext(RZPDFDocDisplay &display, Repaint repaint)
     : m_display(display), m_repaint(std::move(repaint)), m_editor(new InPlaceEditor(display))
 {
-    const UserDefaults &defaults = UserDefaults::standard();
-    if (defaults.objectForKey(kSnapToGuidesKey).isValid())
-        m_grid.snapToGuides = defaults.boolForKey(kSnapToGuidesKey);
+    m_grid.snapToGuides = PageViewDefaults::snapToGuides(UserDefaults::standard());
 }
 
 std::shared_ptr<RZPDFDocument> DocDisplayContext::document() const

@@ -4,15 +4,12 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 QStringList InsertImagePanel::chooseFiles(QWidget *parent, const QString &title)
 {
     QBPreferencesManager &preferences = QBPreferencesManager::sharedManager();
-    const QString stored = preferences.localDocumentsPath();
-    const QString start = stored.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : stored;
     const QStringList paths = QFileDialog::getOpenFileNames(
-        parent, title, start,
+        parent, title, preferences.localDocumentsFolder(),
         QFileDialog::tr("Images and PDF (*.pdf *.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.webp);;All Files (*)"));
     if (!paths.isEmpty())
         preferences.setLocalDocumentsPath(QFileInfo(paths.first()).absolutePath());

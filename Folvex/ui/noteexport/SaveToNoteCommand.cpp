@@ -40,9 +40,14 @@ SaveToNoteCommand::SaveToNoteCommand(DocumentWindow &window, const NoteServiceSe
 
 SaveToNoteCommand::~SaveToNoteCommand() = default;
 
+SaveToNoteCommand *SaveToNoteCommand::made(DocumentWindow &window)
+{
+    return window.findChild<SaveToNoteCommand *>(u"SaveToNoteCommand"_s, Qt::FindDirectChildrenOnly);
+}
+
 SaveToNoteCommand *SaveToNoteCommand::of(DocumentWindow &window)
 {
-    if (auto *command = window.findChild<SaveToNoteCommand *>(u"SaveToNoteCommand"_s, Qt::FindDirectChildrenOnly))
+    if (auto *command = made(window))
         return command;
     const NoteServiceSettings settings = NoteServiceSettings::from(UserDefaults::standard());
     if (!settings.isConfigured())
@@ -53,9 +58,11 @@ SaveToNoteCommand *SaveToNoteCommand::of(DocumentWindow &window)
 void SaveToNoteCommand::addToMenu(QMenu *file, DocumentWindow *window)
 {
     QAction *action = file->addAction(tr("Save to Note Service…"));
+    // Once made, the window's command keeps the settings it was made with.
     const auto update = [action, window] {
         action->setEnabled(window && window->document() &&
-                           NoteServiceSettings::from(UserDefaults::standard()).isConfigured());
+                           (made(*window) ||
+                            NoteServiceSettings::isConfiguredIn(UserDefaults::standard())));
     };
     update();
     QObject::connect(file, &QMenu::aboutToShow, action, update);

@@ -35,6 +35,8 @@ public:
     SaveToNotePanel &panel() const { return *m_panel; }
 
 private:
+    // The window's command when it was made already.
+    static SaveToNoteCommand *made(DocumentWindow &window);
     void listed(const std::vector<NoteServiceProtocol::Notebook> &notebooks, const QString &defaultGuid);
     void save();
     void finished(bool saved, const QString &errorMessage);

@@ -3,6 +3,8 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/links/DestinationPlace.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/PageViewDefaults.h"
+#include "platform/UserDefaults.h"
 #include "render/PageDrawing.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "services/settings/QBPreferencesManager.h"
@@ -46,6 +48,7 @@ RZPDFDocDisplay::RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget 
       m_painter(renderer.cache(), &m_tiles),
       m_scriptConsole(std::make_shared<ScriptConsoleLog>())
 {
+    m_showPageNumbers = PageViewDefaults::showPageNumbers(UserDefaults::standard());
     m_formScripts = makeFormScripts(nullptr);
     connect(m_scriptConsole.get(), &ScriptConsoleLog::showRequested, this, &RZPDFDocDisplay::showJavaScriptConsole);
     connect(m_scriptConsole.get(), &ScriptConsoleLog::hideRequested, this, &RZPDFDocDisplay::hideJavaScriptConsole);

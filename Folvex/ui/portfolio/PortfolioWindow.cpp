@@ -29,7 +29,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -398,12 +397,6 @@ void PortfolioWindow::updateTitle()
     setWindowModified(m_document->isDocumentEdited());
 }
 
-QString PortfolioWindow::startFolder() const
-{
-    const QString stored = m_preferences.localDocumentsPath();
-    return stored.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : stored;
-}
-
 void PortfolioWindow::rememberFolder(const QString &folder)
 {
     m_preferences.setLocalDocumentsPath(folder);
@@ -419,7 +412,7 @@ void PortfolioWindow::showAlert(const QString &message, const QString &informati
 
 void PortfolioWindow::openAddFilesPanel()
 {
-    QFileDialog panel(this, tr("Add Files"), startFolder());
+    QFileDialog panel(this, tr("Add Files"), m_preferences.localDocumentsFolder());
     panel.setFileMode(QFileDialog::ExistingFiles);
     panel.setLabelText(QFileDialog::Accept, tr("Add Selected"));
     if (panel.exec() == QDialog::Accepted)
@@ -463,7 +456,7 @@ void PortfolioWindow::extractAs()
     if (files.isEmpty())
         return;
     const QBPDFFile &file = *files.first();
-    QFileDialog panel(this, tr("Extract"), startFolder());
+    QFileDialog panel(this, tr("Extract"), m_preferences.localDocumentsFolder());
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.selectFile(QFileInfo(PortfolioCommands::extractionName(file)).completeBaseName());
     const QCheckBox *autoOpen = FolderTrail::isOpenable(file.name()) ? addAutoOpenBox(panel) : nullptr;
@@ -495,7 +488,7 @@ void PortfolioWindow::extractTo()
     const auto files = selectedFiles();
     if (files.isEmpty())
         return;
-    QFileDialog panel(this, tr("Extract To"), startFolder());
+    QFileDialog panel(this, tr("Extract To"), m_preferences.localDocumentsFolder());
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly);
     const QCheckBox *autoOpen = addAutoOpenBox(panel);

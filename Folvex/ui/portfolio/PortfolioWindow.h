@@ -127,7 +127,6 @@ private:
     void folderAdded(const std::shared_ptr<QBPDFFolder> &folder);
     void updateTitle();
     QString rootTitle() const;
-    QString startFolder() const;
     void rememberFolder(const QString &folder);
     void showAlert(const QString &message, const QString &informativeText);
     // The extraction panel's check box "Open extracted files".

@@ -24,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -181,11 +180,8 @@ void WebImportPanel::closeEvent(QCloseEvent *event)
 
 void WebImportPanel::chooseIndexFile()
 {
-    const auto &preferences = QBPreferencesManager::sharedManager();
-    QString start = preferences.localDocumentsPath();
-    if (start.isEmpty())
-        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Choose the folder of the web pages"), start);
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Choose the folder of the web pages"),
+                                                             QBPreferencesManager::sharedManager().localDocumentsFolder());
     if (folder.isEmpty())
         return;
     QBPreferencesManager::sharedManager().setLocalDocumentsPath(folder);

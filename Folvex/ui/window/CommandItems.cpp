@@ -26,7 +26,8 @@ bool CommandItems::apply(QAction *action, const CommandSnapshot &snapshot)
     const auto command = CommandValidation::commandNamed(commandOf(action));
     if (!command)
         return false;
-    const CommandValidation::State state = CommandValidation::validate(*command, snapshot);
+    // A tool item's tag is its palette number.
+    const CommandValidation::State state = CommandValidation::validate(*command, snapshot, action->data().toInt());
     action->setEnabled(state.enabled);
     if (CommandValidation::isCheckable(*command)) {
         action->setCheckable(true);

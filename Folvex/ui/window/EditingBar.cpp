@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -70,9 +71,10 @@ constexpr int contextMargin = 32;
 
 } // namespace
 
-EditingBar::EditingBar(MouseDispatch &dispatch, QBPreferencesManager &preferences, CommandLookup lookup, QWidget *parent)
+EditingBar::EditingBar(MouseDispatch &dispatch, QBPreferencesManager &preferences, CommandLookup lookup,
+                       CommandItems::Snapshot snapshot, QWidget *parent)
     : QToolBar(tr("Editing Bar"), parent), m_dispatch(dispatch), m_preferences(preferences),
-      m_lookup(std::move(lookup)), m_segments(new QButtonGroup(this))
+      m_lookup(std::move(lookup)), m_snapshot(std::move(snapshot)), m_segments(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("editingBar"));
     setMovable(false);
@@ -127,6 +129,7 @@ EditingBar::EditingBar(MouseDispatch &dispatch, QBPreferencesManager &preference
     connect(&m_dispatch.toolState(), &ToolState::toolChanged, this, &EditingBar::toolChanged);
     m_dispatch.setToolLockedQuery([bar = QPointer(this)] { return bar && bar->isLocked(); });
     connect(&m_dispatch.selection(), &ObjectSelection::selectionChanged, &m_refresh, qOverload<>(&QTimer::start));
+    connect(&m_dispatch, &MouseDispatch::selectionRectChanged, &m_refresh, qOverload<>(&QTimer::start));
     // The view's tool takes over from the bar's starting state.
     const int current = m_dispatch.toolState().paletteState();
     toolChanged(ToolState::toolStateFromPaletteState(current), current);
@@ -220,14 +223,24 @@ void EditingBar::refreshButtons()
 {
     for (const QPointer<QToolButton> &button : std::exchange(m_allContextButtons, {}))
         delete button.data();
+    std::optional<CommandSnapshot> snapshot;
     for (const QString &command : EditingBarModel::contextCommands(m_dispatch.toolState().paletteState(),
                                                                    m_dispatch.selection())) {
         // A command the window has no item for gets no button.
         QAction *action = m_lookup ? m_lookup(command) : nullptr;
         if (!action)
             continue;
+        if (!snapshot)
+            snapshot = m_snapshot ? m_snapshot() : CommandSnapshot();
         auto *button = new QToolButton(m_contextArea);
-        button->setDefaultAction(action);
+        // The button's own item, so that its state follows the selection while the window's
+        // action stays on for its shortcut.
+        auto *item = new QAction(action->icon(), action->text(), button);
+        item->setToolTip(action->toolTip());
+        item->setProperty(CommandItems::kCommand, command);
+        connect(item, &QAction::triggered, action, &QAction::trigger);
+        CommandItems::apply(item, *snapshot);
+        button->setDefaultAction(item);
         button->setFocusPolicy(Qt::NoFocus);
         button->hide();
         m_allContextButtons.append(button);
@@ -268,7 +281,7 @@ QStringList EditingBar::overflowCommands() const
 {
     QStringList commands;
     for (const QAction *action : m_overflowButton->menu()->actions())
-        commands.append(action->objectName());
+        commands.append(CommandItems::commandOf(action));
     return commands;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/view/EditingBarModel.h"
+#include "ui/window/CommandItems.h"
 
 #include <QList>
 #include <QPointer>
@@ -21,7 +22,8 @@ class ToolButton;
 // annotation and the drawing palette, the selection tools, the shown palette's tool buttons and,
 // at the right end, buttons for the commands the selection calls for, with a menu for those
 // that do not fit. Choosing a button chooses the page view's tool; the bar follows the view's
-// tool and selection changes, refreshing its context buttons once per change. Main thread.
+// tool and selection changes, refreshing its context buttons, and validating them by the
+// window's command rules, once per burst of changes. Main thread.
 class EditingBar : public QToolBar
 {
     Q_OBJECT
@@ -29,13 +31,15 @@ public:
     // The window's action for a command name ("cropImage:"); none when the window has none.
     using CommandLookup = std::function<QAction *(const QString &command)>;
 
+    // `snapshot` gives the state the context buttons are validated by.
     EditingBar(MouseDispatch &dispatch, QBPreferencesManager &preferences, CommandLookup lookup,
-               QWidget *parent = nullptr);
+               CommandItems::Snapshot snapshot, QWidget *parent = nullptr);
 
     const EditingBarModel &model() const { return m_model; }
     ToolButton *buttonForTag(int tag) const;
     HighlightPopUpButton *highlightButton() const { return m_highlight; }
-    // The context buttons shown, left to right, and the commands of the overflow menu.
+    // The context buttons shown, left to right, and the commands of the overflow menu. Each
+    // button runs the window's action of its command (CommandItems::commandOf).
     QList<QToolButton *> contextButtons() const { return m_contextButtons; }
     QStringList overflowCommands() const;
     // Whether the tool last chosen stays chosen after one use.
@@ -60,6 +64,7 @@ private:
     MouseDispatch &m_dispatch;
     QBPreferencesManager &m_preferences;
     CommandLookup m_lookup;
+    CommandItems::Snapshot m_snapshot;
     EditingBarModel m_model;
     QButtonGroup *m_segments;
     QAction *m_annotationPalette;

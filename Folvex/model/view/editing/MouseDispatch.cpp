@@ -14,6 +14,7 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -100,6 +101,7 @@ bool MouseDispatch::pressIsOnText(qsizetype page) const
 
 void MouseDispatch::mouseDown(const PointerEvent &event)
 {
+    m_selectionRectAtPress = m_band.hasSelectionRect();
     if (event.control() && !event.command()) {
         // The menu's page commands act on the page clicked.
         m_context.setFirstPageInView(m_context.pageAtViewPoint(event.viewPoint));
@@ -306,6 +308,10 @@ void MouseDispatch::mouseUp(const PointerEvent &event)
 {
     if (!m_mouseButtonIsDown)
         return;
+    const auto rectangleNews = qScopeGuard([this] {
+        if (m_band.hasSelectionRect() != m_selectionRectAtPress)
+            Q_EMIT selectionRectChanged();
+    });
     // A last drag step at the release point (the text tools take theirs on release).
     if (!m_tool.selectsText())
         mouseDragged(event);

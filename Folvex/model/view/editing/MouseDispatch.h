@@ -92,6 +92,10 @@ public:
     // edit tool.
     void setToolLockedQuery(std::function<bool()> query) { m_toolLocked = std::move(query); }
 
+signals:
+    // A press and release made or took away the rectangle tool's rectangle.
+    void selectionRectChanged();
+
 private:
     void mouseDownInPage(const PointerEvent &event);
     // Press step for the tools that first look for an object of their own kind; true when one
@@ -124,6 +128,7 @@ private:
     std::function<bool()> m_toolLocked;
 
     bool m_mouseButtonIsDown = false;
+    bool m_selectionRectAtPress = false;
     bool m_highlightWithinText = false;
     bool m_doToggle = false;
     qsizetype m_lastPageStartingCache = -1; // the page whose images were last locked

@@ -26,8 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Helvetica at 12 points in black: what a new text field writes with.
-const QString kTextAppearance = u"/Helv 12 Tf 0 g"_s;
+// Helvetica in black: what a new text field writes with.
+const QString kTextAppearance = u"/Helv %1 Tf 0 g"_s.arg(FormFieldTools::kTextFontSize);
 
 QString newName(const QString &base, const std::shared_ptr<RZPDFPage> &page)
 {
@@ -35,13 +35,10 @@ QString newName(const QString &base, const std::shared_ptr<RZPDFPage> &page)
     return FieldNames::generate(base, document ? document->widgetNames() : page->widgetNames().value_or(QStringList()));
 }
 
-// The page object over a new engine widget, a box of no size at the press point.
 std::shared_ptr<RZPDFImprint> fieldAt(ImprintKind kind, const std::shared_ptr<QBPDFAnnotation> &widget,
                                       const std::shared_ptr<RZPDFPage> &page, QPointF start)
 {
-    const auto field = PageObjectStandIn::standInForAnnotation(kind, widget, page);
-    field->geometry().setRectControlPointsOrigin(start, start, 0);
-    return field;
+    return FormFieldTools::placedField(kind, widget, page, QRectF(start, QSizeF(0, 0)));
 }
 
 std::shared_ptr<RZPDFImprint> choice(const std::shared_ptr<RZPDFPage> &page, QPointF start, bool combo)
@@ -146,6 +143,14 @@ std::shared_ptr<RZPDFImprint> FormFieldTools::submitButton(const std::shared_ptr
     const auto widget = QBPDFAnnotationWidgetButtonSubmit::initSubmit(name, name, page->pdfPage());
     widget->setValue(nullptr);
     return fieldAt(ImprintKind::buttonField, widget, page, start);
+}
+
+std::shared_ptr<RZPDFImprint> FormFieldTools::placedField(ImprintKind kind, const std::shared_ptr<QBPDFAnnotation> &widget,
+                                                          const std::shared_ptr<RZPDFPage> &page, const QRectF &frame)
+{
+    const auto field = PageObjectStandIn::standInForAnnotation(kind, widget, page);
+    field->geometry().setRectControlPointsOrigin(frame.topLeft(), frame.bottomRight(), 0);
+    return field;
 }
 
 void FormFieldTools::finish(RZPDFImprint &field, bool drawn)

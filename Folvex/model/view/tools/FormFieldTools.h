@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QPointF>
+#include "model/imprints/ImprintKind.h"
+
+#include <QRectF>
 #include <QString>
 #include <memory>
 
+class QBPDFAnnotation;
 class RZPDFImprint;
 class RZPDFPage;
 
@@ -13,6 +16,9 @@ class RZPDFPage;
 class FormFieldTools
 {
 public:
+    // The size of Helvetica new text fields write with.
+    static constexpr double kTextFontSize = 12;
+
     static std::shared_ptr<RZPDFImprint> textField(const std::shared_ptr<RZPDFPage> &page, QPointF start);
     // A text field as the tool makes it, under a name the caller has already chosen.
     static std::shared_ptr<RZPDFImprint> namedTextField(const std::shared_ptr<RZPDFPage> &page, QPointF start,
@@ -23,6 +29,10 @@ public:
     static std::shared_ptr<RZPDFImprint> listBox(const std::shared_ptr<RZPDFPage> &page, QPointF start);
     static std::shared_ptr<RZPDFImprint> signatureField(const std::shared_ptr<RZPDFPage> &page, QPointF start);
     static std::shared_ptr<RZPDFImprint> submitButton(const std::shared_ptr<RZPDFPage> &page, QPointF start);
+
+    // The page object over a new engine widget, its box `frame` (of no size at a press point).
+    static std::shared_ptr<RZPDFImprint> placedField(ImprintKind kind, const std::shared_ptr<QBPDFAnnotation> &widget,
+                                                     const std::shared_ptr<RZPDFPage> &page, const QRectF &frame);
 
     // The release: a field clicked without a drag (`drawn` false) takes its kind's size with
     // its top left at the press point; check boxes and radio buttons are square, a signature

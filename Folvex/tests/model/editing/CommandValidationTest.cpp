@@ -250,5 +250,34 @@ TEST(CommandValidationTest, ToolsAreNamedByTheirPaletteNumbers)
 {
     EXPECT_EQ(CommandValidation::toolActionName(6), u"toolMeasurement:"_s);
     EXPECT_EQ(CommandValidation::toolActionName(1), u"toolEdit:"_s);
-    EXPECT_EQ(CommandValidation::toolActionName(100), QString()) << "shapes share toolShapeItem:";
+    EXPECT_EQ(CommandValidation::toolActionName(100), u"toolShapeItem:"_s);
+    EXPECT_EQ(CommandValidation::toolActionName(102), u"toolShapeItem:"_s);
+    EXPECT_EQ(CommandValidation::toolActionName(16), u"toolFormItem:"_s);
+}
+
+// Shapes share one command and form fields another: the item whose tag is the current tool is
+// checked, the family's other items not; every item is off without a page.
+TEST(CommandValidationTest, ShapeAndFormFieldItemsAreCheckedByTheirTag)
+{
+    CommandSnapshot s = editing();
+    s.paletteState = 101;
+    const auto state = [&s](const char *action, int tag) {
+        return CommandValidation::validate(*CommandValidation::commandNamed(QString::fromLatin1(action)), s, tag);
+    };
+    const struct
+    {
+        const char *action;
+        int tag;
+        bool checked;
+    } cases[] = {{"toolShapeItem:", 101, true}, {"toolShapeItem:", 100, false}, {"toolFormItem:", 101, false},
+                 {"toolFormItem:", 11, false}};
+    for (const auto &each : cases) {
+        EXPECT_TRUE(state(each.action, each.tag).enabled) << each.action << each.tag;
+        EXPECT_EQ(state(each.action, each.tag).checked, each.checked) << each.action << each.tag;
+    }
+    s.paletteState = 11;
+    EXPECT_TRUE(state("toolFormItem:", 11).checked);
+    s.page = false;
+    EXPECT_FALSE(state("toolFormItem:", 11).enabled);
+    EXPECT_FALSE(state("toolFormItem:", 11).checked);
 }

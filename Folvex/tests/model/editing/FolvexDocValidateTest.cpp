@@ -1,6 +1,8 @@
 #include "model/ModelFixtures.h"
+#include "platform/UserDefaults.h"
 #include "support/PdfBuilder.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -63,11 +65,68 @@ TEST_F(FolvexDocValidate, ToolsAndTextSelectionsAreTaken)
     const auto nothing = validate({pdf, u"--tool"_s, u"3"_s});
     EXPECT_EQ(nothing.value(u"copy:"_s), u"disabled"_s);
     EXPECT_EQ(nothing.value(u"toolSelectText:"_s), u"enabled checked"_s);
+    const auto shape = validate({pdf, u"--tool"_s, u"100"_s});
+    EXPECT_EQ(shape.value(u"toolShapeItem:"_s), u"enabled checked"_s);
+    EXPECT_EQ(shape.value(u"toolFormItem:"_s), u"enabled"_s);
     const auto facing = validate({pdf, u"--facing"_s});
     EXPECT_EQ(facing.value(u"setFacingPagesView:"_s), u"enabled checked"_s);
     EXPECT_EQ(facing.value(u"pageDown:"_s), u"disabled"_s) << "one page";
     EXPECT_EQ(folvexdoc({u"validate"_s, pdf, u"--tool"_s, u"9999"_s}).status, 2);
     EXPECT_EQ(folvexdoc({u"validate"_s, pdf, u"--text-selection"_s, u"1 0"_s}).status, 2);
+}
+
+// Page numbers and guide snapping start as the window starts them, from the stored preferences.
+TEST_F(FolvexDocValidate, ViewSwitchesFollowTheStoredPreferences)
+{
+    const QString pdf = file(u"plain.pdf"_s, ModelFixtures::pages(1));
+    const struct
+    {
+        QString key;
+        QVariant stored;
+        bool pageNumbers, guides;
+    } cases[] = {{{}, {}, true, true},
+                 {u"showPageNumbers"_s, u"TRUE"_s, true, true},
+                 {u"showPageNumbers"_s, u"false"_s, false, true},
+                 {u"Snap to Guides"_s, false, true, false}};
+    for (const auto &each : cases) {
+        QTemporaryDir config;
+        if (!each.key.isEmpty()) {
+            UserDefaults defaults(config.filePath(u"Folvex/Folvex.conf"_s));
+            defaults.setObject(each.key, each.stored);
+            defaults.synchronize();
+        }
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        const auto lines = validate({pdf});
+        qunsetenv("XDG_CONFIG_HOME");
+        const auto checked = [](bool on) { return on ? u"enabled checked"_s : u"enabled"_s; };
+        EXPECT_EQ(lines.value(u"viewPageNumbers:"_s), checked(each.pageNumbers)) << qPrintable(each.key);
+        EXPECT_EQ(lines.value(u"toggleSnapToGuides:"_s), checked(each.guides)) << qPrintable(each.key);
+    }
+}
+
+// A header on page 2 and a footer on page 3: the document's removals see both from any page;
+// the page's own removals only what that page holds.
+TEST_F(FolvexDocValidate, HeadersAndFootersAreFoundOnAnyPage)
+{
+    const auto artifact = [](const char *subtype) {
+        return QByteArray("/Artifact << /Subtype /") + subtype + " >> BDC 0 0 0 rg 72 72 20 10 re f EMC";
+    };
+    const QString pdf = file(u"artifacts.pdf"_s,
+                             PdfBuilder::withPages({{}, {612, 792, artifact("Header")}, {612, 792, artifact("Footer")}})
+                                 .build());
+    const struct
+    {
+        const char *page;
+        QString pageHeader, pageFooter;
+    } cases[] = {{"1", u"disabled"_s, u"disabled"_s}, {"2", u"enabled"_s, u"disabled"_s},
+                 {"3", u"disabled"_s, u"enabled"_s}};
+    for (const auto &each : cases) {
+        const auto lines = validate({pdf, u"--page"_s, QString::fromLatin1(each.page)});
+        EXPECT_EQ(lines.value(u"removeDocumentHeader:"_s), u"enabled"_s) << each.page;
+        EXPECT_EQ(lines.value(u"removeDocumentFooter:"_s), u"enabled"_s) << each.page;
+        EXPECT_EQ(lines.value(u"removePageHeader:"_s), each.pageHeader) << each.page;
+        EXPECT_EQ(lines.value(u"removePageFooter:"_s), each.pageFooter) << each.page;
+    }
 }
 
 TEST_F(FolvexDocValidate, TheContextMenuIsPrintedRowByRow)

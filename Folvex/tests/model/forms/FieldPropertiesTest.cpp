@@ -60,7 +60,8 @@ TEST(FieldProperties, ControlsAreUsableOnlyWhenEverySelectedFieldHasTheProperty)
         FieldProperties::Choices choices;
         bool styles, defaultUsable;
     } cases[] = {
-        {{u"t1"_s, u"t2"_s}, State::mixed, State::off, State::off, State::disabled, u"Multi-line"_s,
+        // The form's default appearance has size 0: both fit their text.
+        {{u"t1"_s, u"t2"_s}, State::mixed, State::off, State::on, State::disabled, u"Multi-line"_s,
          FieldProperties::Choices::hidden, false, true},
         {{u"t1"_s, u"c1"_s}, State::mixed, State::disabled, State::disabled, State::disabled, u"Multi-line"_s,
          FieldProperties::Choices::hidden, false, false},

@@ -135,10 +135,11 @@ TEST_F(NoteExportTest, AServiceThatNeverAnswersEndsTheSaveAfterTheStallLimit)
     FakeNoteService fake(service([](const QByteArray &) { return std::nullopt; }));
     QElapsedTimer clock;
     clock.start();
-    const ToolRun run = noteExport(fake, report());
-    EXPECT_LT(clock.elapsed(), 70000);
-    EXPECT_GE(clock.elapsed(), THTTPClient::kStallLimitMilliseconds);
+    const ToolRun run = noteExport(fake, report(), {u"--stall-limit"_s, u"1500"_s});
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_GE(clock.elapsed(), 1500);
     EXPECT_TRUE(run.out.endsWith(u"saved 0 The server did not answer.\n"_s)) << run.out.toStdString();
+    EXPECT_EQ(noteExport(fake, report(), {u"--stall-limit"_s, u"0"_s}).status, 2);
 }
 
 TEST_F(NoteExportTest, CancellingMidwaySendsNoWholeNote)
