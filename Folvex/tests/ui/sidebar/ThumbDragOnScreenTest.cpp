@@ -17,20 +17,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Under a virtual display: opens the file, takes a picture of the screen and says so, waits
-// for the moves to make (a script the test writes), makes them, saves with Ctrl+S and quits.
+// Under a virtual display: opens the file, takes pictures of the screen until the test has
+// one it can use, waits for the moves to make (a script the test writes), makes them, saves
+// with Ctrl+S and quits once the file has changed. It waits on files, not on fixed times, so
+// a busy machine only makes it slower.
 const char *const kScript = R"sh(
 "$1" "$2" >/dev/null 2>&1 &
 program=$!
 for i in $(seq 1 100); do xdotool search --name "$(basename "$2")" >/dev/null 2>&1 && break; sleep 0.2; done
-sleep 3
-import -window root "$3/shot.png"
-touch "$3/shot-ready"
-for i in $(seq 1 150); do [ -e "$3/moves.sh" ] && break; sleep 0.2; done
+sleep 1
+while :; do
+    import -window root "$3/shot.png"
+    touch "$3/shot-ready"
+    for i in $(seq 1 300); do { [ -e "$3/moves.sh" ] || [ -e "$3/shot-again" ]; } && break; sleep 0.2; done
+    [ -e "$3/shot-again" ] || break
+    rm -f "$3/shot-again"
+done
+before=$(stat -c %y "$2")
 sh "$3/moves.sh"
 sleep 1
 xdotool key ctrl+s
-sleep 2
+for i in $(seq 1 300); do [ "$(stat -c %y "$2")" != "$before" ] && break; sleep 0.2; done
+sleep 1
 kill $program
 )sh";
 
@@ -82,14 +90,22 @@ TEST(ThumbDragOnScreen, DraggingPagesTwoAndThreeAfterPageSevenMovesThem)
     run.setProcessEnvironment(environment);
     run.start(u"xvfb-run"_s, {u"-a"_s, u"-s"_s, u"-screen 0 1280x1024x24"_s, u"sh"_s, script,
                               QStringLiteral(FOLVEX_EXECUTABLE), pdf, folder.path()});
+    // The first thumbnail, in the sidebar at the left, once it is drawn; the others lie where
+    // the grid puts them.
+    QRect first;
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(folder.filePath(u"shot-ready"_s)) && waited.elapsed() < 60'000)
-        QThread::msleep(100);
-    const QImage shot(folder.filePath(u"shot.png"_s));
-    ASSERT_FALSE(shot.isNull());
-    // The first thumbnail, in the sidebar at the left; the others lie where the grid puts them.
-    const QRect first = redBox(shot, 150);
+    while (waited.elapsed() < 90'000) {
+        if (!QFile::exists(folder.filePath(u"shot-ready"_s))) {
+            QThread::msleep(100);
+            continue;
+        }
+        first = redBox(QImage(folder.filePath(u"shot.png"_s)), 150);
+        if (first.width() > 20)
+            break;
+        QFile::remove(folder.filePath(u"shot-ready"_s));
+        ModelFixtures::writeFile(folder, u"shot-again"_s, "");
+    }
     ASSERT_GT(first.width(), 20) << "the first page's thumbnail is on screen";
     PageGridLayout layout;
     layout.setPageSizes(QList<QSizeF>(10, QSizeF(612, 792)));
@@ -113,7 +129,7 @@ TEST(ThumbDragOnScreen, DraggingPagesTwoAndThreeAfterPageSevenMovesThem)
     moves += u"sleep 0.3\nxdotool mouseup 1\nsleep 1\n"_s;
     ModelFixtures::writeFile(folder, u"moves.sh.part"_s, moves.toUtf8());
     ASSERT_TRUE(QFile::rename(folder.filePath(u"moves.sh.part"_s), folder.filePath(u"moves.sh"_s)));
-    ASSERT_TRUE(run.waitForFinished(120'000));
+    ASSERT_TRUE(run.waitForFinished(180'000));
 
     QStringList texts;
     for (int page = 1; page <= 10; ++page) {
