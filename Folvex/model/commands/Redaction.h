@@ -41,6 +41,8 @@ public:
         qsizetype boxes = 0;
         qsizetype images = 0;
         qsizetype paths = 0;
+        // The characters each target lost, in the targets' order.
+        QList<qsizetype> clearedOfTargets;
     };
 
     explicit Redaction(std::weak_ptr<RZPDFDocument> document, ContentEditCommands::PageShown shown = {});
@@ -50,7 +52,9 @@ public:
     // Whether the document lets its content be copied and changed.
     static bool permitted(const RZPDFDocument &document);
     // Redacts every target as one step named "Redact"; the message to show, nothing changed,
-    // when it is refused (no rights, content that cannot be rewritten).
+    // when it is refused (no rights, content that cannot be rewritten). The character ranges of
+    // one page are redacted together, the content rewritten once; of several, a range whose
+    // characters are not all found again in the content is left whole.
     std::variant<Result, QString> redact(const QList<Target> &targets, Mode mode);
     // The targets of a text selection over pages, each page with its own characters (the first
     // page from the start character, the last to the end character, pages between whole).
@@ -58,8 +62,9 @@ public:
                                               int endPage, qsizetype endChar);
 
 private:
-    // Redacts one page; false, the page put back, when its content could not be rewritten.
-    bool redactPage(const Target &target, Mode mode, Result &result);
+    // Redacts the targets at `batch` of one page; false, the page put back, when its content could
+    // not be rewritten.
+    bool redactPage(const QList<Target> &targets, const QList<qsizetype> &batch, Mode mode, Result &result);
     std::shared_ptr<RZPDFDocument> document() const { return m_document.lock(); }
 
     std::weak_ptr<RZPDFDocument> m_document;
