@@ -113,6 +113,23 @@ QList<ContentClearing::LinePiece> piecesShowing(QBPDFPage &pdfPage, const Placed
     return pieces;
 }
 
+// Whether every run showing characters of the pieces shows no others but white space (the space
+// a reading puts before a run counts in it): clearing a run takes all its characters.
+bool drawnAlone(const QString &pageString, const QList<ContentClearing::LinePiece> &pieces)
+{
+    const auto blank = [&](qsizetype from, qsizetype to) {
+        return QStringView(pageString).mid(from, std::max<qsizetype>(0, to - from)).trimmed().isEmpty();
+    };
+    return !pieces.isEmpty() && std::all_of(pieces.cbegin(), pieces.cend(), [&](const auto &piece) {
+        const auto &[line, range] = piece;
+        return std::all_of(line->blobs().cbegin(), line->blobs().cend(), [&](const auto &blob) {
+            const qbpdf::Range run = blob->rangeInPageString();
+            const bool shares = run.location < range.end() && range.location < run.end();
+            return !shares || (blank(run.location, range.location) && blank(range.end(), run.end()));
+        });
+    });
+}
+
 bool inContentOrder(const qbpdf::ContentEdit &a, const qbpdf::ContentEdit &b)
 {
     if (a.contentObject != b.contentObject)
@@ -287,14 +304,19 @@ std::optional<QList<QList<ContentClearing::LinePiece>>> ContentClearing::drawRan
         const QList<LinePiece> chosen = linePieces(*pdfPage, std::nullopt, range);
         placed.append(placedCharacters(pdfPage->pageString(), chosen));
     }
+    // Read for rewriting, a run's first character can stand apart from where selection puts it:
+    // the runs holding the rest are drawn anew, which draws it alone too. Only in the content so
+    // rewritten must every character be found, each in a run of its own.
+    bool rewritten = false;
     const auto find = [&] {
         PiecesOfRanges found;
         for (const PlacedCharacters &characters : std::as_const(placed)) {
-            QList<LinePiece> pieces = piecesShowing(*pdfPage, characters);
-            if (characters.count == 0 || characterCount(pdfPage->pageString(), pieces) < characters.count)
-                pieces.clear();
-            found.append(pieces);
+            const QList<LinePiece> pieces = piecesShowing(*pdfPage, characters);
+            const QString pageString = pdfPage->pageString();
+            const bool whole = characterCount(pageString, pieces) >= characters.count && drawnAlone(pageString, pieces);
+            found.append(!rewritten || whole ? pieces : QList<LinePiece>());
         }
+        rewritten = true;
         return found;
     };
     return drawAlone(page, record, find);

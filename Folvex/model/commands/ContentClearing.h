@@ -34,8 +34,9 @@ public:
                                     qbpdf::Range chars);
     // The same for several ranges of the page text at once, the content rewritten once: for each
     // range, the pieces of the new lines that show it. All ranges are found before anything is
-    // rewritten, so none is lost to another's edit; a range whose characters are not all found
-    // again is left as it is, with no pieces, since taking part of it out would leave a fragment.
+    // rewritten, so none is lost to another's edit. A range gets pieces only when every character
+    // of it is found again, each drawn alone: taking part of it out would leave a fragment, and
+    // clearing a run that shows other characters too would take those.
     static std::optional<QList<QList<LinePiece>>> drawRangesAlone(RZPDFPage &page, ContentEditRecord &record,
                                                                   const QList<qbpdf::Range> &ranges);
     // Edits that take each covered run's share of the characters out, each leaving a move as

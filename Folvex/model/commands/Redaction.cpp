@@ -164,19 +164,20 @@ std::shared_ptr<RZPDFImprint> blackBox(const std::shared_ptr<RZPDFPage> &page, c
     return box;
 }
 
-// The targets redacted together, by index: a rectangle alone, the character ranges of a page
-// all at once.
+// The targets redacted together, by index: the whole character ranges of a page all at once,
+// any other target alone.
 QList<QList<qsizetype>> batches(const QList<Redaction::Target> &targets)
 {
     QList<QList<qsizetype>> batches;
     QHash<qint64, qsizetype> batchOfPage;
     for (qsizetype index = 0; index < targets.size(); ++index) {
         const Redaction::Target &target = targets.at(index);
-        if (!target.rect && batchOfPage.contains(target.page)) {
+        const bool joins = target.whole && !target.rect;
+        if (joins && batchOfPage.contains(target.page)) {
             batches[batchOfPage.value(target.page)].append(index);
             continue;
         }
-        if (!target.rect)
+        if (joins)
             batchOfPage.insert(target.page, batches.size());
         batches.append(QList<qsizetype>{index});
     }
@@ -298,7 +299,7 @@ bool Redaction::redactPage(const QList<Target> &targets, const QList<qsizetype> 
     record->change = [&, pdfPage, page] {
         pageResult.paths = removePaths(*pdfPage, boxes);
         std::optional<QList<QList<ContentClearing::LinePiece>>> alone;
-        if (batch.size() == 1) {
+        if (!first.whole) {
             if (const auto pieces = ContentClearing::drawCharactersAlone(*page, *record, first.rect, first.chars))
                 alone = QList<QList<ContentClearing::LinePiece>>{*pieces};
         } else {

@@ -34,6 +34,9 @@ public:
         qint64 page = -1;
         std::optional<QRectF> rect;
         qbpdf::Range chars{0, 0};
+        // The characters go only all together (a search's match), else none; such ranges of one
+        // page are redacted together, the content rewritten once.
+        bool whole = false;
     };
     struct Result
     {
@@ -52,9 +55,7 @@ public:
     // Whether the document lets its content be copied and changed.
     static bool permitted(const RZPDFDocument &document);
     // Redacts every target as one step named "Redact"; the message to show, nothing changed,
-    // when it is refused (no rights, content that cannot be rewritten). The character ranges of
-    // one page are redacted together, the content rewritten once; of several, a range whose
-    // characters are not all found again in the content is left whole.
+    // when it is refused (no rights, content that cannot be rewritten).
     std::variant<Result, QString> redact(const QList<Target> &targets, Mode mode);
     // The targets of a text selection over pages, each page with its own characters (the first
     // page from the start character, the last to the end character, pages between whole).

@@ -166,7 +166,7 @@ SearchActions::Outcome SearchActions::redact(const Rows &rows, Redaction::Mode m
         QList<Redaction::Target> targets;
         QList<qsizetype> characters;
         for (const qbpdf::Range range : ranges) {
-            targets.append({page, std::nullopt, range});
+            targets.append({page, std::nullopt, range, true});
             characters.append(matchCharacters(*document, {page, range}));
         }
         const auto result = Redaction(m_document).redact(targets, mode);

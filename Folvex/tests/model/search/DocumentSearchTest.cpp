@@ -284,14 +284,15 @@ TEST(SearchActionsCrowdedPageTest, EveryMatchOfAPageIsActedOnInItsOwnPlace)
     }
 }
 
-// Two matches on one line after a word split over two text objects, and two in one kerned line of
-// another font. All of a page's matches are found before its content is rewritten, so the second
+// Two matches on one line after a word split over two text objects, two in one kerned line of
+// another font, and one between words set apart by wide kerning. All of a page's matches are found before its content is rewritten, so the second
 // match of a line is not lost to the first's edit; a replacement the page's fonts cannot show
 // brings a font of its own for each match, each under a name of its own.
 std::shared_ptr<RZPDFDocument> splitWordsPage()
 {
     const QByteArray content = "BT /F1 12 Tf 72 700 Td (tra) Tj ET BT /F1 12 Tf 86.004 700 Td (ce, trace) Tj ET"
-                               " BT /F2 12 Tf 72 670 Td [(tr)-5(ace)] TJ ( x trace end) Tj ET";
+                               " BT /F2 12 Tf 72 670 Td [(tr)-5(ace)] TJ ( x trace end) Tj ET"
+                               " BT /F1 12 Tf 72 640 Td [(do)-333(not)-333(trace)-333(across)] TJ ET";
     auto pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >>", content);
     pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     pdf.set(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
@@ -307,21 +308,22 @@ TEST(SearchActionsCrowdedPageTest, SecondMatchesOfALineAndSplitWordsAreActedOnTo
         SearchActions actions(document, search);
         search.start(u"trace"_s);
         search.waitForFinished();
-        ASSERT_EQ(search.count(), 4) << pageText(*document, 0).toStdString();
+        ASSERT_EQ(search.count(), 5) << pageText(*document, 0).toStdString();
         const auto outcome = redacting ? actions.redactAll(Redaction::Mode::block) : actions.replaceAll(u"\u0151mega"_s);
-        EXPECT_EQ(outcome.acted, 4);
+        EXPECT_EQ(outcome.acted, 5);
         EXPECT_EQ(outcome.left, 0);
         const QString text = pageText(*document, 0);
         EXPECT_FALSE(text.contains(u"trace"_s)) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"x"_s) && text.contains(u"end"_s)) << text.toStdString();
+        for (const QString &kept : {u"x"_s, u"end"_s, u"do"_s, u"not"_s, u"across"_s})
+            EXPECT_TRUE(text.contains(kept)) << kept.toStdString() << " in " << text.toStdString();
         // The page's reading interleaves a drawn replacement with its neighbours: its first
         // letter, drawn once per replacement, counts them.
-        EXPECT_EQ(text.count(u'\u0151'), redacting ? 0 : 4) << text.toStdString();
+        EXPECT_EQ(text.count(u'\u0151'), redacting ? 0 : 5) << text.toStdString();
         const auto fonts = document->pageAtIndex(0)->pdfPage()->pageDictionary()->dictionaryFor(u"Resources"_s)->dictionaryFor(u"Font"_s);
         ASSERT_TRUE(fonts);
-        EXPECT_GE(fonts->dictionaryValue().size(), redacting ? 2 : 2 + 4) << "each replacement keeps its own font";
+        EXPECT_GE(fonts->dictionaryValue().size(), redacting ? 2 : 2 + 5) << "each replacement keeps its own font";
         document->undoManager().undo();
-        EXPECT_EQ(pageText(*document, 0).count(u"trace"_s), 4) << "one undo puts the page back";
+        EXPECT_EQ(pageText(*document, 0).count(u"trace"_s), 5) << "one undo puts the page back";
         EXPECT_FALSE(document->undoManager().canUndo());
     }
 }
