@@ -9,6 +9,7 @@
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <QHash>
+#include <QLineF>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,9 @@ struct PlacedCharacters
     QHash<quint64, QList<QRectF>> boxes;
     QList<QRectF> areas;
     qsizetype count = 0;
+    // The characters in order, and the box of the first.
+    QString text;
+    QRectF first;
 
     static quint64 cell(QChar character, QPointF point, int dx = 0, int dy = 0)
     {
@@ -79,6 +83,8 @@ PlacedCharacters placedCharacters(const QString &pageString, const QList<Content
             if (pageString.at(at) != u'\n' && !box.isNull()) {
                 placed.boxes[PlacedCharacters::cell(pageString.at(at), box.center())].append(box);
                 ++placed.count;
+                placed.first = placed.text.isEmpty() ? box : placed.first;
+                placed.text += pageString.at(at);
             }
         }
         placed.areas.append(line->rectForRangeInPageString(piece));
@@ -163,6 +169,26 @@ std::optional<PiecesOfRanges> drawAlone(RZPDFPage &page, ContentEditRecord &reco
     if (!ContentClearing::applyEdits(page, record, edits))
         return std::nullopt;
     return find();
+}
+
+// The piece of a line now on the page that shows the characters' text starting within a
+// character's width of where the first of them was: a run drawn anew can be read a little apart
+// from where it was read before, each of its characters then just outside its old box.
+QList<ContentClearing::LinePiece> pieceNear(QBPDFPage &pdfPage, const PlacedCharacters &placed)
+{
+    if (placed.text.isEmpty())
+        return {};
+    const QString pageString = pdfPage.pageString();
+    for (const auto &line : pdfPage.baselinesWithinRects(placed.areas)) {
+        const qbpdf::Range range = line->rangeInPageString();
+        const QStringView text = QStringView(pageString).mid(range.location, range.length);
+        for (qsizetype at = text.indexOf(placed.text); at >= 0; at = text.indexOf(placed.text, at + 1)) {
+            const QRectF box = line->rectForRangeInPageString({range.location + at, 1});
+            if (QLineF(box.center(), placed.first.center()).length() <= placed.first.width() + box.width())
+                return {{line, {range.location + at, placed.text.size()}}};
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -311,10 +337,14 @@ std::optional<QList<QList<ContentClearing::LinePiece>>> ContentClearing::drawRan
     const auto find = [&] {
         PiecesOfRanges found;
         for (const PlacedCharacters &characters : std::as_const(placed)) {
-            const QList<LinePiece> pieces = piecesShowing(*pdfPage, characters);
+            QList<LinePiece> pieces = piecesShowing(*pdfPage, characters);
             const QString pageString = pdfPage->pageString();
-            const bool whole = characterCount(pageString, pieces) >= characters.count && drawnAlone(pageString, pieces);
-            found.append(!rewritten || whole ? pieces : QList<LinePiece>());
+            const auto whole = [&](const QList<LinePiece> &shown) {
+                return characterCount(pageString, shown) >= characters.count && drawnAlone(pageString, shown);
+            };
+            if (rewritten && !whole(pieces))
+                pieces = pieceNear(*pdfPage, characters);
+            found.append(!rewritten || whole(pieces) ? pieces : QList<LinePiece>());
         }
         rewritten = true;
         return found;
