@@ -156,17 +156,19 @@ std::optional<PiecesOfRanges> drawAlone(RZPDFPage &page, ContentEditRecord &reco
     const PiecesOfRanges found = find();
     const auto rewrites = pdfPage->rewritesDictionary().value_or(qbpdf::BlobRewrites());
     pdfPage->setRewritesDictionary(std::nullopt);
-    QList<qbpdf::ContentEdit> edits;
+    // One change a range: a run holding characters of two ranges is drawn anew once.
+    QList<ContentClearing::Change> changes;
     for (const auto &pieces : found) {
+        ContentClearing::Change &change = changes.emplace_back();
         for (const auto &[line, piece] : pieces) {
             // A run without a rewrite keeps its bytes: clearing it whole is still exact.
             for (const auto &edit : line->contentForClearingRange(piece, &rewrites)) {
                 if (edit.replacement)
-                    edits.append(edit);
+                    change.edits.append(edit);
             }
         }
     }
-    if (!ContentClearing::applyEdits(page, record, edits))
+    if (!ContentClearing::applyChanges(page, record, changes))
         return std::nullopt;
     return find();
 }
@@ -274,7 +276,10 @@ bool ContentClearing::applyChanges(RZPDFPage &page, ContentEditRecord &record, c
         size_t next = start;
         for (; next < owned.size() && owned[next].edit.contentObject == stream; ++next) {
             const qbpdf::ContentEdit &edit = owned[next].edit;
-            if (next == start || owned[next - 1].edit.range != edit.range) {
+            const bool shared = next > start && owned[next - 1].change != owned[next].change
+                                && owned[next - 1].edit.range == edit.range
+                                && owned[next - 1].edit.replacement == edit.replacement;
+            if (!shared) {
                 ranges.append(edit.range);
                 replacements.append(edit.replacement.value_or(QByteArray()));
             }
