@@ -9,6 +9,7 @@
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <QHash>
+#include <QLineF>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,10 @@ struct PlacedCharacters
 {
     QHash<quint64, QList<QRectF>> boxes;
     QList<QRectF> areas;
+    qsizetype count = 0;
+    // The characters in order, and the box of the first.
+    QString text;
+    QRectF first;
 
     static quint64 cell(QChar character, QPointF point, int dx = 0, int dy = 0)
     {
@@ -75,8 +80,12 @@ PlacedCharacters placedCharacters(const QString &pageString, const QList<Content
     for (const auto &[line, piece] : pieces) {
         for (qsizetype at = piece.location; at < piece.end(); ++at) {
             const QRectF box = line->rectForRangeInPageString({at, 1});
-            if (pageString.at(at) != u'\n' && !box.isNull())
+            if (pageString.at(at) != u'\n' && !box.isNull()) {
                 placed.boxes[PlacedCharacters::cell(pageString.at(at), box.center())].append(box);
+                ++placed.count;
+                placed.first = placed.text.isEmpty() ? box : placed.first;
+                placed.text += pageString.at(at);
+            }
         }
         placed.areas.append(line->rectForRangeInPageString(piece));
     }
@@ -110,16 +119,86 @@ QList<ContentClearing::LinePiece> piecesShowing(QBPDFPage &pdfPage, const Placed
     return pieces;
 }
 
+// Whether every run showing characters of the pieces shows no others but white space (the space
+// a reading puts before a run counts in it): clearing a run takes all its characters.
+bool drawnAlone(const QString &pageString, const QList<ContentClearing::LinePiece> &pieces)
+{
+    const auto blank = [&](qsizetype from, qsizetype to) {
+        return QStringView(pageString).mid(from, std::max<qsizetype>(0, to - from)).trimmed().isEmpty();
+    };
+    return !pieces.isEmpty() && std::all_of(pieces.cbegin(), pieces.cend(), [&](const auto &piece) {
+        const auto &[line, range] = piece;
+        return std::all_of(line->blobs().cbegin(), line->blobs().cend(), [&](const auto &blob) {
+            const qbpdf::Range run = blob->rangeInPageString();
+            const bool shares = run.location < range.end() && range.location < run.end();
+            return !shares || (blank(run.location, range.location) && blank(range.end(), run.end()));
+        });
+    });
+}
+
+bool inContentOrder(const qbpdf::ContentEdit &a, const qbpdf::ContentEdit &b)
+{
+    if (a.contentObject != b.contentObject)
+        return std::less<>()(a.contentObject.get(), b.contentObject.get());
+    return a.range.location > b.range.location;
+}
+
+using PiecesOfRanges = QList<QList<ContentClearing::LinePiece>>;
+
+// Draws the characters `find` names, each with an operator of its own: `find` is asked once in
+// the page read for rewriting and once in the content so rewritten, whose pieces it answers.
+std::optional<PiecesOfRanges> drawAlone(RZPDFPage &page, ContentEditRecord &record,
+                                        const std::function<PiecesOfRanges()> &find)
+{
+    const auto pdfPage = page.pdfPage();
+    pdfPage->resetContent();
+    pdfPage->setRewritesDictionary(QMap<quint64, QByteArray>());
+    const PiecesOfRanges found = find();
+    const auto rewrites = pdfPage->rewritesDictionary().value_or(qbpdf::BlobRewrites());
+    pdfPage->setRewritesDictionary(std::nullopt);
+    // One change a range: a run holding characters of two ranges is drawn anew once.
+    QList<ContentClearing::Change> changes;
+    for (const auto &pieces : found) {
+        ContentClearing::Change &change = changes.emplace_back();
+        for (const auto &[line, piece] : pieces) {
+            // A run without a rewrite keeps its bytes: clearing it whole is still exact.
+            for (const auto &edit : line->contentForClearingRange(piece, &rewrites)) {
+                if (edit.replacement)
+                    change.edits.append(edit);
+            }
+        }
+    }
+    if (!ContentClearing::applyChanges(page, record, changes))
+        return std::nullopt;
+    return find();
+}
+
+// The piece of a line now on the page that shows the characters' text starting within a
+// character's width of where the first of them was: a run drawn anew can be read a little apart
+// from where it was read before, each of its characters then just outside its old box.
+QList<ContentClearing::LinePiece> pieceNear(QBPDFPage &pdfPage, const PlacedCharacters &placed)
+{
+    if (placed.text.isEmpty())
+        return {};
+    const QString pageString = pdfPage.pageString();
+    for (const auto &line : pdfPage.baselinesWithinRects(placed.areas)) {
+        const qbpdf::Range range = line->rangeInPageString();
+        const QStringView text = QStringView(pageString).mid(range.location, range.length);
+        for (qsizetype at = text.indexOf(placed.text); at >= 0; at = text.indexOf(placed.text, at + 1)) {
+            const QRectF box = line->rectForRangeInPageString({range.location + at, 1});
+            if (QLineF(box.center(), placed.first.center()).length() <= placed.first.width() + box.width())
+                return {{line, {range.location + at, placed.text.size()}}};
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 namespace ContentOrder {
 void sort(QList<qbpdf::ContentEdit> &entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const qbpdf::ContentEdit &a, const qbpdf::ContentEdit &b) {
-        if (a.contentObject != b.contentObject)
-            return std::less<>()(a.contentObject.get(), b.contentObject.get());
-        return a.range.location > b.range.location;
-    });
+    std::stable_sort(entries.begin(), entries.end(), inContentOrder);
 }
 } // namespace ContentOrder
 
@@ -166,28 +245,56 @@ QList<qbpdf::ContentEdit> ContentClearing::clearingEdits(const QList<LinePiece> 
 bool ContentClearing::applyEdits(RZPDFPage &page, ContentEditRecord &record, QList<qbpdf::ContentEdit> edits,
                                  const std::optional<RZPDFPage::ContentInsertion> &insertion)
 {
-    ContentOrder::sort(edits);
-    for (qsizetype start = 0; start < edits.size();) {
-        const auto stream = edits.at(start).contentObject;
-        QList<qbpdf::Range> ranges;
-        QList<RZPDFPage::ContentReplacement> replacements;
-        qsizetype next = start;
-        for (; next < edits.size() && edits.at(next).contentObject == stream; ++next) {
-            ranges.append(edits.at(next).range);
-            replacements.append(edits.at(next).replacement.value_or(QByteArray()));
-        }
-        if (insertion && next == edits.size()) {
-            ranges.append({0, 0});
-            replacements.append(*insertion);
-        }
+    return applyChanges(page, record, {Change{std::move(edits), insertion}});
+}
+
+bool ContentClearing::applyChanges(RZPDFPage &page, ContentEditRecord &record, const QList<Change> &changes)
+{
+    // Every edit with the change it belongs to, in content order.
+    struct Owned
+    {
+        qbpdf::ContentEdit edit;
+        qsizetype change = 0;
+    };
+    std::vector<Owned> owned;
+    for (qsizetype index = 0; index < changes.size(); ++index) {
+        for (const auto &edit : changes.at(index).edits)
+            owned.push_back({edit, index});
+    }
+    std::stable_sort(owned.begin(), owned.end(),
+                     [](const Owned &a, const Owned &b) { return inContentOrder(a.edit, b.edit); });
+    // A change's content goes in after the last of its edits in that order.
+    QHash<qsizetype, size_t> lastEdit;
+    for (size_t at = 0; at < owned.size(); ++at)
+        lastEdit.insert(owned[at].change, at);
+    for (size_t start = 0; start < owned.size();) {
+        const auto stream = owned[start].edit.contentObject;
         if (!stream)
             return false;
+        QList<qbpdf::Range> ranges;
+        QList<RZPDFPage::ContentReplacement> replacements;
+        size_t next = start;
+        for (; next < owned.size() && owned[next].edit.contentObject == stream; ++next) {
+            const qbpdf::ContentEdit &edit = owned[next].edit;
+            const bool shared = next > start && owned[next - 1].change != owned[next].change
+                                && owned[next - 1].edit.range == edit.range
+                                && owned[next - 1].edit.replacement == edit.replacement;
+            if (!shared) {
+                ranges.append(edit.range);
+                replacements.append(edit.replacement.value_or(QByteArray()));
+            }
+            const auto &insertion = changes.at(owned[next].change).insertion;
+            if (insertion && lastEdit.value(owned[next].change) == next) {
+                ranges.append({0, 0});
+                replacements.append(*insertion);
+            }
+        }
         ContentEditCommands::saveOriginal(record, *stream);
         if (!page.replaceRanges(ranges, replacements, stream))
             return false;
         start = next;
     }
-    if (const auto pdfPage = page.pdfPage(); pdfPage && !edits.isEmpty()) {
+    if (const auto pdfPage = page.pdfPage(); pdfPage && !owned.empty()) {
         pdfPage->useNewStream();
         pdfPage->resetContent();
     }
@@ -200,28 +307,54 @@ std::optional<QList<ContentClearing::LinePiece>> ContentClearing::drawCharacters
     const auto pdfPage = page.pdfPage();
     if (!pdfPage)
         return std::nullopt;
-    // The characters are chosen in the page's text as read for selection; read for rewriting,
-    // its runs can split and its lines join otherwise, so that the same indexes name other
-    // characters: they are found there again by what they show and where.
-    pdfPage->resetContent();
-    const QList<LinePiece> chosen = linePieces(*pdfPage, rect, chars);
-    const PlacedCharacters placed = placedCharacters(pdfPage->pageString(), chosen);
-    pdfPage->resetContent();
-    pdfPage->setRewritesDictionary(QMap<quint64, QByteArray>());
-    const QList<LinePiece> pieces = rect ? linePieces(*pdfPage, rect, chars) : piecesShowing(*pdfPage, placed);
-    const auto rewrites = pdfPage->rewritesDictionary().value_or(qbpdf::BlobRewrites());
-    pdfPage->setRewritesDictionary(std::nullopt);
-    QList<qbpdf::ContentEdit> edits;
-    for (const auto &[line, piece] : pieces) {
-        // A run without a rewrite keeps its bytes: clearing it whole is still exact.
-        for (const auto &edit : line->contentForClearingRange(piece, &rewrites)) {
-            if (edit.replacement)
-                edits.append(edit);
-        }
+    std::function<PiecesOfRanges()> find;
+    if (rect) {
+        find = [&] { return PiecesOfRanges{linePieces(*pdfPage, rect, chars)}; };
+    } else {
+        // The characters are chosen in the page's text as read for selection; read for
+        // rewriting, its runs can split and its lines join otherwise, so that the same indexes
+        // name other characters: they are found there again by what they show and where.
+        pdfPage->resetContent();
+        const QList<LinePiece> chosen = linePieces(*pdfPage, std::nullopt, chars);
+        const PlacedCharacters placed = placedCharacters(pdfPage->pageString(), chosen);
+        find = [&, placed] { return PiecesOfRanges{piecesShowing(*pdfPage, placed)}; };
     }
-    if (!applyEdits(page, record, edits))
+    const auto drawn = drawAlone(page, record, find);
+    return drawn ? std::optional(drawn->first()) : std::nullopt;
+}
+
+std::optional<QList<QList<ContentClearing::LinePiece>>> ContentClearing::drawRangesAlone(
+    RZPDFPage &page, ContentEditRecord &record, const QList<qbpdf::Range> &ranges)
+{
+    const auto pdfPage = page.pdfPage();
+    if (!pdfPage)
         return std::nullopt;
-    return rect ? linePieces(*pdfPage, rect, chars) : piecesShowing(*pdfPage, placed);
+    pdfPage->resetContent();
+    QList<PlacedCharacters> placed;
+    for (const qbpdf::Range range : ranges) {
+        const QList<LinePiece> chosen = linePieces(*pdfPage, std::nullopt, range);
+        placed.append(placedCharacters(pdfPage->pageString(), chosen));
+    }
+    // Read for rewriting, a run's first character can stand apart from where selection puts it:
+    // the runs holding the rest are drawn anew, which draws it alone too. Only in the content so
+    // rewritten must every character be found, each in a run of its own.
+    bool rewritten = false;
+    const auto find = [&] {
+        PiecesOfRanges found;
+        for (const PlacedCharacters &characters : std::as_const(placed)) {
+            QList<LinePiece> pieces = piecesShowing(*pdfPage, characters);
+            const QString pageString = pdfPage->pageString();
+            const auto whole = [&](const QList<LinePiece> &shown) {
+                return characterCount(pageString, shown) >= characters.count && drawnAlone(pageString, shown);
+            };
+            if (rewritten && !whole(pieces))
+                pieces = pieceNear(*pdfPage, characters);
+            found.append(!rewritten || whole(pieces) ? pieces : QList<LinePiece>());
+        }
+        rewritten = true;
+        return found;
+    };
+    return drawAlone(page, record, find);
 }
 
 qsizetype ContentClearing::characterCount(const QString &pageString, const QList<LinePiece> &pieces)

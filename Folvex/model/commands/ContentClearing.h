@@ -32,6 +32,13 @@ public:
     // show them. None when a stream cannot be rewritten.
     static std::optional<QList<LinePiece>> drawCharactersAlone(RZPDFPage &page, ContentEditRecord &record, const std::optional<QRectF> &rect,
                                     qbpdf::Range chars);
+    // The same for several ranges of the page text at once, the content rewritten once: for each
+    // range, the pieces of the new lines that show it. All ranges are found before anything is
+    // rewritten, so none is lost to another's edit. A range gets pieces only when every character
+    // of it is found again, each drawn alone: taking part of it out would leave a fragment, and
+    // clearing a run that shows other characters too would take those.
+    static std::optional<QList<QList<LinePiece>>> drawRangesAlone(RZPDFPage &page, ContentEditRecord &record,
+                                                                  const QList<qbpdf::Range> &ranges);
     // Edits that take each covered run's share of the characters out, each leaving a move as
     // wide as what it took, so that the rest of the line keeps its place.
     static QList<qbpdf::ContentEdit> clearingEdits(const QList<LinePiece> &pieces);
@@ -40,6 +47,16 @@ public:
     // rewritten.
     static bool applyEdits(RZPDFPage &page, ContentEditRecord &record, QList<qbpdf::ContentEdit> edits,
                            const std::optional<RZPDFPage::ContentInsertion> &insertion = std::nullopt);
+    // Edits and the content that goes in at the lowest place they change (in the last stream
+    // they change, as streams are ordered).
+    struct Change
+    {
+        QList<qbpdf::ContentEdit> edits;
+        std::optional<RZPDFPage::ContentInsertion> insertion;
+    };
+    // Writes several changes together, each stream once; an edit two changes share (a run
+    // redrawn for both) is written once.
+    static bool applyChanges(RZPDFPage &page, ContentEditRecord &record, const QList<Change> &changes);
     // The number of characters of the pieces, line feeds left out.
     static qsizetype characterCount(const QString &pageString, const QList<LinePiece> &pieces);
 };

@@ -25,6 +25,7 @@
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
+#include <QHash>
 #include <QPainter>
 #include <QSet>
 
@@ -163,6 +164,26 @@ std::shared_ptr<RZPDFImprint> blackBox(const std::shared_ptr<RZPDFPage> &page, c
     return box;
 }
 
+// The targets redacted together, by index: the whole character ranges of a page all at once,
+// any other target alone.
+QList<QList<qsizetype>> batches(const QList<Redaction::Target> &targets)
+{
+    QList<QList<qsizetype>> batches;
+    QHash<qint64, qsizetype> batchOfPage;
+    for (qsizetype index = 0; index < targets.size(); ++index) {
+        const Redaction::Target &target = targets.at(index);
+        const bool joins = target.whole && !target.rect;
+        if (joins && batchOfPage.contains(target.page)) {
+            batches[batchOfPage.value(target.page)].append(index);
+            continue;
+        }
+        if (joins)
+            batchOfPage.insert(target.page, batches.size());
+        batches.append(QList<qsizetype>{index});
+    }
+    return batches;
+}
+
 } // namespace
 
 
@@ -218,46 +239,56 @@ std::variant<Redaction::Result, QString> Redaction::redact(const QList<Target> &
             return tr("The content of page %1 cannot be rewritten, so nothing was redacted.").arg(target.page + 1);
     }
     Result result;
+    result.clearedOfTargets.fill(0, targets.size());
     qbpdf::UndoManager &undo = owner->undoManager();
     undo.beginUndoGrouping();
+    const QList<QList<qsizetype>> pages = batches(targets);
     qsizetype done = 0;
-    for (const Target &target : targets) {
-        if (!redactPage(target, mode, result))
+    for (const auto &batch : pages) {
+        if (!redactPage(targets, batch, mode, result))
             break;
         ++done;
     }
     undo.setActionName(actionName());
     undo.endUndoGrouping();
-    if (done == targets.size())
+    if (done == pages.size())
         return result;
     // The pages already redacted go back with the rest.
     if (done > 0)
         undo.undo();
-    return tr("The content of page %1 cannot be rewritten, so nothing was redacted.").arg(targets.at(done).page + 1);
+    return tr("The content of page %1 cannot be rewritten, so nothing was redacted.")
+        .arg(targets.at(pages.at(done).first()).page + 1);
 }
 
-bool Redaction::redactPage(const Target &target, Mode mode, Result &result)
+bool Redaction::redactPage(const QList<Target> &targets, const QList<qsizetype> &batch, Mode mode, Result &result)
 {
+    const Target &first = targets.at(batch.first());
     const auto owner = document();
-    const auto page = owner ? owner->pageAtIndex(target.page) : nullptr;
+    const auto page = owner ? owner->pageAtIndex(first.page) : nullptr;
     const auto pdfPage = page ? page->pdfPage() : nullptr;
     if (!pdfPage)
         return false;
     const auto record = std::make_shared<ContentEditRecord>();
     record->operation = mode == Mode::block ? ContentEditRecord::Operation::redactBlock
                                             : ContentEditRecord::Operation::redactErase;
-    record->page = target.page;
-    if (!target.rect)
-        record->correctRange = target.chars;
+    record->page = first.page;
+    if (!first.rect)
+        record->correctRange = first.chars;
     ContentEditCommands::saveOriginalContents(*record, *page);
     Result pageResult;
+    QList<qsizetype> cleared(batch.size(), 0);
     // Boxes are in engine page space; page objects sit in page space, from the visible corner.
     const QPointF offset = page->croppedMediaBox().topLeft();
     QList<QRectF> boxes;
-    if (target.rect) {
-        boxes.append(*target.rect);
-    } else {
-        for (const auto &[line, piece] : ContentClearing::linePieces(*pdfPage, target.rect, target.chars))
+    QList<qbpdf::Range> ranges;
+    for (const qsizetype index : batch) {
+        const Target &target = targets.at(index);
+        if (target.rect) {
+            boxes.append(*target.rect);
+            continue;
+        }
+        ranges.append(target.chars);
+        for (const auto &[line, piece] : ContentClearing::linePieces(*pdfPage, std::nullopt, target.chars))
             boxes.append(line->rectForClearingRange(piece));
     }
     // No line holds the characters (logged): the page stays as it is.
@@ -267,12 +298,22 @@ bool Redaction::redactPage(const Target &target, Mode mode, Result &result)
     removeLinks(*owner, *page, boxes, offset);
     record->change = [&, pdfPage, page] {
         pageResult.paths = removePaths(*pdfPage, boxes);
-        const auto alone = ContentClearing::drawCharactersAlone(*page, *record, target.rect, target.chars);
+        std::optional<QList<QList<ContentClearing::LinePiece>>> alone;
+        if (!first.whole) {
+            if (const auto pieces = ContentClearing::drawCharactersAlone(*page, *record, first.rect, first.chars))
+                alone = QList<QList<ContentClearing::LinePiece>>{*pieces};
+        } else {
+            alone = ContentClearing::drawRangesAlone(*page, *record, ranges);
+        }
         if (!alone)
             return false;
-        const QList<ContentClearing::LinePiece> &pieces = *alone;
-        pageResult.cleared = ContentClearing::characterCount(pdfPage->pageString(), pieces);
-        if (!ContentClearing::applyEdits(*page, *record, ContentClearing::clearingEdits(pieces)))
+        QList<ContentClearing::Change> changes;
+        for (qsizetype index = 0; index < alone->size(); ++index) {
+            cleared[index] = ContentClearing::characterCount(pdfPage->pageString(), alone->at(index));
+            pageResult.cleared += cleared[index];
+            changes.append({ContentClearing::clearingEdits(alone->at(index)), std::nullopt});
+        }
+        if (!ContentClearing::applyChanges(*page, *record, changes))
             return false;
         const auto images = paintImages(*pdfPage, *record, boxes, mode == Mode::block ? Qt::black : Qt::white);
         if (!images)
@@ -291,5 +332,7 @@ bool Redaction::redactPage(const Target &target, Mode mode, Result &result)
     result.boxes += pageResult.boxes;
     result.images += pageResult.images;
     result.paths += pageResult.paths;
+    for (qsizetype index = 0; index < batch.size(); ++index)
+        result.clearedOfTargets.replace(batch.at(index), cleared.at(index));
     return true;
 }

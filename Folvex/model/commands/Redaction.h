@@ -34,6 +34,9 @@ public:
         qint64 page = -1;
         std::optional<QRectF> rect;
         qbpdf::Range chars{0, 0};
+        // The characters go only all together (a search's match), else none; such ranges of one
+        // page are redacted together, the content rewritten once.
+        bool whole = false;
     };
     struct Result
     {
@@ -41,6 +44,8 @@ public:
         qsizetype boxes = 0;
         qsizetype images = 0;
         qsizetype paths = 0;
+        // The characters each target lost, in the targets' order.
+        QList<qsizetype> clearedOfTargets;
     };
 
     explicit Redaction(std::weak_ptr<RZPDFDocument> document, ContentEditCommands::PageShown shown = {});
@@ -58,8 +63,9 @@ public:
                                               int endPage, qsizetype endChar);
 
 private:
-    // Redacts one page; false, the page put back, when its content could not be rewritten.
-    bool redactPage(const Target &target, Mode mode, Result &result);
+    // Redacts the targets at `batch` of one page; false, the page put back, when its content could
+    // not be rewritten.
+    bool redactPage(const QList<Target> &targets, const QList<qsizetype> &batch, Mode mode, Result &result);
     std::shared_ptr<RZPDFDocument> document() const { return m_document.lock(); }
 
     std::weak_ptr<RZPDFDocument> m_document;

@@ -48,6 +48,28 @@ QByteArray restartAt(const ContentClearing::LinePiece &piece)
     return restart + ' ';
 }
 
+// Takes the pieces' characters out and draws `replacement` in their place; none when it cannot
+// be drawn there.
+std::optional<ContentClearing::Change> replacementChange(RZPDFPage &page, const QList<ContentClearing::LinePiece> &pieces,
+                                                         const QString &replacement)
+{
+    ContentClearing::Change change{ContentClearing::clearingEdits(pieces), std::nullopt};
+    if (replacement.isEmpty())
+        return change;
+    // The replacement takes the place of the characters the lines hold of the range.
+    const qbpdf::Range cleared{pieces.first().second.location,
+                               pieces.last().second.end() - pieces.first().second.location};
+    QMap<QString, QBPDFObjectPtr> fonts;
+    const auto data = page.pdfPage()->contentDataForReplacement(replacement, cleared, &fonts);
+    if (!data)
+        return std::nullopt;
+    // Fonts are named past those of the page: the next replacement of the same change must see
+    // these among them, or it would take the same names for fonts of its own.
+    page.addFontResources(fonts);
+    change.insertion = RZPDFPage::ContentInsertion{*data + restartAt(pieces.first()), fonts};
+    return change;
+}
+
 // The size the line's first run is drawn at on the page.
 double drawnFontSize(const QBPDFBaseline &line)
 {
@@ -162,6 +184,18 @@ std::optional<QString> TextCorrection::correctLines(qint64 pageIndex, qbpdf::Ran
     return std::nullopt;
 }
 
+std::shared_ptr<ContentEditRecord> TextCorrection::newRecord(RZPDFPage &page, qint64 pageIndex, Kind kind,
+                                                             const QString &replacement)
+{
+    const auto record = std::make_shared<ContentEditRecord>();
+    record->operation = kind == Kind::replace ? ContentEditRecord::Operation::replaceText
+                                              : ContentEditRecord::Operation::correctOCRText;
+    record->page = pageIndex;
+    record->replacement = replacement;
+    ContentEditCommands::saveOriginalContents(*record, page);
+    return record;
+}
+
 std::optional<QString> TextCorrection::correct(qint64 pageIndex, qbpdf::Range chars, const QString &replacement,
                                                Kind kind)
 {
@@ -169,31 +203,42 @@ std::optional<QString> TextCorrection::correct(qint64 pageIndex, qbpdf::Range ch
     if (const auto *refusal = std::get_if<QString>(&checked))
         return *refusal;
     const auto page = std::get<std::shared_ptr<RZPDFPage>>(checked);
-    const auto pdfPage = page->pdfPage();
-    const auto record = std::make_shared<ContentEditRecord>();
-    record->operation = kind == Kind::replace ? ContentEditRecord::Operation::replaceText
-                                              : ContentEditRecord::Operation::correctOCRText;
-    record->page = pageIndex;
+    const auto record = newRecord(*page, pageIndex, kind, replacement);
     record->correctRange = chars;
-    record->replacement = replacement;
-    ContentEditCommands::saveOriginalContents(*record, *page);
-    record->change = [&, page, pdfPage] {
+    record->change = [&, page] {
         const auto alone = ContentClearing::drawCharactersAlone(*page, *record, std::nullopt, chars);
         if (!alone || alone->isEmpty())
             return false;
-        const QList<ContentClearing::LinePiece> &pieces = *alone;
-        // The replacement takes the place of the characters the lines hold of the range.
-        const qbpdf::Range cleared{pieces.first().second.location,
-                                   pieces.last().second.end() - pieces.first().second.location};
-        std::optional<RZPDFPage::ContentInsertion> insertion;
-        if (!replacement.isEmpty()) {
-            QMap<QString, QBPDFObjectPtr> fonts;
-            const auto data = pdfPage->contentDataForReplacement(replacement, cleared, &fonts);
-            if (!data)
-                return false;
-            insertion = RZPDFPage::ContentInsertion{*data + restartAt(pieces.first()), fonts};
-        }
-        return ContentClearing::applyEdits(*page, *record, ContentClearing::clearingEdits(pieces), insertion);
+        const auto change = replacementChange(*page, *alone, replacement);
+        return change && ContentClearing::applyChanges(*page, *record, {*change});
     };
     return applyNamed(record, actionName(kind));
+}
+
+std::variant<QList<bool>, QString> TextCorrection::replaceEach(qint64 pageIndex, const QList<qbpdf::Range> &ranges,
+                                                               const QString &replacement)
+{
+    const auto checked = pageToCorrect(pageIndex);
+    if (const auto *refusal = std::get_if<QString>(&checked))
+        return *refusal;
+    const auto page = std::get<std::shared_ptr<RZPDFPage>>(checked);
+    const auto record = newRecord(*page, pageIndex, Kind::replace, replacement);
+    QList<bool> replaced(ranges.size(), false);
+    record->change = [&, page] {
+        const auto alone = ContentClearing::drawRangesAlone(*page, *record, ranges);
+        if (!alone)
+            return false;
+        QList<ContentClearing::Change> changes;
+        for (qsizetype index = 0; index < alone->size(); ++index) {
+            const auto change =
+                alone->at(index).isEmpty() ? std::nullopt : replacementChange(*page, alone->at(index), replacement);
+            if (change)
+                changes.append(*change);
+            replaced[index] = change.has_value();
+        }
+        return !changes.isEmpty() && ContentClearing::applyChanges(*page, *record, changes);
+    };
+    if (const auto refusal = applyNamed(record, actionName(Kind::replace)))
+        return *refusal;
+    return replaced;
 }

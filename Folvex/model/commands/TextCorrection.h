@@ -5,6 +5,7 @@
 #include <QBPDFKit/support/Range.h>
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -29,6 +30,11 @@ public:
     // Replaces characters of a page's text (from 0, the range clamped to the text); the message
     // to show, nothing changed, when it is refused or cannot be made.
     std::optional<QString> correct(qint64 page, qbpdf::Range chars, const QString &replacement, Kind kind);
+    // Replaces several ranges of one page's text by the same text, the content rewritten once, as
+    // one step named "Replace": for each range whether it was replaced (one whose characters are
+    // not all found again stays as it is); the message, nothing changed, when none could be.
+    std::variant<QList<bool>, QString> replaceEach(qint64 page, const QList<qbpdf::Range> &ranges,
+                                                   const QString &replacement);
     // Correct Text: the lines holding characters of a page's text leave the content whole and
     // come back as one text box in their place, the chosen characters selected in it
     // (selectRange of the record). Its index on the page and the message are as for correct().
@@ -42,6 +48,9 @@ public:
 private:
     // The page, its text prepared, or the message why its content cannot be corrected.
     std::variant<std::shared_ptr<RZPDFPage>, QString> pageToCorrect(qint64 page) const;
+    // A record of a change of the page's text, the page's content saved in it.
+    static std::shared_ptr<ContentEditRecord> newRecord(RZPDFPage &page, qint64 pageIndex, Kind kind,
+                                                        const QString &replacement);
     // Applies the record as one step named `name`; the message when its change cannot be made.
     std::optional<QString> applyNamed(const std::shared_ptr<ContentEditRecord> &record, const QString &name) const;
 

@@ -197,6 +197,9 @@ public:
     // the bytes as they stand at its turn. Main thread.
     bool replaceRanges(const QList<qbpdf::Range> &ranges, const QList<ContentReplacement> &replacements,
                        const std::shared_ptr<QBPDFObjectStream> &content);
+    // Merges fonts into the page's own font resources (making the font dictionary when missing),
+    // so that names chosen for content still to come pass over them.
+    void addFontResources(const QBPDFDictionaryMap &fonts);
 
     // --- Line numbers (RZPDFPage_LineNumbers.cpp) ---
     // Puts a locked column of numbers left of the lines, one number per line of text, as one

@@ -50,10 +50,11 @@ void store(const QBPDFObjectPtr &object)
         document->setObject(object, object->objectNumber(), object->generation());
 }
 
-// Merges fonts into the page's own font resources, making the font dictionary when missing.
-void addFonts(QBPDFPage &page, const QBPDFDictionaryMap &fonts)
+} // namespace
+
+void RZPDFPage::addFontResources(const QBPDFDictionaryMap &fonts)
 {
-    const auto resources = page.pageDictionary()->dictionaryFor(u"Resources"_s);
+    const auto resources = m_pdfPage ? m_pdfPage->pageDictionary()->dictionaryFor(u"Resources"_s) : nullptr;
     if (fonts.isEmpty() || !resources)
         return;
     auto fontDictionary = resources->dictionaryFor(u"Font"_s);
@@ -63,8 +64,6 @@ void addFonts(QBPDFPage &page, const QBPDFDictionaryMap &fonts)
     }
     fontDictionary->addEntriesFromDictionary(fonts);
 }
-
-} // namespace
 
 bool RZPDFPage::replaceRanges(const QList<qbpdf::Range> &ranges, const QList<ContentReplacement> &replacements,
                               const std::shared_ptr<QBPDFObjectStream> &content)
@@ -81,7 +80,7 @@ bool RZPDFPage::replaceRanges(const QList<qbpdf::Range> &ranges, const QList<Con
     const std::optional<QByteArray> buffer = edited(decoded, ranges, replacements, eol, fonts);
     if (!buffer)
         return false;
-    addFonts(*m_pdfPage, fonts);
+    addFontResources(fonts);
 
     const auto deflated = QBPDFMakeStreamByDeflatingWithID(*buffer, content->holder(), content->objectNumber(),
                                                            content->generation());

@@ -13,6 +13,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <functional>
+#include <map>
+
 namespace {
 
 std::shared_ptr<RZPDFImprint> objectAt(const RZPDFDocument &document, const SearchActions::TextEditTarget &target)
@@ -146,41 +149,38 @@ SearchActions::Outcome SearchActions::replace(const Rows &rows, const QString &r
     const auto document = m_document.lock();
     const bool permitted = document && Redaction::permitted(*document);
     TextCorrection correction(m_document);
-    return act(
+    return actByPage(
         rows, permitted ? std::nullopt : std::optional(tr("This document does not allow its content to be changed.")),
-        [&](const TextEditTarget &target) {
-            if (target.imprint >= 0)
-                return replaceInTextBox(target, replacement);
-            return !correction.correct(target.page, target.range, replacement, TextCorrection::Kind::replace);
-        },
-        TextCorrection::actionName(TextCorrection::Kind::replace), true);
+        [&](qint64 page, const QList<qbpdf::Range> &ranges) { return correction.replaceEach(page, ranges, replacement); },
+        [&](const TextEditTarget &target) { return replaceInTextBox(target, replacement); },
+        TextCorrection::actionName(TextCorrection::Kind::replace));
 }
 
 SearchActions::Outcome SearchActions::redact(const Rows &rows, Redaction::Mode mode)
 {
     const auto document = m_document.lock();
     const bool permitted = document && Redaction::permitted(*document);
-    // Each match is redacted where it is found after the edits before it, since redacting a
-    // line draws its runs anew and the page's text is read again. A match counts as done only
-    // when all its characters left the content; page objects are not redacted and stay listed.
-    std::optional<QString> failure;
-    Outcome outcome = act(
+    // A match counts as done only when all its characters left the content; page objects are not
+    // redacted and stay listed.
+    const auto redactPage = [&](qint64 page, const QList<qbpdf::Range> &ranges) -> std::variant<QList<bool>, QString> {
+        QList<Redaction::Target> targets;
+        QList<qsizetype> characters;
+        for (const qbpdf::Range range : ranges) {
+            targets.append({page, std::nullopt, range, true});
+            characters.append(matchCharacters(*document, {page, range}));
+        }
+        const auto result = Redaction(m_document).redact(targets, mode);
+        if (const auto *message = std::get_if<QString>(&result))
+            return *message;
+        const QList<qsizetype> &cleared = std::get<Redaction::Result>(result).clearedOfTargets;
+        QList<bool> done;
+        for (qsizetype index = 0; index < ranges.size(); ++index)
+            done.append(characters.at(index) > 0 && cleared.value(index) >= characters.at(index));
+        return done;
+    };
+    return actByPage(
         rows, permitted ? std::nullopt : std::optional(tr("This document does not allow its content to be changed.")),
-        [&](const TextEditTarget &target) {
-            if (target.imprint >= 0)
-                return false;
-            const qsizetype characters = matchCharacters(*document, target);
-            const auto result = Redaction(m_document).redact({{target.page, std::nullopt, target.range}}, mode);
-            if (const auto *message = std::get_if<QString>(&result)) {
-                failure = failure.value_or(*message);
-                return false;
-            }
-            return characters > 0 && std::get<Redaction::Result>(result).cleared >= characters;
-        },
-        Redaction::actionName(), true);
-    if (!outcome.refusal && outcome.acted == 0)
-        outcome.refusal = failure;
-    return outcome;
+        redactPage, [](const TextEditTarget &) { return false; }, Redaction::actionName());
 }
 
 SearchActions::Outcome SearchActions::highlight(const Rows &rows, const Highlight &highlight)
@@ -202,8 +202,8 @@ SearchActions::Outcome SearchActions::highlight(const Rows &rows, const Highligh
         TextMarkup::actionName(highlight.kind), false);
 }
 
-SearchActions::Outcome SearchActions::act(const Rows &rows, const std::optional<QString> &refusal, const Edit &edit,
-                                          const QString &stepName, bool changesText)
+SearchActions::Outcome SearchActions::run(const Rows &rows, const std::optional<QString> &refusal,
+                                          const QString &stepName, bool changesText, const Body &body)
 {
     Outcome outcome;
     const auto document = m_document.lock();
@@ -215,24 +215,68 @@ SearchActions::Outcome SearchActions::act(const Rows &rows, const std::optional<
     qbpdf::UndoManager &undo = document->undoManager();
     m_search.beginAction();
     undo.beginUndoGrouping();
-    // A match that could not be changed stays: the rows after it look past it for their own.
-    std::vector<TextEditTarget> failed;
-    for (qsizetype i = qsizetype(rows.records.size()) - 1; i >= 0; --i) {
-        m_search.selectRow(rows.firstRow + i);
-        const auto target = locate(*document, rows.records[size_t(i)], failed);
-        if (target && edit(*target)) {
-            ++outcome.acted;
-        } else {
-            ++outcome.left;
-            if (target)
-                failed.push_back(*target);
-        }
-    }
+    body(*document, outcome);
     if (outcome.acted > 0)
         undo.setActionName(stepName);
     undo.endUndoGrouping();
     m_search.endAction(changesText && outcome.acted > 0);
     return outcome;
+}
+
+SearchActions::Outcome SearchActions::act(const Rows &rows, const std::optional<QString> &refusal, const Edit &edit,
+                                          const QString &stepName, bool changesText)
+{
+    return run(rows, refusal, stepName, changesText, [&](const RZPDFDocument &document, Outcome &outcome) {
+        // A match that could not be changed stays: the rows after it look past it for their own.
+        std::vector<TextEditTarget> failed;
+        for (qsizetype i = qsizetype(rows.records.size()) - 1; i >= 0; --i) {
+            m_search.selectRow(rows.firstRow + i);
+            const auto target = locate(document, rows.records[size_t(i)], failed);
+            if (target && edit(*target)) {
+                ++outcome.acted;
+            } else {
+                ++outcome.left;
+                if (target)
+                    failed.push_back(*target);
+            }
+        }
+    });
+}
+
+SearchActions::Outcome SearchActions::actByPage(const Rows &rows, const std::optional<QString> &refusal,
+                                                const PageEdit &pageEdit, const Edit &objectEdit,
+                                                const QString &stepName)
+{
+    return run(rows, refusal, stepName, true, [&](const RZPDFDocument &document, Outcome &outcome) {
+        // Every match is found in the text as it is before any edit, so that none is sought in
+        // a line another's edit has drawn anew; each place is taken by one row only.
+        const auto count = [&](bool done) { ++(done ? outcome.acted : outcome.left); };
+        std::vector<TextEditTarget> located;
+        std::map<qint64, QList<qbpdf::Range>, std::greater<>> pages;
+        for (qsizetype i = qsizetype(rows.records.size()) - 1; i >= 0; --i) {
+            m_search.selectRow(rows.firstRow + i);
+            const auto target = locate(document, rows.records[size_t(i)], located);
+            if (!target || target->imprint >= 0) {
+                count(target && objectEdit(*target));
+            } else {
+                located.push_back(*target);
+                pages[target->page].append(target->range);
+            }
+        }
+        std::optional<QString> failure;
+        for (const auto &[page, ranges] : pages) {
+            const auto result = pageEdit(page, ranges);
+            if (const auto *message = std::get_if<QString>(&result)) {
+                failure = failure.value_or(*message);
+                outcome.left += ranges.size();
+                continue;
+            }
+            for (const bool done : std::get<QList<bool>>(result))
+                count(done);
+        }
+        if (outcome.acted == 0)
+            outcome.refusal = failure;
+    });
 }
 
 std::optional<SearchActions::TextEditTarget> SearchActions::locate(const RZPDFDocument &document,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class DocumentSearch;
@@ -20,7 +21,8 @@ class RZPDFDocument;
 // match of one row, or those of all rows. Each action addresses its matches by page and
 // character range, finds each match again first (rows whose match is gone are left and
 // counted), and works from the last row to the first so that earlier ranges stay where they
-// were. An all-rows action is one undo step. Main thread.
+// were. Replace and redact find every match before they edit, then change each page's text
+// once for all its matches. An all-rows action is one undo step. Main thread.
 class SearchActions
 {
     Q_DECLARE_TR_FUNCTIONS(SearchActions)
@@ -74,6 +76,11 @@ private:
         qsizetype firstRow = 0;
     };
     using Edit = std::function<bool(const TextEditTarget &)>;
+    // Edits the given matches of one page's text together: for each whether it was done, or the
+    // message why none was.
+    using PageEdit = std::function<std::variant<QList<bool>, QString>(qint64 page, const QList<qbpdf::Range> &ranges)>;
+    // What an action does once it may: edits, counting into the outcome.
+    using Body = std::function<void(const RZPDFDocument &document, Outcome &outcome)>;
 
     Rows oneRow(qsizetype row) const;
     Rows allRows() const;
@@ -85,6 +92,15 @@ private:
     // may be done, if so.
     Outcome act(const Rows &rows, const std::optional<QString> &refusal, const Edit &edit, const QString &stepName,
                 bool changesText);
+    // Finds the match of every row first (last row first, each match taken by one row), then
+    // edits the matches in page objects with `objectEdit` one by one and those of each page's
+    // text with `pageEdit` all at once, as one step named `stepName`; then searches again.
+    Outcome actByPage(const Rows &rows, const std::optional<QString> &refusal, const PageEdit &pageEdit,
+                      const Edit &objectEdit, const QString &stepName);
+    // Runs `body` as one step named `stepName` (named only when something was done) between the
+    // search's action signals, unless `refusal` or a closed document stops it.
+    Outcome run(const Rows &rows, const std::optional<QString> &refusal, const QString &stepName, bool changesText,
+                const Body &body);
     std::optional<TextEditTarget> locate(const RZPDFDocument &document, const SearchRecord &record,
                                          const std::vector<TextEditTarget> &passed) const;
     bool replaceInTextBox(const TextEditTarget &target, const QString &replacement);

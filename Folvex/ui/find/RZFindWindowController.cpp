@@ -175,7 +175,8 @@ void RZFindWindowController::act(bool all)
         QMessageBox::warning(this, windowTitle(), *outcome.refusal);
     else if (all && outcome.left > 0)
         QMessageBox::information(this, windowTitle(),
-                                 tr("%n match(es) could not be changed: they no longer match or lie in page objects.",
+                                 tr("%n match(es) could not be changed: they no longer match, lie in page objects, or "
+                                    "their text could not be taken out of the page content.",
                                     nullptr, int(outcome.left)));
 }
 

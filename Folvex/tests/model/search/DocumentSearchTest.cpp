@@ -8,6 +8,7 @@
 #include "model/search/SearchActions.h"
 #include "support/PdfBuilder.h"
 
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -17,6 +18,8 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -260,26 +263,74 @@ std::shared_ptr<RZPDFDocument> crowdedPage()
     return ModelFixtures::opened(PdfBuilder::withPages({{612, 792, content}}).build());
 }
 
+// Searches the page for "trace", acts on all matches and checks that all `matches` were acted
+// on, none is left and the `kept` words stay; the page's text afterwards.
+QString actOnEveryTrace(const std::shared_ptr<RZPDFDocument> &document, qsizetype matches,
+                        const std::function<SearchActions::Outcome(SearchActions &)> &act, const QStringList &kept)
+{
+    DocumentSearch search(document);
+    SearchActions actions(document, search);
+    search.start(u"trace"_s);
+    search.waitForFinished();
+    EXPECT_EQ(search.count(), matches) << pageText(*document, 0).toStdString();
+    const auto outcome = act(actions);
+    EXPECT_EQ(outcome.acted, matches);
+    EXPECT_EQ(outcome.left, 0);
+    const QString text = pageText(*document, 0);
+    EXPECT_FALSE(text.contains(u"trace"_s, Qt::CaseInsensitive)) << text.toStdString();
+    for (const QString &word : kept)
+        EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
+    search.waitForFinished();
+    EXPECT_EQ(search.count(), 0);
+    return text;
+}
+
 TEST(SearchActionsCrowdedPageTest, EveryMatchOfAPageIsActedOnInItsOwnPlace)
+{
+    const QStringList kept{u"the"_s, u"of a"_s, u"-based"_s, u"compiler"_s, u"Monkey and"_s, u"ends here"_s};
+    const QString replaced = actOnEveryTrace(crowdedPage(), 7, [](auto &actions) { return actions.replaceAll(u"omega"_s); }, kept);
+    EXPECT_EQ(replaced.count(u"omega"_s), 7) << replaced.toStdString();
+    actOnEveryTrace(crowdedPage(), 7, [](auto &actions) { return actions.redactAll(Redaction::Mode::erase); }, kept);
+}
+
+// Two matches on one line after a word split over two text objects, two in one kerned line of
+// another font, and one between words set apart by wide kerning. All of a page's matches are
+// found before its content is rewritten, so the second match of a line is not lost to the
+// first's edit, and a match is cleared only once each of its characters is drawn alone, so the
+// words around it stay. A replacement the page's fonts cannot show brings a font of its own for
+// each match, each under a name of its own.
+std::shared_ptr<RZPDFDocument> splitWordsPage()
+{
+    const QByteArray content = "BT /F1 12 Tf 72 700 Td (tra) Tj ET BT /F1 12 Tf 86.004 700 Td (ce, trace) Tj ET"
+                               " BT /F2 12 Tf 72 670 Td [(tr)-5(ace)] TJ ( x trace end) Tj ET"
+                               " BT /F1 12 Tf 72 640 Td [(do)-333(not)-333(trace)-333(across)] TJ ET";
+    auto pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >>", content);
+    pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    return ModelFixtures::opened(pdf.build());
+}
+
+TEST(SearchActionsCrowdedPageTest, SecondMatchesOfALineAndSplitWordsAreActedOnTogether)
 {
     for (const bool redacting : {false, true}) {
         SCOPED_TRACE(redacting ? "redact" : "replace");
-        const auto document = crowdedPage();
-        DocumentSearch search(document);
-        SearchActions actions(document, search);
-        search.start(u"trace"_s);
-        search.waitForFinished();
-        ASSERT_EQ(search.count(), 7) << pageText(*document, 0).toStdString();
-        const auto outcome = redacting ? actions.redactAll(Redaction::Mode::erase) : actions.replaceAll(u"omega"_s);
-        EXPECT_EQ(outcome.acted, 7);
-        EXPECT_EQ(outcome.left, 0);
-        const QString text = pageText(*document, 0);
-        EXPECT_FALSE(text.contains(u"trace"_s, Qt::CaseInsensitive)) << text.toStdString();
-        for (const QString &kept : {u"the"_s, u"of a"_s, u"-based"_s, u"compiler"_s, u"Monkey and"_s, u"ends here"_s})
-            EXPECT_TRUE(text.contains(kept)) << kept.toStdString() << " in " << text.toStdString();
-        EXPECT_EQ(text.count(u"omega"_s), redacting ? 0 : 7) << text.toStdString();
-        search.waitForFinished();
-        EXPECT_EQ(search.count(), 0);
+        const auto document = splitWordsPage();
+        const QString text = actOnEveryTrace(
+            document, 5,
+            [&](auto &actions) {
+                return redacting ? actions.redactAll(Redaction::Mode::block) : actions.replaceAll(u"\u0151mega"_s);
+            },
+            {u"x"_s, u"end"_s, u"do"_s, u"not"_s, u"across"_s});
+        // The page's reading interleaves a drawn replacement with its neighbours: its first
+        // letter, drawn once per replacement, counts them.
+        EXPECT_EQ(text.count(u'\u0151'), redacting ? 0 : 5) << text.toStdString();
+        const auto resources = document->pageAtIndex(0)->pdfPage()->pageDictionary()->dictionaryFor(u"Resources"_s);
+        const auto fonts = resources->dictionaryFor(u"Font"_s);
+        ASSERT_TRUE(fonts);
+        EXPECT_GE(fonts->dictionaryValue().size(), redacting ? 2 : 2 + 5) << "each replacement keeps its own font";
+        document->undoManager().undo();
+        EXPECT_EQ(pageText(*document, 0).count(u"trace"_s), 5) << "one undo puts the page back";
+        EXPECT_FALSE(document->undoManager().canUndo());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "model/CorpusChecks.h"
 #include "model/ModelFixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/TestCorpus.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -121,6 +122,34 @@ TEST_F(FolvexDocSearchActTest, ReplaceRedactAndHighlightAllAreEachOneStepThatUnd
     EXPECT_EQ(highlighted.out, u"acted 3\nleft 0\ncount 3\nundo Underline\n"_s) << qPrintable(highlighted.err);
     const QString json = runProgram(u"qpdf"_s, {u"--json"_s, path(u"marked.pdf"_s)}).out;
     EXPECT_EQ(json.count(u"\"/Underline\""_s), 3);
+}
+
+// A two-column paper with the word on most lines, often twice, after wide kerning and in
+// justified lines: every match is replaced or redacted, the words around them stay, and the
+// files are sound.
+TEST_F(FolvexDocSearchActTest, EveryMatchOfARealPaperIsActedOnAndItsOtherWordsStay)
+{
+    SKIP_WITHOUT_CORPUS();
+    const QString source = TestCorpus::filePath(u"pdfjs__test_pdfs_tracemonkey_with_annotations.pdf"_s);
+    const QString before = text(source);
+    const qsizetype matches = folvexdoc({u"search"_s, source, u"--text"_s, u"trace"_s}).out.section(u'\n', 0, 0)
+                                  .section(u' ', 1).toLongLong();
+    ASSERT_GT(matches, 400);
+    const auto words = [](const QString &text) { return text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).size(); };
+    for (const QStringList &action : {QStringList{u"--replace-all"_s, u"omega"_s}, QStringList{u"--redact-all"_s}}) {
+        SCOPED_TRACE(action.first().toStdString());
+        const QString out = path(u"acted.pdf"_s);
+        const ToolRun run = folvexdoc(QStringList{u"search-act"_s, source, u"-o"_s, out, u"--text"_s, u"trace"_s} + action);
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        EXPECT_TRUE(run.out.startsWith(u"acted %1\nleft 0\ncount 0\n"_s.arg(matches))) << qPrintable(run.out);
+        const ToolRun after = runProgram(u"pdftotext"_s, {out, u"-"_s});
+        EXPECT_FALSE(after.err.contains(u"Unknown operator"_s)) << qPrintable(after.err);
+        EXPECT_EQ(occurrences(after.out, u"trace"_s), 0);
+        EXPECT_EQ(occurrences(after.out, u"omega"_s), action.size() == 2 ? matches : 0);
+        // A replacement reads apart from a suffix ("omega s"); a redaction takes a word each.
+        EXPECT_GE(words(after.out), words(before) - matches) << "no run holding other words was taken out";
+        EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+    }
 }
 
 TEST_F(FolvexDocSearchActTest, BadArgumentsAreUsageErrors)
