@@ -3,6 +3,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/ocr/OcrRun.h"
 #include "model/ocr/OcrTextLayer.h"
+#include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
 #include "render/export/PageImaging.h"
 #include "services/ocr/OcrLanguages.h"
@@ -91,6 +92,38 @@ qsizetype OcrCommands::shownPage() const
 void OcrCommands::recognizePage()
 {
     recognize({shownPage()});
+}
+
+bool OcrCommands::recognizeInsteadOfSelecting(qsizetype index)
+{
+    const auto document = m_window.document();
+    const auto page = document ? document->pageAtIndex(index) : nullptr;
+    const RZPDFDocDisplay *view = m_window.pageView();
+    if (!page || !view || m_run)
+        return false;
+    if (const qint32 status = page->ocrCandidateStatus(); status != 0) {
+        if (status == 1)
+            recognize({index});
+        return status == 1;
+    }
+    if (m_judging.contains(page.get()))
+        return false;
+    // The judgement parses the page and may draw it at 300 dpi: a render thread's work.
+    m_judging.insert(page.get());
+    const QPointer<OcrCommands> self(this);
+    const std::weak_ptr<RZPDFPage> judged = page;
+    const RZPDFPage *key = page.get();
+    PageImaging::checkPagesAreOCRCandidates(view->renderer(), *document, {index}, [self, judged, key, index](bool scan) {
+        if (!self)
+            return;
+        self->m_judging.remove(key);
+        const auto page = judged.lock();
+        const auto shown = self->m_window.document();
+        // Only the same page at the same place, and no run started meanwhile.
+        if (scan && page && shown && shown->pageAtIndex(index) == page && !self->m_run)
+            self->recognize({index});
+    });
+    return false;
 }
 
 void OcrCommands::recognizeDocument()
