@@ -186,6 +186,7 @@ TEST_F(OcrRunTest, FoundInputLinesAndCheckBoxesBecomeFieldsOfTheSavedForm)
         folvexdoc({u"ocr"_s, in, u"-o"_s, out, u"--helper"_s, QStringLiteral(FAKE_OCR_HELPER_PATH), u"--fields"_s}, [form] {
             qputenv("FAKE_OCR_HELPER_MODE", "reply");
             qputenv("FAKE_OCR_HELPER_XML", form);
+            qputenv("FAKE_OCR_HELPER_ROTATION", "2");
         });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     // The fake helper reports the page turned a quarter (rotation 2): its image is 612 points high.
