@@ -240,6 +240,7 @@ void OcrCommands::start(const QList<qsizetype> &pages, bool detectFields, std::f
     }
     m_run = new OcrRun(document, pages, this);
     m_run->setDetectFormFields(detectFields);
+    m_run->setStraightenPages(QBPreferencesManager::sharedManager().ocrDeskewAutomatically());
     m_run->setLanguages(OcrLanguages::sentList(UserDefaults::standard()));
     if (!m_sheet) {
         m_sheet = new OcrProgressSheet(&m_window);
