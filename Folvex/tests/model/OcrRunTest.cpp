@@ -10,7 +10,10 @@
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -119,6 +122,75 @@ TEST_F(OcrRunTest, RecognisedPagesCarryInvisibleTextOnceEvenWhenRecognisedAgain)
     EXPECT_EQ(text(again).count(u"Hello"_s), 3);
     // The second run replaced each page's layer rather than adding one.
     EXPECT_EQ(folvexdoc({u"ocr-layer"_s, again}).out, u"layer 1 1\nlayer 2 1\nlayer 3 1\n"_s);
+}
+
+// The helper's quarter turn and skew straighten the page in its undo step, the recognised words
+// kept on the words of the scan; with the preference off the page stays as it is and the layer
+// follows it (the words read turned).
+TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferenceIsOff)
+{
+    struct Case
+    {
+        const char *name;
+        const char *rotation;
+        const char *slope;
+        bool straighten;
+        const char *pageSize;
+        bool wordTurned;
+    };
+    const Case cases[] = {
+        {"upright", "1", "0", true, "612 x 792", false},
+        {"turned clockwise", "4", "0", true, "792 x 612", false},
+        {"turned counter-clockwise", "2", "0", true, "792 x 612", false},
+        {"skewed", "1", "2", true, "612 x 792", false},
+        {"turned, preference off", "4", "0", false, "612 x 792", true},
+    };
+    const QString in = file(u"in.pdf"_s, ModelFixtures::pages(1));
+    const QRegularExpression word(uR"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Hello<)re"_s);
+    QRectF upright;
+    for (const Case &c : cases) {
+        QTemporaryDir config;
+        QDir(config.path()).mkpath(u"Folvex"_s);
+        QFile settings(config.filePath(u"Folvex/Folvex.conf"_s));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(c.straighten ? "[General]\n" : "[General]\nocrDeskewAutomatically=false\n");
+        settings.close();
+        const QString out = path(u"out.pdf"_s);
+        const QByteArray home = config.path().toUtf8();
+        const ToolRun run = folvexdoc({u"ocr"_s, in, u"-o"_s, out, u"--helper"_s, QStringLiteral(FAKE_OCR_HELPER_PATH)},
+                                      [&c, home] {
+                                          qputenv("XDG_CONFIG_HOME", home);
+                                          qputenv("FAKE_OCR_HELPER_MODE", "reply");
+                                          qputenv("FAKE_OCR_HELPER_XML", kHelloXml);
+                                          qputenv("FAKE_OCR_HELPER_ROTATION", c.rotation);
+                                          qputenv("FAKE_OCR_HELPER_SLOPE", c.slope);
+                                      });
+        ASSERT_EQ(run.status, 0) << c.name << qPrintable(run.err);
+        EXPECT_TRUE(runProgram(u"pdfinfo"_s, {out}).out.contains(u"Page size:       "_s + QLatin1StringView(c.pageSize)))
+            << c.name;
+        EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0) << c.name;
+        const QRegularExpressionMatch found = word.match(runProgram(u"pdftotext"_s, {u"-bbox"_s, out, u"-"_s}).out);
+        ASSERT_TRUE(found.hasMatch()) << c.name;
+        const QRectF box(QPointF(found.captured(1).toDouble(), found.captured(2).toDouble()),
+                         QPointF(found.captured(3).toDouble(), found.captured(4).toDouble()));
+        EXPECT_EQ(box.height() > box.width(), c.wordTurned) << c.name;
+        // Turned, the word is where the helper read it on the page turned upright; levelled, it
+        // moved with the content, turned by the skew about the page's middle.
+        if (upright.isNull())
+            upright = box;
+        QPointF expected = upright.center();
+        if (QByteArray(c.slope) != "0") {
+            const QTransform levelling = QTransform::fromTranslate(-306, -396) * QTransform().rotate(2)
+                * QTransform::fromTranslate(306, 396);
+            const QPointF user = levelling.map(QPointF(expected.x(), 792 - expected.y()));
+            expected = QPointF(user.x(), 792 - user.y());
+        }
+        if (!c.wordTurned) {
+            EXPECT_NEAR(box.center().x(), expected.x(), 1.5) << c.name;
+            EXPECT_NEAR(box.center().y(), expected.y(), 1.5) << c.name;
+        }
+        QFile::remove(out);
+    }
 }
 
 TEST_F(OcrRunTest, TheLayerIsRemovedFromAPageOrTheDocumentAsOneUndoableStep)
