@@ -1,15 +1,19 @@
 #include "ui/ocr/OcrCommands.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/ocr/OcrReport.h"
 #include "model/ocr/OcrRun.h"
 #include "model/ocr/OcrTextLayer.h"
 #include "model/page/RZPDFPage.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/UserDefaults.h"
 #include "render/export/PageImaging.h"
 #include "services/ocr/OcrLanguages.h"
+#include "services/ocr/QBSystemSounds.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/dialogs/PageRunSheet.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/window/DocumentFileCommands.h"
 #include "ui/window/OwnerPasswordCommand.h"
 #include "ui/ocr/OcrLanguageTable.h"
 #include "ui/ocr/OcrProgressSheet.h"
@@ -191,16 +195,16 @@ void OcrCommands::showOffer(UserDefaults &defaults)
 
 void OcrCommands::removeLayerFromPage()
 {
-    removeLayer({shownPage()});
+    removeLayer({shownPage()}, false);
 }
 
 void OcrCommands::removeLayerFromDocument()
 {
     if (const auto document = m_window.document())
-        removeLayer(PageArtifactCommands::allPages(*document));
+        removeLayer(PageArtifactCommands::allPages(*document), true);
 }
 
-void OcrCommands::removeLayer(const QList<qsizetype> &pages)
+void OcrCommands::removeLayer(const QList<qsizetype> &pages, bool wholeDocument)
 {
     const auto document = m_window.document();
     if (m_run || !document)
@@ -208,7 +212,12 @@ void OcrCommands::removeLayer(const QList<qsizetype> &pages)
     auto started = OcrTextLayer::removalRun(document, pages);
     if (std::holds_alternative<QString>(started))
         return void(QMessageBox::warning(&m_window, tr("Remove OCR Layer"), std::get<QString>(started)));
-    PageRunSheet::run(&m_window, std::move(std::get<std::unique_ptr<PageContentRun>>(started)), tr("Remove OCR Layer"));
+    // Taking the layer off the whole document ends with the completion sound.
+    PageRunSheet::run(&m_window, std::move(std::get<std::unique_ptr<PageContentRun>>(started)), tr("Remove OCR Layer"),
+                      [wholeDocument] {
+                          if (wholeDocument)
+                              QBSystemSounds::playOCRSound(QBPreferencesManager::sharedManager(), true);
+                      });
 }
 
 void OcrCommands::recognize(const QList<qsizetype> &pages, std::function<void(bool)> done)
@@ -266,17 +275,18 @@ void OcrCommands::finish(std::function<void(bool)> done)
     OcrRun *run = std::exchange(m_run, nullptr);
     m_sheet->hide();
     const bool success = run->succeeded();
+    const auto document = m_window.document();
     // A caller waiting for the outcome (a script) reports it itself: no alert then.
-    if (!success && !run->wasCancelled() && !done) {
-        const QString launch = run->launchFailure();
-        const bool all = run->messageType() == OcrRun::allPagesFailed;
-        QMessageBox::warning(&m_window,
-                             all ? tr("Optical Character Recognition (OCR) failed") : tr("OCR failed on some pages"),
-                             !launch.isEmpty() ? launch
-                             : all ? tr("This could be due to low-resolution, handwritten, or unusual input.")
-                                   : tr("Some pages could not be recognized; they are unchanged."));
-    }
+    OcrReport report = OcrReport::of(success, run->wasCancelled(), run->messageType(), !done,
+                                     document ? DocumentFileCommands::displayName(*document) : QString());
+    if (report.alert && !run->launchFailure().isEmpty())
+        report.alert->text = run->launchFailure();
     run->deleteLater();
+    QBSystemSounds::playOCRSound(QBPreferencesManager::sharedManager(), report.sound == OcrReport::Sound::completed);
+    if (report.notification)
+        DesktopNotifications::notify(report.notification->title, report.notification->text);
+    if (report.alert)
+        QMessageBox::warning(&m_window, report.alert->title, report.alert->text);
     if (done)
         done(success);
 }

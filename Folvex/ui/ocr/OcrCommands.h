@@ -55,7 +55,7 @@ private:
     qsizetype shownPage() const;
     void start(const QList<qsizetype> &pages, bool detectFields, std::function<void(bool)> done);
     void finish(std::function<void(bool)> done);
-    void removeLayer(const QList<qsizetype> &pages);
+    void removeLayer(const QList<qsizetype> &pages, bool wholeDocument);
     void showOffer(UserDefaults &defaults);
 
     DocumentWindow &m_window;
