@@ -4,6 +4,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/ocr/DetectedFormFields.h"
 #include "model/ocr/OcrRun.h"
+#include "model/ocr/OcrTextLayer.h"
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
@@ -11,6 +12,7 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -191,6 +193,35 @@ TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferen
         }
         QFile::remove(out);
     }
+}
+
+// Turning, levelling and the text layer are one undo step: undo gives the page back as it was.
+TEST_F(OcrRunTest, AStraightenedPageComesBackWholeWithOneUndo)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    qputenv("FAKE_OCR_HELPER_MODE", "reply");
+    qputenv("FAKE_OCR_HELPER_XML", kHelloXml);
+    qputenv("FAKE_OCR_HELPER_ROTATION", "4");
+    qputenv("FAKE_OCR_HELPER_SLOPE", "1.5");
+    OcrRun run(document, {0});
+    run.setHelperProgram(QStringLiteral(FAKE_OCR_HELPER_PATH));
+    run.setStraightenPages(true);
+    QEventLoop loop;
+    QObject::connect(&run, &OcrRun::finished, &loop, &QEventLoop::quit);
+    run.start();
+    if (!run.hasEnded())
+        loop.exec();
+    for (const char *name : {"FAKE_OCR_HELPER_MODE", "FAKE_OCR_HELPER_XML", "FAKE_OCR_HELPER_ROTATION", "FAKE_OCR_HELPER_SLOPE"})
+        qunsetenv(name);
+    ASSERT_TRUE(run.succeeded());
+    const auto page = document->pageAtIndex(0);
+    EXPECT_EQ(page->bounds().size(), QSizeF(792, 612));
+    EXPECT_EQ(OcrTextLayer::layerCount(*page), 1);
+    document->undoManager().undo();
+    const auto restored = document->pageAtIndex(0);
+    EXPECT_EQ(restored->bounds().size(), QSizeF(612, 792));
+    EXPECT_EQ(OcrTextLayer::layerCount(*restored), 0);
+    EXPECT_FALSE(document->undoManager().canUndo());
 }
 
 TEST_F(OcrRunTest, TheLayerIsRemovedFromAPageOrTheDocumentAsOneUndoableStep)
