@@ -183,7 +183,8 @@ std::optional<bool> OcrRun::straightenAndApply(RZPDFPage &page, qsizetype index,
     if (!SkewDetection::straighten(*m_document, index, turn, delivery.skew))
         return std::nullopt;
     const auto turned = m_document->pageAtIndex(index);
-    if (!turned || !OcrTextLayer::apply(*turned, OcrTextLayer::levelled(*turned, delivery.lines, delivery.skew)))
+    const double skew = SkewDetection::levellingSkew(delivery.skew);
+    if (!turned || !OcrTextLayer::apply(*turned, OcrTextLayer::levelled(*turned, delivery.lines, skew)))
         return std::nullopt;
     return true;
 }

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QHash>
 #include <QThreadPool>
+#include <cmath>
 
 SkewDetection::SkewDetection(std::shared_ptr<RZPDFDocument> document, const QList<qsizetype> &pages,
                              RZPDFTavrelWrapper service, std::chrono::milliseconds timeout, QObject *parent)
@@ -118,10 +119,17 @@ std::unique_ptr<PageContentRun> SkewDetection::correctionRun() const
         });
 }
 
+double SkewDetection::levellingSkew(double skew)
+{
+    // A skew below the measure's precision is noise: the page is left as it is.
+    return std::abs(skew) < kLeastSkew ? 0 : skew;
+}
+
 std::optional<bool> SkewDetection::straighten(RZPDFDocument &document, qsizetype index, qint64 turn, double skew)
 {
     if (turn != 0 && PageCommands::rotatePages(document, {index}, turn))
         return std::nullopt;
+    skew = levellingSkew(skew);
     // The engine page of a turned page is the same object; its content is turned now.
     const auto page = document.pageAtIndex(index);
     if (skew != 0 && page && page->pdfPage())

@@ -56,6 +56,10 @@ public:
     // its content by `skew` degrees, as edits the caller's undo step takes in: whether anything
     // changed; none when the turn is refused. Main thread.
     static std::optional<bool> straighten(RZPDFDocument &document, qsizetype index, qint64 turn, double skew);
+    // Skews smaller than this (degrees) are within the helper's precision and left alone.
+    static constexpr double kLeastSkew = 0.1;
+    // The skew straighten levels by: none for one below kLeastSkew.
+    static double levellingSkew(double skew);
 
 Q_SIGNALS:
     void pageCounted(qsizetype completed);

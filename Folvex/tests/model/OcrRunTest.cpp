@@ -139,13 +139,15 @@ TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferen
         bool straighten;
         const char *pageSize;
         bool wordTurned;
+        double levelledBy; // degrees the content turned by
     };
     const Case cases[] = {
-        {"upright", "1", "0", true, "612 x 792", false},
-        {"turned clockwise", "4", "0", true, "792 x 612", false},
-        {"turned counter-clockwise", "2", "0", true, "792 x 612", false},
-        {"skewed", "1", "2", true, "612 x 792", false},
-        {"turned, preference off", "4", "0", false, "612 x 792", true},
+        {"upright", "1", "0", true, "612 x 792", false, 0},
+        {"turned clockwise", "4", "0", true, "792 x 612", false, 0},
+        {"turned counter-clockwise", "2", "0", true, "792 x 612", false, 0},
+        {"skewed", "1", "2", true, "612 x 792", false, 2},
+        {"skewed below the helper's precision", "1", "0.05", true, "612 x 792", false, 0},
+        {"turned, preference off", "4", "0", false, "612 x 792", true, 0},
     };
     const QString in = file(u"in.pdf"_s, ModelFixtures::pages(1));
     const QRegularExpression word(uR"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Hello<)re"_s);
@@ -181,8 +183,8 @@ TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferen
         if (upright.isNull())
             upright = box;
         QPointF expected = upright.center();
-        if (QByteArray(c.slope) != "0") {
-            const QTransform levelling = QTransform::fromTranslate(-306, -396) * QTransform().rotate(2)
+        if (c.levelledBy != 0) {
+            const QTransform levelling = QTransform::fromTranslate(-306, -396) * QTransform().rotate(c.levelledBy)
                 * QTransform::fromTranslate(306, 396);
             const QPointF user = levelling.map(QPointF(expected.x(), 792 - expected.y()));
             expected = QPointF(user.x(), 792 - user.y());
