@@ -189,10 +189,12 @@ TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferen
             const QPointF user = levelling.map(QPointF(expected.x(), 792 - expected.y()));
             expected = QPointF(user.x(), 792 - user.y());
         }
-        if (!c.wordTurned) {
-            EXPECT_NEAR(box.center().x(), expected.x(), 1.5) << c.name;
-            EXPECT_NEAR(box.center().y(), expected.y(), 1.5) << c.name;
-        }
+        // Left turned, the word goes back from the frame the helper read (the page turned a
+        // quarter counter-clockwise) onto the page as shown.
+        if (c.wordTurned)
+            expected = QPointF(612 - upright.center().y(), upright.center().x());
+        EXPECT_NEAR(box.center().x(), expected.x(), 1.5) << c.name;
+        EXPECT_NEAR(box.center().y(), expected.y(), 1.5) << c.name;
         QFile::remove(out);
     }
 }
