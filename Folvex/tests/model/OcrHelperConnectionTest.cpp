@@ -54,26 +54,15 @@ private:
     const char *m_name;
 };
 
-bool hasTraineddata(const QString &language = u"eng"_s)
-{
-    const QStringList roots{qEnvironmentVariable("TESSDATA_PREFIX"), u"/usr/share/tesseract-ocr/5/tessdata"_s,
-                            u"/usr/share/tesseract-ocr/4.00/tessdata"_s};
-    return std::any_of(roots.begin(), roots.end(), [&language](const QString &root) {
-        return !root.isEmpty() && QFile::exists(QDir(root).filePath(language + u".traineddata"_s));
-    });
-}
-
 bool hasEnglishTraineddata()
 {
-    return hasTraineddata();
+    return ModelFixtures::hasTesseractData(u"eng"_s);
 }
 
 // The page of a one-page PDF drawn at 300 dots per inch, as a scan of it would be.
-QImage scanOf(const QByteArray &content)
+QImage scanOf(const QByteArray &pdf)
 {
-    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >>", content);
-    pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    const auto document = ModelFixtures::opened(pdf.build())->pdfDocument();
+    const auto document = ModelFixtures::opened(pdf)->pdfDocument();
     QImage scan = RZPDFImager::imagerForDocument(document)->uprightImage(*document->pageAtIndex(0), 300.0 / 72);
     scan.setDotsPerMeterX(11811);
     scan.setDotsPerMeterY(11811);
@@ -85,8 +74,8 @@ TEST(OcrHelperConnection, TheHelperReadsTheWordsOfAScannedPageAndPlacesTheirLine
     if (!hasEnglishTraineddata())
         GTEST_SKIP() << "Tesseract's English traineddata is not installed";
     OcrHelperConnection connection(QStringLiteral(FOLVEX_OCR_PATH));
-    connection.setBitmap(scanOf("BT /F1 28 Tf 72 600 Td (Folvex reads scanned pages) Tj ET "
-                                "BT /F1 28 Tf 72 500 Td (Quick brown foxes jump) Tj ET"));
+    connection.setBitmap(scanOf(ModelFixtures::helveticaPage("BT /F1 28 Tf 72 600 Td (Folvex reads scanned pages) Tj ET "
+                                                             "BT /F1 28 Tf 72 500 Td (Quick brown foxes jump) Tj ET")));
     connection.setFrame(QRectF(0, 0, 612, 792));
     RecordingOwner owner;
     connection.setOCRPanelDoc(&owner);
@@ -114,12 +103,8 @@ TEST(OcrHelperConnection, TheHelperReadsTheWordsOfAScannedPageAndPlacesTheirLine
 // slope the turn that levels the lines; the lines are read from the page turned upright.
 TEST(OcrHelperConnection, TheHelperAnswersTheTurnsThatStraightenAPage)
 {
-    if (!hasEnglishTraineddata() || !hasTraineddata(u"osd"_s))
+    if (!hasEnglishTraineddata() || !ModelFixtures::hasTesseractData(u"osd"_s))
         GTEST_SKIP() << "Tesseract's English and orientation traineddata are not installed";
-    QByteArray lines;
-    for (int line = 0; line < 12; ++line)
-        lines += "BT /F1 24 Tf 72 " + QByteArray::number(700 - 40 * line) + " Td (The quick brown fox jumps over the lazy dog "
-            + QByteArray::number(line) + ") Tj ET ";
     struct Case
     {
         const char *name;
@@ -138,7 +123,7 @@ TEST(OcrHelperConnection, TheHelperAnswersTheTurnsThatStraightenAPage)
     };
     for (const Case &c : cases) {
         OcrHelperConnection connection(QStringLiteral(FOLVEX_OCR_PATH));
-        connection.setBitmap(scanOf("q " + c.turn + " cm " + lines + "Q"));
+        connection.setBitmap(scanOf(ModelFixtures::linesOfText(c.turn)));
         connection.setFrame(QRectF(0, 0, 612, 792));
         ASSERT_EQ(connection.recognize(), OcrHelperConnection::kReplied) << c.name;
         EXPECT_EQ(connection.autoRotation(), c.rotation) << c.name;
@@ -154,8 +139,8 @@ TEST(OcrHelperConnection, TheHelperFindsInputLinesAndCheckBoxesCheckBoxesFirst)
     if (!hasEnglishTraineddata())
         GTEST_SKIP() << "Tesseract's English traineddata is not installed";
     OcrHelperConnection connection(QStringLiteral(FOLVEX_OCR_PATH));
-    connection.setBitmap(scanOf("0 0 0 RG 1.5 w 100 700 m 400 700 l S 100 650 m 400 650 l S 100 600 m 300 600 l S "
-                                "100 500 14 14 re S 200 500 14 14 re S"));
+    connection.setBitmap(scanOf(ModelFixtures::helveticaPage("0 0 0 RG 1.5 w 100 700 m 400 700 l S 100 650 m 400 650 l S "
+                                                             "100 600 m 300 600 l S 100 500 14 14 re S 200 500 14 14 re S")));
     connection.setDetectFormFields(true);
     ASSERT_EQ(connection.recognize(), OcrHelperConnection::kReplied);
     const QList<OcrFormField> fields = connection.collectFormFields();
