@@ -27,6 +27,9 @@ public:
     // reason in `error`.
     virtual std::unique_ptr<AudioInput> startInput(int sampleRate, int channels, AudioInput::Events events,
                                                    QString &error) = 0;
+    // Plays a sound file (any format the system decodes) once on the default output, in the
+    // background; nothing without an output or when the file cannot be played.
+    virtual void playFile(const QString &path) { (void)path; }
 
     // The system's devices; without the module, a system without any (the reason logged once).
     static AudioSystem &standard();

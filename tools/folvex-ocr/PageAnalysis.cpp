@@ -187,7 +187,8 @@ int PageAnalysis::rotationCode() const
     // Too little text to tell reads as upright.
     if (!osd.DetectOrientationScript(&degrees, &confidence, &script, &scriptConfidence) || confidence < 1)
         return 1;
-    return 1 + (degrees / 90) % 4;
+    // Tesseract gives the clockwise turn the image has had.
+    return 1 + (4 - (degrees / 90) % 4) % 4;
 }
 
 double PageAnalysis::skewDegrees() const
@@ -196,12 +197,14 @@ double PageAnalysis::skewDegrees() const
     l_float32 angle = 0, confidence = 0;
     if (!bits || pixFindSkew(bits.get(), &angle, &confidence) != 0 || confidence <= 0)
         return 0;
-    return angle;
+    // Leptonica gives the angle the lines rise by; levelling them turns the other way.
+    return angle == 0 ? 0.0 : -double(angle);
 }
 
 void PageAnalysis::turnUpright(int rotationCode)
 {
-    const int quarters = (4 - (rotationCode - 1) % 4) % 4;
+    // Clockwise quarter turns.
+    const int quarters = (rotationCode - 1) % 4;
     if (m_pix && rotationCode > 1 && quarters != 0)
         m_pix.reset(pixRotateOrth(m_pix.get(), quarters));
 }

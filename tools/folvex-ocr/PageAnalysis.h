@@ -39,9 +39,12 @@ public:
     PageAnalysis(const QImage &image, double pointsPerPixel);
     ~PageAnalysis();
 
-    // 1 upright, 2 and 4 turned a quarter, 3 upside down (the image as given).
+    // 1 upright, 3 upside down; 2 turned a quarter counter-clockwise (it reads upright after a
+    // clockwise quarter turn), 4 turned a quarter clockwise: the application turns the page by
+    // -90 degrees for 2 and by 90 for 4 (counter-clockwise positive).
     int rotationCode() const;
-    // The skew of the text lines in degrees; 0 when none is found.
+    // The turn in degrees (counter-clockwise positive) that makes the text lines level; 0 when
+    // no skew is found.
     double skewDegrees() const;
     // Turns the image upright for the given rotation code; what follows reads the turned image.
     void turnUpright(int rotationCode);

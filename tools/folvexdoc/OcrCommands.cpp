@@ -8,6 +8,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/UserDefaults.h"
+#include "services/settings/QBPreferencesManager.h"
 #include "services/ocr/OCRZone.h"
 #include "services/ocr/OcrHelperConnection.h"
 #include "services/ocr/OcrLanguageCodes.h"
@@ -170,6 +171,7 @@ int runOcr(QStringList arguments, const OpenAnswers &answers)
         run.setHelperProgram(helper);
     run.setWorkers(workers);
     run.setDetectFormFields(fields);
+    run.setStraightenPages(QBPreferencesManager::sharedManager().ocrDeskewAutomatically());
     run.setCancelAfter(std::max<qsizetype>(cancelAfter, 0));
     run.setLanguages(OcrLanguages::sentList(UserDefaults::standard()));
     QEventLoop loop;

@@ -8,6 +8,7 @@
 #include "services/ocr/OcrHelperConnection.h"
 #include "services/ocr/OcrHelperSlots.h"
 #include "services/ocr/OcrPageBitmap.h"
+#include "services/ocr/SkewDetection.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -142,6 +143,8 @@ int OcrRun::recognize(int worker, qsizetype slot, Delivery &delivery)
         delivery.result = connection.ocrResult();
         delivery.lines = connection.collectStringsAndRects();
         delivery.fields = connection.collectFormFields();
+        delivery.rotation = connection.autoRotation();
+        delivery.skew = connection.autoDeskewRotation();
     }
     return result;
 }
@@ -159,10 +162,8 @@ void OcrRun::deliver(const Delivery &delivery)
         target->setOcrCandidateStatus(-1);
     } else if (!m_detectFormFields) {
         PageContentRun run(m_document, {page.index}, QCoreApplication::translate("OcrRun", "Recognize Text"),
-                           [&delivery](RZPDFPage &changed, qsizetype) -> std::optional<bool> {
-                               if (!OcrTextLayer::apply(changed, delivery.lines))
-                                   return std::nullopt;
-                               return true;
+                           [this, &delivery](RZPDFPage &changed, qsizetype index) -> std::optional<bool> {
+                               return straightenAndApply(changed, index, delivery);
                            });
         run.runToEnd();
         if (run.error())
@@ -171,6 +172,21 @@ void OcrRun::deliver(const Delivery &delivery)
     } else {
         page.createdFields = DetectedFormFields::add(*m_document, page.index, delivery.fields);
     }
+}
+
+std::optional<bool> OcrRun::straightenAndApply(RZPDFPage &page, qsizetype index, const Delivery &delivery)
+{
+    // The lines were read from the page turned upright by the helper.
+    const qint64 turn = SkewDetection::rotationAngleFromRotation(quint32(delivery.rotation));
+    if (!m_straighten)
+        return OcrTextLayer::apply(page, delivery.lines, turn) ? std::optional(true) : std::nullopt;
+    if (!SkewDetection::straighten(*m_document, index, turn, delivery.skew))
+        return std::nullopt;
+    const auto turned = m_document->pageAtIndex(index);
+    const double skew = SkewDetection::levellingSkew(delivery.skew);
+    if (!turned || !OcrTextLayer::apply(*turned, OcrTextLayer::levelled(*turned, delivery.lines, skew)))
+        return std::nullopt;
+    return true;
 }
 
 void OcrRun::workerEnded()

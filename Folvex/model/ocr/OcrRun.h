@@ -17,6 +17,7 @@
 class OcrHelperConnection;
 class RZPDFDocument;
 class RZPDFImprint;
+class RZPDFPage;
 
 // One OCR run over chosen pages of a document: a queue of pages served by parallel workers, each
 // on a thread of its own with its own helper connection. A page whose exchange with the helper
@@ -61,6 +62,10 @@ public:
     // Detects form fields instead of adding text: the pages keep their content and take a form
     // field for each input line and check box found, one undo step a page.
     void setDetectFormFields(bool detect) { m_detectFormFields = detect; }
+    // Turns recognised pages upright and levels their content as the helper measured, in the
+    // page's undo step (the preference "ocrDeskewAutomatically"); off, the text layer follows
+    // the page as it is.
+    void setStraightenPages(bool straighten) { m_straighten = straighten; }
     bool detectsFormFields() const { return m_detectFormFields; }
 
     // Cancels the run as soon as this many pages are counted, as Cancel pressed then would
@@ -95,6 +100,9 @@ private:
         qint64 result = kNotDone;
         QList<OcrTextLine> lines;
         QList<OcrFormField> fields;
+        // The helper's rotation code and skew of the page.
+        qint64 rotation = 1;
+        double skew = 0;
     };
 
     void work(int worker);
@@ -105,6 +113,8 @@ private:
     // Recognises the page of `slot` with a helper of its own; the page run result.
     int recognize(int worker, qsizetype slot, Delivery &delivery);
     void deliver(const Delivery &delivery);
+    // The page's text layer, the page first straightened when the run does that.
+    std::optional<bool> straightenAndApply(RZPDFPage &page, qsizetype index, const Delivery &delivery);
     void workerEnded();
     void end();
     void reportProgress();
@@ -121,6 +131,7 @@ private:
     QVariantList m_languages;
     int m_requestedWorkers = 0;
     bool m_detectFormFields = false;
+    bool m_straighten = false;
     QList<Page> m_pages;
     // Sizes of the pages (upright), taken on the main thread for the workers.
     QList<QRectF> m_bounds;

@@ -95,6 +95,14 @@ QByteArray lineContent(const OcrTextLine &line)
     return out;
 }
 
+// From the page as shown (upright, origin at the bottom left of its visible area) to its user space.
+QTransform shownToUser(const RZPDFPage &page, QBPDFPage &pdfPage)
+{
+    const QRectF media = pdfPage.mediaBox();
+    const QRectF visible = (pdfPage.hasCropBox() ? pdfPage.cropBox() : media).intersected(media);
+    return page.pageTransform().value_or(QTransform()).inverted() * QTransform::fromTranslate(visible.x(), visible.y());
+}
+
 } // namespace
 
 QByteArray OcrTextLayer::layerPDF(QSizeF pageSize, const QList<OcrTextLine> &lines)
@@ -113,7 +121,7 @@ QByteArray OcrTextLayer::layerPDF(QSizeF pageSize, const QList<OcrTextLine> &lin
     return pdf.finish(pageSize, content, "<< /Font <<" + fonts + " >> >>");
 }
 
-bool OcrTextLayer::apply(RZPDFPage &page, const QList<OcrTextLine> &lines)
+bool OcrTextLayer::apply(RZPDFPage &page, const QList<OcrTextLine> &lines, qint64 turn)
 {
     const auto pdfPage = page.pdfPage();
     if (!pdfPage)
@@ -123,10 +131,33 @@ bool OcrTextLayer::apply(RZPDFPage &page, const QList<OcrTextLine> &lines)
     pdfPage->removeOCRText();
     if (lines.isEmpty())
         return true;
-    const QRectF media = pdfPage->mediaBox();
-    const QRectF visible = (pdfPage->hasCropBox() ? pdfPage->cropBox() : media).intersected(media);
-    const auto imprint = QBPDFImprint::imprintWithData(layerPDF(page.bounds().size(), lines), visible.topLeft());
-    return imprint && pdfPage->embed(*imprint, false, std::nullopt, 1.0, kLayerName, std::nullopt, false);
+    // The layer is drawn as the lines were read, then carried back onto the page as shown and
+    // from there into the page's own space.
+    const QTransform turned = QTransform().rotate(double(turn));
+    const QRectF read = turned.mapRect(QRectF(QPointF(), page.bounds().size()));
+    const QTransform readToShown = (turned * QTransform::fromTranslate(-read.x(), -read.y())).inverted();
+    const QTransform toUser = readToShown * shownToUser(page, *pdfPage);
+    const auto imprint = QBPDFImprint::imprintWithData(layerPDF(read.size(), lines), QPointF(toUser.dx(), toUser.dy()));
+    const QTransform turnOnly(toUser.m11(), toUser.m12(), toUser.m21(), toUser.m22(), 0, 0);
+    // Turned about the layer's origin, where it was put.
+    const QTransform about = QTransform::fromTranslate(-toUser.dx(), -toUser.dy()) * turnOnly
+        * QTransform::fromTranslate(toUser.dx(), toUser.dy());
+    return imprint
+        && pdfPage->embed(*imprint, false, std::nullopt, 1.0, kLayerName,
+                          turnOnly.isIdentity() ? std::nullopt : std::optional<QTransform>(about), false);
+}
+
+QList<OcrTextLine> OcrTextLayer::levelled(RZPDFPage &page, QList<OcrTextLine> lines, double skew)
+{
+    const auto pdfPage = page.pdfPage();
+    if (!pdfPage || skew == 0)
+        return lines;
+    const QTransform toUser = shownToUser(page, *pdfPage);
+    const QTransform moved =
+        toUser * QBPDFPage::pageTransformForSmallRotation(skew, pdfPage->croppedMediaBox()) * toUser.inverted();
+    for (OcrTextLine &line : lines)
+        line.rect.moveCenter(moved.map(line.rect.center()));
+    return lines;
 }
 
 qsizetype OcrTextLayer::layerCount(RZPDFPage &page)

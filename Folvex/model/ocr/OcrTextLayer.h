@@ -22,9 +22,13 @@ public:
     // invisibly; characters outside WinAnsi become "?".
     static QByteArray layerPDF(QSizeF pageSize, const QList<OcrTextLine> &lines);
     // Puts the lines on the page in place of any invisible text and earlier layer it had, as an
-    // engine edit the caller's undo step takes in. False when the page has no engine page or
-    // cannot be edited.
-    static bool apply(RZPDFPage &page, const QList<OcrTextLine> &lines);
+    // engine edit the caller's undo step takes in. The lines were read from the page as shown
+    // (its own rotation applied) and then turned by `turn` degrees counter-clockwise (quarter
+    // turns). False when the page has no engine page or cannot be edited.
+    static bool apply(RZPDFPage &page, const QList<OcrTextLine> &lines, qint64 turn = 0);
+    // The lines of the page as shown, each moved level to where levelling the page's content by
+    // `skew` degrees (QBPDFPage::deskew, done or to come) takes the middle of what it covers.
+    static QList<OcrTextLine> levelled(RZPDFPage &page, QList<OcrTextLine> lines, double skew);
     // How many layers apply() left on the page (0 without an engine page).
     static qsizetype layerCount(RZPDFPage &page);
     // Takes the page's layers out of its content, as an engine edit the caller's undo step takes

@@ -4,10 +4,13 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QAudioOutput>
 #include <QAudioSource>
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QUrl>
 #include <QObject>
 
 #include <memory>
@@ -190,6 +193,23 @@ public:
             return nullptr;
         }
         return input;
+    }
+
+    void playFile(const QString &path) override
+    {
+        if (QMediaDevices::defaultAudioOutput().isNull())
+            return;
+        // The player and its output go together once the file has played or could not be.
+        auto *player = new QMediaPlayer(QCoreApplication::instance());
+        auto *output = new QAudioOutput(player);
+        player->setAudioOutput(output);
+        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                player->deleteLater();
+        });
+        QObject::connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
+        player->setSource(QUrl::fromLocalFile(path));
+        player->play();
     }
 };
 

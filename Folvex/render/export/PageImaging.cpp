@@ -184,8 +184,17 @@ bool isOCRCandidateComputed(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &pa
 void checkDocumentNeedsOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document, std::function<void(bool)> done)
 {
     const qsizetype examined = std::min<qsizetype>(document.pageCount(), 2);
-    QList<std::weak_ptr<RZPDFPage>> pages;
+    QList<qsizetype> indexes;
     for (qsizetype index = 0; index < examined; ++index)
+        indexes.append(index);
+    checkPagesAreOCRCandidates(renderer, document, indexes, std::move(done));
+}
+
+void checkPagesAreOCRCandidates(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document,
+                                const QList<qsizetype> &indexes, std::function<void(bool)> done)
+{
+    QList<std::weak_ptr<RZPDFPage>> pages;
+    for (const qsizetype index : indexes)
         pages.append(document.pageAtIndex(index));
     // Render threads read the bytes as they are: an edit's pending rebuild is made here.
     if (const auto engine = document.pdfDocument())
@@ -194,15 +203,15 @@ void checkDocumentNeedsOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument 
     // thread, which draws the page from a rendering copy of its own, with the plain pictures
     // alone on top (drawn off the main thread as in thumbnails). Pages that went away meanwhile
     // answer no.
-    auto needsOCR = std::make_shared<bool>(false);
+    auto candidates = std::make_shared<bool>(false);
     renderer.computeInBackground(
-        [&renderer, pages, needsOCR] {
-            *needsOCR = !pages.isEmpty() && std::all_of(pages.cbegin(), pages.cend(), [&renderer](const auto &weak) {
+        [&renderer, pages, candidates] {
+            *candidates = !pages.isEmpty() && std::all_of(pages.cbegin(), pages.cend(), [&renderer](const auto &weak) {
                 const auto page = weak.lock();
                 return page && isOCRCandidateComputed(renderer, *page);
             });
         },
-        [needsOCR, done = std::move(done)] { done(*needsOCR); });
+        [candidates, done = std::move(done)] { done(*candidates); });
 }
 
 } // namespace PageImaging

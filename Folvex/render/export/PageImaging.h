@@ -56,5 +56,9 @@ bool isOCRCandidateComputed(RZPDFBackgroundPageRenderer &renderer, RZPDFPage &pa
 // render thread of the renderer, and hands the answer to `done` on the calling thread through its
 // event loop. Nothing is answered when the renderer stops first. Main thread.
 void checkDocumentNeedsOCR(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document, std::function<void(bool)> done);
+// Whether every one of the pages (none: no) is a candidate, isOCRCandidateComputed, worked out
+// as checkDocumentNeedsOCR does, off the main thread. Main thread.
+void checkPagesAreOCRCandidates(RZPDFBackgroundPageRenderer &renderer, RZPDFDocument &document,
+                                const QList<qsizetype> &indexes, std::function<void(bool)> done);
 
 } // namespace PageImaging

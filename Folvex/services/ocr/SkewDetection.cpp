@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QHash>
 #include <QThreadPool>
+#include <cmath>
 
 SkewDetection::SkewDetection(std::shared_ptr<RZPDFDocument> document, const QList<qsizetype> &pages,
                              RZPDFTavrelWrapper service, std::chrono::milliseconds timeout, QObject *parent)
@@ -111,15 +112,27 @@ std::unique_ptr<PageContentRun> SkewDetection::correctionRun() const
     const auto document = m_document;
     return std::make_unique<PageContentRun>(
         document, indexes, QCoreApplication::translate("SkewDetection", "Deskew"),
-        [document, answers](RZPDFPage &page, qsizetype index) -> std::optional<bool> {
+        [document, answers](RZPDFPage &, qsizetype index) -> std::optional<bool> {
             const OCRRotationAndSkew answer = answers.value(index);
-            const qint64 turn = answer.rotation ? rotationAngleFromRotation(*answer.rotation) : 0;
-            if (turn != 0 && PageCommands::rotatePages(*document, {index}, turn))
-                return std::nullopt;
-            const double skew = answer.skew.value_or(0);
-            // The engine page of a turned page is the same object; its content is turned now.
-            if (skew != 0 && page.pdfPage())
-                page.pdfPage()->deskew(skew);
-            return turn != 0 || skew != 0;
+            return straighten(*document, index, answer.rotation ? rotationAngleFromRotation(*answer.rotation) : 0,
+                              answer.skew.value_or(0));
         });
+}
+
+double SkewDetection::levellingSkew(double skew)
+{
+    // A skew below the measure's precision is noise: the page is left as it is.
+    return std::abs(skew) < kLeastSkew ? 0 : skew;
+}
+
+std::optional<bool> SkewDetection::straighten(RZPDFDocument &document, qsizetype index, qint64 turn, double skew)
+{
+    if (turn != 0 && PageCommands::rotatePages(document, {index}, turn))
+        return std::nullopt;
+    skew = levellingSkew(skew);
+    // The engine page of a turned page is the same object; its content is turned now.
+    const auto page = document.pageAtIndex(index);
+    if (skew != 0 && page && page->pdfPage())
+        page->pdfPage()->deskew(skew);
+    return turn != 0 || skew != 0;
 }

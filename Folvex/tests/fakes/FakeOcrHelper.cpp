@@ -1,6 +1,7 @@
 // A stand-in for the OCR helper program in tests, started like the real one (NAME 1 stdio). It
 // registers and then behaves as FAKE_OCR_HELPER_MODE says:
-//   reply       answers a request with FAKE_OCR_HELPER_XML as its zone XML, rotation 2, slope 1.5
+//   reply       answers a request with FAKE_OCR_HELPER_XML as its zone XML, the rotation code
+//               FAKE_OCR_HELPER_ROTATION (1 when not set) and the slope FAKE_OCR_HELPER_SLOPE (0)
 //   progress    reports 55 then 40 per cent, then asks is-cancelled; the reply's ocrResult is the
 //               number of answers that said cancelled
 //   garbage     answers with a frame that is no CBOR
@@ -97,8 +98,8 @@ int main(int argc, char **argv)
         write(QCborMap{{"message"_L1, "reply"_L1},
                        {"ocrResult"_L1, 0},
                        {"ocrXMLData"_L1, qEnvironmentVariable("FAKE_OCR_HELPER_XML").toUtf8()},
-                       {"rotation"_L1, 2},
-                       {"slope"_L1, 1.5}});
+                       {"rotation"_L1, qEnvironmentVariableIntValue("FAKE_OCR_HELPER_ROTATION") ?: 1},
+                       {"slope"_L1, qEnvironmentVariable("FAKE_OCR_HELPER_SLOPE", u"0"_s).toDouble()}});
     }
     // The quit message, or the end of the input.
     readMessage();

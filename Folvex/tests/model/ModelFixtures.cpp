@@ -9,9 +9,11 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,31 @@ PdfBuilder ModelFixtures::onePage(const QByteArray &pageEntries, const QByteArra
     pdf.set(3, "<< /Type /Page /Parent 2 0 R " + pageEntries + " /Contents 4 0 R >>");
     pdf.setStream(4, "", content);
     return pdf;
+}
+
+QByteArray ModelFixtures::helveticaPage(const QByteArray &content)
+{
+    PdfBuilder pdf = onePage("/MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >>", content);
+    pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return pdf.build();
+}
+
+QByteArray ModelFixtures::linesOfText(const QByteArray &turn)
+{
+    QByteArray lines;
+    for (int line = 0; line < 12; ++line)
+        lines += "BT /F1 24 Tf 72 " + QByteArray::number(700 - 40 * line) + " Td (The quick brown fox jumps over the lazy dog "
+            + QByteArray::number(line) + ") Tj ET ";
+    return helveticaPage("q " + turn + " cm " + lines + "Q");
+}
+
+bool ModelFixtures::hasTesseractData(const QString &language)
+{
+    const QStringList roots{qEnvironmentVariable("TESSDATA_PREFIX"), QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"),
+                            QStringLiteral("/usr/share/tesseract-ocr/4.00/tessdata")};
+    return std::any_of(roots.begin(), roots.end(), [&language](const QString &root) {
+        return !root.isEmpty() && QFile::exists(QDir(root).filePath(language + QStringLiteral(".traineddata")));
+    });
 }
 
 QByteArray ModelFixtures::encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions)

@@ -47,6 +47,13 @@ QByteArray textField(const QByteArray &name, const QByteArray &entries = {});
 // A one-page document, 612 × 792 with a line of text, whose page holds the annotations
 // (dictionary bodies, numbered from 20).
 QByteArray pageWithAnnotations(const QList<QByteArray> &annotations, const QByteArray &extraCatalog = {});
+// A 612 x 792 page drawing `content` with Helvetica as /F1.
+QByteArray helveticaPage(const QByteArray &content);
+// A 612 x 792 page of twelve lines of English text in 24-point Helvetica, drawn under the
+// matrix `turn` ("a b c d e f"), for a recognition that must read the lines or their turn.
+QByteArray linesOfText(const QByteArray &turn = "1 0 0 1 0 0");
+// Whether Tesseract's traineddata of the language ("eng", "osd") is installed.
+bool hasTesseractData(const QString &language);
 // Reads PDF data into a new document; the test fails unless it opens without a question.
 std::shared_ptr<RZPDFDocument> opened(const QByteArray &pdf);
 // Signed 16-bit samples as a sound stream keeps them: big-endian.

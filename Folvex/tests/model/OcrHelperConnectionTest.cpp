@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cmath>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -55,19 +56,13 @@ private:
 
 bool hasEnglishTraineddata()
 {
-    const QStringList roots{qEnvironmentVariable("TESSDATA_PREFIX"), u"/usr/share/tesseract-ocr/5/tessdata"_s,
-                            u"/usr/share/tesseract-ocr/4.00/tessdata"_s};
-    return std::any_of(roots.begin(), roots.end(), [](const QString &root) {
-        return !root.isEmpty() && QFile::exists(QDir(root).filePath(u"eng.traineddata"_s));
-    });
+    return ModelFixtures::hasTesseractData(u"eng"_s);
 }
 
 // The page of a one-page PDF drawn at 300 dots per inch, as a scan of it would be.
-QImage scanOf(const QByteArray &content)
+QImage scanOf(const QByteArray &pdf)
 {
-    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >>", content);
-    pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    const auto document = ModelFixtures::opened(pdf.build())->pdfDocument();
+    const auto document = ModelFixtures::opened(pdf)->pdfDocument();
     QImage scan = RZPDFImager::imagerForDocument(document)->uprightImage(*document->pageAtIndex(0), 300.0 / 72);
     scan.setDotsPerMeterX(11811);
     scan.setDotsPerMeterY(11811);
@@ -79,8 +74,8 @@ TEST(OcrHelperConnection, TheHelperReadsTheWordsOfAScannedPageAndPlacesTheirLine
     if (!hasEnglishTraineddata())
         GTEST_SKIP() << "Tesseract's English traineddata is not installed";
     OcrHelperConnection connection(QStringLiteral(FOLVEX_OCR_PATH));
-    connection.setBitmap(scanOf("BT /F1 28 Tf 72 600 Td (Folvex reads scanned pages) Tj ET "
-                                "BT /F1 28 Tf 72 500 Td (Quick brown foxes jump) Tj ET"));
+    connection.setBitmap(scanOf(ModelFixtures::helveticaPage("BT /F1 28 Tf 72 600 Td (Folvex reads scanned pages) Tj ET "
+                                                             "BT /F1 28 Tf 72 500 Td (Quick brown foxes jump) Tj ET")));
     connection.setFrame(QRectF(0, 0, 612, 792));
     RecordingOwner owner;
     connection.setOCRPanelDoc(&owner);
@@ -103,13 +98,49 @@ TEST(OcrHelperConnection, TheHelperReadsTheWordsOfAScannedPageAndPlacesTheirLine
     EXPECT_LT(first.y(), 600);
 }
 
+// The turn the helper answers is the one that makes the page upright (SkewDetection's
+// rotationAngleFromRotation: 2 is -90 degrees, 4 is 90, counter-clockwise positive), and its
+// slope the turn that levels the lines; the lines are read from the page turned upright.
+TEST(OcrHelperConnection, TheHelperAnswersTheTurnsThatStraightenAPage)
+{
+    if (!hasEnglishTraineddata() || !ModelFixtures::hasTesseractData(u"osd"_s))
+        GTEST_SKIP() << "Tesseract's English and orientation traineddata are not installed";
+    struct Case
+    {
+        const char *name;
+        QByteArray turn; // the content's turn on the page
+        qint64 rotation;
+        double slope;
+    };
+    const double sin2 = std::sin(2 * M_PI / 180), cos2 = std::cos(2 * M_PI / 180);
+    const Case cases[] = {
+        {"upright", "1 0 0 1 0 0", 1, 0},
+        {"turned clockwise", "0 -1 1 0 0 792", 4, 0},
+        {"turned counter-clockwise", "0 1 -1 0 612 0", 2, 0},
+        {"risen by 2 degrees", QByteArray::number(cos2) + ' ' + QByteArray::number(sin2) + ' ' + QByteArray::number(-sin2)
+                                   + ' ' + QByteArray::number(cos2) + " 0 0",
+         1, -2},
+    };
+    for (const Case &c : cases) {
+        OcrHelperConnection connection(QStringLiteral(FOLVEX_OCR_PATH));
+        connection.setBitmap(scanOf(ModelFixtures::linesOfText(c.turn)));
+        connection.setFrame(QRectF(0, 0, 612, 792));
+        ASSERT_EQ(connection.recognize(), OcrHelperConnection::kReplied) << c.name;
+        EXPECT_EQ(connection.autoRotation(), c.rotation) << c.name;
+        EXPECT_NEAR(connection.autoDeskewRotation(), c.slope, 0.3) << c.name;
+        const QList<OcrTextLine> read = connection.collectStringsAndRects();
+        ASSERT_FALSE(read.isEmpty()) << c.name;
+        EXPECT_TRUE(read.first().text.startsWith(u"The quick brown fox"_s)) << c.name << ": " << read.first().text.toStdString();
+    }
+}
+
 TEST(OcrHelperConnection, TheHelperFindsInputLinesAndCheckBoxesCheckBoxesFirst)
 {
     if (!hasEnglishTraineddata())
         GTEST_SKIP() << "Tesseract's English traineddata is not installed";
     OcrHelperConnection connection(QStringLiteral(FOLVEX_OCR_PATH));
-    connection.setBitmap(scanOf("0 0 0 RG 1.5 w 100 700 m 400 700 l S 100 650 m 400 650 l S 100 600 m 300 600 l S "
-                                "100 500 14 14 re S 200 500 14 14 re S"));
+    connection.setBitmap(scanOf(ModelFixtures::helveticaPage("0 0 0 RG 1.5 w 100 700 m 400 700 l S 100 650 m 400 650 l S "
+                                                             "100 600 m 300 600 l S 100 500 14 14 re S 200 500 14 14 re S")));
     connection.setDetectFormFields(true);
     ASSERT_EQ(connection.recognize(), OcrHelperConnection::kReplied);
     const QList<OcrFormField> fields = connection.collectFormFields();
@@ -127,6 +158,8 @@ TEST(OcrHelperConnection, AReplyIsReadWithItsRotationSlopeAndLines)
     const Environment xml("FAKE_OCR_HELPER_XML", "<page><zones><textZone><ln l=\"1440\" t=\"1000\" r=\"3440\" b=\"2000\" "
                                                  "baseLine=\"2000\" fontSize=\"1152\"><wd l=\"1440\" r=\"3440\">Hi</wd>"
                                                  "</ln></textZone></zones></page>");
+    const Environment rotation("FAKE_OCR_HELPER_ROTATION", "2");
+    const Environment slope("FAKE_OCR_HELPER_SLOPE", "1.5");
     OcrHelperSlots helperSlots(1);
     OcrHelperConnection connection(QStringLiteral(FAKE_OCR_HELPER_PATH), helperSlots);
     QImage bitmap(612, 792, QImage::Format_Grayscale8);

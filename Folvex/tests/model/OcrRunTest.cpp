@@ -4,13 +4,18 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/ocr/DetectedFormFields.h"
 #include "model/ocr/OcrRun.h"
+#include "model/ocr/OcrTextLayer.h"
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -121,6 +126,108 @@ TEST_F(OcrRunTest, RecognisedPagesCarryInvisibleTextOnceEvenWhenRecognisedAgain)
     EXPECT_EQ(folvexdoc({u"ocr-layer"_s, again}).out, u"layer 1 1\nlayer 2 1\nlayer 3 1\n"_s);
 }
 
+// The helper's quarter turn and skew straighten the page in its undo step, the recognised words
+// kept on the words of the scan; with the preference off the page stays as it is and the layer
+// follows it (the words read turned).
+TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferenceIsOff)
+{
+    struct Case
+    {
+        const char *name;
+        const char *rotation;
+        const char *slope;
+        bool straighten;
+        const char *pageSize;
+        bool wordTurned;
+        double levelledBy; // degrees the content turned by
+    };
+    const Case cases[] = {
+        {"upright", "1", "0", true, "612 x 792", false, 0},
+        {"turned clockwise", "4", "0", true, "792 x 612", false, 0},
+        {"turned counter-clockwise", "2", "0", true, "792 x 612", false, 0},
+        {"skewed", "1", "2", true, "612 x 792", false, 2},
+        {"skewed below the helper's precision", "1", "0.05", true, "612 x 792", false, 0},
+        {"turned, preference off", "4", "0", false, "612 x 792", true, 0},
+    };
+    const QString in = file(u"in.pdf"_s, ModelFixtures::pages(1));
+    const QRegularExpression word(uR"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Hello<)re"_s);
+    QRectF upright;
+    for (const Case &c : cases) {
+        QTemporaryDir config;
+        QDir(config.path()).mkpath(u"Folvex"_s);
+        QFile settings(config.filePath(u"Folvex/Folvex.conf"_s));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(c.straighten ? "[General]\n" : "[General]\nocrDeskewAutomatically=false\n");
+        settings.close();
+        const QString out = path(u"out.pdf"_s);
+        const QByteArray home = config.path().toUtf8();
+        const ToolRun run = folvexdoc({u"ocr"_s, in, u"-o"_s, out, u"--helper"_s, QStringLiteral(FAKE_OCR_HELPER_PATH)},
+                                      [&c, home] {
+                                          qputenv("XDG_CONFIG_HOME", home);
+                                          qputenv("FAKE_OCR_HELPER_MODE", "reply");
+                                          qputenv("FAKE_OCR_HELPER_XML", kHelloXml);
+                                          qputenv("FAKE_OCR_HELPER_ROTATION", c.rotation);
+                                          qputenv("FAKE_OCR_HELPER_SLOPE", c.slope);
+                                      });
+        ASSERT_EQ(run.status, 0) << c.name << qPrintable(run.err);
+        EXPECT_TRUE(runProgram(u"pdfinfo"_s, {out}).out.contains(u"Page size:       "_s + QLatin1StringView(c.pageSize)))
+            << c.name;
+        EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0) << c.name;
+        const QRegularExpressionMatch found = word.match(runProgram(u"pdftotext"_s, {u"-bbox"_s, out, u"-"_s}).out);
+        ASSERT_TRUE(found.hasMatch()) << c.name;
+        const QRectF box(QPointF(found.captured(1).toDouble(), found.captured(2).toDouble()),
+                         QPointF(found.captured(3).toDouble(), found.captured(4).toDouble()));
+        EXPECT_EQ(box.height() > box.width(), c.wordTurned) << c.name;
+        // Turned, the word is where the helper read it on the page turned upright; levelled, it
+        // moved with the content, turned by the skew about the page's middle.
+        if (upright.isNull())
+            upright = box;
+        QPointF expected = upright.center();
+        if (c.levelledBy != 0) {
+            const QTransform levelling = QTransform::fromTranslate(-306, -396) * QTransform().rotate(c.levelledBy)
+                * QTransform::fromTranslate(306, 396);
+            const QPointF user = levelling.map(QPointF(expected.x(), 792 - expected.y()));
+            expected = QPointF(user.x(), 792 - user.y());
+        }
+        // Left turned, the word goes back from the frame the helper read (the page turned a
+        // quarter counter-clockwise) onto the page as shown.
+        if (c.wordTurned)
+            expected = QPointF(612 - upright.center().y(), upright.center().x());
+        EXPECT_NEAR(box.center().x(), expected.x(), 1.5) << c.name;
+        EXPECT_NEAR(box.center().y(), expected.y(), 1.5) << c.name;
+        QFile::remove(out);
+    }
+}
+
+// Turning, levelling and the text layer are one undo step: undo gives the page back as it was.
+TEST_F(OcrRunTest, AStraightenedPageComesBackWholeWithOneUndo)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    qputenv("FAKE_OCR_HELPER_MODE", "reply");
+    qputenv("FAKE_OCR_HELPER_XML", kHelloXml);
+    qputenv("FAKE_OCR_HELPER_ROTATION", "4");
+    qputenv("FAKE_OCR_HELPER_SLOPE", "1.5");
+    OcrRun run(document, {0});
+    run.setHelperProgram(QStringLiteral(FAKE_OCR_HELPER_PATH));
+    run.setStraightenPages(true);
+    QEventLoop loop;
+    QObject::connect(&run, &OcrRun::finished, &loop, &QEventLoop::quit);
+    run.start();
+    if (!run.hasEnded())
+        loop.exec();
+    for (const char *name : {"FAKE_OCR_HELPER_MODE", "FAKE_OCR_HELPER_XML", "FAKE_OCR_HELPER_ROTATION", "FAKE_OCR_HELPER_SLOPE"})
+        qunsetenv(name);
+    ASSERT_TRUE(run.succeeded());
+    const auto page = document->pageAtIndex(0);
+    EXPECT_EQ(page->bounds().size(), QSizeF(792, 612));
+    EXPECT_EQ(OcrTextLayer::layerCount(*page), 1);
+    document->undoManager().undo();
+    const auto restored = document->pageAtIndex(0);
+    EXPECT_EQ(restored->bounds().size(), QSizeF(612, 792));
+    EXPECT_EQ(OcrTextLayer::layerCount(*restored), 0);
+    EXPECT_FALSE(document->undoManager().canUndo());
+}
+
 TEST_F(OcrRunTest, TheLayerIsRemovedFromAPageOrTheDocumentAsOneUndoableStep)
 {
     const QString in = file(u"in.pdf"_s, ModelFixtures::pages(3));
@@ -186,6 +293,7 @@ TEST_F(OcrRunTest, FoundInputLinesAndCheckBoxesBecomeFieldsOfTheSavedForm)
         folvexdoc({u"ocr"_s, in, u"-o"_s, out, u"--helper"_s, QStringLiteral(FAKE_OCR_HELPER_PATH), u"--fields"_s}, [form] {
             qputenv("FAKE_OCR_HELPER_MODE", "reply");
             qputenv("FAKE_OCR_HELPER_XML", form);
+            qputenv("FAKE_OCR_HELPER_ROTATION", "2");
         });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     // The fake helper reports the page turned a quarter (rotation 2): its image is 612 points high.

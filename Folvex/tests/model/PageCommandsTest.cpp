@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -289,6 +291,33 @@ TEST(FolvexDocPageCommands, DeskewTurnsAndStraightensAsOneUndoStepAndASilentServ
     const QString two = ModelFixtures::writeFile(folder, u"two.pdf"_s, ModelFixtures::pagesOfSizes({{300, 500}, {300, 500}}));
     run = folvexdoc({u"deskew"_s, two, u"-o"_s, undone, u"--service"_s, service, u"--cancel-after"_s, u"1"_s});
     EXPECT_EQ(run.out, u"page 1 180 1.5 done\npage 2 0 - skipped\nundo none\n"_s);
+}
+
+// With the OCR helper as the service, a page whose content is turned a quarter or risen by two
+// degrees comes out upright and level: the helper then finds no turn and no skew.
+TEST(FolvexDocPageCommands, DeskewWithTheHelperTurnsAScanUprightAndLevelsIt)
+{
+    if (!ModelFixtures::hasTesseractData(u"eng"_s) || !ModelFixtures::hasTesseractData(u"osd"_s))
+        GTEST_SKIP() << "Tesseract's English and orientation traineddata are not installed";
+    const QString service = QStringLiteral(FOLVEX_OCR_PATH) + u" --service"_s;
+    const double sin2 = std::sin(2 * M_PI / 180), cos2 = std::cos(2 * M_PI / 180);
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"turned clockwise", "0 -1 1 0 0 792"},
+        {"turned counter-clockwise", "0 1 -1 0 612 0"},
+        {"risen by 2 degrees", QByteArray::number(cos2) + ' ' + QByteArray::number(sin2) + ' ' + QByteArray::number(-sin2)
+                                   + ' ' + QByteArray::number(cos2) + " 0 0"},
+    };
+    QTemporaryDir folder;
+    for (const auto &[name, turn] : cases) {
+        const QString in = ModelFixtures::writeFile(folder, u"in.pdf"_s, ModelFixtures::linesOfText(turn));
+        const QString out = folder.filePath(u"out.pdf"_s);
+        const ToolRun run = folvexdoc({u"deskew"_s, in, u"-o"_s, out, u"--service"_s, service});
+        ASSERT_EQ(run.status, 0) << name << qPrintable(run.err);
+        const QStringList answer = folvexdoc({u"ocr-service"_s, out, u"--page"_s, u"1"_s, u"rotation"_s}).out.split(u' ');
+        ASSERT_EQ(answer.size(), 4) << name;
+        EXPECT_EQ(answer[1], u"1"_s) << name << ": turned by " << qPrintable(run.out);
+        EXPECT_LT(std::abs(answer[3].toDouble()), 0.3) << name << ": skewed after " << qPrintable(run.out);
+    }
 }
 
 TEST(FolvexDocPageCommands, SaveOptimizedLeavesTheFileAsItWas)

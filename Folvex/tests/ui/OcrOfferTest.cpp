@@ -3,6 +3,7 @@
 #include "OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFPage.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/tools/ToolRegistry.h"
 #include "platform/UserDefaults.h"
@@ -111,20 +112,51 @@ TEST_F(OcrOfferTest, NoOfferForTextOrWhenThePreferenceIsOff)
     }
 }
 
-// Starting a text selection on a scan recognises the page instead; on a page with text it selects.
+// Starting a text selection on a scan recognises the page; on a page with text it selects. A page
+// not judged yet is judged off the main thread: the press returns at once, and recognition
+// starts when the answer comes. A page judged already (by the look taken on open) starts at once.
 TEST_F(OcrOfferTest, SelectingTextOnAScanRecognisesIt)
 {
-    m_preferences.setOcrOnOpenDocument(false);
-    for (const bool scan : {false, true}) {
-        DocumentWindow *window = open(scan ? whiteScan : ModelFixtures::pages(1));
-        ASSERT_NE(window, nullptr);
+    struct Case
+    {
+        const char *name;
+        QByteArray pdf;
+        bool judgedOnOpen;
+        bool recognised;
+    };
+    const Case cases[] = {
+        {"text, not judged", ModelFixtures::pages(1), false, false},
+        {"a scan, not judged", whiteScan, false, true},
+        {"a scan judged on open", whiteScan, true, true},
+    };
+    for (const Case &c : cases) {
+        m_preferences.setOcrOnOpenDocument(c.judgedOnOpen);
+        DocumentWindow *window = open(c.pdf);
+        ASSERT_NE(window, nullptr) << c.name;
+        if (QMessageBox *offer = offerOf(*window)) {
+            button(*offer, u"Cancel"_s)->click();
+            QTRY_COMPARE(OcrCommands::of(*window).offer(), nullptr);
+        }
         QTest::qWait(50);
+        const qint32 status = window->document()->pageAtIndex(0)->ocrCandidateStatus();
+        EXPECT_EQ(status != 0, c.judgedOnOpen) << c.name;
         window->pageView()->findChild<PageViewEditing *>()->dispatch().setPaletteItem(ToolRegistry::selectText);
         QWidget *viewport = window->pageView()->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, viewport->rect().center());
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->rect().center());
-        EXPECT_EQ(OcrCommands::of(*window).isRunning(), scan);
-        QTRY_VERIFY_WITH_TIMEOUT(!OcrCommands::of(*window).isRunning(), 60000);
+        OcrCommands &commands = OcrCommands::of(*window);
+        // The answer of a judgement comes only through the event loop, which the press did not run.
+        if (!c.judgedOnOpen)
+            EXPECT_FALSE(commands.isRunning()) << c.name;
+        if (c.recognised) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return commands.isRunning(); }, 20'000)) << c.name;
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return m_opener.renderer().pendingCount() == 0; }, 20'000));
+            QTest::qWait(50);
+            EXPECT_FALSE(commands.isRunning()) << c.name;
+            EXPECT_EQ(window->document()->pageAtIndex(0)->ocrCandidateStatus(), -1) << c.name;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!commands.isRunning(), 60000);
         closeWindowsAndDialogs(m_opener);
     }
 }

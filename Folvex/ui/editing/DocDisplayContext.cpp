@@ -16,7 +16,6 @@
 #include "model/view/editing/PointerEvent.h"
 #include "platform/AudioSystem.h"
 #include "platform/UserDefaults.h"
-#include "render/export/PageImaging.h"
 #include "services/settings/QBPreferencesKeys.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/annotations/AttachedFileActions.h"
@@ -158,11 +157,7 @@ bool DocDisplayContext::recognizesInsteadOfSelecting(qsizetype index)
     if (!window || window->pageView() != &m_display || !document || !document->permissions().canModify()
         || !QBPreferencesManager::sharedManager().ocrOnTextSelection())
         return false;
-    const auto page = document->pageAtIndex(index);
-    if (!page || !PageImaging::isOCRCandidateComputed(m_display.renderer(), *page))
-        return false;
-    OcrCommands::of(*window).recognize({index});
-    return true;
+    return OcrCommands::of(*window).recognizeInsteadOfSelecting(index);
 }
 
 void DocDisplayContext::showMessage(const QString &message)

@@ -41,7 +41,8 @@ public:
     void openLinkedFile(const QString &path, const std::shared_ptr<QBPDFDestination> &destination) override;
     void showMessage(const QString &message) override;
     // While the preference says so, in the window's own page view of a document that may be
-    // changed, a page that looks like a scan without text is recognised.
+    // changed, a page that looks like a scan without text is recognised; a page not judged yet
+    // is judged off the main thread and recognised when the answer comes.
     bool recognizesInsteadOfSelecting(qsizetype index) override;
     void goToPage(qsizetype index, std::optional<double> top = std::nullopt) override;
     void showPageInSplit(qsizetype index) override;

@@ -1,14 +1,19 @@
 #include "ui/ocr/OcrCommands.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/ocr/OcrReport.h"
 #include "model/ocr/OcrRun.h"
 #include "model/ocr/OcrTextLayer.h"
+#include "model/page/RZPDFPage.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/UserDefaults.h"
 #include "render/export/PageImaging.h"
 #include "services/ocr/OcrLanguages.h"
+#include "services/ocr/QBSystemSounds.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/dialogs/PageRunSheet.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/window/DocumentFileCommands.h"
 #include "ui/window/OwnerPasswordCommand.h"
 #include "ui/ocr/OcrLanguageTable.h"
 #include "ui/ocr/OcrProgressSheet.h"
@@ -93,6 +98,38 @@ void OcrCommands::recognizePage()
     recognize({shownPage()});
 }
 
+bool OcrCommands::recognizeInsteadOfSelecting(qsizetype index)
+{
+    const auto document = m_window.document();
+    const auto page = document ? document->pageAtIndex(index) : nullptr;
+    const RZPDFDocDisplay *view = m_window.pageView();
+    if (!page || !view || m_run)
+        return false;
+    if (const qint32 status = page->ocrCandidateStatus(); status != 0) {
+        if (status == 1)
+            recognize({index});
+        return status == 1;
+    }
+    if (m_judging.contains(page.get()))
+        return false;
+    // The judgement parses the page and may draw it at 300 dpi: a render thread's work.
+    m_judging.insert(page.get());
+    const QPointer<OcrCommands> self(this);
+    const std::weak_ptr<RZPDFPage> judged = page;
+    const RZPDFPage *key = page.get();
+    PageImaging::checkPagesAreOCRCandidates(view->renderer(), *document, {index}, [self, judged, key, index](bool scan) {
+        if (!self)
+            return;
+        self->m_judging.remove(key);
+        const auto page = judged.lock();
+        const auto shown = self->m_window.document();
+        // Only the same page at the same place, and no run started meanwhile.
+        if (scan && page && shown && shown->pageAtIndex(index) == page && !self->m_run)
+            self->recognize({index});
+    });
+    return false;
+}
+
 void OcrCommands::recognizeDocument()
 {
     if (const auto document = m_window.document())
@@ -158,16 +195,16 @@ void OcrCommands::showOffer(UserDefaults &defaults)
 
 void OcrCommands::removeLayerFromPage()
 {
-    removeLayer({shownPage()});
+    removeLayer({shownPage()}, false);
 }
 
 void OcrCommands::removeLayerFromDocument()
 {
     if (const auto document = m_window.document())
-        removeLayer(PageArtifactCommands::allPages(*document));
+        removeLayer(PageArtifactCommands::allPages(*document), true);
 }
 
-void OcrCommands::removeLayer(const QList<qsizetype> &pages)
+void OcrCommands::removeLayer(const QList<qsizetype> &pages, bool wholeDocument)
 {
     const auto document = m_window.document();
     if (m_run || !document)
@@ -175,7 +212,12 @@ void OcrCommands::removeLayer(const QList<qsizetype> &pages)
     auto started = OcrTextLayer::removalRun(document, pages);
     if (std::holds_alternative<QString>(started))
         return void(QMessageBox::warning(&m_window, tr("Remove OCR Layer"), std::get<QString>(started)));
-    PageRunSheet::run(&m_window, std::move(std::get<std::unique_ptr<PageContentRun>>(started)), tr("Remove OCR Layer"));
+    // Taking the layer off the whole document ends with the completion sound.
+    PageRunSheet::run(&m_window, std::move(std::get<std::unique_ptr<PageContentRun>>(started)), tr("Remove OCR Layer"),
+                      [wholeDocument] {
+                          if (wholeDocument)
+                              QBSystemSounds::playOCRSound(QBPreferencesManager::sharedManager(), true);
+                      });
 }
 
 void OcrCommands::recognize(const QList<qsizetype> &pages, std::function<void(bool)> done)
@@ -207,6 +249,7 @@ void OcrCommands::start(const QList<qsizetype> &pages, bool detectFields, std::f
     }
     m_run = new OcrRun(document, pages, this);
     m_run->setDetectFormFields(detectFields);
+    m_run->setStraightenPages(QBPreferencesManager::sharedManager().ocrDeskewAutomatically());
     m_run->setLanguages(OcrLanguages::sentList(UserDefaults::standard()));
     if (!m_sheet) {
         m_sheet = new OcrProgressSheet(&m_window);
@@ -232,17 +275,18 @@ void OcrCommands::finish(std::function<void(bool)> done)
     OcrRun *run = std::exchange(m_run, nullptr);
     m_sheet->hide();
     const bool success = run->succeeded();
+    const auto document = m_window.document();
     // A caller waiting for the outcome (a script) reports it itself: no alert then.
-    if (!success && !run->wasCancelled() && !done) {
-        const QString launch = run->launchFailure();
-        const bool all = run->messageType() == OcrRun::allPagesFailed;
-        QMessageBox::warning(&m_window,
-                             all ? tr("Optical Character Recognition (OCR) failed") : tr("OCR failed on some pages"),
-                             !launch.isEmpty() ? launch
-                             : all ? tr("This could be due to low-resolution, handwritten, or unusual input.")
-                                   : tr("Some pages could not be recognized; they are unchanged."));
-    }
+    OcrReport report = OcrReport::of(success, run->wasCancelled(), run->messageType(), !done,
+                                     document ? DocumentFileCommands::displayName(*document) : QString());
+    if (report.alert && !run->launchFailure().isEmpty())
+        report.alert->text = run->launchFailure();
     run->deleteLater();
+    QBSystemSounds::playOCRSound(QBPreferencesManager::sharedManager(), report.sound == OcrReport::Sound::completed);
+    if (report.notification)
+        DesktopNotifications::notify(report.notification->title, report.notification->text);
+    if (report.alert)
+        QMessageBox::warning(&m_window, report.alert->title, report.alert->text);
     if (done)
         done(success);
 }

@@ -3,11 +3,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 class DocumentWindow;
 class OcrProgressSheet;
 class OcrRun;
 class QBPreferencesManager;
+class RZPDFPage;
 class QMenu;
 class QMessageBox;
 class UserDefaults;
@@ -30,6 +32,10 @@ public:
     // whether it succeeded once it has ended, and a run with `done` shows no failure alert.
     void recognize(const QList<qsizetype> &pages, std::function<void(bool)> done = {});
     void recognizePage();
+    // A text selection starts on the page: a page already judged a scan without text is
+    // recognised at once (true: no selection). A page not judged yet is judged off the main
+    // thread while the selection goes on, and recognised once the answer says it is a scan.
+    bool recognizeInsteadOfSelecting(qsizetype index);
     void recognizeDocument();
     // Turns the input lines and check boxes the helper finds on every page into form fields.
     void detectFormFields();
@@ -49,7 +55,7 @@ private:
     qsizetype shownPage() const;
     void start(const QList<qsizetype> &pages, bool detectFields, std::function<void(bool)> done);
     void finish(std::function<void(bool)> done);
-    void removeLayer(const QList<qsizetype> &pages);
+    void removeLayer(const QList<qsizetype> &pages, bool wholeDocument);
     void showOffer(UserDefaults &defaults);
 
     DocumentWindow &m_window;
@@ -57,4 +63,6 @@ private:
     OcrProgressSheet *m_sheet = nullptr;
     QPointer<QMessageBox> m_offer;
     bool m_checkingScan = false;
+    // Pages being judged for a text selection, so that more presses meanwhile ask nothing more.
+    QSet<const RZPDFPage *> m_judging;
 };
