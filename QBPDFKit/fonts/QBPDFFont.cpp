@@ -353,27 +353,30 @@ void QBPDFFont::readW(const std::shared_ptr<QBPDFObjectDictionary> &descendant)
 
 void QBPDFFont::setUpCharacterMap()
 {
-    const QBPDFObjectPtr toUnicode = entry(m_fontDictionary, "ToUnicode");
-    if (hasType(toUnicode, QBPDFObjectTypeStream)) {
-        m_cmap = QBPDFCMap::cmapWithStream(std::static_pointer_cast<QBPDFObjectStream>(toUnicode));
-        // Simple fonts show one byte per code whatever their map's codes look like.
-        if (!isSimpleFont(m_fontType))
-            m_isTwoByte = m_cmap->isTwoByte();
-        return;
-    }
     const std::shared_ptr<QBPDFObjectDictionary> descendant = firstDescendantFont();
     const std::shared_ptr<QBPDFObjectDictionary> systemInfo = dictionaryEntry(descendant, "CIDSystemInfo");
     const QString registry = text(entry(systemInfo, "Registry"));
     const QString ordering = text(entry(systemInfo, "Ordering"));
     // A CJK font that names a published CMap (GBK-EUC-H, 90ms-RKSJ-V, …): its codes lead to
     // CIDs of the collection, and those to Unicode. Without the CMap the codes read as below.
+    // A /ToUnicode map still gives the text, but the codes it maps are the CMap's.
     const QString encodingName = nameText(entry(m_fontDictionary, "Encoding"));
     if (m_fontType == QBPDFFontTypeType0 && !encodingName.isEmpty() && !encodingName.startsWith(u"Identity")) {
-        m_cmap = QBPDFCMap::cmapWithPredefinedCMap(encodingName, systemInfo ? registry + u'-' + ordering : QString());
-        if (m_cmap) {
-            m_isVerticalMode = m_cmap->isVertical();
-            return;
-        }
+        m_codeMap = QBPDFCMap::cmapWithPredefinedCMap(encodingName, systemInfo ? registry + u'-' + ordering : QString());
+        if (m_codeMap)
+            m_isVerticalMode = m_codeMap->isVertical();
+    }
+    const QBPDFObjectPtr toUnicode = entry(m_fontDictionary, "ToUnicode");
+    if (hasType(toUnicode, QBPDFObjectTypeStream)) {
+        m_cmap = QBPDFCMap::cmapWithStream(std::static_pointer_cast<QBPDFObjectStream>(toUnicode));
+        // Simple fonts show one byte per code whatever their map's codes look like.
+        if (!isSimpleFont(m_fontType) && !m_codeMap)
+            m_isTwoByte = m_cmap->isTwoByte();
+        return;
+    }
+    if (m_codeMap) {
+        m_cmap = m_codeMap;
+        return;
     }
     if (!systemInfo)
         return;
@@ -407,10 +410,9 @@ QString QBPDFFont::stringForData(QByteArrayView data) const
         return oneByteString(data);
     QString text;
     const bool oneByte = !m_isTwoByte && m_encodingTable;
-    const bool codeSpace = m_cmap && m_cmap->readsCodeSpace();
     text.reserve(oneByte ? data.size() : data.size() / 2);
     for (qsizetype i = 0; i < data.size();) {
-        const qsizetype codeLength = oneByte ? 1 : codeSpace ? m_cmap->codeLengthAt(data, i) : 2;
+        const qsizetype codeLength = codeLengthAt(data, i);
         if (i + codeLength > data.size())
             break;
         quint32 code = 0;
@@ -420,6 +422,13 @@ QString QBPDFFont::stringForData(QByteArrayView data) const
         i += codeLength;
     }
     return text;
+}
+
+qsizetype QBPDFFont::codeLengthAt(QByteArrayView data, qsizetype position) const
+{
+    if (!m_isTwoByte && m_encodingTable)
+        return 1;
+    return m_codeMap ? m_codeMap->codeLengthAt(data, position) : 2;
 }
 
 bool QBPDFFont::showsSpace(QByteArrayView data) const
@@ -455,7 +464,7 @@ void QBPDFFont::appendTextForCode(QString &text, quint32 code, bool oneByte) con
 {
     if (!m_cmap) {
         appendGlyphNameUnit(text, oneByte ? (*m_encodingTable)[code] : u'\0');
-    } else if (const std::optional<QByteArray> units = m_cmap->lookup(code)) {
+    } else if (const std::optional<QByteArray> units = unitsForCode(code)) {
         for (qsizetype k = 0; k + 1 < units->size(); k += 2)
             appendUnit(text, char16_t(quint8(units->at(k)) << 8 | quint8(units->at(k + 1))));
     } else if (m_encodingTable && m_hasDifferences && code < 256) {
@@ -463,6 +472,15 @@ void QBPDFFont::appendTextForCode(QString &text, quint32 code, bool oneByte) con
     } else {
         appendUnit(text, char16_t(code));
     }
+}
+
+// A code the /ToUnicode map leaves out still reads through the published CMap, if any.
+std::optional<QByteArray> QBPDFFont::unitsForCode(quint32 code) const
+{
+    std::optional<QByteArray> units = m_cmap->lookup(code);
+    if (!units && m_codeMap)
+        units = m_codeMap->lookup(code);
+    return units;
 }
 
 // Every page's text runs through stringForData; for one-byte fonts the text of each of the 256
@@ -483,7 +501,7 @@ void QBPDFFont::buildOneByteText()
 double QBPDFFont::widthForGlyph(quint32 code) const
 {
     if (m_fontType == QBPDFFontTypeType0)
-        return type0Width(m_cmap ? m_cmap->cidForCode(code) : code); // /W is keyed by CID
+        return type0Width(m_codeMap ? m_codeMap->cidForCode(code) : code); // /W is keyed by CID
     return simpleWidth(code);
 }
 

@@ -34,6 +34,14 @@ std::shared_ptr<QBPDFFont> twoByteFont()
                     "/DescendantFonts [<< /Subtype /CIDFontType2 /DW 500 /W [65 [600 700]] >>] >>");
 }
 
+// GBK-EUC-H reads 00-80 as one-byte codes and 8140-FEFE as two-byte ones. "A" (CID 846) is 0.5
+// wide, B9D8 (CID 1841) 0.6, the rest 1.
+std::shared_ptr<QBPDFFont> gbkFont()
+{
+    return fontFrom("<< /Subtype /Type0 /BaseFont /STSong /Encoding /GBK-EUC-H /DescendantFonts [<< /Subtype "
+                    "/CIDFontType0 /DW 1000 /W [846 [500] 1841 [600]] /CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 2 >> >>] >>");
+}
+
 QBPDFGraphicsState textState(float fontSize = 10)
 {
     QBPDFGraphicsState state;
@@ -205,5 +213,27 @@ TEST(GlyphAdvancesTest, DamagedOperandsEndWithoutReadingPastThem)
         const auto blob = blobWith(operand, u"AB"_s);
         qbpdf::GlyphAdvances::measureTextBlob(*blob, font.get());
         EXPECT_EQ(blob->nWidths(), 2) << operand.toStdString();
+    }
+}
+
+// Codes of one and of two bytes mixed in one string: one advance per code, as the CMap's code
+// space splits them, in literal and hex strings.
+TEST(GlyphAdvancesTest, PublishedCMapsSplitCodesByTheirCodeSpace)
+{
+    const auto gbk = gbkFont();
+    const QString text = QString::fromUtf16(u"A\u5173B");
+    const struct
+    {
+        QByteArray operand;
+        QString string;
+        Advances advances;
+    } cases[] = {
+        {bytes("(A\xB9\xD8" "B)"), text, {5, 6, 10}},
+        {"<41 B9D8 42>", text, {5, 6, 10}},
+        {bytes("[(\xB9\xD8) 500 (AA)]"), QString::fromUtf16(u"\u5173AA"), {6, 0, 5}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operand.toStdString());
+        EXPECT_EQ(measured(c.operand, c.string, gbk.get()), c.advances);
     }
 }

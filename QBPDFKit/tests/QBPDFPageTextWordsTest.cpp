@@ -1,9 +1,12 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/RightToLeftText.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,54 @@ TEST(QBPDFPageTextWordsTest, QuarterTurnedGlyphsJoinAlongTheirBaseline)
         const qsizetype r = page->pageString().indexOf(u"rtical"_s);
         EXPECT_EQ(page->charPositionForPoint(entry.onR, nullptr), r);
     }
+}
+
+// Codes of one and two bytes mixed in a font that names GBK-EUC-H, without and with a /ToUnicode
+// map: each glyph is placed by its own width (A 0.5 em, B9D8 0.6, B 1), a point on a glyph finds
+// it, and the text and the line's ends are those pdftotext reads.
+TEST(QBPDFPageTextWordsTest, MixedLengthCodesOfAPublishedCMapArePlacedOneByOne)
+{
+    const QByteArray font = "<< /Type /Font /Subtype /Type0 /BaseFont /STSong-Light /Encoding /GBK-EUC-H %1 /DescendantFonts "
+                            "[<< /Type /Font /Subtype /CIDFontType0 /BaseFont /STSong-Light /DW 1000 /W [846 [500] 1841 [600]] "
+                            "/CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 4 >> /FontDescriptor << /Type "
+                            "/FontDescriptor /FontName /STSong-Light /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+                            "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >> >>] >>";
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, "BT /C1 20 Tf 20 150 Td (A\xB9\xD8" "B) Tj ET "
+                                                       "BT /T1 20 Tf 20 100 Td <41B9D842> Tj ET"}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /C1 3 0 R /T1 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.set(3, QString::fromLatin1(font).arg(QString()).toLatin1());
+    pdf.set(6, QString::fromLatin1(font).arg(u"/ToUnicode 7 0 R"_s).toLatin1());
+    pdf.setStream(7, "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <80> "
+                         "endcodespacerange 3 beginbfchar <41> <0061> <B9D8> <4E00> <42> <0062> endbfchar endcmap end end");
+    const QByteArray file = pdf.build();
+    const auto document = QBPDFDocument::initWithData(file);
+    ASSERT_TRUE(document && !document->pages().isEmpty());
+    const auto page = document->pages().first();
+    page->prepareForSelection();
+    // The /ToUnicode map gives the text; the CMap still splits the codes and finds their widths.
+    const QString text = QString::fromUtf16(u"\uFF21\u5173\uFF22\na\u4E00b\n");
+    EXPECT_EQ(page->pageString(), text);
+    for (const double baseline : {150.0, 100.0}) {
+        SCOPED_TRACE(baseline);
+        const qsizetype line = baseline == 150 ? 0 : 4;
+        // A: 20-30, the two-byte glyph: 30-42, B: 42-62.
+        for (const auto &[x, index] : {std::pair{25.0, 0}, {36.0, 1}, {41.0, 1}, {45.0, 2}, {60.0, 2}})
+            EXPECT_EQ(page->charPositionForPoint({x, baseline + 5}, nullptr), line + index) << x;
+    }
+    EXPECT_NEAR(QBPDFPage::boundsForBaselines(page->baselines()).right(), 62, 0.01);
+
+    const auto peer = runTool(u"pdftotext"_s, {u"-bbox"_s, u"{in}"_s, u"-"_s}, file);
+    if (!peer)
+        GTEST_SKIP() << "pdftotext is not installed";
+    static const QRegularExpression word(u"<word xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>([^<]+)</word>"_s);
+    QString words;
+    for (const auto &match : word.globalMatch(QString::fromUtf8(peer->output))) {
+        words += match.captured(3) + u'\n';
+        EXPECT_NEAR(match.captured(1).toDouble(), 20, 0.01);
+        EXPECT_NEAR(match.captured(2).toDouble(), 62, 0.01);
+    }
+    EXPECT_EQ(words, text);
 }
 
 TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)

@@ -46,9 +46,12 @@ private:
     // Two-byte literals collect their bytes in pairs; a complete pair is a glyph.
     void addCodeByte(quint8 byte);
     enum class CodeSource { Literal, HexString };
-    // Codes of two-byte fonts and of literals with a byte-order mark are two bytes long.
-    enum class CodeLength { OneByte, TwoBytes };
-    void addGlyph(quint32 code, CodeSource source, CodeLength length);
+    // A byte of a one-byte literal: a glyph, or for a font with a code space, part of the string.
+    void addLiteralByte(quint8 byte);
+    // Splits the string's bytes into codes by the font's code space, one glyph each.
+    void addCodesOfString(CodeSource source);
+    // `length`: the code's bytes (two for two-byte fonts and literals with a byte-order mark).
+    void addGlyph(quint32 code, CodeSource source, int length);
     // The wide moves that the content parser gave a space in the blob's text; none when the
     // text does not hold exactly those spaces.
     std::vector<size_t> movesWithSpaces() const;
@@ -67,6 +70,10 @@ private:
     const QBPDFFont *m_font;
     QString m_string;
     bool m_twoByte;
+    // Codes of one to four bytes, split by a published CMap's code space.
+    bool m_readsCodeSpace;
+    // The bytes of the string being measured, for a font with a code space.
+    QByteArray m_stringBytes;
     double m_fontSize;
     double m_charSpacing;
     double m_wordSpacing;

@@ -117,10 +117,13 @@ std::optional<bool> followingOperatorIsQuote(QByteArrayView data, qsizetype from
     return std::nullopt;
 }
 
-// Puts the code of a space in at each of the decoded word-space positions.
-void insertWordSpaces(qbpdf::TextOperandParser::Decoded &decoded, bool twoByte)
+// Puts the code of a space in at each of the decoded word-space positions: two bytes for a
+// two-byte font, unless its published CMap's code space reads 20 as a code of its own.
+void insertWordSpaces(qbpdf::TextOperandParser::Decoded &decoded, const QBPDFFont &font)
 {
-    const QByteArrayView space = twoByte ? QByteArrayView("\0 ", 2) : QByteArrayView(" ");
+    const QByteArrayView twoByteSpace("\0 ", 2);
+    const bool twoByte = font.readsCodeSpace() ? font.codeLengthAt(twoByteSpace, 0) == 2 : font.isTwoByte();
+    const QByteArrayView space = twoByte ? twoByteSpace : QByteArrayView(" ");
     qbpdf::TextOperandParser::Codes spaced;
     spaced.reserve(decoded.codes.size() + decoded.spacePositions.size() * space.size());
     qsizetype copied = 0;
@@ -263,7 +266,7 @@ bool qbpdf::TextOperandParser::readOperand(const QBPDFGraphicsState &gstate, con
             const auto positions =
                 qbpdf::WordSpacing::spaceCodePositions(decoded.codeBytes(), decoded.spacePositions, *font);
             decoded.spacePositions = positions;
-            insertWordSpaces(decoded, shown.twoByte);
+            insertWordSpaces(decoded, *font);
         }
         shown.text = font->stringForData(decoded.codeBytes());
     }

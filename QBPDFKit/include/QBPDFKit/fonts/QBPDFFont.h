@@ -45,6 +45,11 @@ public:
     bool showsSpace(QByteArrayView data) const;
     // Width of a code in text-space units for a font size of 1.
     double widthForGlyph(quint32 code) const;
+    // The length in bytes of the code that starts at `position`: 1 for a one-byte font, from the
+    // code space for a font that names a published CMap, else 2.
+    qsizetype codeLengthAt(QByteArrayView data, qsizetype position) const;
+    // Whether codes are split by a published CMap's code space (one to four bytes each).
+    bool readsCodeSpace() const { return m_codeMap != nullptr; }
     // The character map's UTF-16BE units for the code (the code itself when the map has none);
     // nullopt for a font without a map.
     std::optional<QByteArray> dataForGlyph(quint16 code) const;
@@ -83,6 +88,7 @@ public:
 
 private:
     void appendTextForCode(QString &text, quint32 code, bool oneByte) const;
+    std::optional<QByteArray> unitsForCode(quint32 code) const;
     QString oneByteString(QByteArrayView data) const;
     void buildOneByteText();
     using EncodingTable = std::array<char16_t, 256>;
@@ -137,6 +143,9 @@ private:
     double m_dw = 0;
     // The engine's own character map type, held by pointer: only the library's functions reach it.
     std::shared_ptr<QBPDFCMap> m_cmap;
+    // A published CMap the font names (GBK-EUC-H, …): it splits the codes and gives their CIDs,
+    // and their text where no /ToUnicode does. The same map as m_cmap without a /ToUnicode.
+    std::shared_ptr<QBPDFCMap> m_codeMap;
     // The text of each one-byte code, fixed once the font is made; none for two-byte fonts.
     // Codes whose text is one UTF-16 unit also have it in `units`, so the common text is
     // written straight into place; the others hold `notOneUnit`.
