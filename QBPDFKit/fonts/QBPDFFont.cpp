@@ -22,6 +22,9 @@
 
 namespace {
 
+// A descendant font without /DW2: each glyph moves the text one em down.
+constexpr double defaultVerticalDisplacement = -1.0;
+
 // Widths that the platform measures are taken at this size and scaled to a size of 1.
 constexpr double measuringSize = 10;
 // A Type 0 font without /DW: ISO 32000's default width of 1000 glyph units.
@@ -196,6 +199,8 @@ QBPDFFont::QBPDFFont(const QBPDFObjectPtr &fontDictionary)
     else if (m_fontType == QBPDFFontTypeType0)
         readW(firstDescendantFont());
     setUpCharacterMap();
+    if (m_isVerticalMode)
+        readW2(firstDescendantFont());
     buildOneByteText();
 }
 
@@ -327,28 +332,52 @@ void QBPDFFont::readW(const std::shared_ptr<QBPDFObjectDictionary> &descendant)
     if (!hasType(w, QBPDFObjectTypeArray))
         return;
     m_w = std::static_pointer_cast<QBPDFObjectArray>(w);
-    const QBPDFArrayList list = m_w->arrayValue();
+    m_wRuns = widthRuns(m_w->arrayValue(), 1);
+}
+
+void QBPDFFont::readW2(const std::shared_ptr<QBPDFObjectDictionary> &descendant)
+{
+    const QBPDFObjectPtr dw2 = entry(descendant, "DW2");
+    const QBPDFArrayList defaults = hasType(dw2, QBPDFObjectTypeArray) ? dw2->arrayValue() : QBPDFArrayList();
+    m_dw2 = defaults.size() == 2 ? number(resolved(defaults[1])) / 1000 : defaultVerticalDisplacement;
+    const QBPDFObjectPtr w2 = entry(descendant, "W2");
+    if (hasType(w2, QBPDFObjectTypeArray))
+        m_w2Runs = widthRuns(w2->arrayValue(), 3);
+}
+
+// A /W2 entry holds a displacement and the two numbers of the position vector: only the
+// displacement is kept.
+std::vector<QBPDFFont::WidthRun> QBPDFFont::widthRuns(const QBPDFArrayList &list, qsizetype stride)
+{
+    std::vector<WidthRun> runs;
     for (qsizetype i = 0; i + 1 < list.size();) {
         const qint64 first = integer(resolved(list[i]));
         const QBPDFObjectPtr second = resolved(list[i + 1]);
         if (hasType(second, QBPDFObjectTypeArray)) {
             qint64 code = first;
-            for (const QBPDFObjectPtr &width : second->arrayValue()) {
-                if (code == std::numeric_limits<qint64>::max())
-                    break;
-                m_wRuns.push_back({code, code, number(resolved(width)) / 1000});
-                ++code;
-            }
+            const QBPDFArrayList values = second->arrayValue();
+            for (qsizetype k = 0; k + stride <= values.size() && code != std::numeric_limits<qint64>::max(); k += stride, ++code)
+                runs.push_back({code, code, number(resolved(values[k])) / 1000});
             i += 2;
         } else if (hasType(second, QBPDFObjectTypeInteger)) {
-            if (i + 2 >= list.size())
+            if (i + 1 + stride >= list.size())
                 break;
-            m_wRuns.push_back({first, second->longLongValue(), number(resolved(list[i + 2])) / 1000});
-            i += 3;
+            runs.push_back({first, second->longLongValue(), number(resolved(list[i + 2])) / 1000});
+            i += 2 + stride;
         } else {
             i += 2;
         }
     }
+    return runs;
+}
+
+double QBPDFFont::runValue(const std::vector<QBPDFFont::WidthRun> &runs, quint32 cid, double fallback)
+{
+    for (const WidthRun &run : runs) {
+        if (cid >= run.first && cid <= run.last)
+            return run.width;
+    }
+    return fallback;
 }
 
 void QBPDFFont::setUpCharacterMap()
@@ -501,17 +530,23 @@ void QBPDFFont::buildOneByteText()
 double QBPDFFont::widthForGlyph(quint32 code) const
 {
     if (m_fontType == QBPDFFontTypeType0)
-        return type0Width(m_codeMap ? m_codeMap->cidForCode(code) : code); // /W is keyed by CID
+        return type0Width(cidForCode(code)); // /W is keyed by CID
     return simpleWidth(code);
+}
+
+double QBPDFFont::verticalAdvance(quint32 code) const
+{
+    return -runValue(m_w2Runs, cidForCode(code), m_dw2);
+}
+
+quint32 QBPDFFont::cidForCode(quint32 code) const
+{
+    return m_codeMap ? m_codeMap->cidForCode(code) : code;
 }
 
 double QBPDFFont::type0Width(quint32 code) const
 {
-    for (const WidthRun &run : m_wRuns) {
-        if (code >= run.first && code <= run.last)
-            return run.width;
-    }
-    return m_dw;
+    return runValue(m_wRuns, code, m_dw);
 }
 
 double QBPDFFont::simpleWidth(quint32 code) const

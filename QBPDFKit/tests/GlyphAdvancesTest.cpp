@@ -237,3 +237,38 @@ TEST(GlyphAdvancesTest, PublishedCMapsSplitCodesByTheirCodeSpace)
         EXPECT_EQ(measured(c.operand, c.string, gbk.get()), c.advances);
     }
 }
+
+// Vertical writing: each glyph moves the text down by its displacement from /W2 (else /DW2, else
+// an em); a TJ number moves it further down and character spacing moves it up. Horizontal
+// scaling does not apply, the text matrix's d does.
+TEST(GlyphAdvancesTest, VerticalFontsAdvanceDownByTheirVerticalMetrics)
+{
+    const auto vertical = [](const QByteArray &metrics) {
+        return fontFrom("<< /Subtype /Type0 /BaseFont /Test /Encoding /Identity-V /DescendantFonts [<< /Subtype "
+                        "/CIDFontType0 /W [1 5 600] " + metrics + " >>] >>");
+    };
+    const auto fallback = vertical("");
+    const auto own = vertical("/DW2 [880 -800] /W2 [2 [-500 250 880] 4 5 -600 250 880]");
+    QBPDFGraphicsState spaced = textState();
+    spaced.setTcharSpacing(1);
+    spaced.setThorizontalScaling(50);
+    QBPDFGraphicsState tall = textState();
+    tall.setTextMatrix(QTransform(1, 0, 0, 2, 0, 0));
+    const struct
+    {
+        const char *name;
+        const QBPDFFont *font;
+        QByteArray operand;
+        QBPDFGraphicsState state;
+        Advances advances;
+    } cases[] = {
+        {"an em each", fallback.get(), "<0001 0002 0004>", textState(), {10, 10, 10}},
+        {"W2 and DW2", own.get(), "<0001 0002 0004>", textState(), {8, 5, 6}},
+        {"TJ and Tc", own.get(), "[<0001> 500 <0002>]", spaced, {7, 9}},
+        {"matrix", own.get(), "<0002>", tall, {10}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(measured(c.operand, QString(c.advances.size(), u'x'), c.font, c.state), c.advances);
+    }
+}

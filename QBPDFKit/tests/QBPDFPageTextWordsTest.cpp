@@ -190,6 +190,48 @@ TEST(QBPDFPageTextWordsTest, MixedLengthCodesOfAPublishedCMapArePlacedOneByOne)
     EXPECT_EQ(words, text);
 }
 
+// Vertical writing (Identity-V): glyphs follow each other down the page by their vertical
+// displacement (the second one half an em by /W2, the others an em), text shown on without a move
+// continues down the column, columns read from the right, and a point on a glyph finds it.
+TEST(QBPDFPageTextWordsTest, VerticalWritingRunsDownColumnsReadFromTheRight)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, "BT /V1 20 Tf 150 180 Td <00040005> Tj ET "
+                                                       "BT /V1 20 Tf 200 180 Td <0001> Tj <00020003> Tj ET"}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /V1 3 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.set(3, "<< /Type /Font /Subtype /Type0 /BaseFont /KozMinPro-Regular /Encoding /Identity-V /ToUnicode 6 0 R "
+               "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPro-Regular /W2 [2 [-500 500 880]] "
+               "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 4 >> /FontDescriptor << /Type "
+               "/FontDescriptor /FontName /KozMinPro-Regular /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+               "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >> >>] >>");
+    pdf.setStream(6, "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <0000> <FFFF> "
+                         "endcodespacerange 5 beginbfchar <0001> <4E00> <0002> <4E8C> <0003> <4E09> <0004> <56DB> "
+                         "<0005> <4E94> endbfchar endcmap end end");
+    const QByteArray file = pdf.build();
+    const auto document = QBPDFDocument::initWithData(file);
+    ASSERT_TRUE(document && !document->pages().isEmpty());
+    const auto page = document->pages().first();
+    page->prepareForSelection();
+    const QString text = QString::fromUtf16(u"\u4E00\u4E8C\u4E09\n\u56DB\u4E94\n");
+    EXPECT_EQ(page->pageString(), text);
+    ASSERT_EQ(page->baselines().size(), 2);
+    // The right column: 180-160, 160-150, 150-130; the left one: 180-160, 160-140; each 20 wide.
+    const std::pair<QPointF, qsizetype> hits[] = {
+        {{200, 170}, 0}, {{205, 155}, 1}, {{195, 135}, 2}, {{150, 175}, 4}, {{152, 145}, 5}};
+    for (const auto &[point, index] : hits)
+        EXPECT_EQ(page->charPositionForPoint(point, nullptr), index) << point.x() << ' ' << point.y();
+    const QRectF bounds = QBPDFPage::boundsForBaselines(page->baselines());
+    EXPECT_NEAR(bounds.left(), 140, 0.01);
+    EXPECT_NEAR(bounds.right(), 210, 0.01);
+    EXPECT_NEAR(bounds.top(), 130, 0.01);
+    EXPECT_NEAR(bounds.bottom(), 180, 0.01);
+
+    const auto peer = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, file);
+    if (!peer)
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_EQ(QString::fromUtf8(peer->output).remove(QRegularExpression(u"\\s"_s)), QString(text).remove(u'\n'));
+}
+
 TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)
 {
     const struct

@@ -47,11 +47,21 @@ double qbpdf::GlyphAdvances::scaleAlongLine(const QBPDFGraphicsState &state)
     return std::abs(double(state.ThorizontalScaling())) * textScale * deviceScale;
 }
 
+double qbpdf::GlyphAdvances::scaleDownColumn(const QBPDFGraphicsState &state)
+{
+    const QTransform textMatrix = state.textMatrix();
+    const double textScale = std::abs(textMatrix.m22() == 0 ? textMatrix.m21() : textMatrix.m22());
+    const QTransform ctm = state.CTM();
+    const double deviceScale = std::abs(std::abs(ctm.m22()) < quarterTurnEpsilon ? ctm.m21() : ctm.m22());
+    return textScale * deviceScale;
+}
+
 qbpdf::GlyphAdvances::GlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *font)
     : m_font(font),
       m_string(blob.string()),
       m_twoByte(font && font->isTwoByte()),
-      m_readsCodeSpace(font && font->readsCodeSpace())
+      m_readsCodeSpace(font && font->readsCodeSpace()),
+      m_writesDown(font && font->isVerticalMode())
 {
     const QBPDFGraphicsState &state = blob.gstate();
     // A negative size turns the glyphs about, a negative horizontal scaling mirrors them;
@@ -60,10 +70,11 @@ qbpdf::GlyphAdvances::GlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *
     m_fontSize = std::abs(state.TfontSize());
     // Character and word spacing are not scaled by the size: at a negative size they move
     // the text against the glyphs' own advance, and so shorten the distance along the line.
-    const double spacingSign = state.TfontSize() < 0 ? -1 : 1;
+    // In vertical writing they are added to the (negative) displacement: they move the text up.
+    const double spacingSign = (state.TfontSize() < 0 ? -1 : 1) * (m_writesDown ? -1 : 1);
     m_charSpacing = spacingSign * state.TcharSpacing();
     m_wordSpacing = spacingSign * state.TwordSpacing();
-    m_scale = scaleAlongLine(state);
+    m_scale = m_writesDown ? scaleDownColumn(state) : scaleAlongLine(state);
     m_wordMoveThreshold = qbpdf::WordSpacing::adjustmentThreshold(font);
 
     // One trailing blank is kept in the display width: it is usually a word space before the
@@ -268,10 +279,12 @@ void qbpdf::GlyphAdvances::addGlyph(quint32 code, CodeSource source, int length)
         m_codes.append(char(code >> shift));
     if (code == 0)
         return;
-    const double glyphWidth = m_font ? m_font->widthForGlyph(code) : 0;
+    const double glyphWidth = !m_font ? 0 : m_writesDown ? m_font->verticalAdvance(code) : m_font->widthForGlyph(code);
     const double wordSpacing = code == ' ' ? m_wordSpacing : 0;
-    const double adjustment = m_pendingAdjustment * m_fontSize * m_scale;
-    const double advance = ((m_pendingAdjustment + glyphWidth) * m_fontSize + m_charSpacing + wordSpacing) * m_scale;
+    // A TJ number moves vertical text down, the other way from horizontal text.
+    const double pending = m_writesDown ? -m_pendingAdjustment : m_pendingAdjustment;
+    const double adjustment = pending * m_fontSize * m_scale;
+    const double advance = ((pending + glyphWidth) * m_fontSize + m_charSpacing + wordSpacing) * m_scale;
     m_pendingAdjustment = 0;
     m_glyphs.push_back({advance, adjustment, source == CodeSource::Literal});
 }

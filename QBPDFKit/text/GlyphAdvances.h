@@ -31,6 +31,9 @@ public:
     // horizontal scaling and of the x scales of the text matrix and the CTM (their b on a
     // quarter turn), multiplied. Advances and text moves are measured with it.
     static double scaleAlongLine(const QBPDFGraphicsState &state);
+    // The same down a column of vertical writing: the y scales (their c on a quarter turn);
+    // horizontal scaling does not apply.
+    static double scaleDownColumn(const QBPDFGraphicsState &state);
 
 private:
     GlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *font);
@@ -72,6 +75,8 @@ private:
     bool m_twoByte;
     // Codes of one to four bytes, split by a published CMap's code space.
     bool m_readsCodeSpace;
+    // Vertical writing: glyphs move the text down by their vertical displacement.
+    bool m_writesDown;
     // The bytes of the string being measured, for a font with a code space.
     QByteArray m_stringBytes;
     double m_fontSize;

@@ -166,6 +166,8 @@ void QBPDFBaseline::layOutBlobsEndToEnd()
 {
     Blobs kept{m_blobs.first()};
     const QBPDFTextBlob *anchor = m_blobs.first().get();
+    // Turned text and vertical writing run along y: their blobs stay where they were placed.
+    const bool runsAlongY = qbpdf::TextTurn::turnOf(*anchor) != qbpdf::TextTurn::Turn::Upright;
     double previousX = anchor->location().x();
     double previousWidth = anchor->width();
     for (qsizetype i = 1; i < m_blobs.size(); ++i) {
@@ -177,7 +179,7 @@ void QBPDFBaseline::layOutBlobsEndToEnd()
         }
         // Text whose own operator set the position starts there, not after the text before it.
         const bool placedByItsOwnMove = blob.gstate().textPlacement() != m_blobs[i - 1]->gstate().textPlacement();
-        if (blob.location().x() != anchor->location().x() || placedByItsOwnMove)
+        if (runsAlongY || blob.location().x() != anchor->location().x() || placedByItsOwnMove)
             anchor = &blob;
         else
             blob.setLocation({previousX + previousWidth, blob.location().y()});

@@ -14,8 +14,9 @@ Turn turnOf(const QBPDFTextBlob &blob)
     const QTransform &ctm = state.CTM();
     const double upX = text.m21() * ctm.m11() + text.m22() * ctm.m21();
     const double upY = text.m21() * ctm.m12() + text.m22() * ctm.m22();
+    // Upright glyphs of vertical writing follow each other down the page, as turned-down text does.
     if (std::abs(upX) <= std::abs(upY))
-        return Turn::Upright;
+        return blob.writesDown() ? Turn::Down : Turn::Upright;
     return upX < 0 ? Turn::Up : Turn::Down;
 }
 
