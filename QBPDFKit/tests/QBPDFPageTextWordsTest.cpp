@@ -50,6 +50,33 @@ WordsPage searchedPage(const QByteArray &content)
     return words;
 }
 
+// A 300 × 200 page (object 4) showing `content` (object 5) with the fonts `fonts` names.
+PdfBuilder pageWithFonts(const QByteArray &content, const QByteArray &fonts)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, content}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << " + fonts
+                   + " >> >> /Contents 5 0 R >>");
+    return pdf;
+}
+
+// The text of a /ToUnicode map with one code-space range and `count` bfchar entries.
+QByteArray toUnicodeMap(const QByteArray &codeSpace, int count, const QByteArray &entries)
+{
+    return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange " + codeSpace
+        + " endcodespacerange " + QByteArray::number(count) + " beginbfchar " + entries + " endbfchar endcmap end end";
+}
+
+// The first page of `file`, prepared for selection (none when the file has no page).
+WordsPage selectablePage(const QByteArray &file)
+{
+    WordsPage words{QBPDFDocument::initWithData(file), nullptr};
+    if (words.document && !words.document->pages().isEmpty()) {
+        words.page = words.document->pages().first();
+        words.page->prepareForSelection();
+    }
+    return words;
+}
+
 // The page text's lines follow each other, each ending in its one line feed, and every blob's
 // range lies within its line: from where the blob before it ends, or, for text drawn over the
 // blob before it, within that blob's range.
@@ -152,19 +179,14 @@ TEST(QBPDFPageTextWordsTest, MixedLengthCodesOfAPublishedCMapArePlacedOneByOne)
                             "/CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 4 >> /FontDescriptor << /Type "
                             "/FontDescriptor /FontName /STSong-Light /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
                             "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >> >>] >>";
-    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, "BT /C1 20 Tf 20 150 Td (A\xB9\xD8" "B) Tj ET "
-                                                       "BT /T1 20 Tf 20 100 Td <41B9D842> Tj ET"}});
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /C1 3 0 R /T1 6 0 R >> >> "
-               "/Contents 5 0 R >>");
+    PdfBuilder pdf = pageWithFonts("BT /C1 20 Tf 20 150 Td (A\xB9\xD8" "B) Tj ET BT /T1 20 Tf 20 100 Td <41B9D842> Tj ET",
+                                   "/C1 3 0 R /T1 6 0 R");
     pdf.set(3, QString::fromLatin1(font).arg(QString()).toLatin1());
     pdf.set(6, QString::fromLatin1(font).arg(u"/ToUnicode 7 0 R"_s).toLatin1());
-    pdf.setStream(7, "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <80> "
-                         "endcodespacerange 3 beginbfchar <41> <0061> <B9D8> <4E00> <42> <0062> endbfchar endcmap end end");
+    pdf.setStream(7, "", toUnicodeMap("<00> <80>", 3, "<41> <0061> <B9D8> <4E00> <42> <0062>"));
     const QByteArray file = pdf.build();
-    const auto document = QBPDFDocument::initWithData(file);
-    ASSERT_TRUE(document && !document->pages().isEmpty());
-    const auto page = document->pages().first();
-    page->prepareForSelection();
+    const auto [document, page] = selectablePage(file);
+    ASSERT_TRUE(page);
     // The /ToUnicode map gives the text; the CMap still splits the codes and finds their widths.
     const QString text = QString::fromUtf16(u"\uFF21\u5173\uFF22\na\u4E00b\n");
     EXPECT_EQ(page->pageString(), text);
@@ -195,26 +217,20 @@ TEST(QBPDFPageTextWordsTest, MixedLengthCodesOfAPublishedCMapArePlacedOneByOne)
 // continues down the column, columns read from the right, and a point on a glyph finds it.
 TEST(QBPDFPageTextWordsTest, VerticalWritingRunsDownColumnsReadFromTheRight)
 {
-    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, "BT /V1 20 Tf 150 180 Td <00040005> Tj ET "
-                                                       "BT /V1 20 Tf 200 180 Td <0001> Tj <00020003> Tj ET"}});
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /V1 3 0 R >> >> "
-               "/Contents 5 0 R >>");
+    PdfBuilder pdf = pageWithFonts("BT /V1 20 Tf 150 180 Td <00040005> Tj ET BT /V1 20 Tf 200 180 Td <0001> Tj <00020003> Tj ET",
+                                   "/V1 3 0 R");
     pdf.set(3, "<< /Type /Font /Subtype /Type0 /BaseFont /KozMinPro-Regular /Encoding /Identity-V /ToUnicode 6 0 R "
                "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPro-Regular /W2 [2 [-500 500 880]] "
                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 4 >> /FontDescriptor << /Type "
                "/FontDescriptor /FontName /KozMinPro-Regular /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
                "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >> >>] >>");
-    pdf.setStream(6, "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <0000> <FFFF> "
-                         "endcodespacerange 5 beginbfchar <0001> <4E00> <0002> <4E8C> <0003> <4E09> <0004> <56DB> "
-                         "<0005> <4E94> endbfchar endcmap end end");
+    pdf.setStream(6, "", toUnicodeMap("<0000> <FFFF>", 5, "<0001> <4E00> <0002> <4E8C> <0003> <4E09> <0004> <56DB> <0005> <4E94>"));
     const QByteArray file = pdf.build();
-    const auto document = QBPDFDocument::initWithData(file);
-    ASSERT_TRUE(document && !document->pages().isEmpty());
-    const auto page = document->pages().first();
-    page->prepareForSelection();
+    const auto [document, page] = selectablePage(file);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->baselines().size(), 2);
     const QString text = QString::fromUtf16(u"\u4E00\u4E8C\u4E09\n\u56DB\u4E94\n");
     EXPECT_EQ(page->pageString(), text);
-    ASSERT_EQ(page->baselines().size(), 2);
     // The right column: 180-160, 160-150, 150-130; the left one: 180-160, 160-140; each 20 wide.
     const std::pair<QPointF, qsizetype> hits[] = {
         {{200, 170}, 0}, {{205, 155}, 1}, {{195, 135}, 2}, {{150, 175}, 4}, {{152, 145}, 5}};
