@@ -166,6 +166,14 @@ TEST(QBPDFPageTextWordsTest, QuarterTurnedGlyphsJoinAlongTheirBaseline)
         EXPECT_EQ(page->pageString(), entry.text);
         const qsizetype r = page->pageString().indexOf(u"rtical"_s);
         EXPECT_EQ(page->charPositionForPoint(entry.onR, nullptr), r);
+        // "rt" selected: the glyphs' stretch of the column, 5 each, from the third glyph on.
+        for (const auto &line : page->baselines()) {
+            if (line->rangeInPageString().location <= r && r < line->rangeInPageString().end()) {
+                const QRectF rt = line->rectForRangeInPageString({r, 2});
+                EXPECT_DOUBLE_EQ(rt.top(), entry.step > 0 ? entry.start + 10 : entry.start - 20);
+                EXPECT_DOUBLE_EQ(rt.height(), 10);
+            }
+        }
     }
 }
 
@@ -236,6 +244,8 @@ TEST(QBPDFPageTextWordsTest, VerticalWritingRunsDownColumnsReadFromTheRight)
         {{200, 170}, 0}, {{205, 155}, 1}, {{195, 135}, 2}, {{150, 175}, 4}, {{152, 145}, 5}};
     for (const auto &[point, index] : hits)
         EXPECT_EQ(page->charPositionForPoint(point, nullptr), index) << point.x() << ' ' << point.y();
+    // A selection of the second and third glyphs of the right column covers them down the column.
+    EXPECT_EQ(page->baselines().first()->rectForRangeInPageString({1, 2}), QRectF(190, 130, 20, 30));
     const QRectF bounds = QBPDFPage::boundsForBaselines(page->baselines());
     EXPECT_NEAR(bounds.left(), 140, 0.01);
     EXPECT_NEAR(bounds.right(), 210, 0.01);

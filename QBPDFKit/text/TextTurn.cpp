@@ -58,4 +58,14 @@ QRectF turnedRect(const QBPDFTextBlob &blob, Turn turn)
     return {left, start, blob.height(), blob.width()};
 }
 
+QRectF turnedRangeRect(const QBPDFTextBlob &blob, Turn turn, Range range)
+{
+    // The blob measures the range from its location as if it ran across: offset and length.
+    const QRectF across = blob.rectForRangeInPageString(range);
+    const double offset = across.x() - blob.location().x();
+    const double start = turn == Turn::Up ? blob.location().y() + offset : blob.location().y() - offset - across.width();
+    const QRectF whole = turnedRect(blob, turn);
+    return {whole.x(), start, whole.width(), across.width()};
+}
+
 } // namespace qbpdf::TextTurn
