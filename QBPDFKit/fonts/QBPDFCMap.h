@@ -37,8 +37,6 @@ public:
     static std::shared_ptr<QBPDFCMap> cmapWithPredefinedCMap(const QString &name, const QString &collection);
 
     bool isTwoByte() const { return m_isTwoByte; }
-    // Whether codes are one to four bytes long, as a predefined CMap's code space says.
-    bool readsCodeSpace() const { return m_predefined != nullptr; }
     // The length of the code that starts at `position` inside `data`: from the code space, else 2.
     int codeLengthAt(QByteArrayView data, qsizetype position) const;
     // The CID of a code: through the predefined CMap, else the code itself.

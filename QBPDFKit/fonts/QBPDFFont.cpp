@@ -22,6 +22,9 @@
 
 namespace {
 
+// A descendant font without /DW2: each glyph moves the text one em down.
+constexpr double defaultVerticalDisplacement = -1.0;
+
 // Widths that the platform measures are taken at this size and scaled to a size of 1.
 constexpr double measuringSize = 10;
 // A Type 0 font without /DW: ISO 32000's default width of 1000 glyph units.
@@ -196,6 +199,8 @@ QBPDFFont::QBPDFFont(const QBPDFObjectPtr &fontDictionary)
     else if (m_fontType == QBPDFFontTypeType0)
         readW(firstDescendantFont());
     setUpCharacterMap();
+    if (m_isVerticalMode)
+        readW2(firstDescendantFont());
     buildOneByteText();
 }
 
@@ -327,53 +332,80 @@ void QBPDFFont::readW(const std::shared_ptr<QBPDFObjectDictionary> &descendant)
     if (!hasType(w, QBPDFObjectTypeArray))
         return;
     m_w = std::static_pointer_cast<QBPDFObjectArray>(w);
-    const QBPDFArrayList list = m_w->arrayValue();
+    m_wRuns = widthRuns(m_w->arrayValue(), 1);
+}
+
+void QBPDFFont::readW2(const std::shared_ptr<QBPDFObjectDictionary> &descendant)
+{
+    const QBPDFObjectPtr dw2 = entry(descendant, "DW2");
+    const QBPDFArrayList defaults = hasType(dw2, QBPDFObjectTypeArray) ? dw2->arrayValue() : QBPDFArrayList();
+    m_dw2 = defaults.size() == 2 ? number(resolved(defaults[1])) / 1000 : defaultVerticalDisplacement;
+    const QBPDFObjectPtr w2 = entry(descendant, "W2");
+    if (hasType(w2, QBPDFObjectTypeArray))
+        m_w2Runs = widthRuns(w2->arrayValue(), 3);
+}
+
+// A /W2 entry holds a displacement and the two numbers of the position vector: only the
+// displacement is kept.
+std::vector<QBPDFFont::WidthRun> QBPDFFont::widthRuns(const QBPDFArrayList &list, qsizetype stride)
+{
+    std::vector<WidthRun> runs;
     for (qsizetype i = 0; i + 1 < list.size();) {
         const qint64 first = integer(resolved(list[i]));
         const QBPDFObjectPtr second = resolved(list[i + 1]);
         if (hasType(second, QBPDFObjectTypeArray)) {
             qint64 code = first;
-            for (const QBPDFObjectPtr &width : second->arrayValue()) {
-                if (code == std::numeric_limits<qint64>::max())
-                    break;
-                m_wRuns.push_back({code, code, number(resolved(width)) / 1000});
-                ++code;
-            }
+            const QBPDFArrayList values = second->arrayValue();
+            for (qsizetype k = 0; k + stride <= values.size() && code != std::numeric_limits<qint64>::max(); k += stride, ++code)
+                runs.push_back({code, code, number(resolved(values[k])) / 1000});
             i += 2;
         } else if (hasType(second, QBPDFObjectTypeInteger)) {
-            if (i + 2 >= list.size())
+            if (i + 1 + stride >= list.size())
                 break;
-            m_wRuns.push_back({first, second->longLongValue(), number(resolved(list[i + 2])) / 1000});
-            i += 3;
+            runs.push_back({first, second->longLongValue(), number(resolved(list[i + 2])) / 1000});
+            i += 2 + stride;
         } else {
             i += 2;
         }
     }
+    return runs;
+}
+
+double QBPDFFont::runValue(const std::vector<QBPDFFont::WidthRun> &runs, quint32 cid, double fallback)
+{
+    for (const WidthRun &run : runs) {
+        if (cid >= run.first && cid <= run.last)
+            return run.width;
+    }
+    return fallback;
 }
 
 void QBPDFFont::setUpCharacterMap()
 {
-    const QBPDFObjectPtr toUnicode = entry(m_fontDictionary, "ToUnicode");
-    if (hasType(toUnicode, QBPDFObjectTypeStream)) {
-        m_cmap = QBPDFCMap::cmapWithStream(std::static_pointer_cast<QBPDFObjectStream>(toUnicode));
-        // Simple fonts show one byte per code whatever their map's codes look like.
-        if (!isSimpleFont(m_fontType))
-            m_isTwoByte = m_cmap->isTwoByte();
-        return;
-    }
     const std::shared_ptr<QBPDFObjectDictionary> descendant = firstDescendantFont();
     const std::shared_ptr<QBPDFObjectDictionary> systemInfo = dictionaryEntry(descendant, "CIDSystemInfo");
     const QString registry = text(entry(systemInfo, "Registry"));
     const QString ordering = text(entry(systemInfo, "Ordering"));
     // A CJK font that names a published CMap (GBK-EUC-H, 90ms-RKSJ-V, …): its codes lead to
     // CIDs of the collection, and those to Unicode. Without the CMap the codes read as below.
+    // A /ToUnicode map still gives the text, but the codes it maps are the CMap's.
     const QString encodingName = nameText(entry(m_fontDictionary, "Encoding"));
     if (m_fontType == QBPDFFontTypeType0 && !encodingName.isEmpty() && !encodingName.startsWith(u"Identity")) {
-        m_cmap = QBPDFCMap::cmapWithPredefinedCMap(encodingName, systemInfo ? registry + u'-' + ordering : QString());
-        if (m_cmap) {
-            m_isVerticalMode = m_cmap->isVertical();
-            return;
-        }
+        m_codeMap = QBPDFCMap::cmapWithPredefinedCMap(encodingName, systemInfo ? registry + u'-' + ordering : QString());
+        if (m_codeMap)
+            m_isVerticalMode = m_codeMap->isVertical();
+    }
+    const QBPDFObjectPtr toUnicode = entry(m_fontDictionary, "ToUnicode");
+    if (hasType(toUnicode, QBPDFObjectTypeStream)) {
+        m_cmap = QBPDFCMap::cmapWithStream(std::static_pointer_cast<QBPDFObjectStream>(toUnicode));
+        // Simple fonts show one byte per code whatever their map's codes look like.
+        if (!isSimpleFont(m_fontType) && !m_codeMap)
+            m_isTwoByte = m_cmap->isTwoByte();
+        return;
+    }
+    if (m_codeMap) {
+        m_cmap = m_codeMap;
+        return;
     }
     if (!systemInfo)
         return;
@@ -407,10 +439,9 @@ QString QBPDFFont::stringForData(QByteArrayView data) const
         return oneByteString(data);
     QString text;
     const bool oneByte = !m_isTwoByte && m_encodingTable;
-    const bool codeSpace = m_cmap && m_cmap->readsCodeSpace();
     text.reserve(oneByte ? data.size() : data.size() / 2);
     for (qsizetype i = 0; i < data.size();) {
-        const qsizetype codeLength = oneByte ? 1 : codeSpace ? m_cmap->codeLengthAt(data, i) : 2;
+        const qsizetype codeLength = codeLengthAt(data, i);
         if (i + codeLength > data.size())
             break;
         quint32 code = 0;
@@ -420,6 +451,13 @@ QString QBPDFFont::stringForData(QByteArrayView data) const
         i += codeLength;
     }
     return text;
+}
+
+qsizetype QBPDFFont::codeLengthAt(QByteArrayView data, qsizetype position) const
+{
+    if (!m_isTwoByte && m_encodingTable)
+        return 1;
+    return m_codeMap ? m_codeMap->codeLengthAt(data, position) : 2;
 }
 
 bool QBPDFFont::showsSpace(QByteArrayView data) const
@@ -455,7 +493,7 @@ void QBPDFFont::appendTextForCode(QString &text, quint32 code, bool oneByte) con
 {
     if (!m_cmap) {
         appendGlyphNameUnit(text, oneByte ? (*m_encodingTable)[code] : u'\0');
-    } else if (const std::optional<QByteArray> units = m_cmap->lookup(code)) {
+    } else if (const std::optional<QByteArray> units = unitsForCode(code)) {
         for (qsizetype k = 0; k + 1 < units->size(); k += 2)
             appendUnit(text, char16_t(quint8(units->at(k)) << 8 | quint8(units->at(k + 1))));
     } else if (m_encodingTable && m_hasDifferences && code < 256) {
@@ -463,6 +501,15 @@ void QBPDFFont::appendTextForCode(QString &text, quint32 code, bool oneByte) con
     } else {
         appendUnit(text, char16_t(code));
     }
+}
+
+// A code the /ToUnicode map leaves out still reads through the published CMap, if any.
+std::optional<QByteArray> QBPDFFont::unitsForCode(quint32 code) const
+{
+    std::optional<QByteArray> units = m_cmap->lookup(code);
+    if (!units && m_codeMap)
+        units = m_codeMap->lookup(code);
+    return units;
 }
 
 // Every page's text runs through stringForData; for one-byte fonts the text of each of the 256
@@ -483,17 +530,23 @@ void QBPDFFont::buildOneByteText()
 double QBPDFFont::widthForGlyph(quint32 code) const
 {
     if (m_fontType == QBPDFFontTypeType0)
-        return type0Width(m_cmap ? m_cmap->cidForCode(code) : code); // /W is keyed by CID
+        return type0Width(cidForCode(code)); // /W is keyed by CID
     return simpleWidth(code);
+}
+
+double QBPDFFont::verticalAdvance(quint32 code) const
+{
+    return -runValue(m_w2Runs, cidForCode(code), m_dw2);
+}
+
+quint32 QBPDFFont::cidForCode(quint32 code) const
+{
+    return m_codeMap ? m_codeMap->cidForCode(code) : code;
 }
 
 double QBPDFFont::type0Width(quint32 code) const
 {
-    for (const WidthRun &run : m_wRuns) {
-        if (code >= run.first && code <= run.last)
-            return run.width;
-    }
-    return m_dw;
+    return runValue(m_wRuns, code, m_dw);
 }
 
 double QBPDFFont::simpleWidth(quint32 code) const

@@ -8,6 +8,7 @@
 #include "text/PageTextModel.h"
 #include "text/AttributedString.h"
 #include "text/PageTextRebuild.h"
+#include "text/TextTurn.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
@@ -143,11 +144,19 @@ void QBPDFPage::processColumns(const QList<QRectF> &regions)
 {
     std::unique_lock guard(d->text().lock());
     QList<QList<std::shared_ptr<QBPDFBaseline>>> groups(regions.size());
-    for (const auto &baseline : d->text().baselines())
-        groupLine(baseline, regions, groups);
+    // A line that runs up or down the page (vertical writing above all) is a column of its own:
+    // such lines keep the order they were read in (from the right for vertical writing), after the rest.
+    QList<std::shared_ptr<QBPDFBaseline>> alongY;
+    for (const auto &baseline : d->text().baselines()) {
+        if (!baseline->blobs().isEmpty() && qbpdf::TextTurn::turnOf(*baseline->blobs().first()) != qbpdf::TextTurn::Turn::Upright)
+            alongY.append(baseline);
+        else
+            groupLine(baseline, regions, groups);
+    }
     QList<std::shared_ptr<QBPDFBaseline>> regrouped;
     for (const auto &group : std::as_const(groups))
         regrouped.append(group);
+    regrouped.append(alongY);
     d->text().setBaselines(regrouped);
 
     const std::shared_ptr<const qbpdf::AttributedString> oldText = d->text().pageText();

@@ -34,6 +34,14 @@ std::shared_ptr<QBPDFFont> twoByteFont()
                     "/DescendantFonts [<< /Subtype /CIDFontType2 /DW 500 /W [65 [600 700]] >>] >>");
 }
 
+// GBK-EUC-H reads 00-80 as one-byte codes and 8140-FEFE as two-byte ones. "A" (CID 846) is 0.5
+// wide, B9D8 (CID 1841) 0.6, the rest 1.
+std::shared_ptr<QBPDFFont> gbkFont()
+{
+    return fontFrom("<< /Subtype /Type0 /BaseFont /STSong /Encoding /GBK-EUC-H /DescendantFonts [<< /Subtype "
+                    "/CIDFontType0 /DW 1000 /W [846 [500] 1841 [600]] /CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 2 >> >>] >>");
+}
+
 QBPDFGraphicsState textState(float fontSize = 10)
 {
     QBPDFGraphicsState state;
@@ -205,5 +213,62 @@ TEST(GlyphAdvancesTest, DamagedOperandsEndWithoutReadingPastThem)
         const auto blob = blobWith(operand, u"AB"_s);
         qbpdf::GlyphAdvances::measureTextBlob(*blob, font.get());
         EXPECT_EQ(blob->nWidths(), 2) << operand.toStdString();
+    }
+}
+
+// Codes of one and of two bytes mixed in one string: one advance per code, as the CMap's code
+// space splits them, in literal and hex strings.
+TEST(GlyphAdvancesTest, PublishedCMapsSplitCodesByTheirCodeSpace)
+{
+    const auto gbk = gbkFont();
+    const QString text = QString::fromUtf16(u"A\u5173B");
+    const struct
+    {
+        QByteArray operand;
+        QString string;
+        Advances advances;
+    } cases[] = {
+        {bytes("(A\xB9\xD8" "B)"), text, {5, 6, 10}},
+        {"<41 B9D8 42>", text, {5, 6, 10}},
+        {bytes("[(\xB9\xD8) 500 (AA)]"), QString::fromUtf16(u"\u5173AA"), {6, 0, 5}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operand.toStdString());
+        EXPECT_EQ(measured(c.operand, c.string, gbk.get()), c.advances);
+    }
+}
+
+// Vertical writing: each glyph moves the text down by its displacement from /W2 (else /DW2, else
+// an em); a TJ number moves it further down and character spacing moves it up. Horizontal
+// scaling does not apply, the text matrix's d does.
+TEST(GlyphAdvancesTest, VerticalFontsAdvanceDownByTheirVerticalMetrics)
+{
+    const auto vertical = [](const QByteArray &metrics) {
+        return fontFrom("<< /Subtype /Type0 /BaseFont /Test /Encoding /Identity-V /DescendantFonts [<< /Subtype "
+                        "/CIDFontType0 /W [1 5 600] " + metrics + " >>] >>");
+    };
+    const auto fallback = vertical("");
+    const auto own = vertical("/DW2 [880 -800] /W2 [2 [-500 250 880] 4 5 -600 250 880]");
+    QBPDFGraphicsState spaced = textState();
+    spaced.setTcharSpacing(1);
+    spaced.setThorizontalScaling(50);
+    QBPDFGraphicsState tall = textState();
+    tall.setTextMatrix(QTransform(1, 0, 0, 2, 0, 0));
+    const struct
+    {
+        const char *name;
+        const QBPDFFont *font;
+        QByteArray operand;
+        QBPDFGraphicsState state;
+        Advances advances;
+    } cases[] = {
+        {"an em each", fallback.get(), "<0001 0002 0004>", textState(), {10, 10, 10}},
+        {"W2 and DW2", own.get(), "<0001 0002 0004>", textState(), {8, 5, 6}},
+        {"TJ and Tc", own.get(), "[<0001> 500 <0002>]", spaced, {7, 9}},
+        {"matrix", own.get(), "<0002>", tall, {10}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(measured(c.operand, QString(c.advances.size(), u'x'), c.font, c.state), c.advances);
     }
 }

@@ -221,6 +221,31 @@ TEST(QBPDFFont, PublishedCMapsLeadCodesThroughCidsToUnicode)
     }
 }
 
+// A /ToUnicode map beside a published CMap gives the text of the codes it maps; the CMap still
+// splits the codes (one byte or two) and leads them to the CIDs that /W is keyed by.
+TEST(QBPDFFont, ToUnicodeBesideAPublishedCMapGivesTheTextAndTheCMapTheCodes)
+{
+    const auto f = font("<< /Subtype /Type0 /BaseFont /STSong /Encoding /GBK-EUC-H /DescendantFonts [<< /Subtype "
+                        "/CIDFontType0 /DW 1000 /W [846 [500] 1841 [600]] /CIDSystemInfo << /Registry (Adobe) "
+                        "/Ordering (GB1) /Supplement 2 >> >>] >>",
+                        "1 begincodespacerange\n<00> <80>\nendcodespacerange\n"
+                        "2 beginbfchar\n<B9D8> <4E00>\n<41> <0061>\nendbfchar\n");
+    ASSERT_TRUE(f->readsCodeSpace());
+    // 41 and B9D8 through the map, 42 (not in it) through the collection: a full-width B.
+    EXPECT_EQ(f->stringForData("A\xB9\xD8" "B"), QString::fromUtf16(u"a\u4E00\uFF22"));
+    const QByteArray codes("A\xB9\xD8" "B");
+    const std::vector<qsizetype> lengths = {f->codeLengthAt(codes, 0), f->codeLengthAt(codes, 1), f->codeLengthAt(codes, 3)};
+    EXPECT_EQ(lengths, (std::vector<qsizetype>{1, 2, 1}));
+    EXPECT_DOUBLE_EQ(f->widthForGlyph('A'), 0.5);
+    EXPECT_DOUBLE_EQ(f->widthForGlyph(0xB9D8), 0.6);
+    EXPECT_DOUBLE_EQ(f->widthForGlyph('B'), 1.0);
+
+    // Fonts without a published CMap keep their fixed code lengths.
+    EXPECT_FALSE(font("<< /Subtype /Type0 /Encoding /Identity-H >>", identityMap)->readsCodeSpace());
+    EXPECT_EQ(font("<< /Subtype /Type0 /Encoding /Identity-H >>", identityMap)->codeLengthAt("\x41\x42", 0), 2);
+    EXPECT_EQ(font("<< /Subtype /Type1 /BaseFont /Helvetica >>")->codeLengthAt("\x41\x42", 0), 1);
+}
+
 TEST(QBPDFFont, SimpleFontsKeepOneByteCodesWithAFourDigitMap)
 {
     const auto f = font("<< /Subtype /TrueType /BaseFont /Arial /FirstChar 32 /LastChar 126 >>",

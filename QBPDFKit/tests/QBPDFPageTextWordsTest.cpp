@@ -1,9 +1,12 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "support/PdfBuilder.h"
+#include "support/ToolRun.h"
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/RightToLeftText.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,33 @@ WordsPage searchedPage(const QByteArray &content)
     if (words.document && !words.document->pages().isEmpty()) {
         words.page = words.document->pages().first();
         words.page->prepareForSearch();
+    }
+    return words;
+}
+
+// A 300 × 200 page (object 4) showing `content` (object 5) with the fonts `fonts` names.
+PdfBuilder pageWithFonts(const QByteArray &content, const QByteArray &fonts)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{300, 200, content}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << " + fonts
+                   + " >> >> /Contents 5 0 R >>");
+    return pdf;
+}
+
+// The text of a /ToUnicode map with one code-space range and `count` bfchar entries.
+QByteArray toUnicodeMap(const QByteArray &codeSpace, int count, const QByteArray &entries)
+{
+    return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange " + codeSpace
+        + " endcodespacerange " + QByteArray::number(count) + " beginbfchar " + entries + " endbfchar endcmap end end";
+}
+
+// The first page of `file`, prepared for selection (none when the file has no page).
+WordsPage selectablePage(const QByteArray &file)
+{
+    WordsPage words{QBPDFDocument::initWithData(file), nullptr};
+    if (words.document && !words.document->pages().isEmpty()) {
+        words.page = words.document->pages().first();
+        words.page->prepareForSelection();
     }
     return words;
 }
@@ -136,7 +166,96 @@ TEST(QBPDFPageTextWordsTest, QuarterTurnedGlyphsJoinAlongTheirBaseline)
         EXPECT_EQ(page->pageString(), entry.text);
         const qsizetype r = page->pageString().indexOf(u"rtical"_s);
         EXPECT_EQ(page->charPositionForPoint(entry.onR, nullptr), r);
+        // "rt" selected: the glyphs' stretch of the column, 5 each, from the third glyph on.
+        for (const auto &line : page->baselines()) {
+            if (line->rangeInPageString().location <= r && r < line->rangeInPageString().end()) {
+                const QRectF rt = line->rectForRangeInPageString({r, 2});
+                EXPECT_DOUBLE_EQ(rt.top(), entry.step > 0 ? entry.start + 10 : entry.start - 20);
+                EXPECT_DOUBLE_EQ(rt.height(), 10);
+            }
+        }
     }
+}
+
+// Codes of one and two bytes mixed in a font that names GBK-EUC-H, without and with a /ToUnicode
+// map: each glyph is placed by its own width (A 0.5 em, B9D8 0.6, B 1), a point on a glyph finds
+// it, and the text and the line's ends are those pdftotext reads.
+TEST(QBPDFPageTextWordsTest, MixedLengthCodesOfAPublishedCMapArePlacedOneByOne)
+{
+    const QByteArray font = "<< /Type /Font /Subtype /Type0 /BaseFont /STSong-Light /Encoding /GBK-EUC-H %1 /DescendantFonts "
+                            "[<< /Type /Font /Subtype /CIDFontType0 /BaseFont /STSong-Light /DW 1000 /W [846 [500] 1841 [600]] "
+                            "/CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) /Supplement 4 >> /FontDescriptor << /Type "
+                            "/FontDescriptor /FontName /STSong-Light /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+                            "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >> >>] >>";
+    PdfBuilder pdf = pageWithFonts("BT /C1 20 Tf 20 150 Td (A\xB9\xD8" "B) Tj ET BT /T1 20 Tf 20 100 Td <41B9D842> Tj ET",
+                                   "/C1 3 0 R /T1 6 0 R");
+    pdf.set(3, QString::fromLatin1(font).arg(QString()).toLatin1());
+    pdf.set(6, QString::fromLatin1(font).arg(u"/ToUnicode 7 0 R"_s).toLatin1());
+    pdf.setStream(7, "", toUnicodeMap("<00> <80>", 3, "<41> <0061> <B9D8> <4E00> <42> <0062>"));
+    const QByteArray file = pdf.build();
+    const auto [document, page] = selectablePage(file);
+    ASSERT_TRUE(page);
+    // The /ToUnicode map gives the text; the CMap still splits the codes and finds their widths.
+    const QString text = QString::fromUtf16(u"\uFF21\u5173\uFF22\na\u4E00b\n");
+    EXPECT_EQ(page->pageString(), text);
+    for (const double baseline : {150.0, 100.0}) {
+        SCOPED_TRACE(baseline);
+        const qsizetype line = baseline == 150 ? 0 : 4;
+        // A: 20-30, the two-byte glyph: 30-42, B: 42-62.
+        for (const auto &[x, index] : {std::pair{25.0, 0}, {36.0, 1}, {41.0, 1}, {45.0, 2}, {60.0, 2}})
+            EXPECT_EQ(page->charPositionForPoint({x, baseline + 5}, nullptr), line + index) << x;
+    }
+    EXPECT_NEAR(QBPDFPage::boundsForBaselines(page->baselines()).right(), 62, 0.01);
+
+    const auto peer = runTool(u"pdftotext"_s, {u"-bbox"_s, u"{in}"_s, u"-"_s}, file);
+    if (!peer)
+        GTEST_SKIP() << "pdftotext is not installed";
+    static const QRegularExpression word(u"<word xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>([^<]+)</word>"_s);
+    QString words;
+    for (const auto &match : word.globalMatch(QString::fromUtf8(peer->output))) {
+        words += match.captured(3) + u'\n';
+        EXPECT_NEAR(match.captured(1).toDouble(), 20, 0.01);
+        EXPECT_NEAR(match.captured(2).toDouble(), 62, 0.01);
+    }
+    EXPECT_EQ(words, text);
+}
+
+// Vertical writing (Identity-V): glyphs follow each other down the page by their vertical
+// displacement (the second one half an em by /W2, the others an em), text shown on without a move
+// continues down the column, columns read from the right, and a point on a glyph finds it.
+TEST(QBPDFPageTextWordsTest, VerticalWritingRunsDownColumnsReadFromTheRight)
+{
+    PdfBuilder pdf = pageWithFonts("BT /V1 20 Tf 150 180 Td <00040005> Tj ET BT /V1 20 Tf 200 180 Td <0001> Tj <00020003> Tj ET",
+                                   "/V1 3 0 R");
+    pdf.set(3, "<< /Type /Font /Subtype /Type0 /BaseFont /KozMinPro-Regular /Encoding /Identity-V /ToUnicode 6 0 R "
+               "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPro-Regular /W2 [2 [-500 500 880]] "
+               "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 4 >> /FontDescriptor << /Type "
+               "/FontDescriptor /FontName /KozMinPro-Regular /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+               "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >> >>] >>");
+    pdf.setStream(6, "", toUnicodeMap("<0000> <FFFF>", 5, "<0001> <4E00> <0002> <4E8C> <0003> <4E09> <0004> <56DB> <0005> <4E94>"));
+    const QByteArray file = pdf.build();
+    const auto [document, page] = selectablePage(file);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->baselines().size(), 2);
+    const QString text = QString::fromUtf16(u"\u4E00\u4E8C\u4E09\n\u56DB\u4E94\n");
+    EXPECT_EQ(page->pageString(), text);
+    // The right column: 180-160, 160-150, 150-130; the left one: 180-160, 160-140; each 20 wide.
+    const std::pair<QPointF, qsizetype> hits[] = {
+        {{200, 170}, 0}, {{205, 155}, 1}, {{195, 135}, 2}, {{150, 175}, 4}, {{152, 145}, 5}};
+    for (const auto &[point, index] : hits)
+        EXPECT_EQ(page->charPositionForPoint(point, nullptr), index) << point.x() << ' ' << point.y();
+    // A selection of the second and third glyphs of the right column covers them down the column.
+    EXPECT_EQ(page->baselines().first()->rectForRangeInPageString({1, 2}), QRectF(190, 130, 20, 30));
+    const QRectF bounds = QBPDFPage::boundsForBaselines(page->baselines());
+    EXPECT_NEAR(bounds.left(), 140, 0.01);
+    EXPECT_NEAR(bounds.right(), 210, 0.01);
+    EXPECT_NEAR(bounds.top(), 130, 0.01);
+    EXPECT_NEAR(bounds.bottom(), 180, 0.01);
+
+    const auto peer = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, file);
+    if (!peer)
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_EQ(QString::fromUtf8(peer->output).remove(QRegularExpression(u"\\s"_s)), QString(text).remove(u'\n'));
 }
 
 TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)

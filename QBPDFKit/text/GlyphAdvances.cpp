@@ -47,10 +47,21 @@ double qbpdf::GlyphAdvances::scaleAlongLine(const QBPDFGraphicsState &state)
     return std::abs(double(state.ThorizontalScaling())) * textScale * deviceScale;
 }
 
+double qbpdf::GlyphAdvances::scaleDownColumn(const QBPDFGraphicsState &state)
+{
+    const QTransform textMatrix = state.textMatrix();
+    const double textScale = std::abs(textMatrix.m22() == 0 ? textMatrix.m21() : textMatrix.m22());
+    const QTransform ctm = state.CTM();
+    const double deviceScale = std::abs(std::abs(ctm.m22()) < quarterTurnEpsilon ? ctm.m21() : ctm.m22());
+    return textScale * deviceScale;
+}
+
 qbpdf::GlyphAdvances::GlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *font)
     : m_font(font),
       m_string(blob.string()),
-      m_twoByte(font && font->isTwoByte())
+      m_twoByte(font && font->isTwoByte()),
+      m_readsCodeSpace(font && font->readsCodeSpace()),
+      m_writesDown(font && font->isVerticalMode())
 {
     const QBPDFGraphicsState &state = blob.gstate();
     // A negative size turns the glyphs about, a negative horizontal scaling mirrors them;
@@ -59,10 +70,11 @@ qbpdf::GlyphAdvances::GlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *
     m_fontSize = std::abs(state.TfontSize());
     // Character and word spacing are not scaled by the size: at a negative size they move
     // the text against the glyphs' own advance, and so shorten the distance along the line.
-    const double spacingSign = state.TfontSize() < 0 ? -1 : 1;
+    // In vertical writing they are added to the (negative) displacement: they move the text up.
+    const double spacingSign = (state.TfontSize() < 0 ? -1 : 1) * (m_writesDown ? -1 : 1);
     m_charSpacing = spacingSign * state.TcharSpacing();
     m_wordSpacing = spacingSign * state.TwordSpacing();
-    m_scale = scaleAlongLine(state);
+    m_scale = m_writesDown ? scaleDownColumn(state) : scaleAlongLine(state);
     m_wordMoveThreshold = qbpdf::WordSpacing::adjustmentThreshold(font);
 
     // One trailing blank is kept in the display width: it is usually a word space before the
@@ -107,7 +119,10 @@ qsizetype qbpdf::GlyphAdvances::measureLiteralString(QByteArrayView data, qsizet
     m_hasPairByte = false;
     m_lastCodeByte = 0xFF;
     const qsizetype start = position + 1;
-    if (startsWithBytes(data, start, 0xFF, 0xFE))
+    if (m_readsCodeSpace) {
+        position = measureOneByteLiteral(data, start);
+        addCodesOfString(CodeSource::Literal);
+    } else if (startsWithBytes(data, start, 0xFF, 0xFE))
         position = measureTwoByteLiteral(data, start, true);
     else if (m_twoByte || startsWithBytes(data, start, 0xFE, 0xFF))
         position = measureTwoByteLiteral(data, start, false);
@@ -126,23 +141,23 @@ qsizetype qbpdf::GlyphAdvances::measureOneByteLiteral(QByteArrayView data, qsize
         switch (c) {
         case '\\':
             if (const std::optional<quint8> byte = qbpdf::readLiteralEscape(data, position))
-                addGlyph(*byte, CodeSource::Literal, CodeLength::OneByte);
+                addLiteralByte(*byte);
             break;
         case '(':
             ++depth;
-            addGlyph(c, CodeSource::Literal, CodeLength::OneByte);
+            addLiteralByte(c);
             break;
         case ')':
             if (--depth == 0)
                 return position;
-            addGlyph(c, CodeSource::Literal, CodeLength::OneByte);
+            addLiteralByte(c);
             break;
         case '\r':
             skipLineFeed(data, position);
-            addGlyph('\n', CodeSource::Literal, CodeLength::OneByte);
+            addLiteralByte('\n');
             break;
         default:
-            addGlyph(c, CodeSource::Literal, CodeLength::OneByte);
+            addLiteralByte(c);
             break;
         }
     }
@@ -195,7 +210,8 @@ qsizetype qbpdf::GlyphAdvances::measureTwoByteLiteral(QByteArrayView data, qsize
 
 qsizetype qbpdf::GlyphAdvances::measureHexString(QByteArrayView data, qsizetype position)
 {
-    const int digitsPerCode = m_twoByte ? 4 : 2;
+    // A font with a code space takes the string's bytes and splits them once they are all read.
+    const int digitsPerCode = m_twoByte && !m_readsCodeSpace ? 4 : 2;
     for (;;) {
         quint32 code = 0;
         int digits = 0;
@@ -209,12 +225,15 @@ qsizetype qbpdf::GlyphAdvances::measureHexString(QByteArrayView data, qsizetype 
             ++position;
         }
         // Missing last digits count as 0, as for an odd digit at the end of a hex string.
-        if (digits > 0)
-            addGlyph(code << (4 * (digitsPerCode - digits)), CodeSource::HexString,
-                     m_twoByte ? CodeLength::TwoBytes : CodeLength::OneByte);
+        code <<= 4 * (digitsPerCode - digits);
+        if (digits > 0 && m_readsCodeSpace)
+            m_stringBytes.append(char(code));
+        else if (digits > 0)
+            addGlyph(code, CodeSource::HexString, digitsPerCode / 2);
         if (digits < digitsPerCode)
             break;
     }
+    addCodesOfString(CodeSource::HexString);
     if (position < data.size() && data[position] == '>')
         ++position;
     m_pendingAdjustment = 0;
@@ -230,20 +249,42 @@ void qbpdf::GlyphAdvances::addCodeByte(quint8 byte)
         return;
     }
     m_hasPairByte = false;
-    addGlyph(quint32(m_pairByte) << 8 | byte, CodeSource::Literal, CodeLength::TwoBytes);
+    addGlyph(quint32(m_pairByte) << 8 | byte, CodeSource::Literal, 2);
 }
 
-void qbpdf::GlyphAdvances::addGlyph(quint32 code, CodeSource source, CodeLength length)
+void qbpdf::GlyphAdvances::addLiteralByte(quint8 byte)
 {
-    if (length == CodeLength::TwoBytes)
-        m_codes.append(char(code >> 8));
-    m_codes.append(char(code));
+    if (m_readsCodeSpace)
+        m_stringBytes.append(char(byte));
+    else
+        addGlyph(byte, CodeSource::Literal, 1);
+}
+
+void qbpdf::GlyphAdvances::addCodesOfString(CodeSource source)
+{
+    for (qsizetype i = 0; i < m_stringBytes.size();) {
+        const qsizetype length = m_font->codeLengthAt(m_stringBytes, i);
+        quint32 code = 0;
+        for (qsizetype k = i; k < i + length; ++k)
+            code = code << 8 | quint8(m_stringBytes[k]);
+        addGlyph(code, source, int(length));
+        i += length;
+    }
+    m_stringBytes.clear();
+}
+
+void qbpdf::GlyphAdvances::addGlyph(quint32 code, CodeSource source, int length)
+{
+    for (int shift = 8 * (length - 1); shift >= 0; shift -= 8)
+        m_codes.append(char(code >> shift));
     if (code == 0)
         return;
-    const double glyphWidth = m_font ? m_font->widthForGlyph(code) : 0;
+    const double glyphWidth = !m_font ? 0 : m_writesDown ? m_font->verticalAdvance(code) : m_font->widthForGlyph(code);
     const double wordSpacing = code == ' ' ? m_wordSpacing : 0;
-    const double adjustment = m_pendingAdjustment * m_fontSize * m_scale;
-    const double advance = ((m_pendingAdjustment + glyphWidth) * m_fontSize + m_charSpacing + wordSpacing) * m_scale;
+    // A TJ number moves vertical text down, the other way from horizontal text.
+    const double pending = m_writesDown ? -m_pendingAdjustment : m_pendingAdjustment;
+    const double adjustment = pending * m_fontSize * m_scale;
+    const double advance = ((pending + glyphWidth) * m_fontSize + m_charSpacing + wordSpacing) * m_scale;
     m_pendingAdjustment = 0;
     m_glyphs.push_back({advance, adjustment, source == CodeSource::Literal});
 }

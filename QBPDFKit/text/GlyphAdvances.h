@@ -31,6 +31,9 @@ public:
     // horizontal scaling and of the x scales of the text matrix and the CTM (their b on a
     // quarter turn), multiplied. Advances and text moves are measured with it.
     static double scaleAlongLine(const QBPDFGraphicsState &state);
+    // The same down a column of vertical writing: the y scales (their c on a quarter turn);
+    // horizontal scaling does not apply.
+    static double scaleDownColumn(const QBPDFGraphicsState &state);
 
 private:
     GlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *font);
@@ -46,9 +49,12 @@ private:
     // Two-byte literals collect their bytes in pairs; a complete pair is a glyph.
     void addCodeByte(quint8 byte);
     enum class CodeSource { Literal, HexString };
-    // Codes of two-byte fonts and of literals with a byte-order mark are two bytes long.
-    enum class CodeLength { OneByte, TwoBytes };
-    void addGlyph(quint32 code, CodeSource source, CodeLength length);
+    // A byte of a one-byte literal: a glyph, or for a font with a code space, part of the string.
+    void addLiteralByte(quint8 byte);
+    // Splits the string's bytes into codes by the font's code space, one glyph each.
+    void addCodesOfString(CodeSource source);
+    // `length`: the code's bytes (two for two-byte fonts and literals with a byte-order mark).
+    void addGlyph(quint32 code, CodeSource source, int length);
     // The wide moves that the content parser gave a space in the blob's text; none when the
     // text does not hold exactly those spaces.
     std::vector<size_t> movesWithSpaces() const;
@@ -67,6 +73,12 @@ private:
     const QBPDFFont *m_font;
     QString m_string;
     bool m_twoByte;
+    // Codes of one to four bytes, split by a published CMap's code space.
+    bool m_readsCodeSpace;
+    // Vertical writing: glyphs move the text down by their vertical displacement.
+    bool m_writesDown;
+    // The bytes of the string being measured, for a font with a code space.
+    QByteArray m_stringBytes;
     double m_fontSize;
     double m_charSpacing;
     double m_wordSpacing;

@@ -117,6 +117,14 @@ qsizetype positionBefore(const QBPDFTextBlob &blob, double start, double target)
     return firstPositionOf(blob) + std::max<qsizetype>(added - 1, 0);
 }
 
+// The page area of the part of a range in the blob, along y for a turned blob.
+QRectF rectInBlob(const QBPDFTextBlob &blob, qbpdf::Range range)
+{
+    const qbpdf::TextTurn::Turn turn = qbpdf::TextTurn::turnOf(blob);
+    return turn == qbpdf::TextTurn::Turn::Upright ? blob.rectForRangeInPageString(range)
+                                                  : qbpdf::TextTurn::turnedRangeRect(blob, turn, range);
+}
+
 // A turned line runs along y: the last blob that starts before the point along the line holds it.
 qsizetype turnedCharPositionForPoint(const QBPDFBaseline::Blobs &blobs, QPointF point, qbpdf::TextTurn::Turn turn)
 {
@@ -166,6 +174,8 @@ void QBPDFBaseline::layOutBlobsEndToEnd()
 {
     Blobs kept{m_blobs.first()};
     const QBPDFTextBlob *anchor = m_blobs.first().get();
+    // Turned text and vertical writing run along y: their blobs stay where they were placed.
+    const bool runsAlongY = qbpdf::TextTurn::turnOf(*anchor) != qbpdf::TextTurn::Turn::Upright;
     double previousX = anchor->location().x();
     double previousWidth = anchor->width();
     for (qsizetype i = 1; i < m_blobs.size(); ++i) {
@@ -177,7 +187,7 @@ void QBPDFBaseline::layOutBlobsEndToEnd()
         }
         // Text whose own operator set the position starts there, not after the text before it.
         const bool placedByItsOwnMove = blob.gstate().textPlacement() != m_blobs[i - 1]->gstate().textPlacement();
-        if (blob.location().x() != anchor->location().x() || placedByItsOwnMove)
+        if (runsAlongY || blob.location().x() != anchor->location().x() || placedByItsOwnMove)
             anchor = &blob;
         else
             blob.setLocation({previousX + previousWidth, blob.location().y()});
@@ -342,9 +352,10 @@ QRectF QBPDFBaseline::rectForRangeInPageString(qbpdf::Range range) const
     QRectF rect;
     const auto blobs = blobsFromCharPosition(range.location, endOf(range) - 1);
     for (const auto &blob : blobs.value_or(Blobs()))
-        rect = unite(rect, blob->rectForRangeInPageString(range));
+        rect = unite(rect, rectInBlob(*blob, range));
     return rect;
 }
+
 
 QRectF QBPDFBaseline::rectForClearingRange(qbpdf::Range range)
 {
@@ -353,7 +364,7 @@ QRectF QBPDFBaseline::rectForClearingRange(qbpdf::Range range)
     for (const auto &blob : std::as_const(m_blobs)) {
         const qbpdf::Range common = intersection(blob->rangeInPageString(), range);
         if (common.length > 0)
-            rect = unite(rect, blob->rectForRangeInPageString(common));
+            rect = unite(rect, rectInBlob(*blob, common));
     }
     return rect;
 }
@@ -386,10 +397,14 @@ QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearingRange(qbpdf::Range ra
     if (!rewrites && lastCleared) {
         // Glyph widths are positive in text space, so the move standing in for them is negative
         // whatever the sign of the font size or the mirroring of the matrices.
+        // Vertical writing moves down for a positive number, down its column.
         const QBPDFGraphicsState &state = lastCleared->gstate();
-        const double textSpaceWidth =
-            rectForRangeInPageString(range).width() / qbpdf::GlyphAdvances::scaleAlongLine(state);
-        edits.last().replacement = textMoveOperation(textSpaceWidth * -1000 / std::abs(state.TfontSize()));
+        const QRectF cleared = rectForRangeInPageString(range);
+        const bool down = lastCleared->writesDown();
+        const bool upright = qbpdf::TextTurn::turnOf(*lastCleared) == qbpdf::TextTurn::Turn::Upright;
+        const double scale = down ? qbpdf::GlyphAdvances::scaleDownColumn(state) : qbpdf::GlyphAdvances::scaleAlongLine(state);
+        const double textSpaceWidth = (upright ? cleared.width() : cleared.height()) / scale;
+        edits.last().replacement = textMoveOperation(textSpaceWidth * (down ? 1000 : -1000) / std::abs(state.TfontSize()));
     }
     return edits;
 }

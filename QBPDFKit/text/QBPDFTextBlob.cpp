@@ -109,8 +109,13 @@ void QBPDFTextBlob::placeContinuations(const QList<std::shared_ptr<QBPDFTextBlob
             chain.push_back(link);
         for (auto later = chain.rbegin(); later != chain.rend(); ++later) {
             QBPDFTextBlob &continuing = **later;
-            const double end = continuing.m_continues->textEndX();
-            continuing.m_location.setX(continuing.m_runsLeftward ? end - continuing.m_width : end);
+            const QBPDFTextBlob &earlier = *continuing.m_continues;
+            // Vertical writing leaves the text where its column ends, below where it started.
+            const double end = earlier.textEndX();
+            if (earlier.m_writesDown)
+                continuing.m_location.setY(earlier.m_location.y() - earlier.m_width);
+            else
+                continuing.m_location.setX(continuing.m_runsLeftward ? end - continuing.m_width : end);
             continuing.m_continues.reset();
         }
         chain.clear();

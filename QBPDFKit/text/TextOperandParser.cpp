@@ -17,6 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Half the width of a column of vertical writing, in ems: CJK glyphs are an em wide.
+constexpr double verticalHalfColumn = 0.5;
+
 // Blobs this close in y to the blob before them share its baseline.
 constexpr double sameBaselineTolerance = 0.05;
 
@@ -117,10 +120,12 @@ std::optional<bool> followingOperatorIsQuote(QByteArrayView data, qsizetype from
     return std::nullopt;
 }
 
-// Puts the code of a space in at each of the decoded word-space positions.
-void insertWordSpaces(qbpdf::TextOperandParser::Decoded &decoded, bool twoByte)
+// Puts the code of a space in at each of the decoded word-space positions: 00 20 where the font
+// reads that as one code, as it reads the text, else 20 (a published CMap may read it alone).
+void insertWordSpaces(qbpdf::TextOperandParser::Decoded &decoded, const QBPDFFont &font)
 {
-    const QByteArrayView space = twoByte ? QByteArrayView("\0 ", 2) : QByteArrayView(" ");
+    const QByteArrayView twoByteSpace("\0 ", 2);
+    const QByteArrayView space = font.codeLengthAt(twoByteSpace, 0) == 2 ? twoByteSpace : QByteArrayView(" ");
     qbpdf::TextOperandParser::Codes spaced;
     spaced.reserve(decoded.codes.size() + decoded.spacePositions.size() * space.size());
     qsizetype copied = 0;
@@ -250,6 +255,13 @@ bool qbpdf::TextOperandParser::readOperand(const QBPDFGraphicsState &gstate, con
     shown.hangsBelow = scale.m22 < 0;
     shown.ascent = extent(shown.hangsBelow ? fontDescent : fontAscent);
     shown.descent = -extent(shown.hangsBelow ? fontAscent : fontDescent);
+    shown.writesDown = font && font->isVerticalMode();
+    if (shown.writesDown) {
+        // Vertical glyphs stand centred on the column's line, half an em either side of it.
+        shown.hangsBelow = false;
+        shown.ascent = extent(verticalHalfColumn);
+        shown.descent = -shown.ascent;
+    }
 
     Decoded &decoded = shown.decoded;
     decodeOperandInto(operand, qbpdf::WordSpacing::adjustmentThreshold(font.get()), decoded);
@@ -263,7 +275,7 @@ bool qbpdf::TextOperandParser::readOperand(const QBPDFGraphicsState &gstate, con
             const auto positions =
                 qbpdf::WordSpacing::spaceCodePositions(decoded.codeBytes(), decoded.spacePositions, *font);
             decoded.spacePositions = positions;
-            insertWordSpaces(decoded, shown.twoByte);
+            insertWordSpaces(decoded, *font);
         }
         shown.text = font->stringForData(decoded.codeBytes());
     }
@@ -289,8 +301,13 @@ std::shared_ptr<QBPDFTextBlob> qbpdf::TextOperandParser::textBlob(ShownText &&sh
                                                 adjustmentsOnly ? QString(u""_s) : std::move(shown.text), data);
     blob->setRunsLeftward(shown.runsLeftward);
     blob->setHangsBelow(shown.hangsBelow);
-    // The move is in thousandths of the font size, along the line as the glyphs would be.
-    if (adjustmentsOnly)
+    blob->setWritesDown(shown.writesDown);
+    // The move is in thousandths of the font size, along the line as the glyphs would be: down
+    // a column of vertical writing for a positive number, else to the left.
+    if (adjustmentsOnly && shown.writesDown)
+        blob->setWidth(shown.decoded.adjustments.first() / 1000 * std::abs(gstate.TfontSize())
+                       * qbpdf::GlyphAdvances::scaleDownColumn(gstate));
+    else if (adjustmentsOnly)
         blob->setWidth(shown.decoded.adjustments.first() / -1000 * std::abs(gstate.TfontSize())
                        * qbpdf::GlyphAdvances::scaleAlongLine(gstate));
     if (continuesLast)

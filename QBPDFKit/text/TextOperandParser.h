@@ -53,6 +53,7 @@ public:
         bool twoByte = false;
         bool runsLeftward = false;
         bool hangsBelow = false;
+        bool writesDown = false;
     };
     // Reads the operand at `range` of `data` as shown in `gstate`, in the font `fonts` finds
     // under its Tfont, into `shown` (a new one: it runs for every text operator, so its buffers

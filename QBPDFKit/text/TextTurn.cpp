@@ -14,8 +14,9 @@ Turn turnOf(const QBPDFTextBlob &blob)
     const QTransform &ctm = state.CTM();
     const double upX = text.m21() * ctm.m11() + text.m22() * ctm.m21();
     const double upY = text.m21() * ctm.m12() + text.m22() * ctm.m22();
+    // Upright glyphs of vertical writing follow each other down the page, as turned-down text does.
     if (std::abs(upX) <= std::abs(upY))
-        return Turn::Upright;
+        return blob.writesDown() ? Turn::Down : Turn::Upright;
     return upX < 0 ? Turn::Up : Turn::Down;
 }
 
@@ -55,6 +56,16 @@ QRectF turnedRect(const QBPDFTextBlob &blob, Turn turn)
     const double left = turn == Turn::Up ? -top : bottom;
     const double start = turn == Turn::Up ? origin.y() : origin.y() - blob.width();
     return {left, start, blob.height(), blob.width()};
+}
+
+QRectF turnedRangeRect(const QBPDFTextBlob &blob, Turn turn, Range range)
+{
+    // The blob measures the range from its location as if it ran across: offset and length.
+    const QRectF across = blob.rectForRangeInPageString(range);
+    const double offset = across.x() - blob.location().x();
+    const double start = turn == Turn::Up ? blob.location().y() + offset : blob.location().y() - offset - across.width();
+    const QRectF whole = turnedRect(blob, turn);
+    return {whole.x(), start, whole.width(), across.width()};
 }
 
 } // namespace qbpdf::TextTurn

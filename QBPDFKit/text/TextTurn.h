@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBPDFKit/support/Range.h>
+
 #include <QRectF>
 
 class QBPDFTextBlob;
@@ -19,5 +21,7 @@ double acrossLines(const QBPDFTextBlob &blob, Turn turn);
 double alongLine(const QBPDFTextBlob &blob, Turn turn);
 // The page area of a turned blob's glyphs: its advances along y, its ascent and descent along x.
 QRectF turnedRect(const QBPDFTextBlob &blob, Turn turn);
+// The page area of the part of a page-text range that lies in a turned blob.
+QRectF turnedRangeRect(const QBPDFTextBlob &blob, Turn turn, Range range);
 
 } // namespace qbpdf::TextTurn

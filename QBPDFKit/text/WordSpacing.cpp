@@ -72,11 +72,19 @@ bool WordSpacing::repeats(const QBPDFTextBlob &blob, const QBPDFTextBlob &earlie
 WordSpacing::Positions WordSpacing::spaceCodePositions(QByteArrayView codes, const Positions &moves,
                                                        const QBPDFFont &font)
 {
-    const qsizetype codeLength = font.isTwoByte() ? 2 : 1;
     Positions kept;
+    // The codes are walked once, in step with the moves (in code order): codes may differ in length.
+    qsizetype codeStart = 0;
+    qsizetype previousStart = -1;
     for (const qsizetype at : moves) {
-        const bool spaceBefore = at >= codeLength && font.showsSpace(codes.sliced(at - codeLength, codeLength));
-        const bool spaceAfter = at + codeLength <= codes.size() && font.showsSpace(codes.sliced(at, codeLength));
+        while (codeStart < at && codeStart < codes.size()) {
+            previousStart = codeStart;
+            codeStart += font.codeLengthAt(codes, codeStart);
+        }
+        const bool spaceBefore = codeStart == at && previousStart >= 0
+            && font.showsSpace(codes.sliced(previousStart, at - previousStart));
+        const qsizetype codeLength = at < codes.size() ? font.codeLengthAt(codes, at) : 0;
+        const bool spaceAfter = codeLength > 0 && at + codeLength <= codes.size() && font.showsSpace(codes.sliced(at, codeLength));
         if (!spaceBefore && !spaceAfter && (kept.isEmpty() || kept.last() != at))
             kept.append(at);
     }

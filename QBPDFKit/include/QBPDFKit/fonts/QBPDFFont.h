@@ -45,6 +45,14 @@ public:
     bool showsSpace(QByteArrayView data) const;
     // Width of a code in text-space units for a font size of 1.
     double widthForGlyph(quint32 code) const;
+    // How far a code moves the text down in vertical writing, for a font size of 1: from the
+    // descendant's /W2, else /DW2 (one em without it).
+    double verticalAdvance(quint32 code) const;
+    // The length in bytes of the code that starts at `position`: 1 for a one-byte font, from the
+    // code space for a font that names a published CMap, else 2.
+    qsizetype codeLengthAt(QByteArrayView data, qsizetype position) const;
+    // Whether codes are split by a published CMap's code space (one to four bytes each).
+    bool readsCodeSpace() const { return m_codeMap != nullptr; }
     // The character map's UTF-16BE units for the code (the code itself when the map has none);
     // nullopt for a font without a map.
     std::optional<QByteArray> dataForGlyph(quint16 code) const;
@@ -83,6 +91,7 @@ public:
 
 private:
     void appendTextForCode(QString &text, quint32 code, bool oneByte) const;
+    std::optional<QByteArray> unitsForCode(quint32 code) const;
     QString oneByteString(QByteArrayView data) const;
     void buildOneByteText();
     using EncodingTable = std::array<char16_t, 256>;
@@ -95,9 +104,11 @@ private:
     std::shared_ptr<QBPDFObjectDictionary> metricsDescriptor() const;
     double simpleWidth(quint32 code) const;
     double type0Width(quint32 code) const;
+    quint32 cidForCode(quint32 code) const;
     double measuredWidth(char32_t character) const;
     double widthEntry(quint64 index) const;
     void readW(const std::shared_ptr<QBPDFObjectDictionary> &descendant);
+    void readW2(const std::shared_ptr<QBPDFObjectDictionary> &descendant);
     double metric(const char *key, int boxIndex, double fallback) const;
 
     std::shared_ptr<QBPDFObjectDictionary> m_fontDescriptor;
@@ -133,10 +144,20 @@ private:
         qint64 last;
         double width;
     };
+    // The runs of a /W array (`stride` 1) or a /W2 array (`stride` 3), in thousandths.
+    static std::vector<WidthRun> widthRuns(const QBPDFArrayList &list, qsizetype stride);
+    // The value of the first run that holds `cid`, else `fallback`.
+    static double runValue(const std::vector<WidthRun> &runs, quint32 cid, double fallback);
     std::vector<WidthRun> m_wRuns;
     double m_dw = 0;
+    // /W2 and /DW2 the same way, each run keeping its vertical displacement (negative: down).
+    std::vector<WidthRun> m_w2Runs;
+    double m_dw2 = 0;
     // The engine's own character map type, held by pointer: only the library's functions reach it.
     std::shared_ptr<QBPDFCMap> m_cmap;
+    // A published CMap the font names (GBK-EUC-H, …): it splits the codes and gives their CIDs,
+    // and their text where no /ToUnicode does. The same map as m_cmap without a /ToUnicode.
+    std::shared_ptr<QBPDFCMap> m_codeMap;
     // The text of each one-byte code, fixed once the font is made; none for two-byte fonts.
     // Codes whose text is one UTF-16 unit also have it in `units`, so the common text is
     // written straight into place; the others hold `notOneUnit`.

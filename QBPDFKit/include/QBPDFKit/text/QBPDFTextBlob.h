@@ -78,6 +78,10 @@ public:
     // the font's descent as its ascent and its ascent as its descent.
     bool hangsBelow() const { return m_hangsBelow; }
     void setHangsBelow(bool hangs) { m_hangsBelow = hangs; }
+    // Vertical writing: upright glyphs that follow each other down the page from the location,
+    // the advances and the width running down, the ascent and descent across the column.
+    bool writesDown() const { return m_writesDown; }
+    void setWritesDown(bool down) { m_writesDown = down; }
     // Where the text starts (the right end of a leftward blob) and where it ends.
     QPointF textOrigin() const;
     double textEndX() const;
@@ -142,5 +146,6 @@ private:
     qbpdf::Range m_rangeInPageString;
     bool m_runsLeftward = false;
     bool m_hangsBelow = false;
+    bool m_writesDown = false;
     std::shared_ptr<QBPDFTextBlob> m_continues;
 };
