@@ -67,8 +67,7 @@ std::optional<QString> SigningIdentityChoice::armSigning(RZPDFDocument &document
     for (const auto &widget : engine ? engine->allWidgets() : QList<std::shared_ptr<QBPDFAnnotation>>()) {
         const auto field = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(widget);
         if (field && field->fieldName() == fieldName) {
-            engine->signDigitallyOnNextSaveWithIdentity(identity, field);
-            document.setDocumentEdited(true);
+            document.armDigitalSignature(identity, field);
             return std::nullopt;
         }
     }
