@@ -159,9 +159,10 @@ TEST(SigningIdentityChoice, SignsByAnUpdateThatKeepsEarlierSignatures)
     SigningIdentityChoice choice([&made] { return QList{made.identity(u"Signer"_s)}; });
     choice.refresh();
     choice.select(0);
+    // Review names its page; Approval names an object that is no page, so every page is searched.
     const QByteArray form = ModelFixtures::pageWithAnnotations(
-        {"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] >>",
-         "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Review) /Rect [10 70 110 120] >>"},
+        {"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] /P 3 0 R >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Review) /Rect [10 70 110 120] /P 4 0 R >>"},
         "/AcroForm << /Fields [20 0 R 21 0 R] >>");
     const auto signAndSave = [&](const QByteArray &in, const QString &field, const QString &name, const auto &edit) {
         const auto document = ModelFixtures::opened(in);
