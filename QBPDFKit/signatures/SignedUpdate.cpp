@@ -5,6 +5,7 @@
 #include "signatures/CmsSigner.h"
 #include "signatures/DocumentCatalog.h"
 #include "signatures/FormFieldNames.h"
+#include "writer/DocumentSave.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -14,6 +15,9 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/signatures/SignatureFields.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/support/QBPDFException.h>
 
 namespace qbpdf {
 
@@ -140,14 +144,19 @@ private:
     AppendedUpdateWriter &m_writer;
 };
 
+// The update goes after the bytes as read: they must be the file's own.
+bool holdsTheFileAsRead(const QBPDFDocument &document)
+{
+    return !qbpdf::documentDetail(document).wasRepaired() && document.wholeFileRewrites() == 0;
+}
+
 }
 
 QByteArray SignedUpdate::signDocument(const std::shared_ptr<QBPDFDocument> &document, const SigningIdentity &identity,
                                       const QString &fieldName, QString *error)
 {
     const bool locked = document && document->isEncrypted() && document->encryptKey().isEmpty();
-    // The update goes after the bytes as read: they must be the file's own.
-    const bool rewritten = document && (qbpdf::documentDetail(*document).wasRepaired() || document->wholeFileRewrites() > 0);
+    const bool rewritten = document && !holdsTheFileAsRead(*document);
     if (!document || locked || rewritten) {
         *error = !document ? QStringLiteral("no document")
                : locked ? QStringLiteral("the document is locked")
@@ -170,6 +179,46 @@ QByteArray SignedUpdate::signDocument(const std::shared_ptr<QBPDFDocument> &docu
         contentLength = needed + SignaturePlaceholder::kContentSlack;
     }
     return {};
+}
+
+bool SignedUpdate::signsArmedAsUpdate(const QBPDFDocument &document)
+{
+    return document.signingIdentity() && document.signatureWidgetToSignDigitally() && !document.isEncrypted()
+        && holdsTheFileAsRead(document);
+}
+
+bool SignedUpdate::signArmedDocument(const std::shared_ptr<QBPDFDocument> &document, const Store &store, QString *error)
+{
+    if (!document || !signsArmedAsUpdate(*document)) {
+        *error = QStringLiteral("the document cannot be signed by an update to its file");
+        return false;
+    }
+    const auto identity = std::static_pointer_cast<SigningIdentity>(document->signingIdentity());
+    const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(document->signatureWidgetToSignDigitally());
+    if (!widget) {
+        *error = QStringLiteral("the field to sign is no signature field");
+        return false;
+    }
+    QByteArray signedFile;
+    try {
+        // Only the cross-reference chain of the copy is read: the field's objects as the file has them.
+        const auto copy = QBPDFDocument::create();
+        copy->setDataRepresentation(document->dataRepresentation());
+        if (!copy->workTrailer()) {
+            *error = QStringLiteral("the document's cross-reference data cannot be read again");
+            return false;
+        }
+        signedFile = signDocument(copy, *identity, widget->fieldName(), error);
+    } catch (const NamedException &failure) {
+        *error = failure.reason();
+        return false;
+    }
+    if (signedFile.isEmpty() || !store(signedFile, error))
+        return false;
+    DocumentSave(document).finish(signedFile);
+    document->setDigitallySigned(true);
+    document->clearAfterSigningDigitally();
+    return true;
 }
 
 }

@@ -205,6 +205,10 @@ public:
         if (std::exchange(m_documentEdited, edited) != edited)
             Q_EMIT documentEditedChanged(edited);
     }
+    // Arms the engine to sign `widget` with `identity` at the next save, an unsaved change. When
+    // it is the only one, that save appends the signature to the file as read, as a signing tool
+    // does, which keeps earlier signatures valid.
+    void armDigitalSignature(const std::shared_ptr<void> &identity, const std::shared_ptr<QBPDFAnnotation> &widget);
     // Save must ask for a name first: the document was made from an image or a text document,
     // or was never saved.
     bool saveNeedsName() const { return m_wasCreatedFromImage || m_fileURL.isEmpty(); }
@@ -318,6 +322,10 @@ private:
     void finishWrite(const QString &path, SaveOperation operation, const SavePlan &plan, bool written);
     // Drops a digital signature armed for the next save; answers false, the failed save's result.
     bool dropArmedSignature();
+    // Whether the save signs by appending to the file: only the armed signature changed and the
+    // plan asks for a plain PDF.
+    bool signsByUpdate(const SavePlan &plan) const;
+    bool writeSignedUpdate(const QString &path, DocumentAlert *error);
 
     // The engine document, made empty first when there is none.
     std::shared_ptr<QBPDFDocument> ensuredPdfDocument();
@@ -350,6 +358,8 @@ private:
     bool m_documentEdited = false;
     // Edits marked since the document was made: a background write knows whether one came meanwhile.
     quint64 m_edits = 0;
+    // The edit count at an arming that was the only unsaved change.
+    std::optional<quint64> m_editsWhenOnlySigning;
     std::optional<QString> m_passwordFromSaveScriptCommand;
     std::function<void(quint32)> m_saveProgressHandler;
     SaveOperation m_currentSaveOperationType = SaveOperation::save;

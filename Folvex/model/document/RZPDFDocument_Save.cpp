@@ -14,6 +14,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFRewriteForStoring.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
+#include <QBPDFKit/signatures/SignedUpdate.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -252,7 +253,9 @@ bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operatio
     FileWriteQueue::waitForDone();
     m_currentSaveOperationType = operation;
     bool written = false;
-    if (takesWrittenFile(operation, plan)) {
+    if (signsByUpdate(plan)) {
+        written = writeSignedUpdate(path, error);
+    } else if (takesWrittenFile(operation, plan)) {
         // The engine writes the file as it makes the bytes, never holding them all, puts it in
         // place only when it is whole, and reads on from it: only for the document's own file,
         // since a copy may be changed by others.
@@ -270,6 +273,41 @@ bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operatio
         m_documentEdited = false;
     finishWrite(path, operation, plan, written);
     return written || dropArmedSignature();
+}
+
+void RZPDFDocument::armDigitalSignature(const std::shared_ptr<void> &identity, const std::shared_ptr<QBPDFAnnotation> &widget)
+{
+    const bool onlyChange = !m_documentEdited;
+    pdfDocument()->signDigitallyOnNextSaveWithIdentity(identity, widget);
+    setDocumentEdited(true);
+    m_editsWhenOnlySigning = onlyChange ? std::optional(m_edits) : std::nullopt;
+}
+
+bool RZPDFDocument::signsByUpdate(const SavePlan &plan) const
+{
+    const auto engine = pdfDocument();
+    return plan.format == SavePlan::Format::pdf && !plan.encryptionType && !m_passwordFromSaveScriptCommand
+        && m_editsWhenOnlySigning == m_edits && engine && qbpdf::SignedUpdate::signsArmedAsUpdate(*engine);
+}
+
+bool RZPDFDocument::writeSignedUpdate(const QString &path, DocumentAlert *error)
+{
+    // The document information and page objects stay as the file has them: nothing else changed.
+    QString reason;
+    const bool written = qbpdf::SignedUpdate::signArmedDocument(
+        pdfDocument(),
+        [&path](const QByteArray &signedFile, QString *failure) {
+            *failure = FileWriteQueue::writeSafely(path, signedFile);
+            return failure->isEmpty();
+        },
+        &reason);
+    if (!written) {
+        setError(error, saveFailure(path, reason));
+        return false;
+    }
+    if (adoptsWrittenDocument(m_currentSaveOperationType))
+        adoptWrittenDocument();
+    return true;
 }
 
 bool RZPDFDocument::dropArmedSignature()

@@ -5,11 +5,45 @@
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QBPDFKit/signatures/CertificateTexts.h>
+#include <QBPDFKit/signatures/SignatureFields.h>
 #include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QCoreApplication>
+
+namespace {
+
+// The widgets of the page the field names as its own (/P), else of every page: reading the
+// annotations of every page of a long document costs more than the signing itself.
+QList<std::shared_ptr<QBPDFAnnotation>> widgetsToSearch(QBPDFDocument &engine, const QString &fieldName)
+{
+    for (const auto &field : qbpdf::signatureFields(engine.shared_from_this())) {
+        const QBPDFObjectPtr page = field.name == fieldName ? field.field->storedObject(u"P"_s) : nullptr;
+        if (!page || page->objectNumber() == 0)
+            continue;
+        for (const auto &candidate : engine.pages()) {
+            const auto dictionary = candidate->pageDictionary();
+            if (dictionary && dictionary->objectNumber() == page->objectNumber())
+                return candidate->widgets();
+        }
+    }
+    return engine.allWidgets();
+}
+
+std::shared_ptr<QBPDFAnnotationWidgetSignature> signatureWidget(QBPDFDocument &engine, const QString &fieldName)
+{
+    for (const auto &widget : widgetsToSearch(engine, fieldName)) {
+        const auto field = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(widget);
+        if (field && field->fieldName() == fieldName)
+            return field;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void SigningIdentityChoice::refresh()
 {
@@ -64,13 +98,9 @@ std::optional<QString> SigningIdentityChoice::armSigning(RZPDFDocument &document
     if (!identity)
         return QCoreApplication::translate("SigningIdentityChoice", "Choose an identity to sign with.");
     const auto engine = document.pdfDocument();
-    for (const auto &widget : engine ? engine->allWidgets() : QList<std::shared_ptr<QBPDFAnnotation>>()) {
-        const auto field = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(widget);
-        if (field && field->fieldName() == fieldName) {
-            engine->signDigitallyOnNextSaveWithIdentity(identity, field);
-            document.setDocumentEdited(true);
-            return std::nullopt;
-        }
+    if (const auto field = engine ? signatureWidget(*engine, fieldName) : nullptr) {
+        document.armDigitalSignature(identity, field);
+        return std::nullopt;
     }
     return QCoreApplication::translate("SigningIdentityChoice", "The document has no signature field \u201c%1\u201d.")
         .arg(fieldName);

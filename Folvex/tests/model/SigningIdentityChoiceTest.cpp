@@ -146,3 +146,52 @@ TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
               1);
     EXPECT_FALSE(QFile::exists(unsignedOut));
 }
+
+// A signing that is the only change appends to the file, so a second signature leaves the first
+// valid; with another unsaved change the save holds that change and a valid signature too.
+TEST(SigningIdentityChoice, SignsByAnUpdateThatKeepsEarlierSignatures)
+{
+    for (const QString program : {u"openssl"_s, u"pdfsig"_s, u"pdfinfo"_s})
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            GTEST_SKIP() << program.toStdString() << " is not installed";
+    OpensslIdentities made;
+    ASSERT_TRUE(made.make(u"Signer"_s, u"digitalSignature"_s));
+    SigningIdentityChoice choice([&made] { return QList{made.identity(u"Signer"_s)}; });
+    choice.refresh();
+    choice.select(0);
+    // Review names its page; Approval names an object that is no page, so every page is searched.
+    const QByteArray form = ModelFixtures::pageWithAnnotations(
+        {"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] /P 3 0 R >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Review) /Rect [10 70 110 120] /P 4 0 R >>"},
+        "/AcroForm << /Fields [20 0 R 21 0 R] >>");
+    const auto signAndSave = [&](const QByteArray &in, const QString &field, const QString &name, const auto &edit) {
+        const auto document = ModelFixtures::opened(in);
+        edit(*document);
+        EXPECT_EQ(choice.armSigning(*document, field), std::nullopt);
+        const QString out = made.folder.filePath(name);
+        EXPECT_TRUE(document->writeSafelyToURL(out, SaveOperation::saveAs, {}));
+        EXPECT_FALSE(document->isDocumentEdited());
+        QFile file(out);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto validSignatures = [&](const QString &name) {
+        const QString report = runProgram(u"pdfsig"_s, {made.folder.filePath(name)}).out;
+        EXPECT_FALSE(report.contains(u"Signature is Invalid"_s)) << report.toStdString();
+        return report.count(u"Signature is Valid."_s);
+    };
+    const auto unedited = [](RZPDFDocument &) {};
+
+    const QByteArray once = signAndSave(form, u"Approval"_s, u"once.pdf"_s, unedited);
+    EXPECT_TRUE(once.startsWith(form)) << "the file as read, then the update";
+    EXPECT_EQ(validSignatures(u"once.pdf"_s), 1);
+    const QByteArray twice = signAndSave(once, u"Review"_s, u"twice.pdf"_s, unedited);
+    EXPECT_TRUE(twice.startsWith(once));
+    EXPECT_EQ(validSignatures(u"twice.pdf"_s), 2);
+
+    signAndSave(form, u"Approval"_s, u"edited.pdf"_s, [](RZPDFDocument &document) {
+        document.pdfDocument()->setDocumentAttributes({{u"Title"_s, u"Edited"_s}});
+        document.setDocumentEdited(true);
+    });
+    EXPECT_EQ(validSignatures(u"edited.pdf"_s), 1);
+    EXPECT_TRUE(runProgram(u"pdfinfo"_s, {made.folder.filePath(u"edited.pdf"_s)}).out.contains(u"Edited"_s));
+}

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QBPDFDocument;
@@ -23,6 +24,17 @@ public:
     // half-signed bytes are ever answered.
     static QByteArray signDocument(const std::shared_ptr<QBPDFDocument> &document, const SigningIdentity &identity,
                                    const QString &fieldName, QString *error);
+
+    // Whether the signature armed on `document` (signDigitallyOnNextSaveWithIdentity) can be
+    // made by signArmedDocument: a field and an identity are armed and the document's bytes are
+    // the file's own, as read and not encrypted.
+    static bool signsArmedAsUpdate(const QBPDFDocument &document);
+    // Signs the armed field with the armed identity as signDocument does, on a reading of its
+    // own of the document's bytes: the document is left alone until `store` has kept the signed
+    // file, then it reads that file, is signed and no longer armed. False, with `error` set and
+    // the document as it was (still armed), when the signing fails or `store` refuses.
+    using Store = std::function<bool(const QByteArray &signedFile, QString *error)>;
+    static bool signArmedDocument(const std::shared_ptr<QBPDFDocument> &document, const Store &store, QString *error);
 };
 
 }
