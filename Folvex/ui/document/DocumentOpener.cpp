@@ -10,6 +10,7 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/forms/FormSubmitSheets.h"
 #include "ui/document/MagnifierWindow.h"
 #include "ui/document/PasswordSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -259,6 +260,8 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
     window->setLinkedFileOpener([this, window](const QString &path, const std::shared_ptr<QBPDFDestination> &destination) {
         openLinkedFile(path, destination, window);
     });
+    // A form's PDF reply opens as a document of its own.
+    window->submitSheets().setPdfOpener([this](const QString &path) { openFile(path); });
     window->pageView()->setPointerObserver([this](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
         if (magnifierVisible())
             m_magnifier->refresh(page, location);

@@ -121,12 +121,19 @@ void InPlaceEditor::openChoice()
     // An empty field shows no option chosen.
     const QString value = m_editing.fieldText();
     const int current = choice && !value.isEmpty() ? int(choice->exportIndexForValue(value)) : -1;
-    // A chosen option's export value is the field's at once.
+    // A chosen option's export value is the field's at once, unless a script refuses it; then
+    // the control shows the value kept.
     const auto choose = [this, choice](int index) {
-        if (!choice || index < 0 || index >= choice->numberOfItems())
+        if (!choice || index < 0 || index >= choice->numberOfItems() || m_editing.chooseRows({index}))
             return;
-        m_editing.setFieldText(choice->exportValueForIndex(index));
-        m_editing.commitField();
+        const int kept = int(choice->exportIndexForValue(m_editing.fieldText()));
+        if (auto *box = qobject_cast<QComboBox *>(m_editor.data())) {
+            box->setCurrentIndex(kept);
+            if (box->isEditable())
+                box->setEditText(m_editing.fieldText());
+        } else if (auto *list = qobject_cast<QListWidget *>(m_editor.data())) {
+            list->setCurrentRow(kept);
+        }
     };
     if (choice && choice->multiSelect() && !choice->combo()) {
         m_editor = multipleChoiceList(names, *choice);
@@ -169,14 +176,10 @@ QListWidget *InPlaceEditor::multipleChoiceList(const QStringList &names, const Q
             item->setSelected(true);
     // The chosen rows' export values are the field's at once, joined in row order.
     connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {
-        const auto field = std::dynamic_pointer_cast<RZPDFAnnotationWidgetChoice>(m_editing.imprint());
-        if (!field)
-            return;
         QList<qsizetype> rows;
         for (const QModelIndex &index : list->selectionModel()->selectedRows())
             rows.append(index.row());
-        m_editing.setFieldText(field->valueOfRows(rows));
-        m_editing.commitField();
+        m_editing.chooseRows(rows);
     });
     return list;
 }
@@ -191,8 +194,9 @@ bool InPlaceEditor::eventFilter(QObject *watched, QEvent *event)
         Q_EMIT tabPressed(key->key() == Qt::Key_Backtab);
         return true;
     }
+    // A text field's line, or an editable combo box's.
     auto *line = qobject_cast<QLineEdit *>(watched);
-    if (line != m_editor)
+    if (!line || (line != m_editor && line->parent() != m_editor))
         return QObject::eventFilter(watched, event);
     const QString text = key->text();
     if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))

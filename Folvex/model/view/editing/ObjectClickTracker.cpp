@@ -16,6 +16,7 @@
 #include "model/view/editing/PointerEvent.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
@@ -95,6 +96,12 @@ bool ObjectClickTracker::textToolPress(PageViewContext &context, qsizetype page,
         m_focus = hit;
         // The focus first: its ring takes the keyboard to the view, which the editor then takes.
         context.setImprintFocus(hit);
+        // A double click on a submit button edits its target instead of pressing it again.
+        const auto push = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(hit->pdfImprint());
+        if (isButton && event.clickCount == 2 && push && push->isSubmitButton()) {
+            context.editSubmitButton(hit);
+            return true;
+        }
         // A button acts when the mouse is let go over it.
         if (isButton)
             m_mouseItem = hit;
