@@ -285,8 +285,13 @@ TEST_F(FormButtonsTool, ChooseSelectsRowsOfAListAndTypesIntoACombo)
         EXPECT_TRUE(qpdfFindsNoErrors(out));
     const auto saved = choiceOf(*ModelFixtures::opened(readFile(out)), u"list"_s)->choice();
     EXPECT_EQ(saved->selection(), QList<qsizetype>({0, 1})) << "/I names the chosen rows";
-    const ToolRun typed = folvexdoc({u"choose"_s, out, u"--field"_s, u"combo"_s, u"--type"_s, u"own text"_s});
+    const QString both = path(u"both.pdf"_s);
+    const ToolRun typed =
+        folvexdoc({u"choose"_s, out, u"-o"_s, both, u"--field"_s, u"combo"_s, u"--type"_s, u"own text"_s});
     EXPECT_EQ(lines(typed), QStringList({u"value own text"_s, u"shown own text"_s}));
+    // Both fields' appearances are glyph outlines: no font comes with them.
+    if (have(u"pdffonts"_s))
+        EXPECT_EQ(runProgram(u"pdffonts"_s, {both}).out, runProgram(u"pdffonts"_s, {pdf}).out);
     EXPECT_NE(folvexdoc({u"choose"_s, pdf, u"--field"_s, u"list"_s}).status, 0);
 }
 
