@@ -64,8 +64,10 @@ void FormSubmitSheets::alert(const QString &title, const QString &text)
 void FormSubmitSheets::showProgress(bool running)
 {
     if (!running) {
+        // Hidden now: the reply's alert runs before the sheet is deleted.
         if (m_progress) {
             m_progress->disconnect(this);
+            m_progress->hide();
             m_progress->deleteLater();
         }
         return;

@@ -63,6 +63,12 @@ bool isTextBox(const std::shared_ptr<RZPDFImprint> &item)
     return std::dynamic_pointer_cast<RZPDFTextImprint>(item) != nullptr;
 }
 
+bool isSubmitButton(const RZPDFImprint &item)
+{
+    const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(item.pdfImprint());
+    return item.kind() == ImprintKind::buttonField && button && button->isSubmitButton();
+}
+
 } // namespace
 
 bool ObjectClickTracker::textToolPress(PageViewContext &context, qsizetype page, QPointF point,
@@ -97,8 +103,7 @@ bool ObjectClickTracker::textToolPress(PageViewContext &context, qsizetype page,
         // The focus first: its ring takes the keyboard to the view, which the editor then takes.
         context.setImprintFocus(hit);
         // A double click on a submit button edits its target instead of pressing it again.
-        const auto push = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(hit->pdfImprint());
-        if (isButton && event.clickCount == 2 && push && push->isSubmitButton()) {
+        if (event.clickCount == 2 && isSubmitButton(*hit)) {
             context.editSubmitButton(hit);
             return true;
         }
