@@ -1,5 +1,6 @@
 // A submit button's submission: the questions it asks, what it mails and sends, and how the
 // reply is shown; the network through a fake transport here, a loopback server for folvexdoc.
+#include "LoopbackHttp.h"
 #include "ModelFixtures.h"
 #include "ToolProcess.h"
 
@@ -12,13 +13,8 @@
 
 
 #include <QFile>
-#include <QMutex>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QUrlQuery>
-#include <QWaitCondition>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -173,88 +169,29 @@ TEST_F(FormSubmitterTest, RequiredFieldsRefusedSchemesAndMail)
 
 namespace {
 
-// A loopback web server on a thread of its own: "/text" answers plain text, "/png" a picture,
-// "/away" sends the client on to another port; each request's body is kept.
-class LoopbackForms : public QThread
+// A loopback web server: "/text" answers plain text, "/png" a picture, "/away" sends the
+// client on to another port.
+LoopbackHttp::Response formReply(const LoopbackHttp::Request &request, quint16 port)
+{
+    if (request.target.startsWith("/png"))
+        return {200, "\x89PNG", "Content-Type: image/png\r\n"};
+    if (request.target.startsWith("/away"))
+        return {302, {}, "Location: http://127.0.0.1:" + QByteArray::number(port + 1) + "/text\r\n"};
+    return {200, "Thank you", "Content-Type: text/plain\r\n"};
+}
+
+class LoopbackForms : public LoopbackHttp
 {
 public:
-    LoopbackForms()
-    {
-        start();
-        const QMutexLocker locker(&m_lock);
-        while (m_port == 0)
-            m_started.wait(&m_lock);
-    }
-    ~LoopbackForms() override
-    {
-        quit();
-        wait();
-    }
-    QByteArray url(const char *path) const { return "http://127.0.0.1:" + QByteArray::number(m_port) + path; }
+    LoopbackForms() : LoopbackHttp([this](const Request &request) { return formReply(request, port()); }) { }
+    QByteArray url(const char *path) const { return "http://127.0.0.1:" + QByteArray::number(port()) + path; }
     QList<QByteArray> bodies()
     {
-        const QMutexLocker locker(&m_lock);
-        return m_bodies;
+        QList<QByteArray> bodies;
+        for (const Request &request : requests())
+            bodies.append(request.body);
+        return bodies;
     }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, [&] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, buffer] {
-                    *buffer += socket->readAll();
-                    answer(*socket, *buffer);
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        {
-            const QMutexLocker locker(&m_lock);
-            m_port = server.serverPort();
-            m_started.wakeAll();
-        }
-        exec();
-    }
-
-private:
-    void answer(QTcpSocket &socket, QByteArray &buffer)
-    {
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        qsizetype length = 0;
-        for (const QByteArray &line : buffer.left(end).split('\n'))
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        if (buffer.size() < end + 4 + length)
-            return;
-        const QByteArray path = buffer.left(buffer.indexOf('\n')).split(' ').value(1);
-        {
-            const QMutexLocker locker(&m_lock);
-            m_bodies.append(buffer.mid(end + 4, length));
-        }
-        buffer.clear();
-        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
-        QByteArray body = "Thank you";
-        if (path.startsWith("/png")) {
-            head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n";
-            body = "\x89PNG";
-        } else if (path.startsWith("/away")) {
-            head = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + QByteArray::number(m_port + 1) + "/text\r\n";
-            body.clear();
-        }
-        socket.write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket.disconnectFromHost();
-    }
-
-    QMutex m_lock;
-    QWaitCondition m_started;
-    quint16 m_port = 0;
-    QList<QByteArray> m_bodies;
 };
 
 class SubmitCommandTest : public FolderTest
