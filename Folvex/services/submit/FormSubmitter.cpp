@@ -5,6 +5,7 @@
 #include "model/export/MailCopy.h"
 #include "model/export/XfdfWriter.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "platform/QBLogging.h"
 #include "platform/UserDefaults.h"
 #include "services/submit/SubmitTransport.h"
 
@@ -23,6 +24,8 @@ namespace {
 const QString kAllowedURLs = u"allowedSubmitURLs"_s;
 // The most of a reply's text an alert shows.
 constexpr qsizetype kShownReplyText = 4000;
+// SubmitForm flag: annotations go with the XFDF (which this program does not add).
+constexpr qint64 kIncludeAnnotations = 128;
 // Private flag: a mailed submission sends the PDF itself.
 constexpr quint64 kMailPdf = 1;
 
@@ -87,6 +90,8 @@ void FormSubmitter::submit(const std::shared_ptr<RZPDFImprint> &object)
         alert(refused->title, refused->text);
         return;
     }
+    if ((flags & kIncludeAnnotations) && (flags & FormSubmission::kXfdf))
+        QBLogging::write(u"Folvex does not presently support including annotations in XFDF. Please let Folvex know you want this."_s);
     const auto &request = std::get<FormSubmission::Request>(planned);
     if (request.route == FormSubmission::Request::Route::mail) {
         mail(request, flags, privateFlags, formData, xfdf);

@@ -224,7 +224,12 @@ void InPlaceEditor::place()
     if (!m_editor || !m_editing.imprint())
         return;
     const QTransform toViewport = pageToViewport();
-    const QRect area = toViewport.mapRect(m_editing.imprint()->geometry().drawnBounds()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    QRect area = toViewport.mapRect(m_editing.imprint()->geometry().drawnBounds()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    // A drop-down keeps its natural height at any zoom, centred on the field.
+    if (auto *box = qobject_cast<QComboBox *>(m_editor.data())) {
+        const int height = box->sizeHint().height();
+        area = QRect(area.left(), area.center().y() - height / 2, area.width(), height);
+    }
     m_editor->setGeometry(area);
     if (auto *view = qobject_cast<RZTextView *>(m_editor.data()))
         view->setImprintToView(toViewport * QTransform::fromTranslate(-area.x(), -area.y()));
