@@ -4,6 +4,7 @@
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QFont>
 #include <QGlyphRun>
@@ -68,19 +69,28 @@ void fillArrow(QPainter &painter, QSizeF size)
 std::shared_ptr<QBPDFDocument> drawingOf(const QBPDFAnnotationWidgetChoice &choice, const QStringList &lines)
 {
     const QSizeF size = choice.size();
+    // A turned field (its own turn, else its page's) is laid out along its turned sides.
+    const auto page = choice.page();
+    const quint64 angle = choice.rotation() ? choice.rotation() : page ? page->rotationAngle() : 0;
+    const QSizeF working = angle % 180 ? size.transposed() : size;
     return FormFieldStandIn::drawnPDF(size, [&](QPainter &painter) {
         QFont font(choice.combo() && !choice.fontName().isEmpty() ? choice.fontName() : u"Helvetica"_s);
-        const double lineHeight = (size.height() - 4) / std::max<qsizetype>(1, lines.size());
+        const double lineHeight = (working.height() - 4) / std::max<qsizetype>(1, lines.size());
         font.setPointSizeF(!choice.combo()          ? std::clamp(lineHeight * 0.75, 4.0, 12.0)
                            : choice.fontSize() > 0 ? choice.fontSize()
                                                    : 12.0);
         const auto colour = choice.textColor();
         painter.setPen(colour ? colour->toQColor() : QColor(Qt::black));
+        if (angle % 360) {
+            painter.translate(size.width() / 2, size.height() / 2);
+            painter.rotate(-double(angle));
+            painter.translate(-working.width() / 2, -working.height() / 2);
+        }
         if (choice.combo()) {
-            fillTextOutlines(painter, QRectF(3, 0, size.width() - 17, size.height()), font, lines.value(0));
-            fillArrow(painter, size);
+            fillTextOutlines(painter, QRectF(3, 0, working.width() - 17, working.height()), font, lines.value(0));
+            fillArrow(painter, working);
         } else {
-            fillTextOutlines(painter, QRectF(2, 2, size.width() - 4, size.height() - 4), font, lines.join(u'\n'));
+            fillTextOutlines(painter, QRectF(2, 2, working.width() - 4, working.height() - 4), font, lines.join(u'\n'));
         }
     });
 }
