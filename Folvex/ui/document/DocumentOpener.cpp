@@ -11,6 +11,7 @@
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/forms/FormSubmitSheets.h"
+#include "ui/pageview/ScriptlessDocuments.h"
 #include "ui/document/MagnifierWindow.h"
 #include "ui/document/PasswordSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -166,6 +167,13 @@ void DocumentOpener::openFile(const QString &path, Finished finished)
     reading->conversation->read(path);
 }
 
+void DocumentOpener::openFileWithoutScripts(const QString &path)
+{
+    auto document = RZPDFDocument::create();
+    ScriptlessDocuments::add(document);
+    startReading(path, std::move(document))->conversation->read(path);
+}
+
 std::shared_ptr<DocumentOpener::Reading> DocumentOpener::startReading(const QString &path,
                                                                       std::shared_ptr<RZPDFDocument> document)
 {
@@ -261,7 +269,7 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
         openLinkedFile(path, destination, window);
     });
     // A form's PDF reply opens as a document of its own.
-    window->submitSheets().setPdfOpener([this](const QString &path) { openFile(path); });
+    window->submitSheets().setPdfOpener([this](const QString &path) { openFileWithoutScripts(path); });
     window->pageView()->setPointerObserver([this](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
         if (magnifierVisible())
             m_magnifier->refresh(page, location);
