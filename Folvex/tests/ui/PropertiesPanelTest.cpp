@@ -16,9 +16,13 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -308,4 +312,31 @@ TEST(FormFieldControlsChoices, TheTableAddsRenamesAndRemovesTheOneChoiceFieldsIt
     remove->click();
     EXPECT_EQ(options(), QList<qbpdf::ChoiceOption>({{u"b"_s, u"bv"_s}, {u"Cee"_s, {}}}));
     EXPECT_EQ(table->rowCount(), 2);
+}
+
+// A selected submit button's Advanced button opens the submit sheet; OK gives it the target.
+TEST(ToolsViewSubmit, AdvancedSetsTheSubmitButtonsTarget)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+        {{"/FT /Btn /T (send) /Ff 65536 /A << /S /SubmitForm /F << /FS /URL /F (https://old/) >> /Flags 4 >>",
+          ModelFixtures::textField("a")}}));
+    ToolsView tools;
+    auto *advanced = tools.findChild<QPushButton *>(u"buttonAdvanced"_s);
+    ASSERT_TRUE(advanced);
+    tools.updateWithSelection(nullptr, {document->widgetsNamed(u"a"_s).value(0)});
+    EXPECT_FALSE(advanced->isVisibleTo(&tools));
+    const auto send = document->widgetsNamed(u"send"_s).value(0);
+    tools.updateWithSelection(nullptr, {send});
+    ASSERT_TRUE(advanced->isVisibleTo(&tools));
+    QTimer::singleShot(0, [] {
+        auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(sheet);
+        auto *url = sheet->findChild<QLineEdit *>(u"urlField"_s);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->text(), u"https://old/"_s);
+        url->setText(u"https://new/"_s);
+        sheet->accept();
+    });
+    advanced->click();
+    EXPECT_EQ(std::static_pointer_cast<QBPDFAnnotationWidgetButton>(send->pdfImprint())->submitURLString(), u"https://new/"_s);
 }
