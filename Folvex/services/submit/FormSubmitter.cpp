@@ -98,7 +98,7 @@ void FormSubmitter::submit(const std::shared_ptr<RZPDFImprint> &object)
         return;
     }
     report(u"payload %1 %2 %3"_s.arg(QString::fromLatin1(request.method),
-                                     request.url.toString(QUrl::RemovePassword | QUrl::FullyEncoded), request.contentType));
+                                     request.url.toString(QUrl::RemoveUserInfo | QUrl::FullyEncoded), request.contentType));
     if (userAllows(target))
         send(request);
 }

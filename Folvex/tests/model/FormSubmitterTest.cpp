@@ -96,6 +96,11 @@ TEST_F(FormSubmitterTest, AnAddressIsAskedForUntilItIsAlwaysAllowed)
     EXPECT_EQ(asked, QStringList({u"Submit Form Data via Internet"_s}));
     EXPECT_TRUE(transport.sent.isEmpty()) << "Cancel sends nothing";
 
+    lines.clear();
+    press(formWithSubmit("https://user:secret@example.org/f", 4), {2});
+    EXPECT_EQ(lines, QStringList({u"payload POST https://example.org/f application/x-www-form-urlencoded"_s}))
+        << "no password is printed";
+
     press(formWithSubmit("https://example.org/f", 4), {1});
     ASSERT_EQ(transport.sent.size(), 1);
     EXPECT_EQ(transport.sent.first().body, "a=x%20y&send=") << "every field, the button too";
