@@ -136,7 +136,7 @@ void InPlaceEditor::openChoice()
         }
     };
     if (choice && choice->multiSelect() && !choice->combo()) {
-        m_editor = multipleChoiceList(names, *choice);
+        m_editor = multipleChoiceList(names, choice);
     } else if (choice && !choice->combo()) {
         auto *list = new QListWidget(m_display.viewport());
         list->addItems(names);
@@ -166,20 +166,29 @@ void InPlaceEditor::openChoice()
     m_editor->installEventFilter(this);
 }
 
-QListWidget *InPlaceEditor::multipleChoiceList(const QStringList &names, const QBPDFAnnotationWidgetChoice &choice)
+QListWidget *InPlaceEditor::multipleChoiceList(const QStringList &names,
+                                               const std::shared_ptr<QBPDFAnnotationWidgetChoice> &choice)
 {
     auto *list = new QListWidget(m_display.viewport());
     list->addItems(names);
     list->setSelectionMode(QAbstractItemView::MultiSelection);
-    for (const QString &value : ChoiceValues::split(m_editing.fieldText(), true))
-        if (QListWidgetItem *item = list->item(int(choice.exportIndexForValue(value))))
-            item->setSelected(true);
-    // The chosen rows' export values are the field's at once, joined in row order.
-    connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {
+    // The field's value shows as the chosen rows.
+    const auto showValue = [this, list, choice] {
+        const QSignalBlocker quiet(list);
+        list->clearSelection();
+        for (const QString &value : ChoiceValues::split(m_editing.fieldText(), true))
+            if (QListWidgetItem *item = list->item(int(choice->exportIndexForValue(value))))
+                item->setSelected(true);
+    };
+    showValue();
+    // The chosen rows' export values are the field's at once, joined in row order; a refused
+    // choice gives way to the value kept.
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, list, showValue] {
         QList<qsizetype> rows;
         for (const QModelIndex &index : list->selectionModel()->selectedRows())
             rows.append(index.row());
-        m_editing.chooseRows(rows);
+        if (!m_editing.chooseRows(rows))
+            showValue();
     });
     return list;
 }
