@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char *usage =
     "field-props FILE [-o OUT] --page N --select I[,I…] [required|check-default|multiline|size-to-fit|scroll on|off]… "
-    "[limit N] [default TEXT] [tooltip TEXT] [style S]";
+    "[limit N] [default TEXT] [tooltip TEXT] [style S] [add-choice NAME[=VALUE]] [remove-choice ROW] "
+    "[set-choice ROW:NAME[=VALUE]]";
 
 using State = FieldProperties::State;
 
@@ -65,6 +66,8 @@ void printControls(const FieldProperties::Controls &c)
     printEntry(u"tooltip"_s, c.tooltip);
     const QString choices[] = {u"hidden"_s, u"shown"_s, u"shown bound"_s};
     writeLine(u"choices "_s + choices[int(c.choices)]);
+    for (const qbpdf::ChoiceOption &option : c.choiceItems)
+        writeLine(option.value.isEmpty() ? u"choice %1"_s.arg(option.name) : u"choice %1=%2"_s.arg(option.name, option.value));
     if (!c.styles.shown)
         writeLine(u"styles hidden"_s);
     else
@@ -85,6 +88,13 @@ qint64 number(const QString &word)
     if (!ok)
         throw DocUsageError{QString::fromUtf8(usage)};
     return value;
+}
+
+// "NAME" or "NAME=VALUE".
+qbpdf::ChoiceOption choiceOption(const QString &text)
+{
+    const qsizetype equals = text.indexOf(u'=');
+    return equals < 0 ? qbpdf::ChoiceOption{text, {}} : qbpdf::ChoiceOption{text.left(equals), text.mid(equals + 1)};
 }
 
 // One SET step as the control's action applies it; a refused number prints "refused".
@@ -109,6 +119,12 @@ void apply(FieldProperties &properties, const QString &name, const QString &valu
         properties.setTooltip(value);
     else if (name == u"style"_s)
         accepted = properties.setStyle(int(number(value)), defaults);
+    else if (name == u"add-choice"_s)
+        accepted = properties.addChoice(choiceOption(value));
+    else if (name == u"remove-choice"_s)
+        accepted = properties.removeChoice(number(value));
+    else if (name == u"set-choice"_s)
+        accepted = properties.setChoice(number(value.section(u':', 0, 0)), choiceOption(value.section(u':', 1)));
     else
         throw DocUsageError{QString::fromUtf8(usage)};
     if (!accepted)

@@ -1,5 +1,6 @@
 #include "model/commands/FieldProperties.h"
 
+#include "model/forms/ChoiceValues.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/FormFieldStandIn.h"
 #include "model/page/RZPDFAnnotationWidgetButton.h"
@@ -167,8 +168,7 @@ FieldProperties::Controls FieldProperties::controls() const
     if (choices)
         c.choices = m_fields.size() == 1 ? Choices::bound : Choices::shown;
     if (c.choices == Choices::bound)
-        for (const auto &option : engine<QBPDFAnnotationWidgetChoice>(m_fields.first())->options())
-            c.choiceItems.append(option.name);
+        c.choiceItems = engine<QBPDFAnnotationWidgetChoice>(m_fields.first())->options();
     const Fields glyphs = glyphButtons(m_fields);
     if (!glyphs.isEmpty())
         c.styles = {true, fold<quint8>(glyphs, [](const auto &field) {
@@ -250,4 +250,42 @@ bool FieldProperties::setStyle(int style, UserDefaults &defaults)
         defaults.setObject(b.radioButton() ? u"RadioStyle"_s : u"CheckboxStyle"_s, style);
     });
     return true;
+}
+
+bool FieldProperties::changeChoices(const std::function<bool(qbpdf::ChoiceOptionsController &)> &change)
+{
+    if (m_fields.size() != 1 || !engine<QBPDFAnnotationWidgetChoice>(m_fields.first()))
+        return false;
+    bool changed = false;
+    each<QBPDFAnnotationWidgetChoice>(m_fields, [&](QBPDFAnnotationWidgetChoice &c) {
+        changed = change(*c.optionsController());
+        // The value follows the options: a list box keeps the rows still chosen.
+        if (const auto rows = c.selection(); changed && !c.combo() && rows)
+            c.chooseValues(ChoiceValues::exportValuesAt(c, *rows));
+    });
+    return changed;
+}
+
+bool FieldProperties::addChoice(const qbpdf::ChoiceOption &option)
+{
+    return changeChoices([&option](qbpdf::ChoiceOptionsController &options) {
+        const int row = options.rowCount();
+        return options.insertRows(row, 1) && options.setData(options.index(row, 0), option.name)
+            && options.setData(options.index(row, 1), option.value);
+    });
+}
+
+bool FieldProperties::removeChoice(qsizetype row)
+{
+    return changeChoices([row](qbpdf::ChoiceOptionsController &options) {
+        return row >= 0 && row < options.rowCount() && options.removeRows(int(row), 1);
+    });
+}
+
+bool FieldProperties::setChoice(qsizetype row, const qbpdf::ChoiceOption &option)
+{
+    return changeChoices([row, &option](qbpdf::ChoiceOptionsController &options) {
+        return row >= 0 && row < options.rowCount() && options.setData(options.index(int(row), 0), option.name)
+            && options.setData(options.index(int(row), 1), option.value);
+    });
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QBPDFKit/annotations/ChoiceOptionsController.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,8 +49,8 @@ public:
         Entry characterLimit, defaultValue, tooltip;
         DefaultCaption defaultCaption = DefaultCaption::none;
         Choices choices = Choices::hidden;
-        // The option names of the one choice field the table is bound to.
-        QStringList choiceItems;
+        // The options (name and export value) of the one choice field the table is bound to.
+        QList<qbpdf::ChoiceOption> choiceItems;
         Styles styles;
     };
 
@@ -75,6 +78,16 @@ public:
     // new ones; false, nothing changed, for another number.
     bool setStyle(int style, UserDefaults &defaults);
 
+    // The choices table's add and remove buttons and its cells, over the one choice field it is
+    // bound to: false, nothing changed, without that field or for a row it does not have. A
+    // removed option that was chosen is no longer part of the value.
+    bool addChoice(const qbpdf::ChoiceOption &option);
+    bool removeChoice(qsizetype row);
+    bool setChoice(qsizetype row, const qbpdf::ChoiceOption &option);
+
 private:
+    // Changes the options of the one bound choice field, then stores and draws it.
+    bool changeChoices(const std::function<bool(qbpdf::ChoiceOptionsController &)> &change);
+
     QList<std::shared_ptr<RZPDFImprint>> m_fields;
 };

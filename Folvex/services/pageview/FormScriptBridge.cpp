@@ -104,6 +104,8 @@ std::optional<bool> FormScriptBridge::runFieldScript(const std::shared_ptr<RZPDF
     context->injectEvent(event);
     const bool ran = context->executeJavaScript(action->javaScriptCode());
     context->clearEvent();
+    if (m_eventReport)
+        m_eventReport(event);
     return ran;
 }
 
@@ -192,6 +194,17 @@ std::optional<QString> FormScriptBridge::typed(const std::shared_ptr<RZPDFImprin
     if (event->change != change)
         return event->change;
     return event->rc ? std::optional(change) : std::nullopt;
+}
+
+std::optional<QString> FormScriptBridge::chose(const std::shared_ptr<RZPDFImprint> &field, const QString &name,
+                                              const QString &exportValue, const QString &value)
+{
+    const auto event = executeKeystrokeEvent(field, name, exportValue, false, value, -1, -1);
+    if (!event)
+        return exportValue;
+    if (!event->rc)
+        return std::nullopt;
+    return event->change != name ? event->change : exportValue;
 }
 
 std::optional<QString> FormScriptBridge::committed(const std::shared_ptr<RZPDFImprint> &field, const QString &text)

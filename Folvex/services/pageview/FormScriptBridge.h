@@ -70,6 +70,9 @@ public:
     void setActionHooks(ActionRunner::Host hooks);
     // One line per action run and per page object hidden or shown.
     void setActionReport(ActionRunner::Report report) { m_actionReport = std::move(report); }
+    // Each field script run, with its event as the script left it.
+    using EventReport = std::function<void(const ScriptEvent &)>;
+    void setEventReport(EventReport report) { m_eventReport = std::move(report); }
 
     void pressed(const std::shared_ptr<RZPDFImprint> &imprint) override;
     void activated(const std::shared_ptr<RZPDFImprint> &imprint) override;
@@ -77,6 +80,8 @@ public:
     void blurred(const std::shared_ptr<RZPDFImprint> &field) override { executeBlurEvent(field); }
     std::optional<QString> typed(const std::shared_ptr<RZPDFImprint> &field, const QString &change,
                                  const QString &text, qsizetype start, qsizetype end) override;
+    std::optional<QString> chose(const std::shared_ptr<RZPDFImprint> &field, const QString &name,
+                                 const QString &exportValue, const QString &value) override;
     // An empty text is taken without asking the scripts; otherwise the keystroke script sees the
     // commit (and may refuse it or change the value) and the validate script may refuse it.
     std::optional<QString> committed(const std::shared_ptr<RZPDFImprint> &field, const QString &text) override;
@@ -114,6 +119,7 @@ private:
     QMetaObject::Connection m_fieldChanged;
     ActionRunner::Host m_actionHooks;
     ActionRunner::Report m_actionReport;
+    EventReport m_eventReport;
     // Queued passes hold this weakly, so a pass queued before the bridge went runs nothing.
     std::shared_ptr<FormScriptBridge *> m_self;
 };

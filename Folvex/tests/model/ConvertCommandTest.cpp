@@ -1,13 +1,9 @@
+#include "LoopbackHttp.h"
 #include "ModelFixtures.h"
 
 #include "platform/XmlElementTree.h"
 
-#include <QMutex>
-#include <QWaitCondition>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -18,9 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The conversion service, its token service and its storage on one loopback port, on a thread
-// of their own while folvexdoc runs: each request is answered and recorded.
-class LoopbackService : public QThread
+// The conversion service, its token service and its storage on one loopback port while
+// folvexdoc runs: each request is answered and recorded.
+class LoopbackService
 {
 public:
     struct Seen
@@ -30,81 +26,27 @@ public:
         QByteArray body;
     };
 
-    explicit LoopbackService(bool refuseCommits) : m_refuseCommits(refuseCommits)
+    explicit LoopbackService(bool refuseCommits)
+        : m_refuseCommits(refuseCommits), m_http([this](const LoopbackHttp::Request &request) {
+              const auto [status, body] = answer(QUrl(base() + QString::fromLatin1(request.target)));
+              return LoopbackHttp::Response{status, body, {}};
+          })
     {
-        start();
-        m_ready.lock();
-        while (m_port == 0)
-            m_started.wait(&m_ready);
-        m_ready.unlock();
     }
-    ~LoopbackService() override
-    {
-        quit();
-        wait();
-    }
-    QString base() const { return u"http://127.0.0.1:%1"_s.arg(m_port); }
+    QString base() const { return u"http://127.0.0.1:%1"_s.arg(m_http.port()); }
     QList<Seen> seen()
     {
-        const QMutexLocker locker(&m_ready);
-        return m_seen;
-    }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, [&] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, buffer] {
-                    *buffer += socket->readAll();
-                    answerWhole(*socket, *buffer);
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        {
-            const QMutexLocker locker(&m_ready);
-            m_port = server.serverPort();
-            m_started.wakeAll();
-        }
-        exec();
+        QList<Seen> seen;
+        for (const LoopbackHttp::Request &request : m_http.requests())
+            seen.append({request.method, QUrl(base() + QString::fromLatin1(request.target)), request.body});
+        return seen;
     }
 
 private:
-    // Answers each whole request in the buffer.
-    void answerWhole(QTcpSocket &socket, QByteArray &buffer)
+    std::pair<int, QByteArray> answer(const QUrl &url) const
     {
-        while (true) {
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const QList<QByteArray> lines = buffer.left(end).split('\n');
-            qsizetype length = 0;
-            for (const QByteArray &line : lines) {
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
-            }
-            if (buffer.size() < end + 4 + length)
-                return;
-            const QList<QByteArray> start = lines.first().trimmed().split(' ');
-            Seen request{start.value(0), QUrl(base() + QString::fromLatin1(start.value(1))), buffer.mid(end + 4, length)};
-            buffer.remove(0, end + 4 + length);
-            {
-                const QMutexLocker locker(&m_ready);
-                m_seen.append(request);
-            }
-            const auto [status, body] = answer(request);
-            socket.write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: "
-                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        }
-    }
-    std::pair<int, QByteArray> answer(const Seen &request)
-    {
-        const QString path = request.url.path();
-        const QString query = request.url.query();
+        const QString path = url.path();
+        const QString query = url.query();
         const auto reply = [](const QByteArray &inner) {
             return std::pair<int, QByteArray>(200, "<Reply xmlns=\"urn:svc\">" + inner + "</Reply>");
         };
@@ -127,10 +69,7 @@ private:
     }
 
     const bool m_refuseCommits;
-    QMutex m_ready;
-    QWaitCondition m_started;
-    quint16 m_port = 0;
-    QList<Seen> m_seen;
+    LoopbackHttp m_http;
 };
 
 ToolRun convert(LoopbackService &service, const QString &source, const QString &out)

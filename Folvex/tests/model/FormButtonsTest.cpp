@@ -15,6 +15,8 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +84,12 @@ std::shared_ptr<RZPDFDocument> reread(RZPDFDocument &document)
 std::shared_ptr<RZPDFAnnotationWidgetChoice> choiceOf(const RZPDFDocument &document, const QString &name)
 {
     return std::dynamic_pointer_cast<RZPDFAnnotationWidgetChoice>(document.widgetsNamed(name).first());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList lines(const ToolRun &run)
@@ -275,7 +283,38 @@ TEST_F(FormButtonsTool, ChooseSelectsRowsOfAListAndTypesIntoACombo)
     EXPECT_EQ(lines(run), QStringList({u"value a|b"_s, u"shown a, b"_s}));
     if (have(u"qpdf"_s))
         EXPECT_TRUE(qpdfFindsNoErrors(out));
-    const ToolRun typed = folvexdoc({u"choose"_s, out, u"--field"_s, u"combo"_s, u"--type"_s, u"own text"_s});
+    const auto saved = choiceOf(*ModelFixtures::opened(readFile(out)), u"list"_s)->choice();
+    EXPECT_EQ(saved->selection(), QList<qsizetype>({0, 1})) << "/I names the chosen rows";
+    const QString both = path(u"both.pdf"_s);
+    const ToolRun typed =
+        folvexdoc({u"choose"_s, out, u"-o"_s, both, u"--field"_s, u"combo"_s, u"--type"_s, u"own text"_s});
     EXPECT_EQ(lines(typed), QStringList({u"value own text"_s, u"shown own text"_s}));
+    // Both fields' appearances are glyph outlines: no font comes with them.
+    if (have(u"pdffonts"_s))
+        EXPECT_EQ(runProgram(u"pdffonts"_s, {both}).out, runProgram(u"pdffonts"_s, {pdf}).out);
     EXPECT_NE(folvexdoc({u"choose"_s, pdf, u"--field"_s, u"list"_s}).status, 0);
+}
+
+// A combo box that takes its own text, whose keystroke script refuses the option y and turns
+// the option named Ex into "X!", and a list box whose validate script refuses b.
+TEST_F(FormButtonsTool, ChoosingRunsTheFieldsKeystrokeAndValidateScripts)
+{
+    const QString pdf = file(
+        u"scripted.pdf"_s,
+        ModelFixtures::pagesWithFields(
+            {{"/FT /Ch /T (ed) /Ff 393216 /Opt [[(x) (Ex)] [(y) (Why)]] /AA << /K << /S /JavaScript /JS "
+              "(if \\(!event.willCommit && event.changeEx == 'y'\\) event.rc = false; "
+              "if \\(!event.willCommit && event.change == 'Ex'\\) event.change = 'X!';) >> >>",
+              "/FT /Ch /T (list) /Opt [(a) (b)] /AA << /V << /S /JavaScript /JS (event.rc = event.value != 'b';) >> >>"}}));
+    const auto choose = [&](const QString &field, const QStringList &how) {
+        return lines(folvexdoc(QStringList{u"choose"_s, pdf, u"--field"_s, field} + how));
+    };
+    EXPECT_EQ(choose(u"ed"_s, {u"--select"_s, u"0"_s}),
+              QStringList({u"event Keystroke true X!"_s, u"event Keystroke true"_s, u"value X!"_s, u"shown X!"_s}));
+    EXPECT_EQ(choose(u"ed"_s, {u"--select"_s, u"1"_s}),
+              QStringList({u"event Keystroke false Why"_s, u"value "_s, u"shown "_s}));
+    EXPECT_EQ(choose(u"ed"_s, {u"--type"_s, u"mine"_s, u"--commit"_s}),
+              QStringList({u"event Keystroke true mine"_s, u"event Keystroke true"_s, u"value mine"_s, u"shown mine"_s}));
+    EXPECT_EQ(choose(u"list"_s, {u"--select"_s, u"1"_s}), QStringList({u"event Validate false"_s, u"value "_s, u"shown "_s}));
+    EXPECT_EQ(choose(u"list"_s, {u"--select"_s, u"0"_s}), QStringList({u"event Validate true"_s, u"value a"_s, u"shown a"_s}));
 }

@@ -1105,6 +1105,9 @@ TEST(PageViewEditingForms, AChoiceFieldTakesTheOptionChosenInItsControl)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.display.viewport()->findChild<QComboBox *>() != nullptr; }));
     auto *combo = view.display.viewport()->findChild<QComboBox *>();
     EXPECT_FALSE(combo->isEditable());
+    // The drop-down keeps its natural height, centred on the 20-point field.
+    EXPECT_EQ(combo->height(), combo->sizeHint().height());
+    EXPECT_NEAR(combo->geometry().center().y(), view.onViewport({140, 20}).y(), 2);
     combo->setCurrentIndex(2);
     Q_EMIT combo->activated(2);
     EXPECT_EQ(valueOf("combo"), u"Blue"_s);

@@ -16,13 +16,19 @@
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -275,4 +281,62 @@ TEST(SecurityViewTest, AddingAnOwnerPasswordProtectsThePlainDocumentWithAes128)
     qpdf.start(u"qpdf"_s, {u"--check"_s, target});
     ASSERT_TRUE(qpdf.waitForFinished());
     EXPECT_EQ(qpdf.exitCode(), 0) << qPrintable(QString::fromUtf8(qpdf.readAllStandardError()));
+}
+
+TEST(FormFieldControlsChoices, TheTableAddsRenamesAndRemovesTheOneChoiceFieldsItems)
+{
+    const auto document = ModelFixtures::opened(
+        ModelFixtures::pagesWithFields({{"/FT /Ch /T (list) /Opt [(a) [(bv) (b)]]", "/FT /Ch /T (other)"}}));
+    const auto list = document->widgetsNamed(u"list"_s).value(0);
+    const auto options = [&list] {
+        return std::static_pointer_cast<QBPDFAnnotationWidgetChoice>(list->pdfImprint())->options();
+    };
+    FormFieldControls controls;
+    auto *table = controls.findChild<QTableWidget *>(u"choicesTable"_s);
+    auto *add = controls.findChild<QPushButton *>(u"choicesTableAdd"_s);
+    auto *remove = controls.findChild<QPushButton *>(u"choicesTableRemove"_s);
+    ASSERT_TRUE(table && add && remove);
+    controls.updateWithSelection(nullptr, {list, document->widgetsNamed(u"other"_s).value(0)});
+    EXPECT_FALSE(add->isEnabled()) << "two choice fields share no table";
+
+    controls.updateWithSelection(nullptr, {list});
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(1, 0)->text(), u"b"_s);
+    EXPECT_EQ(table->item(1, 1)->text(), u"bv"_s);
+    add->click();
+    ASSERT_EQ(table->rowCount(), 3);
+    table->item(2, 0)->setText(u"Cee"_s);
+    EXPECT_EQ(options().value(2).name, u"Cee"_s);
+    table->setCurrentCell(0, 0);
+    ASSERT_TRUE(remove->isEnabled());
+    remove->click();
+    EXPECT_EQ(options(), QList<qbpdf::ChoiceOption>({{u"b"_s, u"bv"_s}, {u"Cee"_s, {}}}));
+    EXPECT_EQ(table->rowCount(), 2);
+}
+
+// A selected submit button's Advanced button opens the submit sheet; OK gives it the target.
+TEST(ToolsViewSubmit, AdvancedSetsTheSubmitButtonsTarget)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+        {{"/FT /Btn /T (send) /Ff 65536 /A << /S /SubmitForm /F << /FS /URL /F (https://old/) >> /Flags 4 >>",
+          ModelFixtures::textField("a")}}));
+    ToolsView tools;
+    auto *advanced = tools.findChild<QPushButton *>(u"buttonAdvanced"_s);
+    ASSERT_TRUE(advanced);
+    tools.updateWithSelection(nullptr, {document->widgetsNamed(u"a"_s).value(0)});
+    EXPECT_FALSE(advanced->isVisibleTo(&tools));
+    const auto send = document->widgetsNamed(u"send"_s).value(0);
+    tools.updateWithSelection(nullptr, {send});
+    ASSERT_TRUE(advanced->isVisibleTo(&tools));
+    QTimer::singleShot(0, [] {
+        auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(sheet);
+        auto *url = sheet->findChild<QLineEdit *>(u"urlField"_s);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->text(), u"https://old/"_s);
+        url->setText(u"https://new/"_s);
+        sheet->accept();
+    });
+    advanced->click();
+    EXPECT_EQ(std::static_pointer_cast<QBPDFAnnotationWidgetButton>(send->pdfImprint())->submitURLString(), u"https://new/"_s);
 }

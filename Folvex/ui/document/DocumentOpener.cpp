@@ -10,6 +10,8 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/forms/FormSubmitSheets.h"
+#include "ui/pageview/ScriptlessDocuments.h"
 #include "ui/document/MagnifierWindow.h"
 #include "ui/document/PasswordSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
@@ -165,6 +167,13 @@ void DocumentOpener::openFile(const QString &path, Finished finished)
     reading->conversation->read(path);
 }
 
+void DocumentOpener::openFileWithoutScripts(const QString &path)
+{
+    auto document = RZPDFDocument::create();
+    ScriptlessDocuments::add(document);
+    startReading(path, std::move(document))->conversation->read(path);
+}
+
 std::shared_ptr<DocumentOpener::Reading> DocumentOpener::startReading(const QString &path,
                                                                       std::shared_ptr<RZPDFDocument> document)
 {
@@ -259,6 +268,8 @@ DocumentWindow *DocumentOpener::ensureWindow(Reading &reading)
     window->setLinkedFileOpener([this, window](const QString &path, const std::shared_ptr<QBPDFDestination> &destination) {
         openLinkedFile(path, destination, window);
     });
+    // A form's PDF reply opens as a document of its own.
+    window->submitSheets().setPdfOpener([this](const QString &path) { openFileWithoutScripts(path); });
     window->pageView()->setPointerObserver([this](const std::shared_ptr<RZPDFPage> &page, const QPointF &location) {
         if (magnifierVisible())
             m_magnifier->refresh(page, location);

@@ -42,6 +42,8 @@ public:
     // Opens the file in a window of its own, putting the open path's questions to the user, and
     // tells `finished` how it ended.
     void openFile(const QString &path, Finished finished);
+    // Opens a file from elsewhere (a form's PDF reply) in a window of its own; its scripts never run.
+    void openFileWithoutScripts(const QString &path);
     // Follows a link to another file: a PDF this program reads opens here at the link's
     // destination once the user confirms it in an Open dialog on `from` (or opens another file
     // chosen there); a missing file beeps and says so, and any other file is refused, never

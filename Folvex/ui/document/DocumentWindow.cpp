@@ -26,6 +26,7 @@
 #include "ui/ocr/OcrCommands.h"
 #include "ui/pageview/NotificationCenter.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/forms/FormSubmitSheets.h"
 #include "ui/forms/SignatureIndicator.h"
 #include "ui/sidebar/RZBookmarksViewController.h"
 #include "ui/sidebar/RZThumbnailsViewController.h"
@@ -189,10 +190,12 @@ void DocumentWindow::saveCheckingFields(bool asNewFile)
 void DocumentWindow::connectFormActions()
 {
     // A named Print action opens the print dialog after the click that ran it.
+    // A submit button's form goes out through the window's sheets.
+    m_submitSheets = new FormSubmitSheets(m_document, *this, [this](qint64 page) { m_pageView->goToPage(page); }, this);
     m_pageView->formScripts().setActionHooks(
         {{},
          [this] { QTimer::singleShot(0, m_exportCommands->actions().print, &QAction::trigger); },
-         {},
+         [this](const std::shared_ptr<RZPDFImprint> &object) { m_submitSheets->submit(object); },
          [this] {
              m_pageView->removeZoomedCache();
              m_pageView->viewport()->update();

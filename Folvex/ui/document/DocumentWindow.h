@@ -31,6 +31,7 @@ class PageViewEditing;
 class PageViewSeam;
 class PDFArchiveLock;
 class QAction;
+class FormSubmitSheets;
 class QBPDFDestination;
 class QBPreferencesManager;
 class QSplitter;
@@ -84,6 +85,7 @@ public:
     DocumentExportCommands &exportCommands() const { return *m_exportCommands; }
     // File ▸ Enter Owner Password…, and the owner password asked for by commands that need it.
     OwnerPasswordCommand &ownerPassword() const { return *m_ownerPassword; }
+    FormSubmitSheets &submitSheets() const { return *m_submitSheets; }
     const Actions &actions() const { return m_actions; }
     DocumentToolbar &toolbar() const { return *m_toolbar; }
     EditingBar &editingBar() const { return *m_editingBar; }
@@ -198,6 +200,7 @@ private:
     PageLayoutCommands *m_layoutCommands;
     PDFArchiveLock *m_archiveLock;
     OwnerPasswordCommand *m_ownerPassword;
+    FormSubmitSheets *m_submitSheets = nullptr;
     DocumentToolbar *m_toolbar = nullptr;
     CommandItems *m_commandItems = nullptr;
     QList<QAction *> m_gridActions;

@@ -25,12 +25,14 @@
 #include "ui/annotations/SoundRecorderSheet.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/editing/InPlaceEditor.h"
+#include "ui/forms/SubmitSheet.h"
 #include "ui/ocr/OcrCommands.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/signature/SignaturePadSheet.h"
 #include "ui/signing/SignatureSheet.h"
 #include "ui/window/DocumentFileCommands.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 
@@ -234,6 +236,15 @@ void DocDisplayContext::assignViews(const std::shared_ptr<RZPDFImprint> &imprint
     m_editor->open(imprint, index, pagePoint, event.clickCount);
 }
 
+void DocDisplayContext::editSubmitButton(const std::shared_ptr<RZPDFImprint> &button)
+{
+    const auto submit = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButtonSubmit>(button->pdfImprint());
+    if (!submit || !SubmitSheet::editButton(*submit, m_display.window()))
+        return;
+    if (const auto document = m_display.document())
+        document->setDocumentEdited(true);
+}
+
 bool DocDisplayContext::editNewObject(const std::shared_ptr<RZPDFImprint> &imprint)
 {
     const auto shown = m_display.document();
@@ -243,6 +254,9 @@ bool DocDisplayContext::editNewObject(const std::shared_ptr<RZPDFImprint> &impri
         return AttachedFileActions::chooseAttachedFile(*attachment, m_display.window());
     if (const auto sound = std::dynamic_pointer_cast<RZPDFAnnotationSound>(imprint))
         return SoundRecorderSheet::recordSound(*sound, m_display.window());
+    // A new submit button asks where it sends the form; Cancel keeps it without a target.
+    if (std::dynamic_pointer_cast<QBPDFAnnotationWidgetButtonSubmit>(imprint->pdfImprint()))
+        editSubmitButton(imprint);
     // Once on its page, a new signature field opens the signature pad, and a new text or choice
     // field its editor, so that typing goes into it.
     const ImprintKind kind = imprint->kind();

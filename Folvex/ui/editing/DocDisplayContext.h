@@ -51,6 +51,7 @@ public:
     void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index, QPointF pagePoint,
                      const PointerEvent &event) override;
     bool editNewObject(const std::shared_ptr<RZPDFImprint> &imprint) override;
+    void editSubmitButton(const std::shared_ptr<RZPDFImprint> &button) override;
     void selectRangeInEditor(qbpdf::Range chars) override;
     bool hasFirstResponder(const RZPDFImprint &imprint) const override;
     void setImprintFocus(const std::shared_ptr<RZPDFImprint> &imprint) override;

@@ -121,15 +121,22 @@ void InPlaceEditor::openChoice()
     // An empty field shows no option chosen.
     const QString value = m_editing.fieldText();
     const int current = choice && !value.isEmpty() ? int(choice->exportIndexForValue(value)) : -1;
-    // A chosen option's export value is the field's at once.
+    // A chosen option's export value is the field's at once, unless a script refuses it; then
+    // the control shows the value kept.
     const auto choose = [this, choice](int index) {
-        if (!choice || index < 0 || index >= choice->numberOfItems())
+        if (!choice || index < 0 || index >= choice->numberOfItems() || m_editing.chooseRows({index}))
             return;
-        m_editing.setFieldText(choice->exportValueForIndex(index));
-        m_editing.commitField();
+        const int kept = int(choice->exportIndexForValue(m_editing.fieldText()));
+        if (auto *box = qobject_cast<QComboBox *>(m_editor.data())) {
+            box->setCurrentIndex(kept);
+            if (box->isEditable())
+                box->setEditText(m_editing.fieldText());
+        } else if (auto *list = qobject_cast<QListWidget *>(m_editor.data())) {
+            list->setCurrentRow(kept);
+        }
     };
     if (choice && choice->multiSelect() && !choice->combo()) {
-        m_editor = multipleChoiceList(names, *choice);
+        m_editor = multipleChoiceList(names, choice);
     } else if (choice && !choice->combo()) {
         auto *list = new QListWidget(m_display.viewport());
         list->addItems(names);
@@ -159,24 +166,29 @@ void InPlaceEditor::openChoice()
     m_editor->installEventFilter(this);
 }
 
-QListWidget *InPlaceEditor::multipleChoiceList(const QStringList &names, const QBPDFAnnotationWidgetChoice &choice)
+QListWidget *InPlaceEditor::multipleChoiceList(const QStringList &names,
+                                               const std::shared_ptr<QBPDFAnnotationWidgetChoice> &choice)
 {
     auto *list = new QListWidget(m_display.viewport());
     list->addItems(names);
     list->setSelectionMode(QAbstractItemView::MultiSelection);
-    for (const QString &value : ChoiceValues::split(m_editing.fieldText(), true))
-        if (QListWidgetItem *item = list->item(int(choice.exportIndexForValue(value))))
-            item->setSelected(true);
-    // The chosen rows' export values are the field's at once, joined in row order.
-    connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {
-        const auto field = std::dynamic_pointer_cast<RZPDFAnnotationWidgetChoice>(m_editing.imprint());
-        if (!field)
-            return;
+    // The field's value shows as the chosen rows.
+    const auto showValue = [this, list, choice] {
+        const QSignalBlocker quiet(list);
+        list->clearSelection();
+        for (const QString &value : ChoiceValues::split(m_editing.fieldText(), true))
+            if (QListWidgetItem *item = list->item(int(choice->exportIndexForValue(value))))
+                item->setSelected(true);
+    };
+    showValue();
+    // The chosen rows' export values are the field's at once, joined in row order; a refused
+    // choice gives way to the value kept.
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, list, showValue] {
         QList<qsizetype> rows;
         for (const QModelIndex &index : list->selectionModel()->selectedRows())
             rows.append(index.row());
-        m_editing.setFieldText(field->valueOfRows(rows));
-        m_editing.commitField();
+        if (!m_editing.chooseRows(rows))
+            showValue();
     });
     return list;
 }
@@ -191,8 +203,9 @@ bool InPlaceEditor::eventFilter(QObject *watched, QEvent *event)
         Q_EMIT tabPressed(key->key() == Qt::Key_Backtab);
         return true;
     }
+    // A text field's line, or an editable combo box's.
     auto *line = qobject_cast<QLineEdit *>(watched);
-    if (line != m_editor)
+    if (!line || (line != m_editor && line->parent() != m_editor))
         return QObject::eventFilter(watched, event);
     const QString text = key->text();
     if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
@@ -220,7 +233,12 @@ void InPlaceEditor::place()
     if (!m_editor || !m_editing.imprint())
         return;
     const QTransform toViewport = pageToViewport();
-    const QRect area = toViewport.mapRect(m_editing.imprint()->geometry().drawnBounds()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    QRect area = toViewport.mapRect(m_editing.imprint()->geometry().drawnBounds()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    // A drop-down keeps its natural height at any zoom, centred on the field.
+    if (auto *box = qobject_cast<QComboBox *>(m_editor.data())) {
+        const int height = box->sizeHint().height();
+        area = QRect(area.left(), area.center().y() - height / 2, area.width(), height);
+    }
     m_editor->setGeometry(area);
     if (auto *view = qobject_cast<RZTextView *>(m_editor.data()))
         view->setImprintToView(toViewport * QTransform::fromTranslate(-area.x(), -area.y()));

@@ -51,7 +51,7 @@ private:
     // A list box's list, or a combo box's drop-down (typing into it when the field allows).
     void openChoice();
     // A list of several chosen items: every change of the selection is the field's value.
-    QListWidget *multipleChoiceList(const QStringList &names, const QBPDFAnnotationWidgetChoice &choice);
+    QListWidget *multipleChoiceList(const QStringList &names, const std::shared_ptr<QBPDFAnnotationWidgetChoice> &choice);
     // Places the editor over the object as the view now shows it.
     void place();
     // Page space of the edited page to viewport pixels.

@@ -11,7 +11,9 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,9 +81,7 @@ FormFieldControls::FormFieldControls(QWidget *parent) : QWidget(parent)
     entries->addWidget(m_tooltipCaption, 2, 0);
     entries->addWidget(m_tooltip, 2, 1);
     column->addLayout(entries);
-    m_choices = new QListWidget(this);
-    m_choices->setObjectName(u"choicesTable"_s);
-    column->addWidget(m_choices);
+    addChoicesTable(*column);
     auto *styles = new QHBoxLayout;
     m_styleLabel = new QLabel(tr("Style:"), this);
     styles->addWidget(m_styleLabel);
@@ -114,6 +114,77 @@ QCheckBox *FormFieldControls::addCheck(const QString &title, const QString &name
     return box;
 }
 
+void FormFieldControls::addChoicesTable(QVBoxLayout &column)
+{
+    m_choices = new QTableWidget(0, 2, this);
+    m_choices->setObjectName(u"choicesTable"_s);
+    m_choices->setHorizontalHeaderLabels({tr("Name"), tr("Export Value")});
+    m_choices->horizontalHeader()->setStretchLastSection(true);
+    m_choices->verticalHeader()->hide();
+    m_choices->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_choices->setSelectionMode(QAbstractItemView::SingleSelection);
+    // An edited cell is the option's new name or export value.
+    connect(m_choices, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        const int row = item->row();
+        const auto cell = [this, row](int col) { return m_choices->item(row, col) ? m_choices->item(row, col)->text() : QString(); };
+        change([row, option = qbpdf::ChoiceOption{cell(0), cell(1)}](FieldProperties &p) { p.setChoice(row, option); });
+    });
+    column.addWidget(m_choices);
+    auto *buttons = new QHBoxLayout;
+    m_addChoice = new QPushButton(u"+"_s, this);
+    m_addChoice->setObjectName(u"choicesTableAdd"_s);
+    m_addChoice->setToolTip(tr("Add Item"));
+    // A new option starts empty, its name ready for typing.
+    connect(m_addChoice, &QPushButton::clicked, this, [this] {
+        change([](FieldProperties &p) { p.addChoice({}); });
+        if (QTableWidgetItem *name = m_choices->item(m_choices->rowCount() - 1, 0)) {
+            m_choices->setCurrentItem(name);
+            m_choices->editItem(name);
+        }
+    });
+    m_removeChoice = new QPushButton(u"−"_s, this);
+    m_removeChoice->setObjectName(u"choicesTableRemove"_s);
+    m_removeChoice->setToolTip(tr("Remove Item"));
+    connect(m_removeChoice, &QPushButton::clicked, this, [this] {
+        change([row = m_choices->currentRow()](FieldProperties &p) { p.removeChoice(row); });
+    });
+    connect(m_choices, &QTableWidget::itemSelectionChanged, this, [this] {
+        m_removeChoice->setEnabled(m_choices->isEnabled() && m_choices->currentRow() >= 0);
+    });
+    buttons->addWidget(m_addChoice);
+    buttons->addWidget(m_removeChoice);
+    buttons->addStretch();
+    column.addLayout(buttons);
+}
+
+void FormFieldControls::showChoices(const FieldProperties::Controls &c)
+{
+    const bool shown = c.choices != FieldProperties::Choices::hidden;
+    const bool bound = c.choices == FieldProperties::Choices::bound;
+    for (QWidget *view : {static_cast<QWidget *>(m_choices), static_cast<QWidget *>(m_addChoice),
+                          static_cast<QWidget *>(m_removeChoice)}) {
+        view->setVisible(shown);
+        view->setEnabled(bound);
+    }
+    // Several choice fields leave the table as it was.
+    if (!bound)
+        return;
+    const int current = m_choices->currentRow();
+    m_choices->setRowCount(int(c.choiceItems.size()));
+    // Cells are kept and given their text, so an edit in progress keeps its item.
+    for (int row = 0; row < m_choices->rowCount(); ++row) {
+        const qbpdf::ChoiceOption &option = c.choiceItems.at(row);
+        for (const auto &[col, text] : {std::pair{0, option.name}, std::pair{1, option.value}}) {
+            if (QTableWidgetItem *cell = m_choices->item(row, col))
+                cell->setText(text);
+            else
+                m_choices->setItem(row, col, new QTableWidgetItem(text));
+        }
+    }
+    m_choices->setCurrentCell(std::min(current, m_choices->rowCount() - 1), 0);
+    m_removeChoice->setEnabled(m_choices->currentRow() >= 0);
+}
+
 void FormFieldControls::updateWithSelection(RZPDFDocDisplay *view, const QList<std::shared_ptr<RZPDFImprint>> &selection)
 {
     m_view = view;
@@ -141,13 +212,7 @@ void FormFieldControls::showControls()
     showEntry(*m_default, c.defaultValue);
     m_tooltipCaption->setEnabled(c.tooltip.enabled);
     showEntry(*m_tooltip, c.tooltip);
-    m_choices->setVisible(c.choices != FieldProperties::Choices::hidden);
-    m_choices->setEnabled(c.choices == FieldProperties::Choices::bound);
-    // Several choice fields leave the list as it was.
-    if (c.choices == FieldProperties::Choices::bound) {
-        m_choices->clear();
-        m_choices->addItems(c.choiceItems);
-    }
+    showChoices(c);
     m_styleLabel->setVisible(c.styles.shown);
     for (size_t style = 0; style < m_styles.size(); ++style) {
         m_styles[style]->setVisible(c.styles.shown);

@@ -10,7 +10,9 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
 class QToolButton;
 class RZPDFDocDisplay;
 class RZPDFImprint;
@@ -29,6 +31,9 @@ public:
 private:
     QCheckBox *addCheck(const QString &title, const QString &name, void (FieldProperties::*set)(bool));
     void showControls();
+    // The choices table with its add and remove buttons.
+    void addChoicesTable(QVBoxLayout &column);
+    void showChoices(const FieldProperties::Controls &c);
     // Runs a change on the selected fields, then marks the document changed while its window is
     // shown and shows the controls again.
     void change(const std::function<void(FieldProperties &)> &apply);
@@ -46,7 +51,9 @@ private:
     QLineEdit *m_default;
     QLabel *m_tooltipCaption;
     QLineEdit *m_tooltip;
-    QListWidget *m_choices;
+    QTableWidget *m_choices;
+    QPushButton *m_addChoice;
+    QPushButton *m_removeChoice;
     QLabel *m_styleLabel;
     std::array<QToolButton *, 6> m_styles{};
 };

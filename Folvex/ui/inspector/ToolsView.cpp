@@ -3,11 +3,15 @@
 #include "model/document/FieldNameCheck.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "ui/forms/SubmitSheet.h"
 #include "ui/inspector/FormFieldControls.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
+
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QValidator>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +43,10 @@ ToolsView::ToolsView(QWidget *parent) : QWidget(parent)
     connect(m_name, &QLineEdit::textChanged, this, &ToolsView::showValidity);
     connect(m_name, &QLineEdit::editingFinished, this, &ToolsView::changedName);
     form->addRow(tr("Name:"), m_name);
+    m_advanced = new QPushButton(tr("Advanced…"), this);
+    m_advanced->setObjectName(u"buttonAdvanced"_s);
+    connect(m_advanced, &QPushButton::clicked, this, &ToolsView::editSubmitTarget);
+    form->addRow(m_advanced);
     m_controls = new FormFieldControls(this);
     form->addRow(m_controls);
     updateWithSelection(nullptr, {});
@@ -51,6 +59,7 @@ void ToolsView::updateWithSelection(RZPDFDocDisplay *view, const QList<std::shar
     m_field = fields.size() == 1 ? fields.first() : nullptr;
     m_name->setEnabled(m_field != nullptr);
     m_name->setText(m_field ? m_field->fieldName().value_or(QString()) : QString());
+    m_advanced->setVisible(m_field && std::dynamic_pointer_cast<QBPDFAnnotationWidgetButtonSubmit>(m_field->pdfImprint()));
     m_controls->updateWithSelection(view, selection);
 }
 
@@ -65,6 +74,14 @@ void ToolsView::showValidity()
     QPalette palette = m_name->palette();
     palette.setColor(QPalette::Text, isNameRepeated(m_name->text()) ? Qt::red : QWidget::palette().color(QPalette::Text));
     m_name->setPalette(palette);
+}
+
+void ToolsView::editSubmitTarget()
+{
+    const auto submit = m_field ? std::dynamic_pointer_cast<QBPDFAnnotationWidgetButtonSubmit>(m_field->pdfImprint()) : nullptr;
+    const auto document = m_view ? m_view->document() : nullptr;
+    if (submit && SubmitSheet::editButton(*submit, window()) && document)
+        document->setDocumentEdited(true);
 }
 
 void ToolsView::changedName()

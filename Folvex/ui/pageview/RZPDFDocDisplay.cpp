@@ -14,6 +14,7 @@
 #include "ui/annotations/NoteWindow.h"
 #include "ui/forms/ScriptAlertBox.h"
 #include "ui/forms/ScriptConsoleWindow.h"
+#include "ui/pageview/ScriptlessDocuments.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 
@@ -96,13 +97,19 @@ void RZPDFDocDisplay::setDocument(const std::shared_ptr<RZPDFDocument> &document
 
 std::unique_ptr<FormScriptBridge> RZPDFDocDisplay::makeFormScripts(const std::shared_ptr<RZPDFDocument> &document)
 {
-    auto bridge = std::make_unique<FormScriptBridge>(document, scriptingEnabled);
+    // The preference, and the document's own word: a form's reply runs no scripts.
+    const std::weak_ptr<RZPDFDocument> owner = document;
+    const auto allowed = [owner] {
+        const auto shown = owner.lock();
+        return scriptingEnabled() && (!shown || !ScriptlessDocuments::contains(*shown));
+    };
+    auto bridge = std::make_unique<FormScriptBridge>(document, allowed);
     bridge->setConsoleLog(m_scriptConsole);
     bridge->setAsker([this](const ScriptAlert &alert) { return ScriptAlertBox::ask(window(), alert); });
     bridge->setBeeper(&QApplication::beep);
     // A document's own scripts run as it opens, once the window is up.
     const auto pdfDocument = document ? document->pdfDocument() : nullptr;
-    if (pdfDocument && pdfDocument->embeddedJavaScriptCode() && scriptingEnabled()) {
+    if (pdfDocument && pdfDocument->embeddedJavaScriptCode() && allowed()) {
         QTimer::singleShot(0, this, [this, scripts = bridge.get()] {
             if (m_formScripts.get() == scripts)
                 scripts->javaScript();

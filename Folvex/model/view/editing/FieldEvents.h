@@ -30,6 +30,11 @@ public:
                                          const QString &text, qsizetype start, qsizetype end) = 0;
     // The text a finished edit leaves: the value to store; none when a script refuses it.
     virtual std::optional<QString> committed(const std::shared_ptr<RZPDFImprint> &field, const QString &text) = 0;
+    // An option of a choice field chosen (its display name and export value) while the field
+    // holds `value`: the text the script makes the change into (the export value when it leaves
+    // it as it is); none when the script refuses it.
+    virtual std::optional<QString> chose(const std::shared_ptr<RZPDFImprint> &field, const QString &name,
+                                         const QString &exportValue, const QString &value) = 0;
     // What the field shows for `value`.
     virtual QString shown(const std::shared_ptr<RZPDFImprint> &field, const QString &value) = 0;
 };

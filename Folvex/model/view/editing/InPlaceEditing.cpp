@@ -1,6 +1,7 @@
 #include "model/view/editing/InPlaceEditing.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/forms/ChoiceValues.h"
 #include "model/forms/RZPDFFormField.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
@@ -9,6 +10,8 @@
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/FieldEvents.h"
 #include "model/forms/TextFieldEditing.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 
 #include <algorithm>
 
@@ -79,7 +82,7 @@ bool InPlaceEditing::type(const QString &text)
 
 std::optional<qsizetype> InPlaceEditing::replaceFieldText(qsizetype start, qsizetype end, const QString &change)
 {
-    if (m_editor != Editor::textField)
+    if (m_editor != Editor::textField && !takesTypedText())
         return std::nullopt;
     start = std::clamp<qsizetype>(start, 0, m_fieldText.size());
     end = std::clamp<qsizetype>(end, start, m_fieldText.size());
@@ -91,6 +94,42 @@ std::optional<qsizetype> InPlaceEditing::replaceFieldText(qsizetype start, qsize
         return std::nullopt;
     setFieldText(QString(m_fieldText).replace(start, end - start, *replacement));
     return start + replacement->size();
+}
+
+bool InPlaceEditing::takesTypedText() const
+{
+    const auto field = std::dynamic_pointer_cast<RZPDFAnnotationWidgetChoice>(m_imprint);
+    return m_editor == Editor::choice && field && field->choice()->combo() && field->choice()->allowEdit();
+}
+
+bool InPlaceEditing::chooseRows(const QList<qsizetype> &rows)
+{
+    const auto field = std::dynamic_pointer_cast<RZPDFAnnotationWidgetChoice>(m_imprint);
+    if (m_editor != Editor::choice || !field)
+        return false;
+    const auto choice = field->choice();
+    const QString stored = field->valueString();
+    const QStringList held = ChoiceValues::split(stored, choice->multiSelect());
+    QString value = field->valueOfRows(rows);
+    FieldEvents *events = fieldEvents();
+    for (const qsizetype row : rows) {
+        const QString exported = choice->exportValueForIndex(row);
+        if (!events || row < 0 || row >= choice->numberOfItems() || held.contains(exported))
+            continue;
+        const QString name = choice->valueForItemAtIndex(row);
+        // The editable combo box's script sees its text become the name; the others' the stored value.
+        const auto taken = events->chose(m_imprint, name, exported, takesTypedText() ? name : stored);
+        if (!takesTypedText())
+            continue;
+        if (!taken) {
+            m_fieldText = stored;
+            m_fieldTextSelected = true;
+            return false;
+        }
+        value = *taken;
+    }
+    setFieldText(value);
+    return commitField();
 }
 
 bool InPlaceEditing::commitField()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QString>
 #include <functional>
@@ -56,6 +57,11 @@ public:
     // and its keystroke script allow: where the caret goes after it; none, with the line
     // unchanged, when refused.
     std::optional<qsizetype> replaceFieldText(qsizetype start, qsizetype end, const QString &change);
+    // Option rows of the choice field chosen (a list's selection, a drop-down's item): the
+    // field's keystroke script sees each newly chosen option. An editable combo box takes what
+    // the script makes of it and keeps its value when the script refuses; other fields take
+    // the options as chosen. The value then commits as commitField does; false when refused.
+    bool chooseRows(const QList<qsizetype> &rows);
     // The line's text becomes the field's value when it differs and the field's scripts accept
     // it: the page is redrawn and the document marked edited. A refused text gives way to the
     // stored value again (false). The line stays open.
@@ -64,6 +70,8 @@ public:
     void close();
 
 private:
+    // An editable combo box: its text is typed as a text field's.
+    bool takesTypedText() const;
     FieldEvents *fieldEvents() const { return m_events ? m_events() : nullptr; }
 
     std::function<FieldEvents *()> m_events;

@@ -16,6 +16,7 @@
 #include "model/view/editing/PointerEvent.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
@@ -62,6 +63,12 @@ bool isTextBox(const std::shared_ptr<RZPDFImprint> &item)
     return std::dynamic_pointer_cast<RZPDFTextImprint>(item) != nullptr;
 }
 
+bool isSubmitButton(const RZPDFImprint &item)
+{
+    const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(item.pdfImprint());
+    return item.kind() == ImprintKind::buttonField && button && button->isSubmitButton();
+}
+
 } // namespace
 
 bool ObjectClickTracker::textToolPress(PageViewContext &context, qsizetype page, QPointF point,
@@ -95,6 +102,11 @@ bool ObjectClickTracker::textToolPress(PageViewContext &context, qsizetype page,
         m_focus = hit;
         // The focus first: its ring takes the keyboard to the view, which the editor then takes.
         context.setImprintFocus(hit);
+        // A double click on a submit button edits its target instead of pressing it again.
+        if (event.clickCount == 2 && isSubmitButton(*hit)) {
+            context.editSubmitButton(hit);
+            return true;
+        }
         // A button acts when the mouse is let go over it.
         if (isButton)
             m_mouseItem = hit;

@@ -114,6 +114,8 @@ public:
     // A new link, attachment or sound asks for its target or its file before it joins the page;
     // false drops it (a cancelled attachment or sound).
     virtual bool editNewObject(const std::shared_ptr<RZPDFImprint> &imprint) { return (void)imprint, true; }
+    // The sheet that sets a submit button's target (a double click on it).
+    virtual void editSubmitButton(const std::shared_ptr<RZPDFImprint> &button) { (void)button; }
     // Selects characters of the text in the open editor (clamped to its text); none open, nothing.
     virtual void selectRangeInEditor(qbpdf::Range chars) { (void)chars; }
     // The object with the keyboard focus (a form field; none clears it), shown with a ring.

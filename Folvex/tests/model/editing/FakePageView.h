@@ -50,6 +50,7 @@ public:
     void goToPage(qsizetype index, std::optional<double>) override { pagesShown.append(index); }
     void showPageInSplit(qsizetype index) override { pagesInSplit.append(index); }
     void showNote(const std::shared_ptr<RZPDFImprint> &note) override { notes.append(note); }
+    void editSubmitButton(const std::shared_ptr<RZPDFImprint> &button) override { submitEdits.append(button); }
     void playSound(const std::shared_ptr<RZPDFImprint> &sound) override { sounds.append(sound); }
     // An editor opens over the object and stays open until resigned.
     void assignViews(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype, QPointF, const PointerEvent &) override
@@ -85,6 +86,7 @@ public:
     QList<qsizetype> pagesShown;
     QList<qsizetype> pagesInSplit;
     QList<std::shared_ptr<RZPDFImprint>> notes;
+    QList<std::shared_ptr<RZPDFImprint>> submitEdits;
     QList<std::shared_ptr<RZPDFImprint>> sounds;
     QList<std::shared_ptr<RZPDFImprint>> assigned;
     std::shared_ptr<RZPDFImprint> editing;

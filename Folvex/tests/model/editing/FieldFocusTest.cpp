@@ -43,3 +43,25 @@ TEST(FieldFocus, TabWalksTheShownFieldsInPageOrderUnderTheFormTool)
     EXPECT_EQ(FieldFocus::firstField(*document, dispatch), nullptr);
     EXPECT_FALSE(FieldFocus::afterTab(*document, dispatch, first));
 }
+
+TEST(FieldFocus, ADoubleClickOnASubmitButtonEditsItsTarget)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+        {{"/FT /Btn /T (send) /Ff 65536 /A << /S /SubmitForm /F << /FS /URL /F (https://h/f) >> /Flags 4 >>",
+          "/FT /Btn /T (push) /Ff 65536"}}));
+    FakePageView view(document);
+    MouseDispatch dispatch(view);
+    const auto send = document->widgetsNamed(u"send"_s).value(0);
+    const auto push = document->widgetsNamed(u"push"_s).value(0);
+    const auto doubleClick = [&](const std::shared_ptr<RZPDFImprint> &button) {
+        const QPointF middle = button->geometry().bounds().center();
+        for (int clicks : {1, 2}) {
+            dispatch.mouseDown(view.at(0, middle, {}, clicks));
+            dispatch.mouseUp(view.at(0, middle, {}, clicks));
+        }
+    };
+    dispatch.setPaletteItem(ToolState::selectText);
+    doubleClick(send);
+    doubleClick(push);
+    EXPECT_EQ(view.submitEdits, QList<std::shared_ptr<RZPDFImprint>>({send}));
+}

@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 
@@ -93,8 +94,9 @@ TEST(FieldProperties, ControlsAreUsableOnlyWhenEverySelectedFieldHasTheProperty)
     EXPECT_TRUE(texts.defaultValue.mixed);
     EXPECT_TRUE(texts.defaultValue.text.isEmpty());
     EXPECT_EQ(texts.hasCharacterLimit.state, State::mixed);
-    EXPECT_EQ(FieldProperties(pick(*document, {u"l1"_s})).controls().choiceItems, QStringList());
-    EXPECT_EQ(FieldProperties(pick(*document, {u"c1"_s})).controls().choiceItems, QStringList({u"x"_s, u"y"_s}));
+    EXPECT_TRUE(FieldProperties(pick(*document, {u"l1"_s})).controls().choiceItems.isEmpty());
+    EXPECT_EQ(FieldProperties(pick(*document, {u"c1"_s})).controls().choiceItems,
+              QList<qbpdf::ChoiceOption>({{u"x"_s, {}}, {u"y"_s, {}}}));
     EXPECT_EQ(FieldProperties(pick(*document, {u"box"_s, u"radio"_s})).controls().styles.style, std::nullopt)
         << "a diamond and a circle are mixed";
 }
@@ -134,6 +136,29 @@ TEST(FieldProperties, ChangesReachEverySelectedFieldInTheSavedFile)
     EXPECT_EQ(FieldProperties(pick(*saved, {u"box"_s})).controls().checkByDefault.state, State::on);
 }
 
+TEST(FieldProperties, ChoiceItemsAreAddedEditedAndRemovedOnlyForOneChoiceField)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+        {{"/FT /Ch /T (l1) /Ff 2097152 /Opt [(a) (b) [(cx) (c)]] /V [(b) (cx)] /I [1 2]", "/FT /Ch /T (l2)"}}));
+    EXPECT_FALSE(FieldProperties(pick(*document, {u"l1"_s, u"l2"_s})).addChoice({u"x"_s, {}}))
+        << "several choice fields leave the table unusable";
+    FieldProperties list(pick(*document, {u"l1"_s}));
+    EXPECT_TRUE(list.addChoice({u"Dee"_s, u"d"_s}));
+    EXPECT_FALSE(list.removeChoice(4));
+    EXPECT_FALSE(list.setChoice(-1, {u"z"_s, {}}));
+    // Removing a chosen option takes it out of the value; renaming one keeps it chosen.
+    EXPECT_TRUE(list.removeChoice(1));
+    EXPECT_TRUE(list.setChoice(1, {u"See"_s, u"c2"_s}));
+    EXPECT_EQ(list.controls().choiceItems,
+              QList<qbpdf::ChoiceOption>({{u"a"_s, {}}, {u"See"_s, u"c2"_s}, {u"Dee"_s, u"d"_s}}));
+
+    const auto saved = ModelFixtures::opened(document->pdfDocument()->dataRepresentationForUpdatedDocument());
+    const auto field = std::static_pointer_cast<QBPDFAnnotationWidgetChoice>(saved->widgetsNamed(u"l1"_s).value(0)->pdfImprint());
+    EXPECT_EQ(field->options(), QList<qbpdf::ChoiceOption>({{u"a"_s, {}}, {u"See"_s, u"c2"_s}, {u"Dee"_s, u"d"_s}}));
+    EXPECT_EQ(field->valueTexts(), QStringList({u"c2"_s}));
+    EXPECT_EQ(field->selection(), QList<qsizetype>({1}));
+}
+
 TEST(FieldProperties, FolvexdocShowsAndSetsTheControls)
 {
     QTemporaryDir folder;
@@ -149,8 +174,18 @@ TEST(FieldProperties, FolvexdocShowsAndSetsTheControls)
                                    u"required"_s, u"on"_s, u"limit"_s, u"-3"_s});
     ASSERT_EQ(set.status, 0) << set.err.toStdString();
     EXPECT_TRUE(set.out.startsWith(u"refused limit -3\nrequired on\n"_s)) << set.out.toStdString();
+    const QString chosen = folder.filePath(u"chosen.pdf"_s);
+    const QString list = ModelFixtures::writeFile(
+        folder, u"list.pdf"_s, ModelFixtures::pagesWithFields({{"/FT /Ch /T (l1) /Opt [(a)]"}}));
+    const ToolRun items = folvexdoc({u"field-props"_s, list, u"-o"_s, chosen, u"--page"_s, u"1"_s, u"--select"_s,
+                                     u"1"_s, u"add-choice"_s, u"Bee=b"_s, u"remove-choice"_s, u"0"_s,
+                                     u"remove-choice"_s, u"5"_s});
+    ASSERT_EQ(items.status, 0) << items.err.toStdString();
+    EXPECT_TRUE(items.out.startsWith(u"refused remove-choice 5\n"_s)) << items.out.toStdString();
+    EXPECT_TRUE(items.out.endsWith(u"choices shown bound\nchoice Bee=b\nstyles hidden\n"_s)) << items.out.toStdString();
     if (!have(u"qpdf"_s))
         GTEST_SKIP() << "qpdf reads the saved flags";
+    EXPECT_TRUE(qpdfFindsNoErrors(chosen));
     const QString json = runProgram(u"qpdf"_s, {u"--json"_s, u"--json-key=acroform"_s, out}).out;
     EXPECT_EQ(json.count(u"\"fieldflags\": 2"_s), 2) << json.toStdString();
 }
