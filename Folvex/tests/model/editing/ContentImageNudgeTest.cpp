@@ -4,6 +4,7 @@
 #include "support/PdfBuilder.h"
 
 #include "model/commands/ObjectEditCommands.h"
+#include "model/commands/PageCommands.h"
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -26,7 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Three content pictures told apart by their pixel widths (2, 3 and 4) and a text line.
+// Three content pictures told apart by their pixel widths (2, 3 and 4) and a text line; a blank
+// second page.
 QByteArray pageWithThreePictures()
 {
     PdfBuilder pdf = ModelFixtures::onePage(
@@ -34,6 +36,9 @@ QByteArray pageWithThreePictures()
         "/Font << /F1 8 0 R >> >>",
         "q 100 0 0 50 100 100 cm /Im1 Do Q q 60 0 0 40 300 100 cm /Im2 Do Q "
         "BT /F1 24 Tf 72 600 Td (Folvex) Tj ET q 80 0 0 80 100 400 cm /Im3 Do Q");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>");
+    pdf.set(9, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 10 0 R >>");
+    pdf.setStream(10, "", "0 0 1 rg 10 10 50 50 re f");
     for (int width : {2, 3, 4})
         pdf.setStream(quint32(3 + width), "/Type /XObject /Subtype /Image /Width " + QByteArray::number(width)
                                               + " /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
@@ -210,4 +215,24 @@ TEST(ContentImageNudge, SavingBetweenStepsKeepsEveryPictureDrawnOnce)
         runSteps(nudges, saving);
         runSteps(deletes, saving);
     }
+}
+
+// Turning another page reads the document's bytes again: this page's pictures and the undo
+// of their nudges still act on what it draws.
+TEST(ContentImageNudge, TurningAnotherPageKeepsTheNudgeUndoable)
+{
+    Desk desk;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(u"copy.pdf"_s);
+    desk.nudge(2);
+    ASSERT_FALSE(PageCommands::rotatePages(*desk.document, {1}, PageCommands::right));
+    desk.page->pdfPage()->prepareForSelection();
+    EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{aMoved, b, c}));
+    desk.undo().undo();
+    desk.undo().undo();
+    EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{a, b, c}));
+    desk.undo().redo();
+    EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{aMoved, b, c}));
+    if (have(u"pdfimages"_s))
+        EXPECT_EQ(toolOutput(u"pdfimages"_s, {u"-list"_s, copy}).split(u'\n').filter(u" image "_s).size(), 3);
 }
