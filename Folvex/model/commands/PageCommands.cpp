@@ -95,12 +95,7 @@ std::optional<QString> PageCommands::rotatePages(RZPDFDocument &document, const 
         document.pageAtIndex(index)->rotatePage(degrees % 360);
     if (engine && !skipping) {
         engine->setSkipRefreshingDocData(false);
-        // The turned pages are read again; the others keep their parse, which their content
-        // pictures and the undo of their content edits point into.
-        for (const qsizetype index : indices)
-            if (const auto pdfPage = document.pageAtIndex(index)->pdfPage())
-                pdfPage->resetContent();
-        engine->updateDocDataWithResetPageContent(false);
+        document.rereadChangedPages(indices);
     }
     return std::nullopt;
 }

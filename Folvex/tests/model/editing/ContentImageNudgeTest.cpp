@@ -5,6 +5,7 @@
 
 #include "model/commands/ObjectEditCommands.h"
 #include "model/commands/PageCommands.h"
+#include "model/commands/PageContentRun.h"
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -217,22 +218,33 @@ TEST(ContentImageNudge, SavingBetweenStepsKeepsEveryPictureDrawnOnce)
     }
 }
 
-// Turning another page reads the document's bytes again: this page's pictures and the undo
-// of their nudges still act on what it draws.
-TEST(ContentImageNudge, TurningAnotherPageKeepsTheNudgeUndoable)
+// Turning another page, or changing its content in a run (a header, a watermark), reads the
+// document's bytes again: this page's pictures and the undo of their nudges still act on what
+// it draws.
+TEST(ContentImageNudge, ChangingAnotherPageKeepsTheNudgeUndoable)
 {
-    Desk desk;
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(u"copy.pdf"_s);
-    desk.nudge(2);
-    ASSERT_FALSE(PageCommands::rotatePages(*desk.document, {1}, PageCommands::right));
-    desk.page->pdfPage()->prepareForSelection();
-    EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{aMoved, b, c}));
-    desk.undo().undo();
-    desk.undo().undo();
-    EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{a, b, c}));
-    desk.undo().redo();
-    EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{aMoved, b, c}));
-    if (have(u"pdfimages"_s))
-        EXPECT_EQ(toolOutput(u"pdfimages"_s, {u"-list"_s, copy}).split(u'\n').filter(u" image "_s).size(), 3);
+    const std::function<void(RZPDFDocument &)> changes[] = {
+        [](RZPDFDocument &document) { ASSERT_FALSE(PageCommands::rotatePages(document, {1}, PageCommands::right)); },
+        [](RZPDFDocument &document) {
+            PageContentRun(document.shared_from_this(), {1}, u"Run"_s, [](RZPDFPage &, qsizetype) {
+                return std::optional(true);
+            }).runToEnd();
+        },
+    };
+    for (const auto &change : changes) {
+        Desk desk;
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(u"copy.pdf"_s);
+        desk.nudge(2);
+        change(*desk.document);
+        desk.page->pdfPage()->prepareForSelection();
+        EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{aMoved, b, c}));
+        desk.undo().undo();
+        desk.undo().undo();
+        EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{a, b, c}));
+        desk.undo().redo();
+        EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{aMoved, b, c}));
+        if (have(u"pdfimages"_s))
+            EXPECT_EQ(toolOutput(u"pdfimages"_s, {u"-list"_s, copy}).split(u'\n').filter(u" image "_s).size(), 3);
+    }
 }
