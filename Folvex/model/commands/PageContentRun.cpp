@@ -86,10 +86,10 @@ void PageContentRun::finish()
             registerRefresh(*m_document, m_changed);
         undo.setActionName(m_actionName);
         undo.endUndoGrouping();
-        if (!m_changed.isEmpty())
+        if (!m_changed.isEmpty()) {
             m_document->rereadChangedPages(m_changed);
-        if (!m_changed.isEmpty())
             m_document->setDocumentEdited(true);
+        }
     }
     refreshPages(*m_document, m_changed);
 }
