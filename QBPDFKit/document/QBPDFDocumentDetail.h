@@ -168,7 +168,8 @@ public:
     // The header version of a rewrite ("1.7").
     QByteArray writtenVersion(bool encrypted) const;
     // Makes `bytes`, a save of this document's objects without encryption, its bytes: re-read
-    // with the pages kept, and the rendering copy rebuilt.
+    // with the pages and their parsed content kept (the save wrote the content they parsed),
+    // and the rendering copy rebuilt.
     void adoptSavedData(const QBPDFSharedBytes &bytes);
 
     // Opening.

@@ -69,5 +69,7 @@ void qbpdf::QBPDFDocumentPrivate::adoptSavedData(const QBPDFSharedBytes &bytes)
 {
     if (m_skipRefreshingDocData)
         return;
-    adoptRewrite(bytes, true);
+    // The pages' parses stay: the application's objects for their content and the undo steps
+    // of content edits point into them, and what was saved is what they parsed.
+    adoptRewrite(bytes, false);
 }

@@ -83,6 +83,9 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
 
     if (m_xObject) {
         if (const auto image = qbpdf::SubtreeCopy::intoDocument(m_xObject, document)) {
+            // The image's optional-content group is not one this page's document lists: readers
+            // would hide the image. Alone on its page, it is always shown.
+            image->resolvedStream()->dictionary()->addEntriesFromDictionary({}, {QStringLiteral("OC")});
             const auto resources = QBPDFMakeDictionaryWithID(
                 {{QStringLiteral("XObject"), QBPDFMakeDictionary({{QStringLiteral("FolvexImage"), image}})}},
                 store().holder(document), store().objectCount(*document), 0);

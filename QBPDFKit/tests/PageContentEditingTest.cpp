@@ -9,13 +9,17 @@
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/graphics/NodeRef.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include <QBPDFKit/support/UndoManager.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -287,4 +291,66 @@ TEST(PageContentEditingTest, AnInlineImageIsAnImageThatMovesGoesAndComesBackByte
     opened.page->undoManager().undo();
     EXPECT_EQ(pageContent(opened.page), before);
     EXPECT_EQ(rendered(opened.document), start);
+}
+
+// A save reads the written file back (an encrypted one: the document's own objects). The page
+// keeps the content it parsed, so that an object found before the save, and the undo of an edit
+// made before it, still act on what the page draws; the page holds a page object too, whose
+// stream the shown copy of a saved page leaves out.
+TEST(PageContentEditingTest, EditsAndTheirUndoActOnThePageAcrossSaves)
+{
+    PdfBuilder drawing;
+    drawing.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    drawing.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    drawing.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] /Resources << >> /Contents 4 0 R >>");
+    drawing.setStream(4, "", "0 0 1 rg 0 0 20 20 re f");
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        const auto opened = open(editingFixture());
+        if (encrypted)
+            opened.document->setUserPassword(u""_s, u"o"_s, QBPDFDocument::kAllPermissions, QBPDFEncryptionTypeAES128, true);
+        const QByteArray original = opened.page->streamStructure()->streamData();
+        const auto pageObject = QBPDFImprint::imprintWithData(drawing.build(), QPointF(150, 150));
+        pageObject->setSize(QSizeF(20, 20));
+        opened.page->addImprint(pageObject);
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(u"saved.pdf"_s);
+        // The saved page's own content (the page object left aside), saved in memory and to a
+        // file by turns.
+        int saves = 0;
+        const auto savedContent = [&] {
+            QByteArray bytes;
+            if (++saves % 2) {
+                bytes = opened.document->dataRepresentationForUpdatedDocument();
+            } else {
+                EXPECT_TRUE(opened.document->writeToURL(path));
+                QFile file(path);
+                EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+                bytes = file.readAll();
+            }
+            // The page is read for its text after the save, as the window's search does.
+            opened.page->prepareForSearch();
+            if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, bytes))
+                EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+            const auto reread = open(bytes);
+            EXPECT_EQ(reread.page ? reread.page->contentImprints().size() : 0, 1);
+            return reread.page ? reread.page->streamStructure()->streamData() : QByteArray();
+        };
+
+        const auto image = opened.page->interactable({120, 120});
+        ASSERT_TRUE(image);
+        ASSERT_EQ(savedContent(), original);
+        opened.page->remove(image);
+        EXPECT_FALSE(savedContent().contains("/Im1 Do")) << "found before the save, removed after it";
+        opened.page->undoManager().undo();
+        EXPECT_EQ(savedContent(), original);
+        opened.page->undoManager().redo();
+        EXPECT_FALSE(savedContent().contains("/Im1 Do"));
+        opened.page->undoManager().undo();
+        EXPECT_EQ(savedContent(), original);
+        ASSERT_TRUE(opened.page->apply(QTransform::fromTranslate(7, 0), image));
+        const QByteArray moved = savedContent();
+        EXPECT_EQ(moved.count("/Im1 Do"), 1);
+        EXPECT_TRUE(moved.contains("40 0 0 40 107 100 cm /Im1 Do")) << moved.constData();
+    }
 }

@@ -157,6 +157,24 @@ TEST(QBPDFImage, OnePagePdfOfThePixelSize)
     EXPECT_EQ(entryText(copy, u"DecodeParms"_s).endsWith(u" 0 R"), true);
 }
 
+// An image of a layer: on a page of its own it is shown, not hidden under a group the page's
+// document does not list.
+TEST(QBPDFImage, OnePagePdfOfALayersImageShowsIt)
+{
+    const auto document = documentWithImage("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /OC 7 0 R",
+                                            QByteArray(2, '\x80'), {"<< /Type /OCG /Name (Pictures) >>"});
+    const QByteArray pdf = imageOfObject(document, 6)->pdfData();
+    const auto page = onlyPage(pdf);
+    ASSERT_TRUE(page);
+    const auto resources = page->pageDictionary()->object(u"Resources"_s)->resolvedDictionary();
+    const auto copy = resources->object(u"XObject"_s)->resolvedDictionary()->object(u"FolvexImage"_s);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(entryText(copy, u"OC"_s).toStdString(), "(none)");
+    if (const auto listed = runTool(u"pdfimages"_s, {u"-list"_s, u"{in}"_s}, pdf)) {
+        EXPECT_TRUE(listed->output.contains(" image ")) << listed->output.constData();
+    }
+}
+
 TEST(QBPDFImage, RotatedOnePagePdfCoversThePlacedArea)
 {
     const auto image = QBPDFImage::imageWithXObject(imageStream("<< /Width 30 /Height 10 >>"));

@@ -128,9 +128,10 @@ void DocumentSave::finish(const QByteArray &written)
 
 void DocumentSave::finishWith(const QBPDFSharedBytes &written)
 {
-    // Encrypted output cannot be read back plain: the store is written out again instead.
+    // Encrypted output cannot be read back plain: the store is written out again instead, the
+    // pages' parses kept as for a saved file read back.
     if (m_encrypted || !written || written->isEmpty()) {
-        m_document->updateDocData();
+        m_document->updateDocDataWithResetPageContent(false);
         readNamesAgain(*m_document);
     } else {
         readWrittenBytes(m_document, written);

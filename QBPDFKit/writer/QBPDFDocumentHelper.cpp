@@ -167,11 +167,18 @@ void QBPDFDocumentHelper::writeDisplayCopy(QBPDFDataWriter &sink)
         return;
     // By number, as the cross-reference section lists them.
     std::map<quint32, std::shared_ptr<QBPDFObjectDictionary>> changed;
+    QList<std::shared_ptr<QBPDFPage>> parsedOtherwise;
     for (const auto &page : document->pages()) {
         const auto dictionary = page->pageDictionary();
-        if (dictionary && dictionary->objectNumber() != 0 && dictionary->document() == document
-            && prepareDisplayPage(*page))
-            changed.emplace(dictionary->objectNumber(), dictionary);
+        if (!dictionary || dictionary->objectNumber() == 0 || dictionary->document() != document)
+            continue;
+        const auto &detail = qbpdf::QBPDFPagePrivate::get(*page);
+        const QList<std::shared_ptr<QBPDFObjectStream>> parsedBefore = detail.contentStreams();
+        if (!prepareDisplayPage(*page))
+            continue;
+        changed.emplace(dictionary->objectNumber(), dictionary);
+        if (detail.contentStreams() != parsedBefore)
+            parsedOtherwise.append(page);
     }
     if (changed.empty())
         return;
@@ -199,8 +206,9 @@ void QBPDFDocumentHelper::writeDisplayCopy(QBPDFDataWriter &sink)
     const qint64 startxref = qint64(sink.length());
     sink.appendData(table.text(qbpdf::CrossReferenceTable::Layout::Update));
     sink.appendData(trailerText(table.highestNumber(), startxref));
-    // The page content parsed before leaves out nothing.
-    for (const auto &page : document->pages())
-        if (const auto dictionary = page->pageDictionary(); dictionary && changed.contains(dictionary->objectNumber()))
-            page->resetContent();
+    // A page whose parsed streams are all still drawn keeps its parse: the application's
+    // objects for its content and the undo steps of its edits point into it. Another parse
+    // would take a stream the copy leaves out.
+    for (const auto &page : std::as_const(parsedOtherwise))
+        page->resetContent();
 }

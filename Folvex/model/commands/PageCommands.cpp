@@ -95,7 +95,7 @@ std::optional<QString> PageCommands::rotatePages(RZPDFDocument &document, const 
         document.pageAtIndex(index)->rotatePage(degrees % 360);
     if (engine && !skipping) {
         engine->setSkipRefreshingDocData(false);
-        engine->updateDocData();
+        document.rereadChangedPages(indices);
     }
     return std::nullopt;
 }

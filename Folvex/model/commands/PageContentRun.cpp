@@ -3,7 +3,6 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
@@ -87,10 +86,10 @@ void PageContentRun::finish()
             registerRefresh(*m_document, m_changed);
         undo.setActionName(m_actionName);
         undo.endUndoGrouping();
-        if (const auto pdfDocument = m_changed.isEmpty() ? nullptr : m_document->pdfDocument())
-            pdfDocument->updateDocData();
-        if (!m_changed.isEmpty())
+        if (!m_changed.isEmpty()) {
+            m_document->rereadChangedPages(m_changed);
             m_document->setDocumentEdited(true);
+        }
     }
     refreshPages(*m_document, m_changed);
 }

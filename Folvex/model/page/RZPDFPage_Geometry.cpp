@@ -115,8 +115,11 @@ void RZPDFPage::rotatePage(qint64 degrees)
             imprint->geometry().transform(transform);
     }
     if (baked) {
+        // Only this page's content changed: the other pages keep their parse, which their content
+        // pictures and the undo of their content edits point into.
+        m_pdfPage->resetContent();
         if (const auto pdfDocument = m_pdfPage->document())
-            pdfDocument->updateDocData();
+            pdfDocument->updateDocDataWithResetPageContent(false);
         m_appliedRotation -= qint32(degrees);
     }
     pageChanged(nullptr, bounds(), previous);

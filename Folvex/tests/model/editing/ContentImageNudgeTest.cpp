@@ -4,6 +4,9 @@
 #include "support/PdfBuilder.h"
 
 #include "model/commands/ObjectEditCommands.h"
+#include "model/commands/PageCommands.h"
+#include "model/commands/PageContentRun.h"
+#include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
@@ -17,6 +20,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +28,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Three content pictures told apart by their pixel widths (2, 3 and 4) and a text line.
+// Three content pictures told apart by their pixel widths (2, 3 and 4) and a text line; a blank
+// second page.
 QByteArray pageWithThreePictures()
 {
     PdfBuilder pdf = ModelFixtures::onePage(
@@ -32,6 +37,9 @@ QByteArray pageWithThreePictures()
         "/Font << /F1 8 0 R >> >>",
         "q 100 0 0 50 100 100 cm /Im1 Do Q q 60 0 0 40 300 100 cm /Im2 Do Q "
         "BT /F1 24 Tf 72 600 Td (Folvex) Tj ET q 80 0 0 80 100 400 cm /Im3 Do Q");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>");
+    pdf.set(9, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 10 0 R >>");
+    pdf.setStream(10, "", "0 0 1 rg 10 10 50 50 re f");
     for (int width : {2, 3, 4})
         pdf.setStream(quint32(3 + width), "/Type /XObject /Subtype /Image /Width " + QByteArray::number(width)
                                               + " /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
@@ -40,13 +48,22 @@ QByteArray pageWithThreePictures()
     return pdf.build();
 }
 
-// The page with its object commands, in the edit tool.
+// The page, open from its file, with its object commands, in the edit tool.
 struct Desk
 {
     Desk()
     {
         page->processEmbeddedImages();
         tool.setPaletteState(ToolState::edit);
+    }
+    static std::shared_ptr<RZPDFDocument> openedFile(const QString &path)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(pageWithThreePictures()) > 0);
+        file.close();
+        auto document = RZPDFDocument::create();
+        EXPECT_TRUE(OpenPipeline(document).readFromURL(path).opened);
+        return document;
     }
     std::shared_ptr<RZPDFImprint> proxyOfWidth(int width) const
     {
@@ -62,9 +79,17 @@ struct Desk
         ASSERT_EQ(commands.nudgeSelection(10, 0, u"KeyNudgeRight"_s), ObjectEditCommands::Nudge::moved);
         selection.selectNone();
     }
+    void remove(int width)
+    {
+        selection.select({proxyOfWidth(width)});
+        commands.deleteSelection();
+        selection.selectNone();
+    }
     qbpdf::UndoManager &undo() { return document->undoManager(); }
 
-    const std::shared_ptr<RZPDFDocument> document = ModelFixtures::opened(pageWithThreePictures());
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(u"pictures.pdf"_s);
+    const std::shared_ptr<RZPDFDocument> document = openedFile(path);
     const std::shared_ptr<RZPDFPage> page = document->pageAtIndex(0);
     FakePageView view{document};
     ObjectSelection selection;
@@ -90,19 +115,19 @@ QStringList drawn(const QByteArray &pdf)
 }
 
 
-// Steps of nudges (A is the 2-pixel picture, C the 4-pixel one), undos and redos, with what the
-// page draws after each: a nudged picture is a picture object 10 points to the right, drawn
-// once, and undo puts its drawing back into the content.
+// Steps of nudges and deletes (A is the 2-pixel picture, B the 3-pixel one, C the 4-pixel one),
+// undos and redos, with what the page draws after each: a nudged picture is a picture object 10
+// points to the right, drawn once, and undo puts its drawing back into the content.
 struct Step
 {
-    char action; // 'A' or 'C' nudge that picture; 'u' undo; 'r' redo
+    char action; // 'A' or 'C' nudge that picture; 'b' delete B; 'u' undo; 'r' redo
     QStringList drawn;
 };
 
 const QString a = u"2 100 100 100 50"_s, aMoved = u"2 110 100 100 50"_s, b = u"3 300 100 60 40"_s,
               c = u"4 100 400 80 80"_s, cMoved = u"4 110 400 80 80"_s;
 
-const QList<Step> steps{
+const QList<Step> nudges{
     {'A', {aMoved, b, c}}, {'u', {a, b, c}}, {'r', {aMoved, b, c}}, {'u', {a, b, c}}, {'r', {aMoved, b, c}},
     {'C', {aMoved, b, cMoved}}, {'u', {aMoved, b, c}}, {'u', {a, b, c}}, {'r', {aMoved, b, c}},
     {'r', {aMoved, b, cMoved}}, {'u', {aMoved, b, c}}, {'r', {aMoved, b, cMoved}}, {'u', {aMoved, b, c}},
@@ -110,29 +135,66 @@ const QList<Step> steps{
     {'r', {a, b, cMoved}}, {'r', {aMoved, b, cMoved}},
 };
 
-void runSteps(bool saveEachStep)
+const QList<Step> deletes{
+    {'b', {a, c}}, {'u', {a, b, c}}, {'r', {a, c}}, {'u', {a, b, c}}, {'A', {aMoved, b, c}},
+    {'b', {aMoved, c}}, {'u', {aMoved, b, c}}, {'u', {a, b, c}}, {'r', {aMoved, b, c}}, {'r', {aMoved, c}},
+};
+
+// When the document is written, and how: a copy after the last step only, or after every step
+// a copy, a save of its own file, or an autosave of it.
+enum class Saving { copyAtTheEnd, copy, save, autosave };
+
+// The document's bytes as a save of the given kind wrote them.
+QByteArray written(Desk &desk, Saving saving, const QString &copyPath)
+{
+    if (saving == Saving::autosave) {
+        desk.document->setDocumentEdited(true);
+        bool done = false;
+        EXPECT_TRUE(desk.document->writeSafelyInBackground(desk.path, SaveOperation::autosaveInPlace,
+                                                           [&done](bool ok) { done = ok; }));
+        EXPECT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000));
+    } else {
+        const bool copy = saving != Saving::save;
+        EXPECT_TRUE(desk.document->writeSafelyToURL(copy ? copyPath : desk.path,
+                                                    copy ? SaveOperation::saveTo : SaveOperation::save, {}));
+    }
+    // The window's pointer over the page reads its content for selection after the save.
+    desk.page->pdfPage()->prepareForSelection();
+    QFile file(saving == Saving::save || saving == Saving::autosave ? desk.path : copyPath);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+void runSteps(const QList<Step> &steps, Saving saving)
 {
     Desk desk;
     QTemporaryDir dir;
     const auto check = [&](qsizetype index) {
         const QString path = dir.filePath(u"step%1.pdf"_s.arg(index));
-        ASSERT_TRUE(desk.document->writeSafelyToURL(path, SaveOperation::saveTo, {}));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(drawn(file.readAll()).join(u" | "_s).toStdString(), steps.at(index).drawn.join(u" | "_s).toStdString()) << "after step " << index;
+        const QByteArray bytes = written(desk, saving, path);
+        EXPECT_EQ(drawn(bytes).join(u" | "_s).toStdString(), steps.at(index).drawn.join(u" | "_s).toStdString())
+            << "after step " << index;
+        QFile copy(path);
+        if (!copy.exists() && copy.open(QIODevice::WriteOnly))
+            copy.write(bytes);
+        copy.close();
         if (have(u"pdftotext"_s))
             EXPECT_EQ(toolOutput(u"pdftotext"_s, {path, u"-"_s}).simplified(), u"Folvex"_s) << "after step " << index;
         if (have(u"pdfimages"_s))
-            EXPECT_EQ(toolOutput(u"pdfimages"_s, {u"-list"_s, path}).split(u'\n').filter(u" image "_s).size(), 3)
+            EXPECT_EQ(toolOutput(u"pdfimages"_s, {u"-list"_s, path}).split(u'\n').filter(u" image "_s).size(),
+                      steps.at(index).drawn.size())
                 << "after step " << index;
+        if (have(u"qpdf"_s))
+            EXPECT_TRUE(qpdfFindsNoErrors(path)) << "after step " << index;
     };
     for (qsizetype i = 0; i < steps.size(); ++i) {
-        switch (steps.at(i).action) {
+        switch (const char action = steps.at(i).action) {
         case 'u': desk.undo().undo(); break;
         case 'r': desk.undo().redo(); break;
-        default: desk.nudge(steps.at(i).action == 'A' ? 2 : 4);
+        case 'b': desk.remove(3); break;
+        default: desk.nudge(action == 'A' ? 2 : 4);
         }
-        if (saveEachStep || i + 1 == steps.size())
+        if (saving != Saving::copyAtTheEnd || i + 1 == steps.size())
             check(i);
     }
 }
@@ -141,13 +203,48 @@ void runSteps(bool saveEachStep)
 
 TEST(ContentImageNudge, UndoAndRedoKeepEveryPictureDrawnOnce)
 {
-    runSteps(false);
+    runSteps(nudges, Saving::copyAtTheEnd);
+    runSteps(deletes, Saving::copyAtTheEnd);
 }
 
-// Fails: a save parses the page content again, and the content pictures' objects and undo
-// steps keep the nodes of the tree before it. A nudge after a save leaves the picture in the
-// content too (drawn twice), and undoing a nudge made before the save loses the picture.
-TEST(ContentImageNudge, DISABLED_SavingBetweenStepsKeepsEveryPictureDrawnOnce)
+// A save reads the written file back: the pictures' objects and the undo steps recorded before
+// it still act on what the page draws.
+TEST(ContentImageNudge, SavingBetweenStepsKeepsEveryPictureDrawnOnce)
 {
-    runSteps(true);
+    for (const Saving saving : {Saving::copy, Saving::save, Saving::autosave}) {
+        SCOPED_TRACE(int(saving));
+        runSteps(nudges, saving);
+        runSteps(deletes, saving);
+    }
+}
+
+// Turning another page, or changing its content in a run (a header, a watermark), reads the
+// document's bytes again: this page's pictures and the undo of their nudges still act on what
+// it draws.
+TEST(ContentImageNudge, ChangingAnotherPageKeepsTheNudgeUndoable)
+{
+    const std::function<void(RZPDFDocument &)> changes[] = {
+        [](RZPDFDocument &document) { ASSERT_FALSE(PageCommands::rotatePages(document, {1}, PageCommands::right)); },
+        [](RZPDFDocument &document) {
+            PageContentRun(document.shared_from_this(), {1}, u"Run"_s, [](RZPDFPage &, qsizetype) {
+                return std::optional(true);
+            }).runToEnd();
+        },
+    };
+    for (const auto &change : changes) {
+        Desk desk;
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(u"copy.pdf"_s);
+        desk.nudge(2);
+        change(*desk.document);
+        desk.page->pdfPage()->prepareForSelection();
+        EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{aMoved, b, c}));
+        desk.undo().undo();
+        desk.undo().undo();
+        EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{a, b, c}));
+        desk.undo().redo();
+        EXPECT_EQ(drawn(written(desk, Saving::copy, copy)), (QStringList{aMoved, b, c}));
+        if (have(u"pdfimages"_s))
+            EXPECT_EQ(toolOutput(u"pdfimages"_s, {u"-list"_s, copy}).split(u'\n').filter(u" image "_s).size(), 3);
+    }
 }
