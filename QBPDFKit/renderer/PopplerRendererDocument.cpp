@@ -6,8 +6,10 @@
 #include "renderer/SplashPageImager.h"
 
 #include <ErrorCodes.h>
+#include <GfxState.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
+#include <Page.h>
 #include <Stream.h>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,16 @@ namespace {
 
 void ignoreRendererDiagnostic(const QString &, const QVariant &) {}
 void ignoreCoreDiagnostic(ErrorCategory, Goffset, const char *) {}
+
+// Poppler makes the colour profiles every drawing shares (sRGB and XYZ, kept for the process)
+// when the first drawing state is made, with no lock: render threads starting their first pages
+// at once could each make them and release one another's, once while it was still in use. One
+// state made here, before any document opens, makes them while no other thread draws.
+void makeSharedColourProfiles()
+{
+    const PDFRectangle page(0, 0, 1, 1);
+    const GfxState state(72, 72, &page, 0, false);
+}
 
 // Poppler's global state (its font and encoding tables, read from disk) is made once and kept
 // for the life of the process: made again whenever the last document went, it cost every first
@@ -36,6 +48,7 @@ void startRenderer()
         // Kept on purpose; the only pointer to it may be optimised away.
         __lsan_ignore_object(kept);
 #endif
+        makeSharedColourProfiles();
         return kept;
     }();
     (void)globals;

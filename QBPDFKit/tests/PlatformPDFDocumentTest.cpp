@@ -1,6 +1,7 @@
 #include "platform/FileRendererBytes.h"
 #include "platform/PlatformPDFDocument.h"
 #include "platform/PlatformPDFPage.h"
+#include "platform/PlatformRenderer.h"
 #include "support/FileBytes.h"
 #include "support/LogCapture.h"
 #include "support/PdfBuilder.h"
@@ -12,6 +13,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -61,6 +66,29 @@ std::optional<QByteArray> encrypted(const QByteArray &pdf, const QString &userPa
         return std::nullopt;
     EXPECT_EQ(run->exitCode, 0) << run->output.constData();
     return run->outputFile;
+}
+
+// One of the renderer library's own process-wide colour profiles, found by its symbol in the
+// loaded library; null when the library or the symbol is not there.
+const std::shared_ptr<void> *rendererLibraryProfile(const char *symbol)
+{
+    std::string library;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *found) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/libpoppler.so.") == std::string::npos)
+                return 0;
+            *static_cast<std::string *>(found) = name;
+            return 1;
+        },
+        &library);
+    void *handle = library.empty() ? nullptr : dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle)
+        return nullptr;
+    // The renderer keeps the library loaded: the profile stays where it is.
+    const auto *profile = static_cast<const std::shared_ptr<void> *>(dlsym(handle, symbol));
+    dlclose(handle);
+    return profile;
 }
 
 } // namespace
@@ -192,6 +220,19 @@ TEST(PlatformPDFDocument, OneDocumentDrawsFromSeveralThreads)
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(drawn, 12);
+}
+
+TEST(PlatformPDFDocument, StartingTheRendererMakesTheColourProfilesEveryDrawingShares)
+{
+    // The renderer library makes them, unguarded, when the first drawing starts: render threads
+    // starting their first pages at once raced to make them, and one could free another's.
+    qbpdf::startPlatformRenderer();
+    const auto *sRGB = rendererLibraryProfile("_ZN8GfxState11sRGBProfileE");
+    const auto *xyz = rendererLibraryProfile("_ZN8GfxState10XYZProfileE");
+    if (!sRGB || !xyz)
+        GTEST_SKIP() << "this renderer library keeps no such profiles";
+    EXPECT_TRUE(*sRGB);
+    EXPECT_TRUE(*xyz);
 }
 
 TEST(PlatformPDFDocument, FieldTreesListingAKidTwiceDraw)
