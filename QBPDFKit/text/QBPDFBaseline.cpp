@@ -379,6 +379,9 @@ QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearingRange(qbpdf::Range ra
 {
     QList<qbpdf::ContentEdit> edits;
     const QBPDFTextBlob *lastCleared = nullptr;
+    // Each operator goes whole, so the move stands for all it advanced: the moves and word
+    // spaces inside it too, not only the glyphs of the range.
+    QRectF cleared;
     for (const auto &blob : m_blobs) {
         if (intersection(blob->rangeInPageString(), range).length == 0)
             continue;
@@ -393,13 +396,13 @@ QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearingRange(qbpdf::Range ra
         }
         edits.append(edit);
         lastCleared = blob.get();
+        cleared = unite(cleared, rectInBlob(*blob, blob->rangeInPageString()));
     }
     if (!rewrites && lastCleared) {
         // Glyph widths are positive in text space, so the move standing in for them is negative
         // whatever the sign of the font size or the mirroring of the matrices.
         // Vertical writing moves down for a positive number, down its column.
         const QBPDFGraphicsState &state = lastCleared->gstate();
-        const QRectF cleared = rectForRangeInPageString(range);
         const bool down = lastCleared->writesDown();
         const bool upright = qbpdf::TextTurn::turnOf(*lastCleared) == qbpdf::TextTurn::Turn::Upright;
         const double scale = down ? qbpdf::GlyphAdvances::scaleDownColumn(state) : qbpdf::GlyphAdvances::scaleAlongLine(state);

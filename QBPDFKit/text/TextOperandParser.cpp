@@ -214,6 +214,9 @@ std::optional<QByteArray> qbpdf::TextOperandParser::rewriteText(const Decoded &d
             text += '<' + hexCode(byte, 2) + '>';
         text += ending;
     }
+    // A move after the last code still carries the text after it along.
+    if (decoded.adjustments.size() > codes.size() && decoded.adjustments.last() != 0)
+        text += " [" + formattedNumber(decoded.adjustments.last()) + "] TJ";
     return text;
 }
 

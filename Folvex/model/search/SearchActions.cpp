@@ -216,9 +216,13 @@ SearchActions::Outcome SearchActions::run(const Rows &rows, const std::optional<
     m_search.beginAction();
     undo.beginUndoGrouping();
     body(*document, outcome);
-    if (outcome.acted > 0)
+    // Acting on nothing leaves no step, nor any content a failed edit rewrote on the way.
+    if (outcome.acted > 0) {
         undo.setActionName(stepName);
-    undo.endUndoGrouping();
+        undo.endUndoGrouping();
+    } else {
+        undo.rollBackOpenGroup();
+    }
     m_search.endAction(changesText && outcome.acted > 0);
     return outcome;
 }
