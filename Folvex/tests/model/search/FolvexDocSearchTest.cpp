@@ -152,6 +152,73 @@ TEST_F(FolvexDocSearchActTest, EveryMatchOfARealPaperIsActedOnAndItsOtherWordsSt
     }
 }
 
+// Each word `pdftotext -bbox` reads with its left and right edges.
+struct ReadWord
+{
+    QString text;
+    double left = 0;
+    double right = 0;
+};
+
+QList<ReadWord> readWords(const QString &pdf)
+{
+    static const QRegularExpression word(uR"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"[^>]*>([^<]*)</word>)re"_s);
+    QList<ReadWord> found;
+    for (auto match = word.globalMatch(runProgram(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s}).out); match.hasNext();) {
+        const auto m = match.next();
+        found.append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return found;
+}
+
+// A replaced or redacted word's text operator goes whole, so what it moved besides its glyphs
+// (a kerning move before or after it, character and word spacing, scaling) must stay for the
+// words after it: "covers" keeps its left edge and the line its right end.
+TEST_F(FolvexDocSearchActTest, TheWordsAfterAClearedMatchKeepTheirPlaces)
+{
+    const std::pair<const char *, QByteArray> lines[] = {
+        {"kerned", "[(Each)-269(compiled)-270(trace)-269(co)15(v)15(ers)-269(one)] TJ"},
+        {"move after", "[(Each trace)-500] TJ ( covers one) Tj"},
+        {"inner kerning", "[(Each )(tr)-80(ace)50( covers one)] TJ"},
+        {"Tc", "2 Tc (Each trace covers one) Tj"},
+        {"Tc kerned", "1.5 Tc [(Each)-400(trace)-300(covers)-300(one)] TJ"},
+        {"Tw", "5 Tw (Each trace covers one) Tj"},
+        {"Tz", "150 Tz (Each trace covers one) Tj"},
+        {"Tz kerned", "80 Tz [(Each)-400(trace)-300(covers)-300(one)] TJ"},
+    };
+    const auto covers = [](const QList<ReadWord> &words) {
+        const auto found = std::find_if(words.cbegin(), words.cend(), [](const ReadWord &word) { return word.text == u"covers"_s; });
+        return found == words.cend() ? std::nullopt : std::optional(found->left);
+    };
+    for (const auto &[name, line] : lines) {
+        SCOPED_TRACE(name);
+        const QString in = file(u"line.pdf"_s, PdfBuilder::withPages({{612, 792, "BT /F1 12 Tf 72 700 Td " + line + " ET"}}).build());
+        const auto before = readWords(in);
+        ASSERT_FALSE(before.isEmpty());
+        for (const QStringList &action : {QStringList{u"--replace-all"_s, u"omega"_s}, QStringList{u"--redact-all"_s}}) {
+            SCOPED_TRACE(action.first().toStdString());
+            const QString out = path(u"acted.pdf"_s);
+            const ToolRun run = folvexdoc(QStringList{u"search-act"_s, in, u"-o"_s, out, u"--text"_s, u"trace"_s} + action);
+            ASSERT_TRUE(run.out.startsWith(u"acted 1\n"_s)) << qPrintable(run.out + run.err);
+            const auto after = readWords(out);
+            ASSERT_FALSE(after.isEmpty());
+            EXPECT_NEAR(after.last().right, before.last().right, 0.1);
+            // A drawn replacement can join the next word in the reading or split it by letters.
+            if (covers(after))
+                EXPECT_NEAR(*covers(after), *covers(before), 0.1);
+        }
+    }
+}
+
+// Redacting matches none of which leaves the content (drawn twice, the second raised) is no step.
+TEST_F(FolvexDocSearchActTest, ARedactionThatActsOnNothingLeavesNoUndoStep)
+{
+    SKIP_WITHOUT_CORPUS();
+    const QString source = TestCorpus::filePath(u"pdfminer__samples_simple3.pdf"_s);
+    const ToolRun run = folvexdoc({u"search-act"_s, source, u"-o"_s, path(u"none.pdf"_s), u"--text"_s, u"World"_s, u"--redact-all"_s});
+    EXPECT_EQ(run.out, u"acted 0\nleft 2\ncount 2\nundo none\n"_s) << qPrintable(run.err);
+}
+
 TEST_F(FolvexDocSearchActTest, BadArgumentsAreUsageErrors)
 {
     EXPECT_EQ(act({}, u"none.pdf"_s).status, 2) << "no action";
