@@ -100,14 +100,15 @@ QString freshFontName(QSet<QString> &taken)
 // the size of the area; kerned closer when its natural width is more than the area's.
 QByteArray drawnString(const QString &string, const PlatformFont &font, const QRectF &area, double *baselineY)
 {
-    QFont drawingFont = font.font();
     const double width = font.advance(string);
-    if (width > area.width() && !string.isEmpty())
-        drawingFont.setLetterSpacing(QFont::AbsoluteSpacing, (area.width() - width) / double(string.size()));
     PlatformPDFContext context;
     QPainter &painter = context.beginPage(QRectF(QPointF(), area.size()));
     *baselineY = std::ceil(area.height()) - font.descent();
-    painter.setFont(drawingFont);
+    painter.setFont(font.font());
+    // Too wide for its place, the string is narrowed to fit, not run over the text after it (the
+    // writer takes no letter spacing from the font).
+    if (width > area.width() && area.width() > 0)
+        painter.scale(area.width() / width, 1);
     painter.drawText(QPointF(0, *baselineY), string);
     context.endPage();
     return context.close();
@@ -236,7 +237,11 @@ std::optional<QByteArray> inPageFont(QBPDFPage &page, const QBPDFTextBlob &blob,
     double spacing = source.TcharSpacing();
     if (unit.length() > 0 && scaling != 0 && width * unit.length() > area.width())
         spacing += (area.width() / unit.length() - width) / (double(codes->size()) * scaling);
-    const auto start = startMatrix(blob);
+    auto start = startMatrix(blob);
+    // On a level line the range can start past its run's origin, after a kerning move: the
+    // replacement starts where the range does.
+    if (start && unit.dy() == 0 && unit.dx() > 0 && toDisplay.m21() == 0 && area.x() > blob.textOrigin().x())
+        *start = QTransform::fromTranslate((area.x() - blob.textOrigin().x()) / unit.length(), 0) * *start;
     const auto matrix = start ? matrixOperation(*start, "Tm") : std::nullopt;
     if (!matrix || !std::isfinite(spacing))
         return std::nullopt;
@@ -293,8 +298,11 @@ std::optional<QByteArray> ReplacementText::contentDataForReplacement(const QStri
         : std::nullopt;
     if (!startBlobs || startBlobs->isEmpty())
         return std::nullopt;
-    // A range's rectangle ends where the character after it starts.
-    const QRectF area = unionOfRects(*baselines, Range{range.location, range.length + 1});
+    // A range's rectangle ends where the character after it starts; a space after it stays clear,
+    // so that the replacement does not run into the next word.
+    const QString pageText = m_page.pageString();
+    const bool spaceAfter = range.end() < pageText.size() && pageText.at(range.end()).isSpace();
+    const QRectF area = unionOfRects(*baselines, Range{range.location, range.length + (spaceAfter ? 0 : 1)});
     const QBPDFGraphicsState &source = startBlobs->first()->gstate();
     const double size = QBPDFPage::fontSizeFromGraphicsState(&source);
     if (area.isEmpty() || size <= 0)
