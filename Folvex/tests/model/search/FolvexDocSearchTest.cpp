@@ -186,8 +186,8 @@ TEST_F(FolvexDocSearchActTest, TheWordsAfterAClearedMatchKeepTheirPlaces)
         {"Tz", "150 Tz (Each trace covers one) Tj"},
         {"Tz kerned", "80 Tz [(Each)-400(trace)-300(covers)-300(one)] TJ"},
     };
-    const auto covers = [](const QList<ReadWord> &words) {
-        const auto found = std::find_if(words.cbegin(), words.cend(), [](const ReadWord &word) { return word.text == u"covers"_s; });
+    const auto leftOf = [](const QList<ReadWord> &words, const QString &text) -> std::optional<double> {
+        const auto found = std::find_if(words.cbegin(), words.cend(), [&](const ReadWord &word) { return word.text == text; });
         return found == words.cend() ? std::nullopt : std::optional(found->left);
     };
     for (const auto &[name, line] : lines) {
@@ -195,8 +195,11 @@ TEST_F(FolvexDocSearchActTest, TheWordsAfterAClearedMatchKeepTheirPlaces)
         const QString in = file(u"line.pdf"_s, PdfBuilder::withPages({{612, 792, "BT /F1 12 Tf 72 700 Td " + line + " ET"}}).build());
         const auto before = readWords(in);
         ASSERT_FALSE(before.isEmpty());
-        for (const QStringList &action : {QStringList{u"--replace-all"_s, u"omega"_s}, QStringList{u"--redact-all"_s}}) {
-            SCOPED_TRACE(action.first().toStdString());
+        // The page's font has the first replacement's letters; the second is drawn in a font of
+        // its own and is too wide for the place.
+        for (const QStringList &action : {QStringList{u"--replace-all"_s, u"omega"_s},
+                                          QStringList{u"--replace-all"_s, u"\u0151megawide"_s}, QStringList{u"--redact-all"_s}}) {
+            SCOPED_TRACE(action.join(u' ').toStdString());
             const QString out = path(u"acted.pdf"_s);
             const ToolRun run = folvexdoc(QStringList{u"search-act"_s, in, u"-o"_s, out, u"--text"_s, u"trace"_s} + action);
             ASSERT_TRUE(run.out.startsWith(u"acted 1\n"_s)) << qPrintable(run.out + run.err);
@@ -204,8 +207,18 @@ TEST_F(FolvexDocSearchActTest, TheWordsAfterAClearedMatchKeepTheirPlaces)
             ASSERT_FALSE(after.isEmpty());
             EXPECT_NEAR(after.last().right, before.last().right, 0.1);
             // A drawn replacement can join the next word in the reading or split it by letters.
-            if (covers(after))
-                EXPECT_NEAR(*covers(after), *covers(before), 0.1);
+            const auto covers = leftOf(after, u"covers"_s);
+            if (covers)
+                EXPECT_NEAR(*covers, leftOf(before, u"covers"_s).value_or(-1), 0.1);
+            // A replacement starts where the match did and ends before the space after it.
+            const auto replacement = std::find_if(after.cbegin(), after.cend(), [&](const ReadWord &word) {
+                return action.size() == 2 && word.text.startsWith(action.last());
+            });
+            if (replacement != after.cend()) {
+                EXPECT_NEAR(replacement->left, leftOf(before, u"trace"_s).value_or(-1), 0.1);
+                if (covers)
+                    EXPECT_LT(replacement->right, *covers);
+            }
         }
     }
 }
