@@ -94,6 +94,17 @@ QPointF QBPDFTextBlob::textOrigin() const
     return m_runsLeftward ? QPointF(maxX(), m_location.y()) : m_location;
 }
 
+QPointF QBPDFTextBlob::riseOffset() const
+{
+    // The rise moves along the glyphs' upward axis: text space (0, rise) through the text
+    // matrix and the CTM.
+    const QTransform &text = m_gstate.textMatrix();
+    const QTransform &ctm = m_gstate.CTM();
+    const double rise = m_gstate.Trise();
+    return {rise * (text.m21() * ctm.m11() + text.m22() * ctm.m21()),
+            rise * (text.m21() * ctm.m12() + text.m22() * ctm.m22())};
+}
+
 double QBPDFTextBlob::textEndX() const
 {
     return m_runsLeftward ? m_location.x() : maxX();
@@ -149,9 +160,9 @@ int QBPDFTextBlob::compare(const QBPDFTextBlob &other) const
     if (mine != theirs)
         return mine < theirs ? -1 : 1;
     if (!onSameLineAs(other)) {
-        if (acrossLines(*this, mine) > acrossLines(other, mine))
+        if (lineAcross(*this, mine) > lineAcross(other, mine))
             return -1;
-        if (acrossLines(*this, mine) < acrossLines(other, mine))
+        if (lineAcross(*this, mine) < lineAcross(other, mine))
             return 1;
     }
     if (alongLine(*this, mine) > alongLine(other, mine))
@@ -170,7 +181,7 @@ bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
     if (turn != turnOf(other))
         return false;
     const auto band = [turn](const QBPDFTextBlob &blob) {
-        const double bottom = acrossLines(blob, turn) + blob.m_descent;
+        const double bottom = lineAcross(blob, turn) + blob.m_descent;
         const double top = bottom + blob.height();
         return std::pair(std::min(bottom, top), std::max(bottom, top));
     };
@@ -180,8 +191,8 @@ bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
     // when its baseline lies within that band, or on the same baseline.
     if (height() == 0 || other.height() == 0) {
         const auto baselineWithin = [](double y, double low, double high) { return y >= low && y <= high; };
-        const double baseline = acrossLines(*this, turn);
-        const double otherBaseline = acrossLines(other, turn);
+        const double baseline = lineAcross(*this, turn);
+        const double otherBaseline = lineAcross(other, turn);
         return baseline == otherBaseline || (height() == 0 && baselineWithin(baseline, otherBottom, otherTop))
             || (other.height() == 0 && baselineWithin(otherBaseline, bottom, top));
     }

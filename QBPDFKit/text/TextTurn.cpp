@@ -20,17 +20,31 @@ Turn turnOf(const QBPDFTextBlob &blob)
     return upX < 0 ? Turn::Up : Turn::Down;
 }
 
-double acrossLines(const QBPDFTextBlob &blob, Turn turn)
+namespace {
+
+double acrossAt(QPointF point, Turn turn)
 {
     switch (turn) {
     case Turn::Up:
-        return -blob.location().x();
+        return -point.x();
     case Turn::Down:
-        return blob.location().x();
+        return point.x();
     case Turn::Upright:
         break;
     }
-    return blob.location().y();
+    return point.y();
+}
+
+} // namespace
+
+double acrossLines(const QBPDFTextBlob &blob, Turn turn)
+{
+    return acrossAt(blob.location(), turn);
+}
+
+double lineAcross(const QBPDFTextBlob &blob, Turn turn)
+{
+    return acrossAt(blob.location() - blob.riseOffset(), turn);
 }
 
 // How far along its line the blob starts.
