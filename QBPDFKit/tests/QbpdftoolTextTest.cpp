@@ -1,8 +1,10 @@
 #include "codecs/QBPDFZlib.h"
 #include "support/FilterEncoders.h"
 #include "support/PdfBuilder.h"
+#include "support/TestCorpus.h"
 #include "support/ToolRun.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -163,4 +165,33 @@ TEST(QbpdftoolText, PublishedCJKCMapsReadAsPdftotextReadsThem)
     if (!peer)
         GTEST_SKIP() << "pdftotext is not installed";
     EXPECT_EQ(withoutBlanks(run->output), withoutBlanks(peer->output));
+}
+
+TEST(QbpdftoolText, RaisedTextStaysOnTheLineOfItsNeighbours)
+{
+    // Each word is shown twice, the second time raised by half its size; a column of vertical
+    // writing between the two words moves the text down the page before "World".
+    SKIP_WITHOUT_CORPUS();
+    QFile source(TestCorpus::filePath(u"pdfminer__samples_simple3.pdf"_s));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray file = source.readAll();
+    const auto run = qbpdftoolText(file);
+    ASSERT_TRUE(run);
+    const QList<QByteArray> lines = run->output.split('\n');
+    EXPECT_EQ(lines.value(0), "HelloHello") << run->output.constData();
+    EXPECT_EQ(lines.value(1), "WorldWorld") << run->output.constData();
+
+    // pdftotext puts "World" on a line of its own, below the column, as the text above does.
+    const auto peer = runTool(u"pdftotext"_s, {u"-layout"_s, u"{in}"_s, u"-"_s}, file);
+    if (!peer)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QList<QByteArray> peerLines = peer->output.split('\n');
+    const auto lineWith = [&peerLines](QByteArrayView word) {
+        for (qsizetype index = 0; index < peerLines.size(); ++index)
+            if (peerLines[index].contains(word))
+                return index;
+        return qsizetype(-1);
+    };
+    EXPECT_GE(lineWith("Hello"), 0) << peer->output.constData();
+    EXPECT_GT(lineWith("World"), lineWith("Hello") + 1) << peer->output.constData();
 }

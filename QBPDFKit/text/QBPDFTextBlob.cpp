@@ -121,12 +121,14 @@ void QBPDFTextBlob::placeContinuations(const QList<std::shared_ptr<QBPDFTextBlob
         for (auto later = chain.rbegin(); later != chain.rend(); ++later) {
             QBPDFTextBlob &continuing = **later;
             const QBPDFTextBlob &earlier = *continuing.m_continues;
-            // Vertical writing leaves the text where its column ends, below where it started.
-            const double end = earlier.textEndX();
+            // Vertical writing leaves the text where its column ends, below where it started. A
+            // change of rise between the two lifts or lowers the later text from there.
+            QPointF end(earlier.textEndX(), earlier.m_location.y());
             if (earlier.m_writesDown)
-                continuing.m_location.setY(earlier.m_location.y() - earlier.m_width);
-            else
-                continuing.m_location.setX(continuing.m_runsLeftward ? end - continuing.m_width : end);
+                end = {earlier.m_location.x(), earlier.m_location.y() - earlier.m_width};
+            else if (continuing.m_runsLeftward)
+                end.rx() -= continuing.m_width;
+            continuing.m_location = end + continuing.riseOffset() - earlier.riseOffset();
             continuing.m_continues.reset();
         }
         chain.clear();
