@@ -94,17 +94,6 @@ QPointF QBPDFTextBlob::textOrigin() const
     return m_runsLeftward ? QPointF(maxX(), m_location.y()) : m_location;
 }
 
-QPointF QBPDFTextBlob::riseOffset() const
-{
-    // The rise moves along the glyphs' upward axis: text space (0, rise) through the text
-    // matrix and the CTM.
-    const QTransform &text = m_gstate.textMatrix();
-    const QTransform &ctm = m_gstate.CTM();
-    const double rise = m_gstate.Trise();
-    return {rise * (text.m21() * ctm.m11() + text.m22() * ctm.m21()),
-            rise * (text.m21() * ctm.m12() + text.m22() * ctm.m22())};
-}
-
 double QBPDFTextBlob::textEndX() const
 {
     return m_runsLeftward ? m_location.x() : maxX();
@@ -128,7 +117,7 @@ void QBPDFTextBlob::placeContinuations(const QList<std::shared_ptr<QBPDFTextBlob
                 end = {earlier.m_location.x(), earlier.m_location.y() - earlier.m_width};
             else if (continuing.m_runsLeftward)
                 end.rx() -= continuing.m_width;
-            continuing.m_location = end + continuing.riseOffset() - earlier.riseOffset();
+            continuing.m_location = end + qbpdf::TextTurn::riseOffset(continuing) - qbpdf::TextTurn::riseOffset(earlier);
             continuing.m_continues.reset();
         }
         chain.clear();

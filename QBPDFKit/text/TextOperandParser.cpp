@@ -7,6 +7,7 @@
 #include "support/Log.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/GlyphAdvances.h"
+#include "text/TextTurn.h"
 #include "text/WordSpacing.h"
 
 #include <array>
@@ -308,7 +309,7 @@ std::shared_ptr<QBPDFTextBlob> qbpdf::TextOperandParser::textBlob(ShownText &&sh
     // Text shown without a move in between starts where the text before it ends, whatever
     // its rise; a leftward run at the same origin continues it too, or is continued.
     const bool shownAfterLast = lastBlob && lastBlob->gstate().textPlacement() == gstate.textPlacement();
-    const QPointF lineGap = lastBlob ? lastBlob->lineOrigin() - blob->lineOrigin() : QPointF();
+    const QPointF lineGap = lastBlob ? qbpdf::TextTurn::lineOrigin(*lastBlob) - qbpdf::TextTurn::lineOrigin(*blob) : QPointF();
     const bool continuesLast = lastBlob && (shownAfterLast || shown.runsLeftward || lastBlob->runsLeftward())
         && std::abs(lineGap.x()) <= sameBaselineTolerance && std::abs(lineGap.y()) <= sameBaselineTolerance;
     if (continuesLast)

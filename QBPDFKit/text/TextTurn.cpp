@@ -44,7 +44,24 @@ double acrossLines(const QBPDFTextBlob &blob, Turn turn)
 
 double lineAcross(const QBPDFTextBlob &blob, Turn turn)
 {
-    return acrossAt(blob.location() - blob.riseOffset(), turn);
+    return acrossAt(blob.location() - riseOffset(blob), turn);
+}
+
+QPointF riseOffset(const QBPDFTextBlob &blob)
+{
+    // The rise moves along the glyphs' upward axis: text space (0, rise) through the text
+    // matrix and the CTM.
+    const QBPDFGraphicsState &state = blob.gstate();
+    const QTransform &text = state.textMatrix();
+    const QTransform &ctm = state.CTM();
+    const double rise = state.Trise();
+    return {rise * (text.m21() * ctm.m11() + text.m22() * ctm.m21()),
+            rise * (text.m21() * ctm.m12() + text.m22() * ctm.m22())};
+}
+
+QPointF lineOrigin(const QBPDFTextBlob &blob)
+{
+    return blob.textOrigin() - riseOffset(blob);
 }
 
 // How far along its line the blob starts.

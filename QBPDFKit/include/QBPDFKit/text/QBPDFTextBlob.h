@@ -85,10 +85,6 @@ public:
     // Where the text starts (the right end of a leftward blob) and where it ends.
     QPointF textOrigin() const;
     double textEndX() const;
-    // How far the text rise (Ts) moves the glyphs off their line, in display space.
-    QPointF riseOffset() const;
-    // Where the text starts on its line, without the rise.
-    QPointF lineOrigin() const { return textOrigin() - riseOffset(); }
     // Text shown right after `earlier` from the same origin (no move between them, or either
     // runs leftward): it starts where that text ends.
     void setContinues(const std::shared_ptr<QBPDFTextBlob> &earlier) { m_continues = earlier; }
