@@ -15,8 +15,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
-#include <array>
-#include <limits>
 #include <mutex>
 
 namespace {
@@ -44,50 +42,159 @@ QByteArray fixedUp(const QByteArray &units)
     return units;
 }
 
-// The integer a trimmed section line starts with ("100 beginbfchar"), 0 when there is none.
-qint64 leadingCount(QByteArrayView line)
+// One token of CMap text. Line breaks mean nothing in it: a whole map may stand on one line.
+struct Token
 {
-    qint64 count = 0;
-    for (char c : line) {
-        if (c < '0' || c > '9')
-            break;
-        count = std::min<qint64>(count * 10 + (c - '0'), std::numeric_limits<int32_t>::max());
+    enum class Kind { End, Hex, ArrayOpen, ArrayClose, Name, Word, Other };
+    Kind kind = Kind::End;
+    // A hexadecimal string's digits (blanks left out), a name without its "/", or the word.
+    QByteArray text;
+
+    bool isWord(QByteArrayView word) const { return kind == Kind::Word && text == word; }
+    bool isNumber() const
+    {
+        return kind == Kind::Word && !text.isEmpty()
+            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     }
-    return count;
-}
-
-QByteArrayView trimmedBlanks(QByteArrayView line)
-{
-    while (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t'))
-        line = line.sliced(1);
-    while (!line.isEmpty() && (line.back() == ' ' || line.back() == '\t'))
-        line.chop(1);
-    return line;
-}
-
-std::vector<QByteArrayView> splitLines(QByteArrayView text)
-{
-    const char separator = text.contains('\n') ? '\n' : '\r';
-    std::vector<QByteArrayView> lines;
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(separator, start);
-        if (end < 0)
-            end = text.size();
-        QByteArrayView line = text.sliced(start, end - start);
-        if (separator == '\n' && line.endsWith('\r'))
-            line.chop(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
-struct HexGroup
-{
-    uint16_t value = 0;
-    int digits = 0;
 };
+
+bool isDelimiter(char c)
+{
+    return QByteArrayView("()<>[]{}/%").contains(c);
+}
+
+// Splits CMap text into the tokens of PDF syntax. Strings in parentheses, dictionaries and
+// procedure braces come out as Other tokens, which the sections never need.
+class Tokenizer
+{
+public:
+    explicit Tokenizer(QByteArrayView text) : m_text(text) {}
+
+    Token next()
+    {
+        skipBlanksAndComments();
+        if (m_pos >= m_text.size())
+            return {};
+        const char c = m_text[m_pos++];
+        switch (c) {
+        case '<':
+            if (m_pos < m_text.size() && m_text[m_pos] == '<') {
+                ++m_pos;
+                return {Token::Kind::Other, "<<"};
+            }
+            return hexString();
+        case '[':
+            return {Token::Kind::ArrayOpen, "["};
+        case ']':
+            return {Token::Kind::ArrayClose, "]"};
+        case '(':
+            skipLiteralString();
+            return {Token::Kind::Other, "()"};
+        case '/':
+            return {Token::Kind::Name, word().toByteArray()};
+        default:
+            if (isDelimiter(c))
+                return {Token::Kind::Other, QByteArray(1, c)};
+            --m_pos;
+            return {Token::Kind::Word, word().toByteArray()};
+        }
+    }
+
+private:
+    void skipBlanksAndComments()
+    {
+        while (m_pos < m_text.size()) {
+            if (m_text[m_pos] == '%') {
+                while (m_pos < m_text.size() && m_text[m_pos] != '\n' && m_text[m_pos] != '\r')
+                    ++m_pos;
+            } else if (QBPDFIsWhitespace(m_text[m_pos])) {
+                ++m_pos;
+            } else {
+                return;
+            }
+        }
+    }
+
+    QByteArrayView word()
+    {
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size() && !QBPDFIsWhitespace(m_text[m_pos]) && !isDelimiter(m_text[m_pos]))
+            ++m_pos;
+        return m_text.sliced(start, m_pos - start);
+    }
+
+    // After "<": the digits up to ">". A string cut off by the end of the text is no token; one
+    // holding other characters is an Other token.
+    Token hexString()
+    {
+        Token token{Token::Kind::Hex, {}};
+        for (; m_pos < m_text.size(); ++m_pos) {
+            const char c = m_text[m_pos];
+            if (c == '>') {
+                ++m_pos;
+                return token;
+            }
+            if (QBPDFIsWhitespace(c))
+                continue;
+            if (qbpdf::hexDigitValueOrInvalid(c) < 0)
+                token.kind = Token::Kind::Other;
+            token.text.append(c);
+        }
+        return {};
+    }
+
+    void skipLiteralString()
+    {
+        for (int depth = 1; m_pos < m_text.size() && depth > 0; ++m_pos) {
+            const char c = m_text[m_pos];
+            if (c == '\\')
+                ++m_pos;
+            else if (c == '(')
+                ++depth;
+            else if (c == ')')
+                --depth;
+        }
+    }
+
+    QByteArrayView m_text;
+    qsizetype m_pos = 0;
+};
+
+// The value of a code: all the digits of a hexadecimal string, or a decimal number; the low
+// 32 bits count.
+uint32_t codeValue(const Token &token)
+{
+    uint32_t value = 0;
+    for (char digit : token.text)
+        value = token.kind == Token::Kind::Hex ? value * 16 + uint32_t(qbpdf::hexDigitValueOrInvalid(digit))
+                                               : value * 10 + uint32_t(digit - '0');
+    return value;
+}
+
+bool isCode(const Token &token)
+{
+    return token.kind == Token::Kind::Hex || token.isNumber();
+}
+
+// A code written with more than two digits, or above 255, is a two-byte code.
+bool looksTwoByte(const Token &code)
+{
+    return code.kind == Token::Kind::Hex ? code.text.size() > 2 : codeValue(code) > 0xFF;
+}
+
+// A destination string's UTF-16 units, big-endian: four digits each, and a shorter last group
+// (<41>) its own unit.
+QByteArray destinationUnits(const Token &token)
+{
+    QByteArray units;
+    for (qsizetype start = 0; start < token.text.size(); start += 4) {
+        uint32_t unit = 0;
+        for (char digit : token.text.sliced(start, std::min<qsizetype>(4, token.text.size() - start)))
+            unit = unit * 16 + uint32_t(qbpdf::hexDigitValueOrInvalid(digit));
+        units.append(unitBytes(unit));
+    }
+    return units;
+}
 
 std::mutex predefinedTextsMutex;
 QHash<QString, QByteArray> predefinedTexts; // never emptied: each text is read once per process
@@ -111,223 +218,131 @@ std::optional<QByteArray> predefinedText(const QString &name)
 
 } // namespace
 
-// Reads CMap text line by line. A section trusts its count: it takes that many entries from
-// the lines that follow without looking for its closing line.
-class QBPDFCMap::LineParser
+// Reads the bfchar and bfrange sections of CMap text token by token, each up to its closing
+// word; everything outside them is passed over.
+class QBPDFCMap::TokenParser
 {
 public:
-    LineParser(QBPDFCMap &map, QByteArrayView text) : m_map(map), m_lines(splitLines(text)) {}
+    TokenParser(QBPDFCMap &map, QByteArrayView text) : m_map(map), m_tokens(text) {}
 
     void run()
     {
-        while (nextLine()) {
-            const QByteArrayView line = trimmedBlanks(m_line);
-            if (line.endsWith("beginbfchar")) {
-                const qint64 count = leadingCount(line);
-                m_map.reserveBfChars(count);
-                readSection(count, &LineParser::readBfCharEntry);
-            } else if (line.endsWith("beginbfrange")) {
-                readSection(leadingCount(line), &LineParser::readBfRangeEntry);
+        Token previous;
+        for (Token token = m_tokens.next(); token.kind != Token::Kind::End; token = m_tokens.next()) {
+            if (token.isWord("beginbfchar")) {
+                if (previous.isNumber())
+                    m_map.reserveBfChars(previous.text.left(9).toLongLong());
+                readBfChars();
+            } else if (token.isWord("beginbfrange")) {
+                readBfRanges();
             }
+            previous = std::move(token);
         }
     }
 
 private:
-    using EntryReader = bool (LineParser::*)(bool &lineFlag);
-
-    bool nextLine()
+    // The next token of a section: none at the end of the text, where an entry cut off is
+    // dropped, and none at a word other than a number, which is the section's closing word or,
+    // where that is missing, whatever follows the section.
+    std::optional<Token> nextInSection()
     {
-        if (m_next >= m_lines.size())
-            return false;
-        m_line = m_lines[m_next++];
-        m_pos = 0;
-        return true;
-    }
-
-    bool atEnd() const { return m_pos >= m_line.size(); }
-    char current() const { return m_line[m_pos]; }
-
-    void skipWhitespace()
-    {
-        while (!atEnd() && QBPDFIsWhitespace(current()))
-            ++m_pos;
-    }
-
-    // Moves onto the next `c` of the line; false when the line has none.
-    bool skipTo(char c)
-    {
-        const qsizetype found = m_line.indexOf(c, m_pos);
-        if (found < 0)
-            return false;
-        m_pos = found;
-        return true;
-    }
-
-    // Each line taken counts as one entry, and so does every further entry read on it.
-    void readSection(qint64 count, EntryReader readEntry)
-    {
-        for (qint64 counted = 0; counted < count && nextLine(); ++counted) {
-            bool lineFlag = false;
-            while ((this->*readEntry)(lineFlag) && !atEnd() && current() == '<')
-                ++counted;
-        }
-    }
-
-    // One group from the first digit after "<": the next four characters that are not white
-    // space, or two when the third of them is ">". Leaves the position after the digits.
-    std::optional<HexGroup> readGroup()
-    {
-        std::array<char, 4> chars{};
-        qsizetype afterSecond = m_pos;
-        qsizetype pos = m_pos;
-        int taken = 0;
-        while (taken < 4) {
-            while (pos < m_line.size() && QBPDFIsWhitespace(m_line[pos]))
-                ++pos;
-            if (pos >= m_line.size())
-                break;
-            chars[taken++] = m_line[pos++];
-            if (taken == 2)
-                afterSecond = pos;
-        }
-        const int digits = (taken >= 3 && chars[2] == '>') ? 2 : 4;
-        if (taken < digits)
+        Token token = m_tokens.next();
+        if (token.kind == Token::Kind::End || (token.kind == Token::Kind::Word && !token.isNumber()))
             return std::nullopt;
-        HexGroup group{0, digits};
-        for (int i = 0; i < digits; ++i) {
-            const int value = qbpdf::hexDigitValueOrInvalid(chars[i]);
-            if (value < 0)
-                return std::nullopt;
-            group.value = uint16_t(group.value * 16 + value);
-        }
-        m_pos = digits == 2 ? afterSecond : pos;
-        return group;
+        return token;
     }
 
-    // A code in angle brackets at or after the position, leaving the position after its ">".
-    std::optional<HexGroup> readCode()
+    void readBfChars()
     {
-        if (!skipTo('<'))
-            return std::nullopt;
-        ++m_pos;
-        const std::optional<HexGroup> code = readGroup();
-        if (!code || !skipTo('>'))
-            return std::nullopt;
-        ++m_pos;
-        return code;
-    }
-
-    // Groups from "<" up to ">", one 16-bit unit each, big-endian; leaves the position after ">".
-    std::optional<QByteArray> readDestination()
-    {
-        ++m_pos;
-        QByteArray units;
         for (;;) {
-            skipWhitespace();
-            if (atEnd())
-                return std::nullopt;
-            if (current() == '>') {
-                ++m_pos;
-                return units;
-            }
-            const std::optional<HexGroup> group = readGroup();
-            if (!group)
-                return std::nullopt;
-            units.append(unitBytes(group->value));
+            const std::optional<Token> source = nextInSection();
+            const std::optional<Token> destination = source ? nextInSection() : std::nullopt;
+            if (!destination)
+                return;
+            if (isCode(*source))
+                addBfChar(*source, *destination);
         }
     }
 
-    bool readBfCharEntry(bool &lineFlag)
+    void addBfChar(const Token &source, const Token &destination)
     {
-        const std::optional<HexGroup> code = readCode();
-        if (!code || !skipTo('<'))
-            return false;
-        const std::optional<QByteArray> destination = readDestination();
-        if (!destination)
-            return false;
-        const QByteArray units = fixedUp(*destination);
-        const bool looksTwoByte = code->digits > 2 || lineFlag;
+        if (destination.kind == Token::Kind::Name) {
+            qbpdf::logLine(QStringLiteral("dstCode is named character; ignoring"));
+            return;
+        }
+        if (destination.kind != Token::Kind::Hex) {
+            qbpdf::logLine(QStringLiteral("dstCode is unexpectedly decimal; ignoring"));
+            return;
+        }
+        const uint32_t code = codeValue(source);
+        const QByteArray units = fixedUp(destinationUnits(destination));
+        // Four-digit codes below 256 that map to single Latin-1 letters (<0041> <0041>) leave
+        // a map one-byte; any other entry with a wide code makes it two-byte.
         const bool singleLatin1Unit = units.size() == 2 && units[0] == '\0';
-        if (singleLatin1Unit && code->value < 256) {
-            lineFlag = looksTwoByte && m_map.m_isTwoByte;
-        } else if (looksTwoByte) {
+        if (looksTwoByte(source) && !(singleLatin1Unit && code < 256))
             m_map.m_isTwoByte = true;
-            lineFlag = true;
-        } else {
-            lineFlag = false;
-        }
-        m_map.setBfChar(code->value, units);
-        return true;
+        m_map.setBfChar(code, units);
     }
 
-    bool readBfRangeEntry(bool &)
+    void readBfRanges()
     {
-        const std::optional<HexGroup> low = readCode();
-        const std::optional<HexGroup> high = low ? readCode() : std::nullopt;
-        if (!high)
-            return false;
-        if (low->digits > 2 || high->digits > 2)
+        for (;;) {
+            const std::optional<Token> low = nextInSection();
+            const std::optional<Token> high = low ? nextInSection() : std::nullopt;
+            const std::optional<Token> destination = high ? nextInSection() : std::nullopt;
+            if (!destination)
+                return;
+            if (!isCode(*low) || !isCode(*high))
+                throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse a range in a CMap beginbfrange operator."));
+            addBfRange(*low, *high, *destination);
+        }
+    }
+
+    void addBfRange(const Token &low, const Token &high, const Token &destination)
+    {
+        if (looksTwoByte(low) || looksTwoByte(high))
             m_map.m_isTwoByte = true;
         QBRangeWithObject range;
-        range.location = low->value;
-        range.length = high->value >= low->value ? high->value - low->value + 1 : 0;
-        skipWhitespace();
-        if (atEnd())
-            return false;
-        if (current() == '<') {
-            // A destination of several units ("ti" for a ligature) counts up in its last one.
-            const std::optional<QByteArray> units = readDestination();
-            if (!units || units->isEmpty())
-                return false;
-            range.leadingUnits = units->first(units->size() - 2);
-            range.unicharValue = char16_t(quint8(units->at(units->size() - 2)) << 8 | quint8(units->back()));
-        } else if (current() == '[') {
-            ++m_pos;
+        range.location = codeValue(low);
+        const uint32_t last = codeValue(high);
+        range.length = last >= range.location ? last - range.location + 1 : 0;
+        if (destination.kind == Token::Kind::Hex && destination.text.isEmpty())
+            return;
+        if (destination.kind == Token::Kind::Hex) {
+            // A destination of several units ("fi" for a ligature, a surrogate pair) counts up
+            // in its last one.
+            const QByteArray units = destinationUnits(destination);
+            range.leadingUnits = units.first(units.size() - 2);
+            range.unicharValue = char16_t(quint8(units.at(units.size() - 2)) << 8 | quint8(units.back()));
+        } else if (destination.kind == Token::Kind::ArrayOpen) {
             std::optional<QList<QByteArray>> strings = readReplacementList(range.length);
             if (!strings)
-                return false;
+                return;
             range.object = std::move(strings);
         } else {
             throw qbpdf::FolvexParseFailure(QStringLiteral("Failed to parse a range in a CMap beginbfrange operator."));
         }
         m_map.m_bfRanges.push_back(std::move(range));
-        return true;
     }
 
-    // The strings of "[<…> <…> …]", which may go on over the following lines; leaves the
-    // position after "]". nullopt when the text ends first.
+    // The strings of "[<…> <…> …]" up to its "]"; nullopt when the text ends first.
     std::optional<QList<QByteArray>> readReplacementList(uint64_t expected)
     {
         QList<QByteArray> strings;
-        for (;;) {
-            skipWhitespace();
-            if (atEnd()) {
-                if (!nextLine())
-                    return std::nullopt;
-                continue;
-            }
-            if (current() == ']') {
-                ++m_pos;
+        for (Token token = m_tokens.next(); token.kind != Token::Kind::End; token = m_tokens.next()) {
+            if (token.kind == Token::Kind::ArrayClose)
                 return strings;
-            }
-            if (current() != '<') {
-                ++m_pos;
+            if (token.kind != Token::Kind::Hex)
                 continue;
-            }
             if (uint64_t(strings.size()) >= expected)
                 throw qbpdf::FolvexParseFailure(QStringLiteral("Encountered more replacements than were expected for a range in a CMap beginbfrange operator."));
-            const std::optional<QByteArray> destination = readDestination();
-            if (!destination)
-                return std::nullopt;
-            strings.append(*destination);
+            strings.append(destinationUnits(token));
         }
+        return std::nullopt;
     }
 
     QBPDFCMap &m_map;
-    std::vector<QByteArrayView> m_lines;
-    size_t m_next = 0;
-    QByteArrayView m_line;
-    qsizetype m_pos = 0;
+    Tokenizer m_tokens;
 };
 
 std::shared_ptr<QBPDFCMap> QBPDFCMap::cmapWithData(QByteArrayView text)
@@ -385,10 +400,7 @@ void QBPDFCMap::processCMapString(QByteArrayView text)
 {
     if (text.isEmpty())
         return;
-    if (!text.contains('\n') && !text.contains('\r'))
-        processCMapStringUsingRegexp(text);
-    else
-        LineParser(*this, text).run();
+    TokenParser(*this, text).run();
     indexRanges();
 }
 
@@ -426,69 +438,6 @@ const QBPDFCMap::QBRangeWithObject *QBPDFCMap::rangeHolding(uint32_t code) const
         return nullptr;
     const QBRangeWithObject &range = m_bfRanges[*std::prev(after)];
     return holds(range) ? &range : nullptr;
-}
-
-void QBPDFCMap::processCMapStringUsingRegexp(QByteArrayView text)
-{
-    static const QRegularExpression bfCharSection(QStringLiteral("(\\d+)\\s+beginbfchar\\s+((?:\\S+\\s+)*)endbfchar"));
-    static const QRegularExpression bfCharEntry(QStringLiteral("(<[0-9A-Fa-f]+>|\\d+)\\s+(\\/\\S+|<[0-9A-Fa-f]*>|\\d+)\\s+"));
-    static const QRegularExpression bfRangeSection(QStringLiteral("(\\d+)\\s+beginbfrange\\s+((?:\\S+\\s+)*)endbfrange"));
-    static const QRegularExpression bfRangeEntry(QStringLiteral("(<[0-9A-Fa-f]+>|\\d+)\\s+(<[0-9A-Fa-f]+>|\\d+)\\s+(<[0-9A-Fa-f]+>|\\d+|\\[[^\\]]*\\])\\s+"));
-
-    const QString string = QString::fromLatin1(text);
-    for (const QRegularExpressionMatch &section : bfCharSection.globalMatch(string)) {
-        reserveBfChars(section.capturedView(1).toLongLong());
-        for (const QRegularExpressionMatch &entry : bfCharEntry.globalMatch(section.captured(2))) {
-            const QByteArray source = entry.capturedView(1).toLatin1();
-            const QString destination = entry.captured(2);
-            if (destination.startsWith(u'/')) {
-                qbpdf::logLine(QStringLiteral("dstCode is named character; ignoring"));
-                continue;
-            }
-            if (!destination.startsWith(u'<')) {
-                qbpdf::logLine(QStringLiteral("dstCode is unexpectedly decimal; ignoring"));
-                continue;
-            }
-            const uint32_t code = srcOrDstValue(source);
-            const QByteArray units = fixedUp(qbpdf::dataFromHexString(destination.sliced(1, destination.size() - 2)));
-            if (code > 255 || units.size() > 2)
-                m_isTwoByte = true;
-            setBfChar(code, units);
-        }
-    }
-    for (const QRegularExpressionMatch &section : bfRangeSection.globalMatch(string)) {
-        for (const QRegularExpressionMatch &entry : bfRangeEntry.globalMatch(section.captured(2))) {
-            const uint32_t low = srcOrDstValue(entry.capturedView(1).toLatin1());
-            const uint32_t high = srcOrDstValue(entry.capturedView(2).toLatin1());
-            if (low > 255 || high > 255)
-                m_isTwoByte = true;
-            QBRangeWithObject range;
-            range.location = low;
-            range.length = high >= low ? uint64_t(high) - low + 1 : 0;
-            range.unicharValue = char16_t(srcOrDstValue(entry.capturedView(3).toLatin1()));
-            m_bfRanges.push_back(std::move(range));
-        }
-    }
-}
-
-uint32_t QBPDFCMap::srcOrDstValue(QByteArrayView token)
-{
-    uint32_t value = 0; // wraps: the low 32 bits count
-    if (token.startsWith('<') && token.endsWith('>') && token.size() >= 2) {
-        for (char digit : token.sliced(1, token.size() - 2)) {
-            const int digitValue = qbpdf::hexDigitValueOrInvalid(digit);
-            if (digitValue < 0)
-                return 0;
-            value = value * 16 + uint32_t(digitValue);
-        }
-        return value;
-    }
-    for (char digit : token) {
-        if (digit < '0' || digit > '9')
-            return 0;
-        value = value * 10 + uint32_t(digit - '0');
-    }
-    return value;
 }
 
 void QBPDFCMap::reserveBfChars(qint64 count)

@@ -49,9 +49,6 @@ public:
     // The code's UTF-16BE units, else the code itself as two big-endian bytes.
     QByteArray stringDataForGlyph(uint32_t code) const;
 
-    // The value of a token: hexadecimal in angle brackets or decimal; the low 32 bits count.
-    static uint32_t srcOrDstValue(QByteArrayView token);
-
 private:
     // A bfrange entry: codes location .. location + length - 1 map either to consecutive
     // values from unicharValue, each after the units of leadingUnits (a ligature's first
@@ -64,10 +61,9 @@ private:
         QByteArray leadingUnits;
         std::optional<QList<QByteArray>> object;
     };
-    class LineParser;
+    class TokenParser;
 
     void processCMapString(QByteArrayView text);
-    void processCMapStringUsingRegexp(QByteArrayView text);
     void setBfChar(uint32_t code, const QByteArray &units);
     void reserveBfChars(qint64 count);
     void indexRanges();

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray units(std::initializer_list<char16_t> values)
@@ -59,8 +61,10 @@ TEST(QBPDFCMap, TwoByteIsInferredFromTheEntries)
         {"1 beginbfrange\n<0020> <0022> <0041>\nendbfrange\n", true},
         {"1 beginbfrange\n<20> <22> <0041>\nendbfrange\n", false},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(mapOf(c.text)->isTwoByte(), c.twoByte) << c.text;
+        EXPECT_EQ(QBPDFCMap::cmapWithData(QByteArray(c.text).replace('\n', ' '))->isTwoByte(), c.twoByte) << c.text;
+    }
 }
 
 TEST(QBPDFCMap, BlankAndHyphenListsBecomeOneCharacter)
@@ -118,46 +122,69 @@ TEST(QBPDFCMap, MalformedRangesRaise)
               QStringLiteral("Failed to parse a range in a CMap beginbfrange operator."));
 }
 
-TEST(QBPDFCMap, SectionsTrustTheirCountsAndReadOneEntryPerLine)
+TEST(QBPDFCMap, LineBreaksDoNotChangeWhatIsRead)
 {
-    // Two entries separated by a blank: only the first is read.
-    const auto blank = mapOf("2 beginbfchar\n<01> <0041> <02> <0042>\n<03> <0043>\nendbfchar\n");
-    EXPECT_EQ(blank->lookup(1), units({u'A'}));
-    EXPECT_EQ(blank->lookup(2), std::nullopt);
-    EXPECT_EQ(blank->lookup(3), units({u'C'}));
-    // Adjacent entries are all read, and count against the section.
-    const auto adjacent = mapOf("2 beginbfchar\n<01> <0041><02> <0042>\n<03> <0043>\nendbfchar\n");
-    EXPECT_EQ(adjacent->lookup(2), units({u'B'}));
-    EXPECT_EQ(adjacent->lookup(3), std::nullopt);
-    // CR line ends, and an entry cut off at the end of the text.
-    const auto cr = mapOf("2 beginbfchar\r<01> <0041>\r<02> <00");
-    EXPECT_EQ(cr->lookup(1), units({u'A'}));
-    EXPECT_EQ(cr->lookup(2), std::nullopt);
+    // The same map written over many lines, on one line, with CR line ends, and with no blank
+    // between tokens where the syntax allows it: every layout gives the same text.
+    const QByteArray text = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS \\) beginbfchar) /Supplement 0 >> def\n"
+                            "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
+                            "4 beginbfchar\n<0001> <00660069>\n<0002> <D83DDE00>\n<0003> < 00 42 >\n65 <0058>\nendbfchar\n"
+                            "5 beginbfrange\n<0004> <0005> [<0041> <0042>]\n<0010> <0011> <00660069>\n"
+                            "<0020> <0022> <00FE>\n<00FE> <0101> <0410>\n<0030> <0032> [<0061>\n<0062>\n<D835DC00>]\n"
+                            "endbfrange\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    const std::pair<uint32_t, QString> expected[] = {
+        {0x01, u"fi"_s}, {0x02, u"\U0001F600"_s}, {0x03, u"B"_s}, {65, u"X"_s},
+        {0x04, u"A"_s}, {0x05, u"B"_s},
+        {0x10, u"fi"_s}, {0x11, u"fj"_s},
+        // Past the low byte the last unit goes on counting, as pdftotext and mutool read it.
+        {0x22, u"\u0100"_s},
+        {0x00FF, u"\u0411"_s}, {0x0100, u"\u0412"_s}, {0x0101, u"\u0413"_s},
+        {0x30, u"a"_s}, {0x31, u"b"_s}, {0x32, u"\U0001D400"_s},
+    };
+    QByteArray packed = text;
+    packed.replace("> <", "><").replace("\n<", "<").replace(">\n", ">");
+    for (const QByteArray &layout : {text, QByteArray(text).replace('\n', ' '), QByteArray(text).replace('\n', '\r'), packed}) {
+        const auto map = QBPDFCMap::cmapWithData(layout);
+        EXPECT_TRUE(map->isTwoByte()) << layout.constData();
+        for (const auto &[code, string] : expected) {
+            const QByteArray found = map->lookup(code).value_or("-");
+            QString decoded;
+            for (qsizetype i = 0; i + 1 < found.size(); i += 2)
+                decoded.append(QChar(char16_t(quint8(found[i]) << 8 | quint8(found[i + 1]))));
+            EXPECT_EQ(decoded, string) << "code " << code << " in " << layout.constData();
+        }
+        EXPECT_EQ(map->lookup(0x33), std::nullopt);
+    }
 }
 
-TEST(QBPDFCMap, SingleLineTextUsesThePatterns)
+TEST(QBPDFCMap, SectionsEndAtTheirClosingWordOrTheEndOfTheText)
+{
+    // The count is not trusted: entries are read up to the closing word, or up to the next
+    // word when that is missing; an entry cut off by the end of the text is dropped.
+    const auto uncounted = mapOf("1 beginbfchar\n<01> <0041> <02> <0042>\n<03> <0043>\nendbfchar\n");
+    EXPECT_EQ(uncounted->lookup(2), units({u'B'}));
+    EXPECT_EQ(uncounted->lookup(3), units({u'C'}));
+    const auto unclosed = mapOf("1 beginbfchar <01> <0041> endcmap /CMap <02> <0042>");
+    EXPECT_EQ(unclosed->lookup(1), units({u'A'}));
+    EXPECT_EQ(unclosed->lookup(2), std::nullopt);
+    const auto commented = mapOf("% 1 beginbfchar <02> <0058> endbfchar\n1 beginbfchar <01> <0041> endbfchar");
+    EXPECT_EQ(commented->lookup(1), units({u'A'}));
+    EXPECT_EQ(commented->lookup(2), std::nullopt);
+    const auto cut = mapOf("2 beginbfchar\r<01> <0041>\r<02> <00");
+    EXPECT_EQ(cut->lookup(1), units({u'A'}));
+    EXPECT_EQ(cut->lookup(2), std::nullopt);
+}
+
+TEST(QBPDFCMap, NamedAndDecimalDestinationsAreSkipped)
 {
     LogCapture capture;
-    const auto map = mapOf("/CIDInit begin 3 beginbfchar <01> <0041> <02> /B <03> 67 endbfchar "
-                           "2 beginbfrange <0010> <0012> [<0061> <0062> <0063>] <20> <21> <0058> endbfrange end");
+    const auto map = mapOf("/CIDInit begin 3 beginbfchar <01> <0041> <02> /B <03> 67 endbfchar end");
     EXPECT_EQ(map->lookup(1), units({u'A'}));
     EXPECT_EQ(map->lookup(2), std::nullopt);
     EXPECT_EQ(map->lookup(3), std::nullopt);
-    EXPECT_EQ(map->lookup(0x11), units({1}));
-    EXPECT_EQ(map->lookup(0x21), units({u'Y'}));
-    EXPECT_FALSE(map->isTwoByte());
-    EXPECT_TRUE(mapOf("1 beginbfchar <0101> <0042> endbfchar")->isTwoByte());
-    EXPECT_TRUE(mapOf("1 beginbfchar <01> <00410042> endbfchar")->isTwoByte());
     EXPECT_EQ(capture.lines(), (QStringList{QStringLiteral("dstCode is named character; ignoring"),
                                             QStringLiteral("dstCode is unexpectedly decimal; ignoring")}));
-}
-
-TEST(QBPDFCMap, TokenValues)
-{
-    EXPECT_EQ(QBPDFCMap::srcOrDstValue("<0041>"), 0x41u);
-    EXPECT_EQ(QBPDFCMap::srcOrDstValue("<1F600>"), 0x1F600u);
-    EXPECT_EQ(QBPDFCMap::srcOrDstValue("<100000001>"), 1u);
-    EXPECT_EQ(QBPDFCMap::srcOrDstValue("65"), 65u);
 }
 
 TEST(QBPDFCMap, PredefinedUcs2MapsComeFromTheResources)

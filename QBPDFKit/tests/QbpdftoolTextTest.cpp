@@ -1,8 +1,10 @@
 #include "codecs/QBPDFZlib.h"
 #include "support/FilterEncoders.h"
 #include "support/PdfBuilder.h"
+#include "support/TestCorpus.h"
 #include "support/ToolRun.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -163,4 +165,104 @@ TEST(QbpdftoolText, PublishedCJKCMapsReadAsPdftotextReadsThem)
     if (!peer)
         GTEST_SKIP() << "pdftotext is not installed";
     EXPECT_EQ(withoutBlanks(run->output), withoutBlanks(peer->output));
+}
+
+namespace {
+
+// A page showing `content` (object 7) with the fonts of `fonts` ("/F1 4 0 R …"); objects 4 to
+// 6 are the caller's.
+PdfBuilder pageWithFonts(const QByteArray &fonts, const QByteArray &content)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << " + fonts + " >> >> "
+               "/Contents 7 0 R >>");
+    pdf.setStream(7, "", content);
+    return pdf;
+}
+
+// Helvetica as /F1 and a vertical Japanese font as /F2.
+QByteArray pageWithHorizontalAndVerticalFonts(const QByteArray &content)
+{
+    PdfBuilder pdf = pageWithFonts("/F1 4 0 R /F2 5 0 R", content);
+    pdf.set(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    pdf.set(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Ryumin-Light /Encoding /Identity-V /DescendantFonts [6 0 R] >>");
+    pdf.set(6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Ryumin-Light "
+               "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> >>");
+    return pdf.build();
+}
+
+// The index of the first line holding `word`, or -1.
+qsizetype lineWith(const QByteArray &text, QByteArrayView word)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        if (lines[index].contains(word))
+            return index;
+    return -1;
+}
+
+} // namespace
+
+TEST(QbpdftoolText, RaisedTextStaysOnTheLineOfItsNeighbours)
+{
+    const struct
+    {
+        const char *content;
+        QByteArray text;
+    } cases[] = {
+        // A superscript and a subscript risen or sunk by most of the font size.
+        {"BT /F1 12 Tf 20 250 Td (E = mc) Tj 8 Ts (2) Tj 0 Ts ( and H) Tj -6 Ts (2) Tj 0 Ts (O) Tj 0 -20 Td (Next) Tj ET",
+         "E = mc2 and H2O\nNext\n"},
+        // Each word shown twice, the second time raised by half its size; the column of vertical
+        // writing between them moves the text down the page before "World".
+        {"BT /F1 48 Tf 50 700 Td (Hello) Tj 24 Ts (Hello) Tj 0 Ts /F2 48 Tf <034B034D> Tj 24 Ts <034B034D> Tj "
+         "0 Ts /F1 24 Tf (World) Tj 24 Ts (World) Tj 0 Ts ET",
+         "HelloHello\nWorldWorld\n"},
+    };
+    for (const auto &entry : cases) {
+        const QByteArray file = pageWithHorizontalAndVerticalFonts(entry.content);
+        const auto run = qbpdftoolText(file);
+        ASSERT_TRUE(run);
+        EXPECT_TRUE(run->output.startsWith(entry.text)) << run->output.constData();
+    }
+
+    // pdftotext too puts "World" below the column, on a line of its own.
+    const QByteArray columns = pageWithHorizontalAndVerticalFonts(cases[1].content);
+    const auto peer = runTool(u"pdftotext"_s, {u"-layout"_s, u"{in}"_s, u"-"_s}, columns);
+    if (!peer)
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_GE(lineWith(peer->output, "Hello"), 0) << peer->output.constData();
+    EXPECT_GT(lineWith(peer->output, "World"), lineWith(peer->output, "Hello") + 1) << peer->output.constData();
+}
+
+TEST(QbpdftoolText, RaisedTextInACorpusFileStaysOnItsLine)
+{
+    // Damaged, with an empty media box and a vertical font without metrics.
+    SKIP_WITHOUT_CORPUS();
+    QFile source(TestCorpus::filePath(u"pdfminer__samples_simple3.pdf"_s));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const auto run = qbpdftoolText(source.readAll());
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->output.startsWith("HelloHello\nWorldWorld\n")) << run->output.constData();
+}
+
+TEST(QbpdftoolText, AOneLineToUnicodeMapReadsAsPdftotextReadsIt)
+{
+    PdfBuilder pdf = pageWithFonts("/F1 4 0 R", "BT /F1 12 Tf 20 250 Td <04050607080910> Tj ET");
+    pdf.set(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 5 0 R >>");
+    pdf.set(6, "null");
+    pdf.setStream(5, "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                         "endcodespacerange 1 beginbfchar <10> <00660069> endbfchar 3 beginbfrange <04> <05> [<0041> <0042>] "
+                         "<06> <07> <D835DC00> <08> <09> <00FF> endbfrange endcmap end end");
+    const QByteArray file = pdf.build();
+    const auto run = qbpdftoolText(file);
+    ASSERT_TRUE(run);
+    const QByteArray expected = u"AB\U0001D400\U0001D401\u00FF\u0100fi\n"_s.toUtf8();
+    EXPECT_TRUE(run->output.startsWith(expected)) << run->output.constData();
+    const auto peer = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, file);
+    if (!peer)
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_TRUE(peer->output.startsWith(expected)) << peer->output.constData();
 }

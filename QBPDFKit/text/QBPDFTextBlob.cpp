@@ -110,12 +110,14 @@ void QBPDFTextBlob::placeContinuations(const QList<std::shared_ptr<QBPDFTextBlob
         for (auto later = chain.rbegin(); later != chain.rend(); ++later) {
             QBPDFTextBlob &continuing = **later;
             const QBPDFTextBlob &earlier = *continuing.m_continues;
-            // Vertical writing leaves the text where its column ends, below where it started.
-            const double end = earlier.textEndX();
+            // Vertical writing leaves the text where its column ends, below where it started. A
+            // change of rise between the two lifts or lowers the later text from there.
+            QPointF end(earlier.textEndX(), earlier.m_location.y());
             if (earlier.m_writesDown)
-                continuing.m_location.setY(earlier.m_location.y() - earlier.m_width);
-            else
-                continuing.m_location.setX(continuing.m_runsLeftward ? end - continuing.m_width : end);
+                end = {earlier.m_location.x(), earlier.m_location.y() - earlier.m_width};
+            else if (continuing.m_runsLeftward)
+                end.rx() -= continuing.m_width;
+            continuing.m_location = end + qbpdf::TextTurn::riseOffset(continuing) - qbpdf::TextTurn::riseOffset(earlier);
             continuing.m_continues.reset();
         }
         chain.clear();
@@ -149,9 +151,9 @@ int QBPDFTextBlob::compare(const QBPDFTextBlob &other) const
     if (mine != theirs)
         return mine < theirs ? -1 : 1;
     if (!onSameLineAs(other)) {
-        if (acrossLines(*this, mine) > acrossLines(other, mine))
+        if (lineAcross(*this, mine) > lineAcross(other, mine))
             return -1;
-        if (acrossLines(*this, mine) < acrossLines(other, mine))
+        if (lineAcross(*this, mine) < lineAcross(other, mine))
             return 1;
     }
     if (alongLine(*this, mine) > alongLine(other, mine))
@@ -170,7 +172,7 @@ bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
     if (turn != turnOf(other))
         return false;
     const auto band = [turn](const QBPDFTextBlob &blob) {
-        const double bottom = acrossLines(blob, turn) + blob.m_descent;
+        const double bottom = lineAcross(blob, turn) + blob.m_descent;
         const double top = bottom + blob.height();
         return std::pair(std::min(bottom, top), std::max(bottom, top));
     };
@@ -180,8 +182,8 @@ bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
     // when its baseline lies within that band, or on the same baseline.
     if (height() == 0 || other.height() == 0) {
         const auto baselineWithin = [](double y, double low, double high) { return y >= low && y <= high; };
-        const double baseline = acrossLines(*this, turn);
-        const double otherBaseline = acrossLines(other, turn);
+        const double baseline = lineAcross(*this, turn);
+        const double otherBaseline = lineAcross(other, turn);
         return baseline == otherBaseline || (height() == 0 && baselineWithin(baseline, otherBottom, otherTop))
             || (other.height() == 0 && baselineWithin(otherBaseline, bottom, top));
     }

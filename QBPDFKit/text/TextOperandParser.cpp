@@ -7,6 +7,7 @@
 #include "support/Log.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/GlyphAdvances.h"
+#include "text/TextTurn.h"
 #include "text/WordSpacing.h"
 
 #include <array>
@@ -294,11 +295,6 @@ std::shared_ptr<QBPDFTextBlob> qbpdf::TextOperandParser::textBlob(ShownText &&sh
     const double lastY = lastBlob ? lastBlob->location().y() : 0;
     const QPointF origin = shown.origin;
     const QPointF location(origin.x(), std::abs(origin.y() - lastY) <= sameBaselineTolerance ? lastY : origin.y());
-    // Text shown without a move in between starts where the text before it ends; a leftward
-    // run at the same origin continues it too, or is continued.
-    const bool shownAfterLast = lastBlob && lastBlob->gstate().textPlacement() == gstate.textPlacement();
-    const bool continuesLast = lastBlob && (shownAfterLast || shown.runsLeftward || lastBlob->runsLeftward())
-        && lastBlob->textOrigin() == location;
     const bool adjustmentsOnly = shown.decoded.codes.isEmpty();
     const auto blob = QBPDFTextBlob::textBlobAt(location, shown.ascent, shown.descent, gstate, stream, range,
                                                 adjustmentsOnly ? QString(u""_s) : std::move(shown.text), data);
@@ -313,6 +309,12 @@ std::shared_ptr<QBPDFTextBlob> qbpdf::TextOperandParser::textBlob(ShownText &&sh
     else if (adjustmentsOnly)
         blob->setWidth(shown.decoded.adjustments.first() / -1000 * std::abs(gstate.TfontSize())
                        * qbpdf::GlyphAdvances::scaleAlongLine(gstate));
+    // Text shown without a move in between starts where the text before it ends, whatever
+    // its rise; a leftward run at the same origin continues it too, or is continued.
+    const bool shownAfterLast = lastBlob && lastBlob->gstate().textPlacement() == gstate.textPlacement();
+    const QPointF lineGap = lastBlob ? qbpdf::TextTurn::lineOrigin(*lastBlob) - qbpdf::TextTurn::lineOrigin(*blob) : QPointF();
+    const bool continuesLast = lastBlob && (shownAfterLast || shown.runsLeftward || lastBlob->runsLeftward())
+        && std::abs(lineGap.x()) <= sameBaselineTolerance && std::abs(lineGap.y()) <= sameBaselineTolerance;
     if (continuesLast)
         blob->setContinues(lastBlob);
     return blob;

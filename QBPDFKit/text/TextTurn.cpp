@@ -20,17 +20,48 @@ Turn turnOf(const QBPDFTextBlob &blob)
     return upX < 0 ? Turn::Up : Turn::Down;
 }
 
-double acrossLines(const QBPDFTextBlob &blob, Turn turn)
+namespace {
+
+double acrossAt(QPointF point, Turn turn)
 {
     switch (turn) {
     case Turn::Up:
-        return -blob.location().x();
+        return -point.x();
     case Turn::Down:
-        return blob.location().x();
+        return point.x();
     case Turn::Upright:
         break;
     }
-    return blob.location().y();
+    return point.y();
+}
+
+} // namespace
+
+double acrossLines(const QBPDFTextBlob &blob, Turn turn)
+{
+    return acrossAt(blob.location(), turn);
+}
+
+double lineAcross(const QBPDFTextBlob &blob, Turn turn)
+{
+    return acrossAt(blob.location() - riseOffset(blob), turn);
+}
+
+QPointF riseOffset(const QBPDFTextBlob &blob)
+{
+    // The rise moves along the glyphs' upward axis: text space (0, rise) through the text
+    // matrix and the CTM.
+    const QBPDFGraphicsState &state = blob.gstate();
+    const QTransform &text = state.textMatrix();
+    const QTransform &ctm = state.CTM();
+    const double rise = state.Trise();
+    return {rise * (text.m21() * ctm.m11() + text.m22() * ctm.m21()),
+            rise * (text.m21() * ctm.m12() + text.m22() * ctm.m22())};
+}
+
+QPointF lineOrigin(const QBPDFTextBlob &blob)
+{
+    return blob.textOrigin() - riseOffset(blob);
 }
 
 // How far along its line the blob starts.

@@ -17,6 +17,13 @@ Turn turnOf(const QBPDFTextBlob &blob);
 // does for upright text; text turned up reads its lines from left to right, turned down from
 // the right.
 double acrossLines(const QBPDFTextBlob &blob, Turn turn);
+// The same for the line the blob is on: its baseline without the text rise, so that raised and
+// lowered text (superscripts, subscripts) stays on the line of its neighbours.
+double lineAcross(const QBPDFTextBlob &blob, Turn turn);
+// How far the text rise (Ts) moves the blob's glyphs off their line, in display space.
+QPointF riseOffset(const QBPDFTextBlob &blob);
+// Where the blob's text starts on its line, without the rise.
+QPointF lineOrigin(const QBPDFTextBlob &blob);
 // How far along its line the blob starts.
 double alongLine(const QBPDFTextBlob &blob, Turn turn);
 // The page area of a turned blob's glyphs: its advances along y, its ascent and descent along x.
