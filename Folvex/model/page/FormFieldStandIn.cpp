@@ -44,10 +44,10 @@ FormFieldStandIn::FormFieldStandIn(ImprintKind kind, const std::shared_ptr<QBPDF
 
 void FormFieldStandIn::draw(RZImprintDrawing &drawing) const
 {
-    // Drawing the field needs fonts, which only a GUI application has.
-    if (hasNormalAppearance())
-        RZPDFAnnotation::draw(drawing);
-    else if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    // The engine draws some kinds without a stored appearance itself (text fields, check
+    // boxes). Drawing the field needs fonts, which only a GUI application has.
+    if (!drawNormalAppearance(drawing) && !hasNormalAppearance()
+        && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         drawAppearance(drawing, drawingWithoutAppearance());
 }
 

@@ -28,8 +28,8 @@ public:
     // Draws the field's appearance again from its value (a new field's first appearance).
     void showCurrentValue();
 
-    // The stored appearance; a field stored without one is drawn from the field instead, as
-    // its kind would draw it, and the file is left as it is.
+    // The normal appearance; a field stored without one that the engine does not draw either
+    // is drawn from the field instead, as its kind would draw it, and the file is left as it is.
     void draw(RZImprintDrawing &drawing) const override;
 
     // A one-page PDF of that size in points, drawn by `draw`, as a document and as its bytes.
