@@ -3,7 +3,11 @@
 #include "ImprintCommandSupport.h"
 #include "OpenedDocument.h"
 
+#include "model/forms/SubmitTarget.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/view/tools/ToolRegistry.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
 
 #include <QHash>
 
@@ -12,7 +16,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr const char *usage =
-    "new-field FILE -o OUT --page N --kind text|checkbox|radio|submit|combo|list|signature --at X Y [--to X Y]";
+    "new-field FILE -o OUT --page N --kind text|checkbox|radio|submit|combo|list|signature --at X Y [--to X Y] "
+    "[--url URL]";
 
 const QHash<QString, int> &toolOfKind()
 {
@@ -25,6 +30,14 @@ const QHash<QString, int> &toolOfKind()
     return tools;
 }
 
+// A new submit button sends to `url` ("mailto:" for an e-mail address), or to the submit sheet's
+// first target when none is given, as its sheet accepted in the window gives it.
+void giveSubmitTarget(const RZPDFImprint &field, const QString &url)
+{
+    if (const auto submit = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButtonSubmit>(field.pdfImprint()))
+        SubmitTarget::of(url, 0, SubmitTarget()).applyTo(*submit);
+}
+
 // Draws a new form field with the window's form tool (a click at --at, or a drag to --to),
 // saves, and prints its name and rectangle.
 int runNewField(QStringList arguments, const OpenAnswers &answers)
@@ -34,11 +47,14 @@ int runNewField(QStringList arguments, const OpenAnswers &answers)
     const QString kind = DocArgs::takeOption(arguments, u"--kind"_s);
     const auto at = ImprintArgs::takePair(arguments, u"--at"_s);
     const auto to = ImprintArgs::takePair(arguments, u"--to"_s);
+    const QString url = DocArgs::takeOption(arguments, u"--url"_s);
     DocArgs::expectPositional(arguments, 1);
-    if (out.isEmpty() || pageNumber < 1 || !at || !toolOfKind().contains(kind))
+    if (out.isEmpty() || pageNumber < 1 || !at || !toolOfKind().contains(kind) || (!url.isEmpty() && kind != u"submit"_s))
         throw DocUsageError{QString::fromUtf8(usage)};
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     const auto field = drawFieldWithTool(opened, pageNumber, toolOfKind().value(kind), *at, to.value_or(*at));
+    if (kind == u"submit"_s)
+        giveSubmitTarget(*field, url);
     describeNewField(*field);
     saveDocument(*opened.document, out);
     return 0;

@@ -1,5 +1,7 @@
 #include "model/forms/SubmitTarget.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,4 +32,9 @@ QString SubmitTarget::target() const
 quint64 SubmitTarget::privateFlags() const
 {
     return kInstructionsPage | (includePdf ? kIncludePdf : 0) | (includeIDTitle ? kIncludeIDTitle : 0);
+}
+
+void SubmitTarget::applyTo(QBPDFAnnotationWidgetButtonSubmit &button) const
+{
+    button.setSubmitURLString(target(), privateFlags());
 }

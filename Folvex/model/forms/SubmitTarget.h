@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QBPDFAnnotationWidgetButtonSubmit;
+
 // Where a submit button sends its form, as the submit sheet shows it: an e-mail address or a
 // URL, with the two private options (include the PDF, include the document ID and title).
 // Widget-free.
@@ -26,4 +28,6 @@ struct SubmitTarget
     QString target() const;
     // The instructions page always, with the options chosen.
     quint64 privateFlags() const;
+    // Gives `button` its submit action to this target, with these options.
+    void applyTo(QBPDFAnnotationWidgetButtonSubmit &button) const;
 };

@@ -4,8 +4,10 @@
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -14,6 +16,11 @@
 using namespace Qt::StringLiterals;
 
 std::shared_ptr<QBPDFDocument> FormFieldStandIn::drawnPDF(QSizeF size, const std::function<void(QPainter &)> &draw)
+{
+    return QBPDFDocument::initWithData(drawnPDFData(size, draw));
+}
+
+QByteArray FormFieldStandIn::drawnPDFData(QSizeF size, const std::function<void(QPainter &)> &draw)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -26,13 +33,29 @@ std::shared_ptr<QBPDFDocument> FormFieldStandIn::drawnPDF(QSizeF size, const std
         QPainter painter(&writer);
         draw(painter);
     }
-    return QBPDFDocument::initWithData(bytes);
+    return bytes;
 }
 
 FormFieldStandIn::FormFieldStandIn(ImprintKind kind, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
                                    const std::shared_ptr<RZImprintPageLink> &page)
     : PageObjectStandIn(kind, widget, page)
 {
+}
+
+void FormFieldStandIn::draw(RZImprintDrawing &drawing) const
+{
+    // The engine draws some kinds without a stored appearance itself (text fields, check
+    // boxes). Drawing the field needs fonts, which only a GUI application has.
+    if (!drawNormalAppearance(drawing) && !hasNormalAppearance()
+        && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        drawAppearance(drawing, drawingWithoutAppearance());
+}
+
+bool FormFieldStandIn::hasNormalAppearance() const
+{
+    const auto dictionary = widget()->annotDict();
+    const auto appearances = dictionary ? dictionary->dictionaryFor(u"AP"_s) : nullptr;
+    return appearances && appearances->object(u"N"_s);
 }
 
 std::shared_ptr<QBPDFAnnotationWidget> FormFieldStandIn::widget() const

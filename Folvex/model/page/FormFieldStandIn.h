@@ -28,14 +28,24 @@ public:
     // Draws the field's appearance again from its value (a new field's first appearance).
     void showCurrentValue();
 
-    // A one-page PDF of that size in points, drawn by `draw`. Needs a QGuiApplication for fonts.
+    // The normal appearance; a field stored without one that the engine does not draw either
+    // is drawn from the field instead, as its kind would draw it, and the file is left as it is.
+    void draw(RZImprintDrawing &drawing) const override;
+
+    // A one-page PDF of that size in points, drawn by `draw`, as a document and as its bytes.
+    // Needs a QGuiApplication for fonts.
     static std::shared_ptr<QBPDFDocument> drawnPDF(QSizeF size, const std::function<void(QPainter &)> &draw);
+    static QByteArray drawnPDFData(QSizeF size, const std::function<void(QPainter &)> &draw);
 
 protected:
     // Shows `values` in the field: a text field draws `shown` when given (its format script's
     // text) and stores the first value, a button takes the first as its state, a choice field
     // chooses them all.
     virtual void showValues(const QStringList &values, const std::optional<QString> &shown) = 0;
+    // What the field shows while the file gives it no normal appearance, as a one-page PDF of
+    // its size; empty for kinds that then show nothing.
+    virtual QByteArray drawingWithoutAppearance() const { return {}; }
+    bool hasNormalAppearance() const;
 
 private:
     std::shared_ptr<QBPDFAnnotationWidget> widget() const;

@@ -28,6 +28,9 @@ RZPDFAnnotationWidgetButton::RZPDFAnnotationWidgetButton(ImprintKind kind,
                                                          const std::shared_ptr<RZImprintPageLink> &page)
     : FormFieldStandIn(kind, widget, page)
 {
+    // The base published before this class could draw a button stored without an appearance.
+    if (!hasNormalAppearance())
+        publishSnapshot();
 }
 
 std::shared_ptr<RZPDFAnnotationWidgetButton> RZPDFAnnotationWidgetButton::imprintWith(
@@ -102,4 +105,11 @@ void RZPDFAnnotationWidgetButton::showValues(const QStringList &values, const st
     if (state != kOff)
         giveOnStateIfMissing(state);
     button()->selectState(state);
+}
+
+QByteArray RZPDFAnnotationWidgetButton::drawingWithoutAppearance() const
+{
+    // A push button shows its released drawing, as a new one does; check boxes and radio
+    // buttons get theirs once ticked.
+    return button()->buttonType() == QBPDFButtonTypePush ? button()->pdfDataForState(false) : QByteArray();
 }

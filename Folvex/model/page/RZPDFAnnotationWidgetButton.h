@@ -40,4 +40,6 @@ public:
 protected:
     // The first value is the state: the on state when it names it, else off.
     void showValues(const QStringList &values, const std::optional<QString> &shown) override;
+    // A push button's released drawing with its caption.
+    QByteArray drawingWithoutAppearance() const override;
 };

@@ -8,7 +8,9 @@
 #include "model/page/RZPDFAnnotationWidgetChoice.h"
 #include "model/page/RZPDFAnnotationWidgetButtonCheckbox.h"
 #include "model/page/RZPDFAnnotationWidgetButtonRadio.h"
+#include "model/imprints/RZImprintSnapshot.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -16,6 +18,7 @@
 #include <QBPDFKit/objects/QBPDFObjectName.h>
 
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -317,4 +320,40 @@ TEST_F(FormButtonsTool, ChoosingRunsTheFieldsKeystrokeAndValidateScripts)
               QStringList({u"event Keystroke true mine"_s, u"event Keystroke true"_s, u"value mine"_s, u"shown mine"_s}));
     EXPECT_EQ(choose(u"list"_s, {u"--select"_s, u"1"_s}), QStringList({u"event Validate false"_s, u"value "_s, u"shown "_s}));
     EXPECT_EQ(choose(u"list"_s, {u"--select"_s, u"0"_s}), QStringList({u"event Validate true"_s, u"value a"_s, u"shown a"_s}));
+}
+
+// Combo boxes, list boxes and push buttons stored without an appearance are drawn from the
+// field on screen (a combo box with its value and arrow, a list box with its frame, a push
+// button with its caption), and the file stays as it was.
+TEST_F(FormButtonsTool, FieldsWithoutAnAppearanceAreDrawnFromTheFieldAndLeftUnchanged)
+{
+    const QByteArray pdf = ModelFixtures::pagesWithFields({{
+        "/FT /Ch /T (combo) /Ff 131072 /Opt [(Red) (Green)] /V (Green)",
+        "/FT /Ch /T (list) /Opt [(Apple) (Pear)]",
+        "/FT /Ch /T (chosen) /Opt [(Apple) (Pear)] /V (Pear) /MK << /BC [1 0 0] >>",
+        "/FT /Btn /T (push) /Ff 65536 /MK << /CA (Send) >>",
+    }});
+    const auto document = ModelFixtures::opened(pdf);
+    for (const QString name : {u"combo"_s, u"list"_s, u"chosen"_s, u"push"_s}) {
+        const auto field = document->widgetsNamed(name).first();
+        EXPECT_FALSE(field->snapshot()->drawing.steps.isEmpty()) << name.toStdString();
+        EXPECT_FALSE(std::dynamic_pointer_cast<QBPDFAnnotation>(field->pdfImprint())->annotDict()->object(u"AP"_s))
+            << name.toStdString();
+    }
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    // The window's render: every field's box has ink in it (the fields are 80 × 20 at y 10, 90 apart).
+    const QString png = path(u"fields.png"_s);
+    const ToolRun run = folvexdoc({u"render"_s, file(u"fields.pdf"_s, pdf), u"--page"_s, u"1"_s, u"--dpi"_s, u"72"_s,
+                                   u"--objects"_s, u"-o"_s, png});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    for (int field = 0; field < 4; ++field) {
+        int inked = 0;
+        for (int x = 10 + 90 * field; x < 90 + 90 * field; ++x)
+            for (int y = image.height() - 30; y < image.height() - 10; ++y)
+                inked += qGray(image.pixel(x, y)) < 230;
+        EXPECT_GT(inked, 40) << "field " << field;
+    }
 }

@@ -86,6 +86,6 @@ bool SubmitSheet::editButton(QBPDFAnnotationWidgetButtonSubmit &button, QWidget 
     if (sheet.exec() != QDialog::Accepted)
         return false;
     lastShown() = sheet.target();
-    button.setSubmitURLString(lastShown().target(), lastShown().privateFlags());
+    lastShown().applyTo(button);
     return true;
 }

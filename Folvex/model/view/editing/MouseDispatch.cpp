@@ -186,7 +186,7 @@ void MouseDispatch::mouseDownInPage(const PointerEvent &event)
     const bool onText = asksForText && pressIsOnText(page);
     std::shared_ptr<RZPDFImprint> hit;
     if (!(onText && m_tool.paletteItemFillsFormAndSelectsText()) && event.clickCount >= 1 && event.noModifier()) {
-        const auto hits = ObjectSelection::objectsAt(m_context, page, m_downMouse, true);
+        const auto hits = ObjectSelection::objectsAt(m_context, page, m_downMouse, true, m_tool.paletteItemSelects());
         hit = hits.isEmpty() ? nullptr : hits.last();
     }
     // Pictures move under the object tool only: a press on one under the text tool selects text.

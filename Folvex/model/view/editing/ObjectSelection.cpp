@@ -17,11 +17,12 @@ void ObjectSelection::select(const Items &items)
 }
 
 ObjectSelection::Items ObjectSelection::objectsAt(PageViewContext &context, qsizetype page, QPointF point,
-                                                  bool dropHidden)
+                                                  bool dropHidden, bool keepFields)
 {
     RZCollector collector(QRectF(point, QSizeF(0, 0)), context.scale(), 0);
     context.collect(page, collector);
-    collector.removeFormWidgetSelectables();
+    if (!keepFields)
+        collector.removeFormWidgetSelectables();
     if (dropHidden)
         collector.removeHiddenImprints();
     return collector.array();
@@ -39,7 +40,7 @@ ObjectSelection::Hit ObjectSelection::selectItemAt(PageViewContext &context, qsi
 {
     if (const auto grabbed = controlPointItemAt(point, context.scale()))
         return {false, grabbed};
-    const Items hits = objectsAt(context, page, point, false);
+    const Items hits = objectsAt(context, page, point, false, true);
     const auto hit = hits.isEmpty() ? nullptr : hits.last();
     const auto document = context.document();
     const QBPDFPermissions permissions = document ? document->permissions() : QBPDFPermissions();

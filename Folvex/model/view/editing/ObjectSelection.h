@@ -53,8 +53,10 @@ public:
     // drop out. Empty on a document that may not be modified.
     Items itemsSelectedBySelectionRect(PageViewContext &context, qsizetype page, const QRectF &rect,
                                        bool toggle) const;
-    // The objects on top at a point, form fields dropped.
-    static Items objectsAt(PageViewContext &context, qsizetype page, QPointF point, bool dropHidden);
+    // The objects on top at a point, form fields dropped unless `keepFields` (the object tool
+    // selects them as objects; the other tools fill them in or leave them).
+    static Items objectsAt(PageViewContext &context, qsizetype page, QPointF point, bool dropHidden,
+                           bool keepFields = false);
     // The selected object with a handle under `point`; none when there is none.
     std::shared_ptr<RZPDFImprint> controlPointItemAt(QPointF point, float zoom) const;
 

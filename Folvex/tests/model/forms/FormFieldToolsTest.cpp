@@ -7,11 +7,13 @@
 #include "model/commands/ObjectEditCommands.h"
 #include "model/forms/FieldNames.h"
 #include "model/forms/RZPDFFormField.h"
+#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/tools/ToolRegistry.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/support/UndoManager.h>
@@ -19,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,6 +222,40 @@ TEST(FormFieldTools, FolvexdocDrawsFieldsWithTheFormTools)
     }
     EXPECT_EQ(folvexdoc({u"new-field"_s, form, u"-o"_s, out, u"--page"_s, u"1"_s, u"--kind"_s, u"slider"_s,
                          u"--at"_s, u"1"_s, u"1"_s})
+                  .status,
+              2);
+}
+
+// A submit button made by folvexdoc is one when the file is opened again: it sends to --url,
+// or, without one, takes the submit sheet's first target as the window's sheet gives it.
+TEST(FormFieldTools, FolvexdocGivesANewSubmitButtonItsTarget)
+{
+    QTemporaryDir folder;
+    const QString form = ModelFixtures::writeFile(folder, u"form.pdf"_s, ModelFixtures::pagesWithFields({{}}));
+    const QString out = folder.filePath(u"out.pdf"_s);
+    struct Case
+    {
+        QStringList url;
+        QString target;
+    };
+    for (const Case &c : {Case{{}, u""_s}, Case{{u"--url"_s, u"https://example.org/form"_s}, u"https://example.org/form"_s},
+                          Case{{u"--url"_s, u"mailto:forms@example.org"_s}, u"mailto:forms@example.org"_s}}) {
+        const ToolRun run = folvexdoc(QStringList{u"new-field"_s, form, u"-o"_s, out, u"--page"_s, u"1"_s, u"--kind"_s,
+                                                  u"submit"_s, u"--at"_s, u"100"_s, u"700"_s}
+                                      + c.url);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        QFile saved(out);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const auto reopened = ModelFixtures::opened(saved.readAll());
+        const auto button = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(
+            reopened->widgetsNamed(u"Submit1"_s).value(0)->pdfImprint());
+        ASSERT_TRUE(button) << c.target.toStdString();
+        EXPECT_TRUE(button->isSubmitButton()) << c.target.toStdString();
+        EXPECT_EQ(button->submitURLString(), c.target);
+    }
+    // Only a submit button takes a target.
+    EXPECT_EQ(folvexdoc({u"new-field"_s, form, u"-o"_s, out, u"--page"_s, u"1"_s, u"--kind"_s, u"text"_s, u"--at"_s,
+                         u"100"_s, u"700"_s, u"--url"_s, u"https://example.org/"_s})
                   .status,
               2);
 }

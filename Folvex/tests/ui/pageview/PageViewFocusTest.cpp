@@ -216,3 +216,23 @@ TEST_F(PageViewFocusTest, LookUpFindsTheWordOnAnyPageAndKeepsThePageInView)
     inside.show();
     EXPECT_FALSE(lookUp().lookUpAt(onViewport(shownPage, {100, 607})));
 }
+
+// With the object tool a click selects any form field as an object (its properties then show
+// in the inspector); the text and form tool leaves them unselected.
+TEST_F(PageViewFocusTest, TheObjectToolSelectsEachKindOfFieldByAClick)
+{
+    const QByteArray form = ModelFixtures::pagesWithFields(
+        {{ModelFixtures::textField("text"), "/FT /Ch /T (list) /Opt [(Apple) (Pear)] /V (Pear)",
+          "/FT /Ch /T (combo) /Ff 131072 /Opt [(Red) (Green)]", "/FT /Btn /T (push) /Ff 65536",
+          "/FT /Btn /T (box) /AP << /N << /Yes 200 0 R /Off 200 0 R >> >>"}});
+    show(form, ToolState::edit);
+    for (qsizetype index = 0; index < 5; ++index) {
+        const auto field = fieldOnPage(0, index);
+        // The middle of the field (80 × 20, 90 apart from x 10).
+        QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, onViewport(0, {50.0 + 90 * index, 20}).toPoint());
+        EXPECT_EQ(editing.dispatch().selection().items(), QList({field})) << field->fieldName()->toStdString();
+    }
+    show(form, ToolState::selectText);
+    QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, onViewport(0, {140, 20}).toPoint());
+    EXPECT_TRUE(editing.dispatch().selection().items().isEmpty());
+}
