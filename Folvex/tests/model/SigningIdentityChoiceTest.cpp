@@ -138,6 +138,21 @@ TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
         << qPrintable(rules);
     EXPECT_TRUE(rules.contains(u"\nsaveDocumentAs: enabled\n"_s)) << qPrintable(rules);
     EXPECT_TRUE(folvexdoc({u"validate"_s, in}).out.startsWith(u"saveDocument: enabled\n"_s));
+    // Two fields in one session: the second signing appends after the first.
+    const QString both = made.folder.filePath(u"both.pdf"_s);
+    const QString twoFields = ModelFixtures::writeFile(
+        made.folder, u"two.pdf"_s,
+        ModelFixtures::pageWithAnnotations({"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] >>",
+                                            "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Review) /Rect [10 70 110 120] >>"},
+                                           "/AcroForm << /Fields [20 0 R 21 0 R] >>"));
+    const ToolRun twice = folvexdoc({u"sign"_s, twoFields, u"--field"_s, u"Approval"_s, u"--field"_s, u"Review"_s,
+                                     u"--choose"_s, u"0"_s, u"-o"_s, both, u"--pkcs12"_s, made.file(u"Signer"_s, u"p12"),
+                                     u"--identity-password"_s, u"pw"_s});
+    ASSERT_EQ(twice.status, 0) << twice.err.toStdString();
+    EXPECT_TRUE(twice.out.endsWith(u"signed Approval\nsigned Review\n"_s)) << twice.out.toStdString();
+    const QString bothReport = runProgram(u"pdfsig"_s, {both}).out;
+    EXPECT_EQ(bothReport.count(u"Signature is Valid."_s), 2) << bothReport.toStdString();
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, both}).status, 0);
     // Without a choice nothing is signed and nothing is written.
     const QString unsignedOut = made.folder.filePath(u"none.pdf"_s);
     EXPECT_EQ(folvexdoc({u"sign"_s, in, u"--field"_s, u"Approval"_s, u"-o"_s, unsignedOut, u"--pkcs12"_s,
