@@ -166,7 +166,7 @@ TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
 // valid; with another unsaved change the save holds that change and a valid signature too.
 TEST(SigningIdentityChoice, SignsByAnUpdateThatKeepsEarlierSignatures)
 {
-    for (const QString program : {u"openssl"_s, u"pdfsig"_s, u"pdfinfo"_s})
+    for (const QString program : {u"openssl"_s, u"pdfsig"_s, u"pdfinfo"_s, u"qpdf"_s})
         if (QStandardPaths::findExecutable(program).isEmpty())
             GTEST_SKIP() << program.toStdString() << " is not installed";
     OpensslIdentities made;
@@ -209,46 +209,28 @@ TEST(SigningIdentityChoice, SignsByAnUpdateThatKeepsEarlierSignatures)
     });
     EXPECT_EQ(validSignatures(u"edited.pdf"_s), 1);
     EXPECT_TRUE(runProgram(u"pdfinfo"_s, {made.folder.filePath(u"edited.pdf"_s)}).out.contains(u"Edited"_s));
-}
 
-// A second field signed in the same session, after the first signing was saved, appends again:
-// the document's bytes are the file just written. An unsaved change made in between goes into
-// an update of its own before the signature's. Either way the first signature stays valid.
-TEST(SigningIdentityChoice, SignsAgainAfterASaveByAnotherUpdate)
-{
-    for (const QString program : {u"openssl"_s, u"pdfsig"_s, u"pdfinfo"_s, u"qpdf"_s})
-        if (QStandardPaths::findExecutable(program).isEmpty())
-            GTEST_SKIP() << program.toStdString() << " is not installed";
-    OpensslIdentities made;
-    ASSERT_TRUE(made.make(u"Signer"_s, u"digitalSignature"_s));
-    SigningIdentityChoice choice([&made] { return QList{made.identity(u"Signer"_s)}; });
-    choice.refresh();
-    choice.select(0);
-    const QByteArray form = ModelFixtures::pageWithAnnotations(
-        {"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] >>",
-         "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Review) /Rect [10 70 110 120] >>"},
-        "/AcroForm << /Fields [20 0 R 21 0 R] >>");
+    // In one session the second signing appends again: the bytes are the file just written. A
+    // change made between the signings goes into an update of its own before the signature's.
     for (const bool editedBetween : {false, true}) {
         SCOPED_TRACE(editedBetween ? "edited between the signings" : "nothing else changed");
         const auto document = ModelFixtures::opened(form);
-        const QString out = made.folder.filePath(editedBetween ? u"edited.pdf"_s : u"signed.pdf"_s);
-        const auto signAndSave = [&](const QString &field, SaveOperation operation) {
+        const QString name = editedBetween ? u"session-edited.pdf"_s : u"session.pdf"_s;
+        const auto signInSession = [&](const QString &field, SaveOperation operation) {
             EXPECT_EQ(choice.armSigning(*document, field), std::nullopt);
-            EXPECT_TRUE(document->writeSafelyToURL(out, operation, {}));
+            EXPECT_TRUE(document->writeSafelyToURL(made.folder.filePath(name), operation, {}));
             EXPECT_FALSE(document->isDocumentEdited());
-            QFile file(out);
+            QFile file(made.folder.filePath(name));
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
-        const QByteArray once = signAndSave(u"Approval"_s, SaveOperation::saveAs);
+        const QByteArray first = signInSession(u"Approval"_s, SaveOperation::saveAs);
         if (editedBetween) {
             document->pdfDocument()->setDocumentAttributes({{u"Title"_s, u"Edited"_s}});
             document->setDocumentEdited(true);
         }
-        const QByteArray twice = signAndSave(u"Review"_s, SaveOperation::save);
-        EXPECT_TRUE(twice.startsWith(once)) << "the first signed file, then what came after";
-        const QString report = runProgram(u"pdfsig"_s, {out}).out;
-        EXPECT_EQ(report.count(u"Signature is Valid."_s), 2) << report.toStdString();
-        EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
-        EXPECT_EQ(runProgram(u"pdfinfo"_s, {out}).out.contains(u"Edited"_s), editedBetween);
+        EXPECT_TRUE(signInSession(u"Review"_s, SaveOperation::save).startsWith(first));
+        EXPECT_EQ(validSignatures(name), 2);
+        EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, made.folder.filePath(name)}).status, 0);
+        EXPECT_EQ(runProgram(u"pdfinfo"_s, {made.folder.filePath(name)}).out.contains(u"Edited"_s), editedBetween);
     }
 }
