@@ -61,10 +61,12 @@ bool appendsToFile(const SavePlan &plan, bool scriptPassword)
 // Whether the document is signed, plain, and its bytes are a file's own that an update can follow.
 bool holdsSignedFile(const std::shared_ptr<QBPDFDocument> &document)
 {
-    if (!document || document->isEncrypted() || !qbpdf::SignedUpdate::holdsAFile(*document))
+    if (!document || document->isEncrypted())
         return false;
     const auto fields = qbpdf::signatureFields(document);
-    return std::ranges::any_of(fields, [](const qbpdf::SignatureField &field) { return bool(field.signature); });
+    // The signatures first: asking about the bytes makes a rebuild still owed, a whole rewrite.
+    return std::ranges::any_of(fields, [](const qbpdf::SignatureField &field) { return bool(field.signature); })
+        && qbpdf::SignedUpdate::holdsAFile(*document);
 }
 
 // Writes into `data` the file's bytes with the document's changes appended as an update, or the
