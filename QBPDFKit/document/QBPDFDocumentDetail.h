@@ -315,6 +315,9 @@ public:
     std::shared_ptr<QBPDFAnnotation> m_signatureWidget;
     bool m_digitallySigned = false;
     int m_wholeFileRewrites = 0;
+    // The rewrite count when the bytes were last those of a save as it was written: while it
+    // equals m_wholeFileRewrites the bytes are a file's own (as opened, or as just saved).
+    int m_rewritesAtSavedBytes = 0;
 
     // Copies of other documents' objects (see PageHost::sharedCopy), by their source.
     struct SharedCopy

@@ -72,4 +72,5 @@ void qbpdf::QBPDFDocumentPrivate::adoptSavedData(const QBPDFSharedBytes &bytes)
     // The pages' parses stay: the application's objects for their content and the undo steps
     // of content edits point into them, and what was saved is what they parsed.
     adoptRewrite(bytes, false);
+    m_rewritesAtSavedBytes = m_wholeFileRewrites;
 }

@@ -144,10 +144,14 @@ private:
     AppendedUpdateWriter &m_writer;
 };
 
-// The update goes after the bytes as read: they must be the file's own.
-bool holdsTheFileAsRead(const QBPDFDocument &document)
+// The pages keep the widgets they had, whose fields learn the value the signed file gave them,
+// so that a later save writes the field as the file has it.
+void takeSignedValue(const std::shared_ptr<QBPDFDocument> &document, const QBPDFAnnotationWidget &widget)
 {
-    return !qbpdf::documentDetail(document).wasRepaired() && document.wholeFileRewrites() == 0;
+    const auto kept = widget.fieldDictionary();
+    for (const SignatureField &field : signatureFields(document))
+        if (kept && field.field != kept && field.name == widget.fieldName())
+            kept->setObject(QStringLiteral("V"), field.field->dictionaryValue().value(QStringLiteral("V")));
 }
 
 }
@@ -156,7 +160,7 @@ QByteArray SignedUpdate::signDocument(const std::shared_ptr<QBPDFDocument> &docu
                                       const QString &fieldName, QString *error)
 {
     const bool locked = document && document->isEncrypted() && document->encryptKey().isEmpty();
-    const bool rewritten = document && !holdsTheFileAsRead(*document);
+    const bool rewritten = document && !holdsAFile(*document);
     if (!document || locked || rewritten) {
         *error = !document ? QStringLiteral("no document")
                : locked ? QStringLiteral("the document is locked")
@@ -181,10 +185,18 @@ QByteArray SignedUpdate::signDocument(const std::shared_ptr<QBPDFDocument> &docu
     return {};
 }
 
+bool SignedUpdate::holdsAFile(const QBPDFDocument &document)
+{
+    // Asked first: a rebuild still owed is made now and counts.
+    const int rewrites = document.wholeFileRewrites();
+    const QBPDFDocumentPrivate &detail = qbpdf::documentDetail(document);
+    return !detail.wasRepaired() && rewrites == detail.m_rewritesAtSavedBytes;
+}
+
 bool SignedUpdate::signsArmedAsUpdate(const QBPDFDocument &document)
 {
     return document.signingIdentity() && document.signatureWidgetToSignDigitally() && !document.isEncrypted()
-        && holdsTheFileAsRead(document);
+        && holdsAFile(document);
 }
 
 bool SignedUpdate::signArmedDocument(const std::shared_ptr<QBPDFDocument> &document, const Store &store, QString *error)
@@ -216,6 +228,7 @@ bool SignedUpdate::signArmedDocument(const std::shared_ptr<QBPDFDocument> &docum
     if (signedFile.isEmpty() || !store(signedFile, error))
         return false;
     DocumentSave(document).finish(signedFile);
+    takeSignedValue(document, *widget);
     document->setDigitallySigned(true);
     document->clearAfterSigningDigitally();
     return true;

@@ -7,6 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
+#include <QBPDFKit/signatures/SignedUpdate.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 #include "support/FileBytes.h"
 #include "support/PdfBuilder.h"
@@ -349,6 +350,23 @@ TEST(DocumentSave, TheDocumentReadsTheFileItSavedAndSavesItAgainAlike)
     static const QRegularExpression secondID(u"(/ID \\[ <[0-9A-F]+> )<[0-9A-F]+>"_s);
     EXPECT_EQ(QString::fromLatin1(fileContents(second)).replace(secondID, u"\\1"_s),
               QString::fromLatin1(fileContents(first)).replace(secondID, u"\\1"_s));
+}
+
+// An update goes only after bytes that are a file's own: as opened or as last saved, never a
+// rebuild made for unsaved changes (one still owed counts).
+TEST(DocumentSave, BytesAreAFilesOwnWhenOpenedOrSaved)
+{
+    const auto document = QBPDFDocument::initWithData(notesFile(PdfBuilder::XrefForm::Stream));
+    EXPECT_TRUE(qbpdf::SignedUpdate::holdsAFile(*document));
+    document->updateDocData();
+    EXPECT_FALSE(qbpdf::SignedUpdate::holdsAFile(*document)) << "rebuilt";
+    ASSERT_FALSE(document->dataRepresentationForUpdatedDocument().isEmpty());
+    EXPECT_TRUE(qbpdf::SignedUpdate::holdsAFile(*document)) << "saved";
+    document->updateDocDataLater();
+    EXPECT_FALSE(qbpdf::SignedUpdate::holdsAFile(*document)) << "a rebuild owed";
+    const QByteArray stored = document->dataRepresentationForStoring();
+    EXPECT_TRUE(document->adoptStoredRewrite(stored));
+    EXPECT_TRUE(qbpdf::SignedUpdate::holdsAFile(*document)) << "stored and read";
 }
 
 // A rewrite the caller stores first: the document reads on from its old bytes until the caller

@@ -14,12 +14,15 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFRewriteForStoring.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
+#include <QBPDFKit/signatures/SignatureFields.h>
 #include <QBPDFKit/signatures/SignedUpdate.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +42,43 @@ DocumentAlert saveFailure(const QString &path, const QString &reason, int code =
 {
     return {u"The document \u201c%1\u201d could not be saved."_s.arg(QFileInfo(path).fileName()), reason,
             cocoaErrorDomain, code};
+}
+
+bool writeData(const QString &path, const QByteArray &data, DocumentAlert *error)
+{
+    const QString failure = FileWriteQueue::writeSafely(path, data);
+    if (!failure.isEmpty())
+        setError(error, saveFailure(path, failure));
+    return failure.isEmpty();
+}
+
+// Whether the save's bytes can go after the file's: a plain PDF without new passwords.
+bool appendsToFile(const SavePlan &plan, bool scriptPassword)
+{
+    return plan.format == SavePlan::Format::pdf && !plan.encryptionType && !scriptPassword;
+}
+
+// Whether the document is signed, plain, and its bytes are a file's own that an update can follow.
+bool holdsSignedFile(const std::shared_ptr<QBPDFDocument> &document)
+{
+    if (!document || document->isEncrypted())
+        return false;
+    const auto fields = qbpdf::signatureFields(document);
+    // The signatures first: asking about the bytes makes a rebuild still owed, a whole rewrite.
+    return std::ranges::any_of(fields, [](const qbpdf::SignatureField &field) { return bool(field.signature); })
+        && qbpdf::SignedUpdate::holdsAFile(*document);
+}
+
+// Writes into `data` the file's bytes with the document's changes appended as an update, or the
+// whole rewrite when the file takes no update.
+std::function<bool(QBPDFDocument &, QString &)> appendedChanges(const QBPDFSharedBytes &file, QByteArray &data)
+{
+    return [file, &data](QBPDFDocument &document, QString &reason) {
+        data = document.dataRepresentationForIncrementalUpdate(*file, &reason);
+        if (data.isEmpty())
+            data = document.dataRepresentationForUpdatedDocument();
+        return !data.isEmpty();
+    };
 }
 
 bool adoptsWrittenDocument(SaveOperation operation)
@@ -255,6 +295,12 @@ bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operatio
     bool written = false;
     if (signsByUpdate(plan)) {
         written = writeSignedUpdate(path, error);
+    } else if (appendsToFile(plan, bool(m_passwordFromSaveScriptCommand)) && holdsSignedFile(pdfDocument())) {
+        // A whole rewrite moves the bytes that earlier signatures cover: the changes go after
+        // them, and an armed signature after the changes, in an update of its own.
+        QByteArray data;
+        written = makeSave(plan, appendedChanges(pdfDocument()->dataRepresentation(), data), error).has_value()
+            && (pdfDocument()->shouldSignDigitallyOnNextSave() ? writeSignedUpdate(path, error) : writeData(path, data, error));
     } else if (takesWrittenFile(operation, plan)) {
         // The engine writes the file as it makes the bytes, never holding them all, puts it in
         // place only when it is whole, and reads on from it: only for the document's own file,
@@ -264,10 +310,7 @@ bool RZPDFDocument::writeSafelyToURL(const QString &path, SaveOperation operatio
                       error)
                       .has_value();
     } else if (const auto data = dataOfType(plan, error)) {
-        const QString failure = FileWriteQueue::writeSafely(path, *data);
-        written = failure.isEmpty();
-        if (!written)
-            setError(error, saveFailure(path, failure));
+        written = writeData(path, *data, error);
     }
     if (written && takesWrittenFile(operation, plan))
         m_documentEdited = false;
@@ -286,8 +329,8 @@ void RZPDFDocument::armDigitalSignature(const std::shared_ptr<void> &identity, c
 bool RZPDFDocument::signsByUpdate(const SavePlan &plan) const
 {
     const auto engine = pdfDocument();
-    return plan.format == SavePlan::Format::pdf && !plan.encryptionType && !m_passwordFromSaveScriptCommand
-        && m_editsWhenOnlySigning == m_edits && engine && qbpdf::SignedUpdate::signsArmedAsUpdate(*engine);
+    return appendsToFile(plan, bool(m_passwordFromSaveScriptCommand)) && m_editsWhenOnlySigning == m_edits && engine
+        && qbpdf::SignedUpdate::signsArmedAsUpdate(*engine);
 }
 
 bool RZPDFDocument::writeSignedUpdate(const QString &path, DocumentAlert *error)

@@ -138,6 +138,21 @@ TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
         << qPrintable(rules);
     EXPECT_TRUE(rules.contains(u"\nsaveDocumentAs: enabled\n"_s)) << qPrintable(rules);
     EXPECT_TRUE(folvexdoc({u"validate"_s, in}).out.startsWith(u"saveDocument: enabled\n"_s));
+    // Two fields in one session: the second signing appends after the first.
+    const QString both = made.folder.filePath(u"both.pdf"_s);
+    const QString twoFields = ModelFixtures::writeFile(
+        made.folder, u"two.pdf"_s,
+        ModelFixtures::pageWithAnnotations({"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] >>",
+                                            "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Review) /Rect [10 70 110 120] >>"},
+                                           "/AcroForm << /Fields [20 0 R 21 0 R] >>"));
+    const ToolRun twice = folvexdoc({u"sign"_s, twoFields, u"--field"_s, u"Approval"_s, u"--field"_s, u"Review"_s,
+                                     u"--choose"_s, u"0"_s, u"-o"_s, both, u"--pkcs12"_s, made.file(u"Signer"_s, u"p12"),
+                                     u"--identity-password"_s, u"pw"_s});
+    ASSERT_EQ(twice.status, 0) << twice.err.toStdString();
+    EXPECT_TRUE(twice.out.endsWith(u"signed Approval\nsigned Review\n"_s)) << twice.out.toStdString();
+    const QString bothReport = runProgram(u"pdfsig"_s, {both}).out;
+    EXPECT_EQ(bothReport.count(u"Signature is Valid."_s), 2) << bothReport.toStdString();
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, both}).status, 0);
     // Without a choice nothing is signed and nothing is written.
     const QString unsignedOut = made.folder.filePath(u"none.pdf"_s);
     EXPECT_EQ(folvexdoc({u"sign"_s, in, u"--field"_s, u"Approval"_s, u"-o"_s, unsignedOut, u"--pkcs12"_s,
@@ -151,7 +166,7 @@ TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
 // valid; with another unsaved change the save holds that change and a valid signature too.
 TEST(SigningIdentityChoice, SignsByAnUpdateThatKeepsEarlierSignatures)
 {
-    for (const QString program : {u"openssl"_s, u"pdfsig"_s, u"pdfinfo"_s})
+    for (const QString program : {u"openssl"_s, u"pdfsig"_s, u"pdfinfo"_s, u"qpdf"_s})
         if (QStandardPaths::findExecutable(program).isEmpty())
             GTEST_SKIP() << program.toStdString() << " is not installed";
     OpensslIdentities made;
@@ -194,4 +209,28 @@ TEST(SigningIdentityChoice, SignsByAnUpdateThatKeepsEarlierSignatures)
     });
     EXPECT_EQ(validSignatures(u"edited.pdf"_s), 1);
     EXPECT_TRUE(runProgram(u"pdfinfo"_s, {made.folder.filePath(u"edited.pdf"_s)}).out.contains(u"Edited"_s));
+
+    // In one session the second signing appends again: the bytes are the file just written. A
+    // change made between the signings goes into an update of its own before the signature's.
+    for (const bool editedBetween : {false, true}) {
+        SCOPED_TRACE(editedBetween ? "edited between the signings" : "nothing else changed");
+        const auto document = ModelFixtures::opened(form);
+        const QString name = editedBetween ? u"session-edited.pdf"_s : u"session.pdf"_s;
+        const auto signInSession = [&](const QString &field, SaveOperation operation) {
+            EXPECT_EQ(choice.armSigning(*document, field), std::nullopt);
+            EXPECT_TRUE(document->writeSafelyToURL(made.folder.filePath(name), operation, {}));
+            EXPECT_FALSE(document->isDocumentEdited());
+            QFile file(made.folder.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray first = signInSession(u"Approval"_s, SaveOperation::saveAs);
+        if (editedBetween) {
+            document->pdfDocument()->setDocumentAttributes({{u"Title"_s, u"Edited"_s}});
+            document->setDocumentEdited(true);
+        }
+        EXPECT_TRUE(signInSession(u"Review"_s, SaveOperation::save).startsWith(first));
+        EXPECT_EQ(validSignatures(name), 2);
+        EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, made.folder.filePath(name)}).status, 0);
+        EXPECT_EQ(runProgram(u"pdfinfo"_s, {made.folder.filePath(name)}).out.contains(u"Edited"_s), editedBetween);
+    }
 }

@@ -56,6 +56,8 @@ class DocumentWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // Save and Save As from the menu: a required field without a value is pointed out first.
+    void saveCheckingFields(bool asNewFile);
     // The window's own commands, for its menus.
     struct Actions
     {
@@ -151,8 +153,6 @@ private:
     void addFontBar();
     void toggleFontBar();
     RZFindWindowController::Hooks findHooks();
-    // Save and Save As from the menu: a required field without a value is pointed out first.
-    void saveCheckingFields(bool asNewFile);
     // What the page view's button actions do beyond the document: print, redraw.
     void connectFormActions();
     // A search hit on a page: its characters selected and brought into sight.

@@ -356,9 +356,11 @@ void DocDisplayContext::signField(const RZPDFImprint &field)
              const auto owner = weakDocument.lock();
              if (!guard || !owner)
                  return;
+             // Not through the Save action, which a validly signed document disables: another
+             // signature is appended and keeps the earlier ones valid.
              presentDigitalSignatureSheet(owner, name, guard, [guard] {
                  if (guard)
-                     guard->actions().save->trigger();
+                     guard->saveCheckingFields(false);
              });
          }});
 }

@@ -25,9 +25,12 @@ public:
     static QByteArray signDocument(const std::shared_ptr<QBPDFDocument> &document, const SigningIdentity &identity,
                                    const QString &fieldName, QString *error);
 
+    // Whether the document's bytes are a file's own, as read or as last saved (not repaired, no
+    // rebuild for unsaved changes since), so that an update can go after them.
+    static bool holdsAFile(const QBPDFDocument &document);
     // Whether the signature armed on `document` (signDigitallyOnNextSaveWithIdentity) can be
     // made by signArmedDocument: a field and an identity are armed and the document's bytes are
-    // the file's own, as read and not encrypted.
+    // a file's own (holdsAFile) and not encrypted.
     static bool signsArmedAsUpdate(const QBPDFDocument &document);
     // Signs the armed field with the armed identity as signDocument does, on a reading of its
     // own of the document's bytes: the document is left alone until `store` has kept the signed
