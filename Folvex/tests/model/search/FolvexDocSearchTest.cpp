@@ -223,13 +223,13 @@ TEST_F(FolvexDocSearchActTest, TheWordsAfterAClearedMatchKeepTheirPlaces)
     }
 }
 
-// Redacting matches none of which leaves the content (drawn twice, the second raised) is no step.
+// Redacting a match that cannot be taken out of the content is no step.
 TEST_F(FolvexDocSearchActTest, ARedactionThatActsOnNothingLeavesNoUndoStep)
 {
     SKIP_WITHOUT_CORPUS();
-    const QString source = TestCorpus::filePath(u"pdfminer__samples_simple3.pdf"_s);
-    const ToolRun run = folvexdoc({u"search-act"_s, source, u"-o"_s, path(u"none.pdf"_s), u"--text"_s, u"World"_s, u"--redact-all"_s});
-    EXPECT_EQ(run.out, u"acted 0\nleft 2\ncount 2\nundo none\n"_s) << qPrintable(run.err);
+    const QString source = TestCorpus::filePath(u"pdfjs__test_pdfs_issue4398.pdf"_s);
+    const ToolRun run = folvexdoc({u"search-act"_s, source, u"-o"_s, path(u"none.pdf"_s), u"--text"_s, u"numbers"_s, u"--redact-all"_s});
+    EXPECT_EQ(run.out, u"acted 0\nleft 1\ncount 1\nundo none\n"_s) << qPrintable(run.err);
 }
 
 TEST_F(FolvexDocSearchActTest, BadArgumentsAreUsageErrors)
