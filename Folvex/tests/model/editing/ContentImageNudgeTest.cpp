@@ -265,30 +265,31 @@ void nudgeCommandUndoRedo(const std::function<void(RZPDFDocument &)> &command)
     const auto images = [&copy] {
         return toolOutput(u"pdfimages"_s, {u"-list"_s, copy}).split(u'\n').filter(u" image "_s).size();
     };
-    const auto drawnNow = [&] { return drawn(written(desk, Saving::copy, copy)).join(u" | "_s).toStdString(); };
     const bool counting = have(u"pdfimages"_s);
+    // The pictures drawn, when given, and three pictures in the file, whatever their boxes.
+    const auto expect = [&](const std::optional<QStringList> &pictures, const char *when) {
+        const QByteArray bytes = written(desk, Saving::copy, copy);
+        if (pictures)
+            EXPECT_EQ(drawn(bytes).join(u" | "_s).toStdString(), pictures->join(u" | "_s).toStdString()) << when;
+        if (counting)
+            EXPECT_EQ(images(), 3) << when;
+    };
     desk.nudge(2);
     command(*desk.document);
     desk.page->pdfPage()->prepareForSelection();
-    written(desk, Saving::copy, copy);
-    if (counting)
-        EXPECT_EQ(images(), 3) << "after the command";
+    expect(std::nullopt, "after the command");
     desk.undo().undo();
     desk.undo().undo();
-    EXPECT_EQ(drawnNow(), QStringList({a, b, c}).join(u" | "_s).toStdString()) << "after two undos";
-    if (counting)
-        EXPECT_EQ(images(), 3) << "after two undos";
+    expect(QStringList{a, b, c}, "after two undos");
     if (have(u"pdftotext"_s))
         EXPECT_EQ(toolOutput(u"pdftotext"_s, {copy, u"-"_s}).simplified(), u"Folvex"_s) << "after two undos";
     desk.undo().redo();
-    EXPECT_EQ(drawnNow(), QStringList({aMoved, b, c}).join(u" | "_s).toStdString()) << "after a redo";
+    expect(QStringList{aMoved, b, c}, "after a redo");
     desk.undo().redo();
-    written(desk, Saving::copy, copy);
-    if (counting)
-        EXPECT_EQ(images(), 3) << "after two redos";
+    expect(std::nullopt, "after two redos");
     desk.undo().undo();
     desk.undo().undo();
-    EXPECT_EQ(drawnNow(), QStringList({a, b, c}).join(u" | "_s).toStdString()) << "after two more undos";
+    expect(QStringList{a, b, c}, "after two more undos");
 }
 
 void runToEnd(PageArtifactCommands::Started started)
