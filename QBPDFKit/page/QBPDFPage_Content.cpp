@@ -17,6 +17,7 @@
 #include "support/LogScope.h"
 #include "page/PageContent.h"
 #include "page/PageContentSink.h"
+#include "page/ParsedContent.h"
 #include "page/PageFonts.h"
 #include "page/PageHost.h"
 #include "text/PageTextModel.h"
@@ -193,6 +194,43 @@ void QBPDFPage::resetContent()
     d->text().setPreparedForSelection(false);
     d->text().setPreparedForSearch(false);
     d->content().parsedFirstContentObject = false;
+}
+
+std::shared_ptr<const qbpdf::ParsedContent> QBPDFPage::parsedContent() const
+{
+    std::lock_guard parsing(d->content().parseLock());
+    std::lock_guard guard(d->text().lock());
+    auto parsed = std::make_shared<qbpdf::ParsedContent>();
+    const qbpdf::PageContent &content = d->content();
+    parsed->structure = content.streamStructure();
+    parsed->images = content.images();
+    parsed->gstate = content.gstate();
+    parsed->parsedFirstContentObject = content.parsedFirstContentObject;
+    const qbpdf::PageTextModel &text = d->text();
+    parsed->blobs = text.blobs();
+    parsed->baselines = text.baselines();
+    parsed->pageText = text.pageText();
+    parsed->preparedForSearch = text.preparedForSearch();
+    parsed->preparedForSelection = text.preparedForSelection();
+    parsed->fonts.share(d->fonts());
+    return parsed;
+}
+
+void QBPDFPage::restoreParsedContent(const qbpdf::ParsedContent &parsed)
+{
+    std::lock_guard parsing(d->content().parseLock());
+    std::lock_guard guard(d->text().lock());
+    qbpdf::PageContent &content = d->content();
+    content.setStreamStructure(parsed.structure);
+    content.setImages(parsed.images);
+    content.setGstate(parsed.gstate ? parsed.gstate : std::make_shared<QBPDFGraphicsState>());
+    content.setGstateStack({content.gstate()});
+    content.parsedFirstContentObject = parsed.parsedFirstContentObject;
+    qbpdf::PageTextModel &text = d->text();
+    text.setModel(parsed.blobs, parsed.baselines, parsed.pageText);
+    text.setPreparedForSearch(parsed.preparedForSearch);
+    text.setPreparedForSelection(parsed.preparedForSelection);
+    d->fonts().share(parsed.fonts);
 }
 
 void QBPDFPage::useNewStream()

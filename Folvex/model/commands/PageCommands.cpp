@@ -65,6 +65,46 @@ void cropPage(RZPDFDocument &document, qsizetype index, const QRectF &area)
     applyCrop(document, index, box, {}, outside);
 }
 
+using Parses = QList<std::shared_ptr<const qbpdf::ParsedContent>>;
+
+// Turns the pages by `degrees`. A turn has each page read again, and its undo puts back the parse
+// taken before it, which the content pictures and the undo steps of earlier content edits point
+// into: the undo passes those parses as `restoring`, and the content turned back in them is
+// what they were read from, so the pages are not read again.
+void turnPages(RZPDFDocument &document, const QList<qsizetype> &indices, qint64 degrees, const Parses &restoring)
+{
+    document.setDocumentEdited(true);
+    Parses before;
+    for (qsizetype i = 0; i < indices.size(); ++i) {
+        const auto pdfPage = document.pageAtIndex(indices.at(i))->pdfPage();
+        if (restoring.isEmpty())
+            before.append(pdfPage ? pdfPage->parsedContent() : nullptr);
+        else if (pdfPage && restoring.value(i))
+            pdfPage->restoreParsedContent(*restoring.at(i));
+    }
+    document.undoManager().registerUndo([weak = document.weak_from_this(), indices, degrees, before] {
+        if (const auto owner = weak.lock(); owner && std::ranges::all_of(indices, [&owner](qsizetype index) {
+                return index < owner->pageCount();
+            }))
+            turnPages(*owner, indices, -degrees, before);
+    });
+    // Each page would rebuild the document's bytes as it turns: they are rebuilt once at the end.
+    const auto engine = document.pdfDocument();
+    const bool skipping = engine && engine->skipRefreshingDocData();
+    if (engine)
+        engine->setSkipRefreshingDocData(true);
+    for (const qsizetype index : indices) {
+        const auto page = document.pageAtIndex(index);
+        page->rotatePage(degrees);
+        if (restoring.isEmpty() && page->pdfPage())
+            page->pdfPage()->resetContent();
+    }
+    if (engine && !skipping) {
+        engine->setSkipRefreshingDocData(false);
+        engine->updateDocDataWithResetPageContent(false);
+    }
+}
+
 } // namespace
 
 std::optional<QString> PageCommands::rotatePages(RZPDFDocument &document, const QList<qsizetype> &indices, qint64 degrees)
@@ -79,24 +119,8 @@ std::optional<QString> PageCommands::rotatePages(RZPDFDocument &document, const 
     }
     if (indices.isEmpty() || degrees % 360 == 0)
         return std::nullopt;
-    document.setDocumentEdited(true);
-    qbpdf::UndoManager &undo = document.undoManager();
-    undo.registerUndo([weak = document.weak_from_this(), indices, degrees] {
-        if (const auto owner = weak.lock())
-            rotatePages(*owner, indices, -degrees);
-    });
-    undo.setActionName(text("Rotate"));
-    // Each page would rebuild the document's bytes as it turns: they are rebuilt once at the end.
-    const auto engine = document.pdfDocument();
-    const bool skipping = engine && engine->skipRefreshingDocData();
-    if (engine)
-        engine->setSkipRefreshingDocData(true);
-    for (const qsizetype index : indices)
-        document.pageAtIndex(index)->rotatePage(degrees % 360);
-    if (engine && !skipping) {
-        engine->setSkipRefreshingDocData(false);
-        document.rereadChangedPages(indices);
-    }
+    turnPages(document, indices, degrees % 360, {});
+    document.undoManager().setActionName(text("Rotate"));
     return std::nullopt;
 }
 

@@ -3,6 +3,8 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
@@ -25,6 +27,27 @@ void registerRefresh(RZPDFDocument &document, const QList<qsizetype> &indexes)
                 PageContentRun::refreshPages(*later, indexes);
         });
     });
+}
+
+// Has the page read again, its new content read afresh. Its parse is kept for the undo, which
+// puts it back first: the undo steps of the run and of earlier content edits point into it, and
+// once they ran the content is what it was read from again. The redo reads the page again.
+void rereadKeepingParse(RZPDFDocument &document, const std::shared_ptr<QBPDFPage> &page)
+{
+    document.undoManager().registerUndo(
+        [weak = document.weak_from_this(), weakPage = std::weak_ptr(page), parsed = page->parsedContent()] {
+            const auto owner = weak.lock();
+            const auto pdfPage = weakPage.lock();
+            if (!owner || !pdfPage)
+                return;
+            pdfPage->restoreParsedContent(*parsed);
+            owner->undoManager().registerUndo([weak, weakPage] {
+                const auto again = weak.lock();
+                if (const auto samePage = weakPage.lock(); again && samePage)
+                    rereadKeepingParse(*again, samePage);
+            });
+        });
+    page->resetContent();
 }
 
 } // namespace
@@ -84,10 +107,15 @@ void PageContentRun::finish()
     } else {
         if (!m_changed.isEmpty())
             registerRefresh(*m_document, m_changed);
+        for (const qsizetype index : m_changed) {
+            if (const auto pdfPage = index < m_document->pageCount() ? m_document->pageAtIndex(index)->pdfPage() : nullptr)
+                rereadKeepingParse(*m_document, pdfPage);
+        }
         undo.setActionName(m_actionName);
         undo.endUndoGrouping();
         if (!m_changed.isEmpty()) {
-            m_document->rereadChangedPages(m_changed);
+            if (const auto engine = m_document->pdfDocument())
+                engine->updateDocDataWithResetPageContent(false);
             m_document->setDocumentEdited(true);
         }
     }

@@ -123,10 +123,6 @@ public:
     // kNotFound when absent.
     qint64 indexOfPage(const std::shared_ptr<RZPDFPage> &page) const;
     qint64 pageIndexOfImprint(const RZPDFImprint &imprint) const;
-    // Rebuilds the engine document's bytes after the content of the pages at these indexes
-    // changed: those pages are read again, the others keep their parse, which their content
-    // pictures and the undo of their content edits point into.
-    void rereadChangedPages(const QList<qsizetype> &indexes);
     // Appends a page that wraps an engine page the engine document already has; reports nothing.
     void addPage(const std::shared_ptr<RZPDFPage> &page);
     // Appends pages of another document, with an outline item titled `title` ("---" for none)

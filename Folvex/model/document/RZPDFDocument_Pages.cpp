@@ -53,19 +53,6 @@ qint64 RZPDFDocument::pageIndexOfImprint(const RZPDFImprint &imprint) const
     return indexOfPage(imprint.page());
 }
 
-void RZPDFDocument::rereadChangedPages(const QList<qsizetype> &indexes)
-{
-    const auto engine = pdfDocument();
-    if (!engine)
-        return;
-    for (const qsizetype index : indexes) {
-        if (index >= 0 && index < pageCount())
-            if (const auto pdfPage = pageAtIndex(index)->pdfPage())
-                pdfPage->resetContent();
-    }
-    engine->updateDocDataWithResetPageContent(false);
-}
-
 void RZPDFDocument::addPage(const std::shared_ptr<RZPDFPage> &page)
 {
     setPages(pages() << page);

@@ -243,7 +243,9 @@ public:
     // Turns the page to 0, 90, 180 or 270 degrees (others are ignored) through rotatePage.
     void setRotationAngle(quint64 angle);
     // Turns the page and its objects counter-clockwise by `degrees` and asks the engine to bake
-    // the rotation into the content; reports the change of the whole page. Main thread.
+    // the rotation into the content; reports the change of the whole page. The engine page's
+    // parse is turned but not what was read with it: the caller has the page read again
+    // (resetContent), or puts back the parse that the turn undoes. Main thread.
     void rotatePage(qint64 degrees);
 
 private:

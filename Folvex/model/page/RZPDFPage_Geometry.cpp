@@ -76,6 +76,7 @@ void RZPDFPage::setRotationAngle(quint64 angle)
         return;
     // The angle turns the page clockwise, as its /Rotate entry does; rotatePage turns it the other way.
     rotatePage((qint64(current) - qint64(angle) + 360) % 360);
+    m_pdfPage->resetContent();
     if (const auto owner = m_document.lock())
         owner->markEdited();
 }
@@ -115,9 +116,8 @@ void RZPDFPage::rotatePage(qint64 degrees)
             imprint->geometry().transform(transform);
     }
     if (baked) {
-        // Only this page's content changed: the other pages keep their parse, which their content
-        // pictures and the undo of their content edits point into.
-        m_pdfPage->resetContent();
+        // The page's parse is turned with its content but what was read along with it is not:
+        // the caller has the page read again, or puts back the parse the turn undoes.
         if (const auto pdfDocument = m_pdfPage->document())
             pdfDocument->updateDocDataWithResetPageContent(false);
         m_appliedRotation -= qint32(degrees);

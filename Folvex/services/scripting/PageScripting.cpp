@@ -5,6 +5,8 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/page/QBPDFPage.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
@@ -40,6 +42,8 @@ void registerUndo(RZPDFPage &page, RZPDFDocument &document, const QString &actio
 void turnPage(RZPDFPage &page, RZPDFDocument &document, qint64 degrees)
 {
     page.rotatePage(degrees);
+    if (const auto pdfPage = page.pdfPage())
+        pdfPage->resetContent();
     registerUndo(page, document, u"Rotate Page"_s,
                  [degrees](RZPDFPage &turned, RZPDFDocument &owner) { turnPage(turned, owner, 360 - degrees); });
 }

@@ -3,9 +3,13 @@
 #include "model/editing/FakePageView.h"
 #include "support/PdfBuilder.h"
 
+#include "model/commands/HeaderFooterSettings.h"
 #include "model/commands/ObjectEditCommands.h"
+#include "model/commands/PageArtifactCommands.h"
 #include "model/commands/PageCommands.h"
 #include "model/commands/PageContentRun.h"
+#include "model/commands/PageStamps.h"
+#include "model/commands/Redaction.h"
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -247,4 +251,94 @@ TEST(ContentImageNudge, ChangingAnotherPageKeepsTheNudgeUndoable)
         if (have(u"pdfimages"_s))
             EXPECT_EQ(toolOutput(u"pdfimages"_s, {u"-list"_s, copy}).split(u'\n').filter(u" image "_s).size(), 3);
     }
+}
+
+namespace {
+
+// Nudges picture A, runs a command that rewrites the page, undoes both and redoes both: the
+// undo steps recorded before the command still act on what the page draws.
+void nudgeCommandUndoRedo(const std::function<void(RZPDFDocument &)> &command)
+{
+    Desk desk;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(u"copy.pdf"_s);
+    const auto images = [&copy] {
+        return toolOutput(u"pdfimages"_s, {u"-list"_s, copy}).split(u'\n').filter(u" image "_s).size();
+    };
+    const bool counting = have(u"pdfimages"_s);
+    // The pictures drawn, when given, and three pictures in the file, whatever their boxes.
+    const auto expect = [&](const std::optional<QStringList> &pictures, const char *when) {
+        const QByteArray bytes = written(desk, Saving::copy, copy);
+        if (pictures)
+            EXPECT_EQ(drawn(bytes).join(u" | "_s).toStdString(), pictures->join(u" | "_s).toStdString()) << when;
+        if (counting)
+            EXPECT_EQ(images(), 3) << when;
+    };
+    desk.nudge(2);
+    command(*desk.document);
+    desk.page->pdfPage()->prepareForSelection();
+    expect(std::nullopt, "after the command");
+    desk.undo().undo();
+    desk.undo().undo();
+    expect(QStringList{a, b, c}, "after two undos");
+    if (have(u"pdftotext"_s))
+        EXPECT_EQ(toolOutput(u"pdftotext"_s, {copy, u"-"_s}).simplified(), u"Folvex"_s) << "after two undos";
+    desk.undo().redo();
+    expect(QStringList{aMoved, b, c}, "after a redo");
+    desk.undo().redo();
+    expect(std::nullopt, "after two redos");
+    desk.undo().undo();
+    desk.undo().undo();
+    expect(QStringList{a, b, c}, "after two more undos");
+}
+
+void runToEnd(PageArtifactCommands::Started started)
+{
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<PageContentRun>>(started));
+    std::get<std::unique_ptr<PageContentRun>>(started)->runToEnd();
+}
+
+} // namespace
+
+// Turning the page, a footer or a watermark on it have the page read again.
+TEST(ContentImageNudge, UndoingACommandOnThePageAndTheNudgeKeepsEveryPictureDrawnOnce)
+{
+    const std::pair<const char *, std::function<void(RZPDFDocument &)>> commands[] = {
+        {"rotate right",
+         [](RZPDFDocument &document) { ASSERT_FALSE(PageCommands::rotatePages(document, {0}, PageCommands::right)); }},
+        {"rotate left",
+         [](RZPDFDocument &document) { ASSERT_FALSE(PageCommands::rotatePages(document, {0, 1}, PageCommands::left)); }},
+        {"footer",
+         [](RZPDFDocument &document) {
+             HeaderFooterSettings settings;
+             settings.pageNumberEnabled = true;
+             settings.templateString = u"&[Page]"_s;
+             settings.fromPage = 1;
+             settings.toPage = 2;
+             runToEnd(PageArtifactCommands::headerFooterRun(document.shared_from_this(), settings));
+         }},
+        {"watermark",
+         [](RZPDFDocument &document) {
+             PageStamps::Watermark mark;
+             mark.text = u"Draft"_s;
+             runToEnd(PageArtifactCommands::watermarkRun(document.shared_from_this(), {0}, mark));
+         }},
+    };
+    for (const auto &[name, command] : commands) {
+        SCOPED_TRACE(name);
+        nudgeCommandUndoRedo(command);
+    }
+}
+
+// Redaction undoes by putting the page's old bytes back and reading it again: the nudge's undo
+// step then points into a parse the page no longer draws from, and picture A is lost.
+TEST(ContentImageNudge, DISABLED_UndoingARedactionAndTheNudgeKeepsEveryPictureDrawnOnce)
+{
+    nudgeCommandUndoRedo([](RZPDFDocument &document) {
+        Redaction::Target target;
+        target.page = 0;
+        target.rect = QRectF(60, 590, 200, 50);
+        ASSERT_TRUE(std::holds_alternative<Redaction::Result>(
+            Redaction(document.weak_from_this()).redact({target}, Redaction::Mode::erase)));
+    });
 }

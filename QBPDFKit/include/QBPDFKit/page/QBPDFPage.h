@@ -47,6 +47,7 @@ class QBPDFTextBlob;
 
 namespace qbpdf {
 class QBPDFPagePrivate;
+struct ParsedContent;
 } // namespace qbpdf
 
 // One page of a document: a page dictionary of the document and the page's two positions, in
@@ -181,6 +182,12 @@ public:
     // Empties fonts, blobs, images and baselines, starts a fresh graphics state and clears the
     // preparation flags; the structure and potentialNewStream stay. Page lock.
     void resetContent();
+    // The content tree of the last parse, with the images, text and fonts read along with it.
+    // Content edits and their undo steps point into that tree: a command that has the page read
+    // again keeps this, and its undo, once the content is back to what the tree holds, puts it
+    // back with restoreParsedContent so that the earlier steps act on the page again.
+    std::shared_ptr<const qbpdf::ParsedContent> parsedContent() const;
+    void restoreParsedContent(const qbpdf::ParsedContent &parsed);
     // Makes potentialNewStream the only content stream (once); a stream without an object
     // number gets the document's next one now. Refused while the structure is unusable. Page lock.
     void useNewStream();
