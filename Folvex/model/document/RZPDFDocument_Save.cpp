@@ -368,6 +368,15 @@ bool RZPDFDocument::writeSafelyInBackground(const QString &path, SaveOperation o
     FOLVEX_ASSERT_MAIN_THREAD();
     if (refusesTarget(path, error))
         return false;
+    // A whole rewrite in place would move the bytes the file's signatures cover: the changes go
+    // after them, as a save writes them, and the answer comes in a later turn as it does below.
+    if (operation == SaveOperation::autosaveInPlace && holdsSignedFile(pdfDocument())) {
+        const bool written = writeSafelyToURL(path, operation, {}, error);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done = std::move(done), written] { if (done) done(written); },
+            Qt::QueuedConnection);
+        return true;
+    }
     m_currentSaveOperationType = operation;
     const SavePlan plan;
     // The engine reads what it wrote only once it is on disk: the main thread makes the rewrite

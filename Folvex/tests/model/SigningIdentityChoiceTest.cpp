@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -209,6 +211,24 @@ TEST(SigningIdentityChoice, SignsByAnUpdateThatKeepsEarlierSignatures)
     });
     EXPECT_EQ(validSignatures(u"edited.pdf"_s), 1);
     EXPECT_TRUE(runProgram(u"pdfinfo"_s, {made.folder.filePath(u"edited.pdf"_s)}).out.contains(u"Edited"_s));
+
+    // An autosave in place of a signed file appends the change too, so its signature stays valid.
+    {
+        const auto document = ModelFixtures::opened(once);
+        document->pdfDocument()->setDocumentAttributes({{u"Title"_s, u"Autosaved"_s}});
+        document->setDocumentEdited(true);
+        const QString autosaved = made.folder.filePath(u"autosaved.pdf"_s);
+        std::optional<bool> written;
+        ASSERT_TRUE(document->writeSafelyInBackground(autosaved, SaveOperation::autosaveInPlace,
+                                                      [&written](bool ok) { written = ok; }));
+        ASSERT_TRUE(QTest::qWaitFor([&written] { return written.has_value(); }, 10'000));
+        EXPECT_TRUE(*written);
+        QFile file(autosaved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().startsWith(once));
+        EXPECT_EQ(validSignatures(u"autosaved.pdf"_s), 1);
+        EXPECT_TRUE(runProgram(u"pdfinfo"_s, {autosaved}).out.contains(u"Autosaved"_s));
+    }
 
     // In one session the second signing appends again: the bytes are the file just written. A
     // change made between the signings goes into an update of its own before the signature's.
