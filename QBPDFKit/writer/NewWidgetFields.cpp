@@ -65,8 +65,11 @@ void NewWidgetFields::placeNew(const std::shared_ptr<QBPDFAnnotationWidget> &wid
     if (field == dictionary)
         return;
     if (!field) {
-        // Only a text field shares its one widget's dictionary.
-        field = widget->widgetType() == QBPDFWidgetTypeText ? dictionary : fieldAbove(dictionary);
+        // A text field shares its one widget's dictionary, and so does a signature field: poppler's
+        // readers look for the signature value in the widget's own dictionary and call a signed
+        // field with a separate widget unsigned.
+        const auto type = widget->widgetType();
+        field = type == QBPDFWidgetTypeText || type == QBPDFWidgetTypeSignature ? dictionary : fieldAbove(dictionary);
         m_dottedNames.place(field, name);
         m_placed.insert(name, field);
         rebind(dictionary);

@@ -1,4 +1,5 @@
 #include "model/ModelFixtures.h"
+#include "support/PdfBuilder.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/signing/SigningIdentityChoice.h"
 #include "platform/CertificateUsage.h"
@@ -110,6 +111,27 @@ TEST(SigningIdentityChoice, ListsSigningIdentitiesAndKeepsTheChoiceByCertificate
     EXPECT_FALSE(document->writeSafelyToURL(folder.filePath(u"missing/signed.pdf"_s), SaveOperation::saveAs, {}));
     EXPECT_FALSE(document->pdfDocument()->shouldSignDigitallyOnNextSave());
     EXPECT_TRUE(document->isDocumentEdited()) << "unsigned and still changed";
+}
+
+// A signature field made here, then signed, is one other readers call signed: pdfsig reads the
+// value from the widget's own dictionary.
+TEST(SigningIdentityChoice, AFieldMadeHereSignsToAFilePdfsigValidates)
+{
+    if (QStandardPaths::findExecutable(u"openssl"_s).isEmpty() || QStandardPaths::findExecutable(u"pdfsig"_s).isEmpty())
+        GTEST_SKIP() << "openssl or pdfsig is not installed";
+    OpensslIdentities made;
+    ASSERT_TRUE(made.make(u"Signer"_s, u"digitalSignature"_s));
+    const QString in = ModelFixtures::writeFile(made.folder, u"page.pdf"_s, PdfBuilder::withPages(1).build());
+    const QString form = made.folder.filePath(u"form.pdf"_s);
+    const ToolRun field = folvexdoc({u"new-field"_s, in, u"-o"_s, form, u"--page"_s, u"1"_s, u"--kind"_s,
+                                     u"signature"_s, u"--at"_s, u"100"_s, u"100"_s});
+    ASSERT_EQ(field.status, 0) << field.err.toStdString();
+    const QString out = made.folder.filePath(u"signed.pdf"_s);
+    const ToolRun run = folvexdoc({u"sign"_s, form, u"--field"_s, u"SignatureField1"_s, u"--choose"_s, u"0"_s, u"-o"_s,
+                                   out, u"--pkcs12"_s, made.file(u"Signer"_s, u"p12"), u"--identity-password"_s, u"pw"_s});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const ToolRun pdfsig = runProgram(u"pdfsig"_s, {out});
+    EXPECT_TRUE(pdfsig.out.contains(u"Signature is Valid."_s)) << pdfsig.out.toStdString();
 }
 
 // folvexdoc sign lists what the sheet lists and signs as the save goes: pdfsig and qpdf agree.
