@@ -234,7 +234,11 @@ void NoteAccount::authorizeEvernoteBusiness(std::function<void()> then)
 
 void NoteAccount::listNotebooks()
 {
+    // A listing starts afresh: after a change of sign-in, the last account's notebooks and
+    // tokens must not stay savable.
     m_listing.clear();
+    m_guidToInfo.clear();
+    m_defaultNotebookGuid.clear();
     const auto done = [this] { Q_EMIT notebooksListed(m_listing, m_defaultNotebookGuid); };
     const auto business = [this, done] {
         if (m_business && !m_business->noteStoreUrl.isEmpty())
