@@ -59,6 +59,8 @@ struct Sizes
     QSizeF clicked;
     bool square = false;
     QSizeF least;
+    // A drawn side no longer than this takes the clicked size's side instead.
+    double tooSmall = -1;
 };
 
 bool isSubmit(const RZPDFImprint &field)
@@ -71,7 +73,7 @@ Sizes sizesOf(const RZPDFImprint &field)
 {
     switch (field.kind()) {
     case ImprintKind::buttonField:
-        return isSubmit(field) ? Sizes{{64, 24}} : Sizes{{24, 24}, true};
+        return isSubmit(field) ? Sizes{{64, 24}, false, {}, 16} : Sizes{{24, 24}, true};
     case ImprintKind::choiceField:
         return {{100, 24}};
     case ImprintKind::signatureField:
@@ -160,10 +162,10 @@ void FormFieldTools::finish(RZPDFImprint &field, bool drawn)
     QSizeF size = drawn ? bounds.size() : sizes.clicked;
     if (sizes.square)
         size.setWidth(size.height());
-    if (isSubmit(field)) {
-        size.setWidth(size.width() > 16 ? size.width() : 64);
-        size.setHeight(size.height() > 16 ? size.height() : 24);
-    }
+    if (size.width() <= sizes.tooSmall)
+        size.setWidth(sizes.clicked.width());
+    if (size.height() <= sizes.tooSmall)
+        size.setHeight(sizes.clicked.height());
     size = size.expandedTo(sizes.least);
     // Page space runs upward: the top edge (the press, for a click) stays where it is.
     const double top = bounds.bottom();
