@@ -175,20 +175,21 @@ TEST_F(FormSubmitterTest, RequiredFieldsRefusedSchemesAndMail)
 namespace {
 
 // A loopback web server: "/text" answers plain text, "/png" a picture, "/away" sends the
-// client on to another port.
-LoopbackHttp::Response formReply(const LoopbackHttp::Request &request, quint16 port)
+// client on to `awayPort`.
+LoopbackHttp::Response formReply(const LoopbackHttp::Request &request, quint16 awayPort)
 {
     if (request.target.startsWith("/png"))
         return {200, "\x89PNG", "Content-Type: image/png\r\n"};
     if (request.target.startsWith("/away"))
-        return {302, {}, "Location: http://127.0.0.1:" + QByteArray::number(port + 1) + "/text\r\n"};
+        return {302, {}, "Location: http://127.0.0.1:" + QByteArray::number(awayPort) + "/text\r\n"};
     return {200, "Thank you", "Content-Type: text/plain\r\n"};
 }
 
 class LoopbackForms : public LoopbackHttp
 {
 public:
-    LoopbackForms() : LoopbackHttp([this](const Request &request) { return formReply(request, port()); }) { }
+    explicit LoopbackForms(quint16 awayPort = 0)
+        : LoopbackHttp([awayPort](const Request &request) { return formReply(request, awayPort); }) { }
     QByteArray url(const char *path) const { return "http://127.0.0.1:" + QByteArray::number(port()) + path; }
     QList<QByteArray> bodies()
     {
@@ -215,7 +216,8 @@ protected:
 
 TEST_F(SubmitCommandTest, SendsToALoopbackServerAndShowsItsReply)
 {
-    LoopbackForms server;
+    LoopbackForms elsewhere;
+    LoopbackForms server(elsewhere.port());
     const QString text = QString::fromLatin1(server.url("/text"));
     EXPECT_EQ(submit(server.url("/text"), 4, {u"--answer"_s, u"submit"_s}),
               QStringList({u"payload POST %1 application/x-www-form-urlencoded"_s.arg(text), u"sent"_s,
@@ -236,7 +238,8 @@ TEST_F(SubmitCommandTest, SendsToALoopbackServerAndShowsItsReply)
         << "an address always allowed is not asked again";
 
     const QStringList away = submit(server.url("/away"), 4, {u"--answer"_s, u"submit"_s});
-    EXPECT_EQ(server.bodies().size(), 4) << "the data does not follow to another port";
+    EXPECT_EQ(server.bodies().size(), 4);
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the data does not follow to another port";
     EXPECT_TRUE(away.last().startsWith(u"alert "_s)) << away.join(u'\n').toStdString();
     EXPECT_FALSE(away.contains(u"reply text/plain alert"_s));
 }
