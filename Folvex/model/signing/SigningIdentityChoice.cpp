@@ -21,14 +21,10 @@ namespace {
 QList<std::shared_ptr<QBPDFAnnotation>> widgetsToSearch(QBPDFDocument &engine, const QString &fieldName)
 {
     for (const auto &field : qbpdf::signatureFields(engine.shared_from_this())) {
-        const QBPDFObjectPtr page = field.name == fieldName ? field.field->storedObject(u"P"_s) : nullptr;
-        if (!page || page->objectNumber() == 0)
+        if (field.name != fieldName)
             continue;
-        for (const auto &candidate : engine.pages()) {
-            const auto dictionary = candidate->pageDictionary();
-            if (dictionary && dictionary->objectNumber() == page->objectNumber())
-                return candidate->widgets();
-        }
+        if (const auto page = engine.pageForReference(field.field->storedObject(u"P"_s)))
+            return page->widgets();
     }
     return engine.allWidgets();
 }
