@@ -23,9 +23,13 @@ bool LibraryPreviewWindow::showPicture(const QImage &picture)
 {
     if (picture.isNull())
         return false;
-    m_picture = picture;
     m_label->setPixmap(QPixmap::fromImage(picture));
     adjustSize();
     show();
     return true;
+}
+
+QImage LibraryPreviewWindow::picture() const
+{
+    return m_label->pixmap().toImage();
 }

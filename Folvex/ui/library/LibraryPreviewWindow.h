@@ -15,9 +15,8 @@ public:
 
     // Shows `picture` (its device pixel ratio kept); a null picture shows nothing and answers false.
     bool showPicture(const QImage &picture);
-    const QImage &picture() const { return m_picture; }
+    QImage picture() const;
 
 private:
-    QImage m_picture;
     QLabel *m_label;
 };
