@@ -370,7 +370,10 @@ bool RZPDFDocument::writeSafelyInBackground(const QString &path, SaveOperation o
         return false;
     // A whole rewrite in place would move the bytes the file's signatures cover: the changes go
     // after them, as a save writes them, and the answer comes in a later turn as it does below.
+    // A signature armed for the user's save is not the autosave's to use: it waits for that save.
     if (operation == SaveOperation::autosaveInPlace && holdsSignedFile(pdfDocument())) {
+        if (pdfDocument()->shouldSignDigitallyOnNextSave())
+            return false;
         const bool written = writeSafelyToURL(path, operation, {}, error);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [done = std::move(done), written] { if (done) done(written); },

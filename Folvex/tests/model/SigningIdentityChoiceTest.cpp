@@ -250,6 +250,10 @@ TEST(SigningIdentityChoice, SignsByAnUpdateThatKeepsEarlierSignatures)
         EXPECT_TRUE(file.readAll().startsWith(once));
         EXPECT_EQ(validSignatures(u"autosaved.pdf"_s), 1);
         EXPECT_TRUE(runProgram(u"pdfinfo"_s, {autosaved}).out.contains(u"Autosaved"_s));
+        // A signature armed for the user's save waits for it: the autosave writes nothing.
+        EXPECT_EQ(choice.armSigning(*document, u"Review"_s), std::nullopt);
+        EXPECT_FALSE(document->writeSafelyInBackground(autosaved, SaveOperation::autosaveInPlace, {}));
+        EXPECT_TRUE(document->pdfDocument()->shouldSignDigitallyOnNextSave());
     }
 
     // In one session the second signing appends again: the bytes are the file just written. A
