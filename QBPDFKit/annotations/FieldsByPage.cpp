@@ -49,22 +49,23 @@ QList<std::shared_ptr<QBPDFObjectDictionary>> FieldsByPage::fieldsOnPage(const s
     // Resolving takes the objects' locks: the index is made and the candidates are checked
     // outside the index's own lock.
     FieldsByPage &shared = FieldsByPage::shared();
-    const auto current = [&] {
-        const std::lock_guard lock(shared.m_mutex);
-        return shared.m_index.fields.lock() == fields && shared.m_index.count == fields->arrayValue().size();
+    const auto placesOf = [&page](const Index &index) {
+        return page->objectNumber() != 0 ? index.byNumber.value({page->objectNumber(), page->generation()})
+                                         : index.byAddress.value(page.get());
     };
-    if (!current()) {
-        Index made = indexOf(fields);
-        const std::lock_guard lock(shared.m_mutex);
-        shared.m_index = std::move(made);
-    }
     QList<qsizetype> candidates;
+    bool current = false;
     {
         const std::lock_guard lock(shared.m_mutex);
-        const Index &index = shared.m_index;
-        if (index.fields.lock() == fields)
-            candidates = page->objectNumber() != 0 ? index.byNumber.value({page->objectNumber(), page->generation()})
-                                                   : index.byAddress.value(page.get());
+        current = shared.m_index.fields.lock() == fields && shared.m_index.count == fields->arrayValue().size();
+        if (current)
+            candidates = placesOf(shared.m_index);
+    }
+    if (!current) {
+        Index made = indexOf(fields);
+        candidates = placesOf(made);
+        const std::lock_guard lock(shared.m_mutex);
+        shared.m_index = std::move(made);
     }
     const QBPDFArrayList &entries = fields->arrayValue();
     QList<std::shared_ptr<QBPDFObjectDictionary>> onPage;
