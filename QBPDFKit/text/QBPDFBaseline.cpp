@@ -356,7 +356,6 @@ QRectF QBPDFBaseline::rectForRangeInPageString(qbpdf::Range range) const
     return rect;
 }
 
-
 QRectF QBPDFBaseline::rectForClearingRange(qbpdf::Range range)
 {
     bounds();

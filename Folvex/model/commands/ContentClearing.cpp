@@ -49,7 +49,6 @@ struct PlacedCharacters
 {
     QHash<quint64, QList<QRectF>> boxes;
     QList<QRectF> areas;
-    qsizetype count = 0;
     // The characters in order, and the box of the first.
     QString text;
     QRectF first;
@@ -82,7 +81,6 @@ PlacedCharacters placedCharacters(const QString &pageString, const QList<Content
             const QRectF box = line->rectForRangeInPageString({at, 1});
             if (pageString.at(at) != u'\n' && !box.isNull()) {
                 placed.boxes[PlacedCharacters::cell(pageString.at(at), box.center())].append(box);
-                ++placed.count;
                 placed.first = placed.text.isEmpty() ? box : placed.first;
                 placed.text += pageString.at(at);
             }
@@ -345,7 +343,7 @@ std::optional<QList<QList<ContentClearing::LinePiece>>> ContentClearing::drawRan
             QList<LinePiece> pieces = piecesShowing(*pdfPage, characters);
             const QString pageString = pdfPage->pageString();
             const auto whole = [&](const QList<LinePiece> &shown) {
-                return characterCount(pageString, shown) >= characters.count && drawnAlone(pageString, shown);
+                return characterCount(pageString, shown) >= characters.text.size() && drawnAlone(pageString, shown);
             };
             if (rewritten && !whole(pieces))
                 pieces = pieceNear(*pdfPage, characters);
