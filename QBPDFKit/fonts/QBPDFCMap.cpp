@@ -270,8 +270,12 @@ private:
             qbpdf::logLine(QStringLiteral("dstCode is named character; ignoring"));
             return;
         }
-        if (destination.kind != Token::Kind::Hex) {
+        if (destination.isNumber()) {
             qbpdf::logLine(QStringLiteral("dstCode is unexpectedly decimal; ignoring"));
+            return;
+        }
+        if (destination.kind != Token::Kind::Hex) {
+            qbpdf::logLine(QStringLiteral("dstCode is not a hexadecimal string; ignoring"));
             return;
         }
         const uint32_t code = codeValue(source);

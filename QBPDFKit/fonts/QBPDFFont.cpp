@@ -72,6 +72,13 @@ qint64 integer(const QBPDFObjectPtr &object)
     return object ? object->longLongValue() : 0;
 }
 
+// The x of a /W2 entry's position vector (the number after the displacement at `index`), in
+// ems; 0 for a /W entry (`stride` 1), which has none.
+double originX(const QBPDFArrayList &values, qsizetype index, qsizetype stride)
+{
+    return stride > 1 && index + 1 < values.size() ? number(resolved(values[index + 1])) / 1000 : 0;
+}
+
 bool isNumber(const QBPDFObjectPtr &object)
 {
     return hasType(object, QBPDFObjectTypeInteger) || hasType(object, QBPDFObjectTypeReal);
@@ -345,8 +352,8 @@ void QBPDFFont::readW2(const std::shared_ptr<QBPDFObjectDictionary> &descendant)
         m_w2Runs = widthRuns(w2->arrayValue(), 3);
 }
 
-// A /W2 entry holds a displacement and the two numbers of the position vector: only the
-// displacement is kept.
+// A /W2 entry holds a displacement and the two numbers of the position vector: the displacement
+// and the vector's x (how far the glyph reaches left of the column's line) are kept.
 std::vector<QBPDFFont::WidthRun> QBPDFFont::widthRuns(const QBPDFArrayList &list, qsizetype stride)
 {
     std::vector<WidthRun> runs;
@@ -357,12 +364,12 @@ std::vector<QBPDFFont::WidthRun> QBPDFFont::widthRuns(const QBPDFArrayList &list
             qint64 code = first;
             const QBPDFArrayList values = second->arrayValue();
             for (qsizetype k = 0; k + stride <= values.size() && code != std::numeric_limits<qint64>::max(); k += stride, ++code)
-                runs.push_back({code, code, number(resolved(values[k])) / 1000});
+                runs.push_back({code, code, number(resolved(values[k])) / 1000, originX(values, k, stride)});
             i += 2;
         } else if (hasType(second, QBPDFObjectTypeInteger)) {
             if (i + 1 + stride >= list.size())
                 break;
-            runs.push_back({first, second->longLongValue(), number(resolved(list[i + 2])) / 1000});
+            runs.push_back({first, second->longLongValue(), number(resolved(list[i + 2])) / 1000, originX(list, i + 2, stride)});
             i += 2 + stride;
         } else {
             i += 2;
@@ -371,13 +378,12 @@ std::vector<QBPDFFont::WidthRun> QBPDFFont::widthRuns(const QBPDFArrayList &list
     return runs;
 }
 
-double QBPDFFont::runValue(const std::vector<QBPDFFont::WidthRun> &runs, quint32 cid, double fallback)
+const QBPDFFont::WidthRun *QBPDFFont::runHolding(const std::vector<QBPDFFont::WidthRun> &runs, quint32 cid)
 {
-    for (const WidthRun &run : runs) {
-        if (cid >= run.first && cid <= run.last)
-            return run.width;
-    }
-    return fallback;
+    const auto run = std::find_if(runs.cbegin(), runs.cend(), [cid](const WidthRun &candidate) {
+        return cid >= candidate.first && cid <= candidate.last;
+    });
+    return run == runs.cend() ? nullptr : &*run;
 }
 
 void QBPDFFont::setUpCharacterMap()
@@ -438,7 +444,7 @@ QString QBPDFFont::stringForData(QByteArrayView data) const
     if (m_oneByteText)
         return oneByteString(data);
     QString text;
-    const bool oneByte = !m_isTwoByte && m_encodingTable;
+    const bool oneByte = readsOneByteCodes();
     text.reserve(oneByte ? data.size() : data.size() / 2);
     for (qsizetype i = 0; i < data.size();) {
         const qsizetype codeLength = codeLengthAt(data, i);
@@ -455,7 +461,7 @@ QString QBPDFFont::stringForData(QByteArrayView data) const
 
 qsizetype QBPDFFont::codeLengthAt(QByteArrayView data, qsizetype position) const
 {
-    if (!m_isTwoByte && m_encodingTable)
+    if (readsOneByteCodes())
         return 1;
     return m_codeMap ? m_codeMap->codeLengthAt(data, position) : 2;
 }
@@ -536,7 +542,15 @@ double QBPDFFont::widthForGlyph(quint32 code) const
 
 double QBPDFFont::verticalAdvance(quint32 code) const
 {
-    return -runValue(m_w2Runs, cidForCode(code), m_dw2);
+    const WidthRun *run = runHolding(m_w2Runs, cidForCode(code));
+    return -(run ? run->width : m_dw2);
+}
+
+double QBPDFFont::verticalOriginX(quint32 code) const
+{
+    const quint32 cid = cidForCode(code);
+    const WidthRun *run = runHolding(m_w2Runs, cid);
+    return run ? run->originX : type0Width(cid) / 2;
 }
 
 quint32 QBPDFFont::cidForCode(quint32 code) const
@@ -546,7 +560,8 @@ quint32 QBPDFFont::cidForCode(quint32 code) const
 
 double QBPDFFont::type0Width(quint32 code) const
 {
-    return runValue(m_wRuns, code, m_dw);
+    const WidthRun *run = runHolding(m_wRuns, code);
+    return run ? run->width : m_dw;
 }
 
 double QBPDFFont::simpleWidth(quint32 code) const

@@ -71,7 +71,7 @@ bool TextPresenceScan::streamShowsText(const QBPDFObjectStream &stream, int dept
             tokenizer.skipInlineImage(0);
         } else if ((operands >= 1 && isOperator(bytes, {"Tj", "TJ", "'"})) || (operands >= 3 && isOperator(bytes, {"\""}))) {
             const QByteArrayView operand = QByteArrayView(content).sliced(lastOperand->start, lastOperand->length);
-            if (TextOperandParser::showsSomething(TextOperandParser::decodeOperand(operand, 0)))
+            if (TextOperandParser::showsSomething(TextOperandParser::decodeOperand(operand, 0, false)))
                 return true;
         } else if (operands >= 1 && isOperator(bytes, {"Do"})) {
             if (const auto form = formNamed(stream, content, lastOperand->start, depth)) {

@@ -176,15 +176,17 @@ TEST(QBPDFCMap, SectionsEndAtTheirClosingWordOrTheEndOfTheText)
     EXPECT_EQ(cut->lookup(2), std::nullopt);
 }
 
-TEST(QBPDFCMap, NamedAndDecimalDestinationsAreSkipped)
+// Each kind of destination that is no hexadecimal string is skipped and logged as what it is.
+TEST(QBPDFCMap, NamedDecimalAndLiteralDestinationsAreSkipped)
 {
     LogCapture capture;
-    const auto map = mapOf("/CIDInit begin 3 beginbfchar <01> <0041> <02> /B <03> 67 endbfchar end");
+    const auto map = mapOf("/CIDInit begin 4 beginbfchar <01> <0041> <02> /B <03> 67 <04> (D) endbfchar end");
     EXPECT_EQ(map->lookup(1), units({u'A'}));
-    EXPECT_EQ(map->lookup(2), std::nullopt);
-    EXPECT_EQ(map->lookup(3), std::nullopt);
+    for (const quint32 code : {2, 3, 4})
+        EXPECT_EQ(map->lookup(code), std::nullopt) << code;
     EXPECT_EQ(capture.lines(), (QStringList{QStringLiteral("dstCode is named character; ignoring"),
-                                            QStringLiteral("dstCode is unexpectedly decimal; ignoring")}));
+                                            QStringLiteral("dstCode is unexpectedly decimal; ignoring"),
+                                            QStringLiteral("dstCode is not a hexadecimal string; ignoring")}));
 }
 
 TEST(QBPDFCMap, PredefinedUcs2MapsComeFromTheResources)

@@ -38,6 +38,7 @@ TEST(TextOperandParserTest, OperandsDecodeToGlyphCodes)
         QByteArray codes;
         QList<double> adjustments;
         QList<qsizetype> spaces;
+        bool writesDown = false;
     } cases[] = {
         {"(Hello)", "Hello", {}, {}},
         {"[(Hel) -20 (lo)]", "Hello", {0, 0, 0, -20}, {}},
@@ -50,10 +51,12 @@ TEST(TextOperandParserTest, OperandsDecodeToGlyphCodes)
         {"(a\\n\\101\\\\\\(b\\\n)", "a\nA\\(b", {}, {}},
         {"(a(b)c\r\nd\\q)", "a(b)c\ndq", {}, {}},
         {"(\\0053)", "\0053", {}, {}},
+        // Vertical writing moves on down its column for a positive number.
+        {"[(Hello) 500 (World) -500 (!)]", "HelloWorld!", {0, 0, 0, 0, 0, 500, 0, 0, 0, 0, -500}, {5}, true},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.operand);
-        const auto decoded = qbpdf::TextOperandParser::decodeOperand(entry.operand, 62.5);
+        const auto decoded = qbpdf::TextOperandParser::decodeOperand(entry.operand, 62.5, entry.writesDown);
         EXPECT_EQ(decoded.codeBytes(), entry.codes);
         EXPECT_EQ(QList<double>(decoded.adjustments.cbegin(), decoded.adjustments.cend()), entry.adjustments);
         EXPECT_EQ(QList<qsizetype>(decoded.spacePositions.cbegin(), decoded.spacePositions.cend()), entry.spaces);
@@ -63,7 +66,7 @@ TEST(TextOperandParserTest, OperandsDecodeToGlyphCodes)
 TEST(TextOperandParserTest, IllegalHexDigitsAreReadAsALiteral)
 {
     LogCapture log;
-    EXPECT_EQ(qbpdf::TextOperandParser::decodeOperand("<48zz>", 50).codeBytes(), "H48zz>");
+    EXPECT_EQ(qbpdf::TextOperandParser::decodeOperand("<48zz>", 50, false).codeBytes(), "H48zz>");
     EXPECT_TRUE(log.contains(
         u"illegal character `z' encountered in hex string, attempting to parse as string literal instead."_s));
 }
@@ -85,7 +88,7 @@ TEST(TextOperandParserTest, RewriteTextShowsOneGlyphPerOperator)
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.data.constData());
-        const auto decoded = qbpdf::TextOperandParser::decodeOperand(entry.operand, 1000);
+        const auto decoded = qbpdf::TextOperandParser::decodeOperand(entry.operand, 1000, false);
         EXPECT_EQ(qbpdf::TextOperandParser::rewriteText(decoded, entry.twoByte, entry.data, entry.operand.size()),
                   entry.rewrite);
     }

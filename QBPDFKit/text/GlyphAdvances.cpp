@@ -56,6 +56,11 @@ double qbpdf::GlyphAdvances::scaleDownColumn(const QBPDFGraphicsState &state)
     return textScale * deviceScale;
 }
 
+double qbpdf::GlyphAdvances::scaleOfAdvances(const QBPDFGraphicsState &state, bool writesDown)
+{
+    return writesDown ? scaleDownColumn(state) : scaleAlongLine(state);
+}
+
 qbpdf::GlyphAdvances::GlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *font)
     : m_font(font),
       m_string(blob.string()),
@@ -74,7 +79,7 @@ qbpdf::GlyphAdvances::GlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *
     const double spacingSign = (state.TfontSize() < 0 ? -1 : 1) * (m_writesDown ? -1 : 1);
     m_charSpacing = spacingSign * state.TcharSpacing();
     m_wordSpacing = spacingSign * state.TwordSpacing();
-    m_scale = m_writesDown ? scaleDownColumn(state) : scaleAlongLine(state);
+    m_scale = scaleOfAdvances(state, m_writesDown);
     m_wordMoveThreshold = qbpdf::WordSpacing::adjustmentThreshold(font);
 
     // One trailing blank is kept in the display width: it is usually a word space before the
@@ -103,9 +108,9 @@ void qbpdf::GlyphAdvances::measureOperand(QByteArrayView operand)
         } else if (QBPDFIsNumChar(c)) {
             // A TJ adjustment in thousandths of text space: it widens the glyph that follows.
             qsizetype end = 0;
-            const double number = QBPDFObjectStrToFloat(operand.sliced(position), &end);
-            m_pendingAdjustment = number / -1000;
-            if (-number > m_wordMoveThreshold)
+            const double forward = qbpdf::WordSpacing::forwardMove(QBPDFObjectStrToFloat(operand.sliced(position), &end), m_writesDown);
+            m_pendingAdjustment = forward / 1000;
+            if (forward > m_wordMoveThreshold)
                 m_wideMoves.push_back({m_glyphs.size(), m_codes.size()});
             position += std::max<qsizetype>(end, 1);
         } else {
@@ -281,10 +286,8 @@ void qbpdf::GlyphAdvances::addGlyph(quint32 code, CodeSource source, int length)
         return;
     const double glyphWidth = !m_font ? 0 : m_writesDown ? m_font->verticalAdvance(code) : m_font->widthForGlyph(code);
     const double wordSpacing = code == ' ' ? m_wordSpacing : 0;
-    // A TJ number moves vertical text down, the other way from horizontal text.
-    const double pending = m_writesDown ? -m_pendingAdjustment : m_pendingAdjustment;
-    const double adjustment = pending * m_fontSize * m_scale;
-    const double advance = ((pending + glyphWidth) * m_fontSize + m_charSpacing + wordSpacing) * m_scale;
+    const double adjustment = m_pendingAdjustment * m_fontSize * m_scale;
+    const double advance = ((m_pendingAdjustment + glyphWidth) * m_fontSize + m_charSpacing + wordSpacing) * m_scale;
     m_pendingAdjustment = 0;
     m_glyphs.push_back({advance, adjustment, source == CodeSource::Literal});
 }

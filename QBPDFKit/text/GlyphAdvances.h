@@ -34,6 +34,8 @@ public:
     // The same down a column of vertical writing: the y scales (their c on a quarter turn);
     // horizontal scaling does not apply.
     static double scaleDownColumn(const QBPDFGraphicsState &state);
+    // The one of the two that measures the text's advances.
+    static double scaleOfAdvances(const QBPDFGraphicsState &state, bool writesDown);
 
 private:
     GlyphAdvances(const QBPDFTextBlob &blob, const QBPDFFont *font);

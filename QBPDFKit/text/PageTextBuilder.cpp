@@ -3,6 +3,7 @@
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/RightToLeftText.h"
+#include "text/TextTurn.h"
 #include "text/WordSpacing.h"
 
 #include <algorithm>
@@ -29,7 +30,8 @@ bool apartOnPage(const QBPDFTextBlob &earlier, const QBPDFTextBlob &blob,
     if (!spaceWidthOf || earlier.width() <= 0 || blob.width() <= 0 || isBlank(earlier.string().back())
         || isBlank(blob.string().front()))
         return false;
-    const double gap = blob.location().x() - qbpdf::WordSpacing::glyphsEndX(earlier);
+    // Along the line, which runs up or down the page for turned text and vertical writing.
+    const double gap = qbpdf::TextTurn::alongLine(blob, qbpdf::TextTurn::turnOf(blob)) - qbpdf::WordSpacing::glyphsEnd(earlier);
     return qbpdf::WordSpacing::separatesWords(gap, std::max(spaceWidthOf(earlier), spaceWidthOf(blob)));
 }
 

@@ -36,9 +36,11 @@ bool holdsLeftwardText(const QBPDFBaseline::Blobs &blobs)
     return std::any_of(blobs.cbegin(), blobs.cend(), [](const auto &blob) { return blob->runsLeftward(); });
 }
 
-// From the baseline up, or down for glyphs that hang from it.
+// From the baseline up, or down for glyphs that hang from it; across its line for a turned blob.
 QRectF blobRect(const QBPDFTextBlob &blob)
 {
+    if (const auto turn = qbpdf::TextTurn::turnOf(blob); turn != qbpdf::TextTurn::Turn::Upright)
+        return qbpdf::TextTurn::turnedRect(blob, turn);
     const double y = blob.hangsBelow() ? blob.location().y() - blob.height() : blob.location().y();
     return {blob.location().x(), y, blob.width(), blob.height()};
 }
@@ -404,7 +406,7 @@ QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearingRange(qbpdf::Range ra
         const QBPDFGraphicsState &state = lastCleared->gstate();
         const bool down = lastCleared->writesDown();
         const bool upright = qbpdf::TextTurn::turnOf(*lastCleared) == qbpdf::TextTurn::Turn::Upright;
-        const double scale = down ? qbpdf::GlyphAdvances::scaleDownColumn(state) : qbpdf::GlyphAdvances::scaleAlongLine(state);
+        const double scale = qbpdf::GlyphAdvances::scaleOfAdvances(state, down);
         const double textSpaceWidth = (upright ? cleared.width() : cleared.height()) / scale;
         edits.last().replacement = textMoveOperation(textSpaceWidth * (down ? 1000 : -1000) / std::abs(state.TfontSize()));
     }

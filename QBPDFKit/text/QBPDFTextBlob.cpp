@@ -110,12 +110,12 @@ void QBPDFTextBlob::placeContinuations(const QList<std::shared_ptr<QBPDFTextBlob
         for (auto later = chain.rbegin(); later != chain.rend(); ++later) {
             QBPDFTextBlob &continuing = **later;
             const QBPDFTextBlob &earlier = *continuing.m_continues;
-            // Vertical writing leaves the text where its column ends, below where it started. A
-            // change of rise between the two lifts or lowers the later text from there.
-            QPointF end(earlier.textEndX(), earlier.m_location.y());
-            if (earlier.m_writesDown)
-                end = {earlier.m_location.x(), earlier.m_location.y() - earlier.m_width};
-            else if (continuing.m_runsLeftward)
+            // The text goes on where the earlier text ends along its line: down the column of
+            // vertical writing, up or down the page for turned text. A change of rise between
+            // the two lifts or lowers the later text from there.
+            const qbpdf::TextTurn::Turn turn = qbpdf::TextTurn::turnOf(earlier);
+            QPointF end = qbpdf::TextTurn::lineEnd(earlier, turn);
+            if (turn == qbpdf::TextTurn::Turn::Upright && continuing.m_runsLeftward)
                 end.rx() -= continuing.m_width;
             continuing.m_location = end + qbpdf::TextTurn::riseOffset(continuing) - qbpdf::TextTurn::riseOffset(earlier);
             continuing.m_continues.reset();
@@ -221,14 +221,19 @@ QString QBPDFTextBlob::substringWithinRects(const QList<QRectF> &rects) const
         return {};
     const auto *widths = reinterpret_cast<const double *>(m_widthsData.constData());
     const qsizetype count = nWidths();
-    const double bottom = m_location.y() + m_descent;
+    // Text turned a quarter (and vertical writing) is read in its line's own frame: along the
+    // line as x, across it as y.
+    const qbpdf::TextTurn::Turn turn = qbpdf::TextTurn::turnOf(*this);
+    const QPointF origin = qbpdf::TextTurn::inLineFrame(m_location, turn);
+    const double bottom = origin.y() + m_descent;
     const double top = bottom + height();
-    const double x0 = m_location.x();
+    const double x0 = origin.x();
     qsizetype start = 0;
     qsizetype taken = 0;
     double offset = 0;
     QStringList pieces;
-    for (const QRectF &rect : rects) {
+    for (const QRectF &pageRect : rects) {
+        const QRectF rect = qbpdf::TextTurn::inLineFrame(pageRect, turn);
         if (!(bottom <= qbpdf::minY(rect) + rectTolerance && qbpdf::maxY(rect) - rectTolerance <= top))
             continue;
         // Leftward text is read from its right end: the rectangle's right edge comes first.

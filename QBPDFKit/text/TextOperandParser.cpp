@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Half the width of a column of vertical writing, in ems: CJK glyphs are an em wide.
+// Half the width of a column of vertical writing without glyphs, in ems: CJK glyphs are an em wide.
 constexpr double verticalHalfColumn = 0.5;
 
 // Blobs this close in y to the blob before them share its baseline.
@@ -142,7 +142,7 @@ void insertWordSpaces(qbpdf::TextOperandParser::Decoded &decoded, const QBPDFFon
 }
 
 // decodeOperand into `decoded`, which is empty: the caller keeps it in place.
-void decodeOperandInto(QByteArrayView operand, double threshold, qbpdf::TextOperandParser::Decoded &decoded)
+void decodeOperandInto(QByteArrayView operand, double threshold, bool writesDown, qbpdf::TextOperandParser::Decoded &decoded)
 {
     decoded.codes.reserve(operand.size());
     qsizetype position = 0;
@@ -164,7 +164,7 @@ void decodeOperandInto(QByteArrayView operand, double threshold, qbpdf::TextOper
             qsizetype length = 0;
             const double adjustment = QBPDFObjectStrToFloat(operand.sliced(position, end - position), &length);
             position += std::max<qsizetype>(length, 1);
-            if (-adjustment > threshold)
+            if (qbpdf::WordSpacing::forwardMove(adjustment, writesDown) > threshold)
                 decoded.spacePositions.append(decoded.codes.size());
             // An adjustment stands at the index of the code that follows it.
             while (decoded.adjustments.size() < decoded.codes.size())
@@ -176,12 +176,55 @@ void decodeOperandInto(QByteArrayView operand, double threshold, qbpdf::TextOper
     }
 }
 
+// How far the glyphs of the codes reach left and right of their column's line in vertical
+// writing, in ems: from each glyph's position vector and width.
+std::pair<double, double> columnReach(const QBPDFFont &font, QByteArrayView codes)
+{
+    double left = 0;
+    double right = 0;
+    bool anyGlyph = false;
+    for (qsizetype i = 0; i < codes.size();) {
+        const qsizetype length = font.codeLengthAt(codes, i);
+        if (length <= 0 || i + length > codes.size())
+            break;
+        quint32 code = 0;
+        for (qsizetype k = i; k < i + length; ++k)
+            code = code << 8 | quint8(codes[k]);
+        const double originX = font.verticalOriginX(code);
+        left = std::max(left, originX);
+        right = std::max(right, font.widthForGlyph(code) - originX);
+        anyGlyph = true;
+        i += length;
+    }
+    return anyGlyph ? std::pair(left, right) : std::pair(verticalHalfColumn, verticalHalfColumn);
+}
+
+// Vertical writing: the text runs down text space's y axis, and its glyphs stand across the
+// column's line as their position vectors put them. Their right (text space's x axis) takes the
+// place of the top of a line's glyphs: where it points down the page, the glyphs hang from the
+// line; where the column runs leftward on the page, so does the text.
+void placeColumn(const QBPDFFont &font, const qbpdf::AffineMatrix &rendering, qbpdf::TextOperandParser::ShownText &shown)
+{
+    const auto [left, right] = columnReach(font, shown.decoded.codeBytes());
+    const auto extent = [&](double ems) {
+        const double x = std::abs(ems * rendering.m11);
+        const double y = std::abs(ems * rendering.m12);
+        // Along the axis it mostly runs on, as for the band of a line.
+        return std::max(x, y);
+    };
+    shown.runsLeftward = rendering.m21 > 0;
+    shown.hangsBelow = rendering.m12 < 0 && std::abs(rendering.m12) > std::abs(rendering.m11);
+    shown.ascent = extent(shown.hangsBelow ? left : right);
+    shown.descent = -extent(shown.hangsBelow ? right : left);
+}
+
 } // namespace
 
-qbpdf::TextOperandParser::Decoded qbpdf::TextOperandParser::decodeOperand(QByteArrayView operand, double threshold)
+qbpdf::TextOperandParser::Decoded qbpdf::TextOperandParser::decodeOperand(QByteArrayView operand, double threshold,
+                                                                           bool writesDown)
 {
     Decoded decoded;
-    decodeOperandInto(operand, threshold, decoded);
+    decodeOperandInto(operand, threshold, writesDown, decoded);
     return decoded;
 }
 
@@ -260,18 +303,14 @@ bool qbpdf::TextOperandParser::readOperand(const QBPDFGraphicsState &gstate, con
     shown.ascent = extent(shown.hangsBelow ? fontDescent : fontAscent);
     shown.descent = -extent(shown.hangsBelow ? fontAscent : fontDescent);
     shown.writesDown = font && font->isVerticalMode();
-    if (shown.writesDown) {
-        // Vertical glyphs stand centred on the column's line, half an em either side of it.
-        shown.hangsBelow = false;
-        shown.ascent = extent(verticalHalfColumn);
-        shown.descent = -shown.ascent;
-    }
 
     Decoded &decoded = shown.decoded;
-    decodeOperandInto(operand, qbpdf::WordSpacing::adjustmentThreshold(font.get()), decoded);
+    decodeOperandInto(operand, qbpdf::WordSpacing::adjustmentThreshold(font.get()), shown.writesDown, decoded);
     // An array of adjustments alone still moves the text: a blob without text that wide.
     if (!showsSomething(decoded))
         return false;
+    if (shown.writesDown)
+        placeColumn(*font, textRendering.linear(), shown);
     if (font && !decoded.codes.isEmpty()) {
         // Wide moves stand for word spaces where the text has none of its own.
         if (!decoded.spacePositions.isEmpty() && !keepCodes) {
@@ -301,14 +340,10 @@ std::shared_ptr<QBPDFTextBlob> qbpdf::TextOperandParser::textBlob(ShownText &&sh
     blob->setRunsLeftward(shown.runsLeftward);
     blob->setHangsBelow(shown.hangsBelow);
     blob->setWritesDown(shown.writesDown);
-    // The move is in thousandths of the font size, along the line as the glyphs would be: down
-    // a column of vertical writing for a positive number, else to the left.
-    if (adjustmentsOnly && shown.writesDown)
-        blob->setWidth(shown.decoded.adjustments.first() / 1000 * std::abs(gstate.TfontSize())
-                       * qbpdf::GlyphAdvances::scaleDownColumn(gstate));
-    else if (adjustmentsOnly)
-        blob->setWidth(shown.decoded.adjustments.first() / -1000 * std::abs(gstate.TfontSize())
-                       * qbpdf::GlyphAdvances::scaleAlongLine(gstate));
+    // The move is in thousandths of the font size, along the line as the glyphs would be.
+    if (adjustmentsOnly)
+        blob->setWidth(qbpdf::WordSpacing::forwardMove(shown.decoded.adjustments.first(), shown.writesDown) / 1000
+                       * std::abs(gstate.TfontSize()) * qbpdf::GlyphAdvances::scaleOfAdvances(gstate, shown.writesDown));
     // Text shown without a move in between starts where the text before it ends, whatever
     // its rise; a leftward run at the same origin continues it too, or is continued.
     const bool shownAfterLast = lastBlob && lastBlob->gstate().textPlacement() == gstate.textPlacement();

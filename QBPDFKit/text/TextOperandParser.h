@@ -70,8 +70,9 @@ public:
                                                    const std::shared_ptr<QBPDFTextBlob> &lastBlob,
                                                    const std::shared_ptr<QBPDFObjectStream> &stream, Range range,
                                                    QByteArrayView data);
-    // Decodes a string, hex string or "TJ" array; adjustments below -threshold mark spaces.
-    static Decoded decodeOperand(QByteArrayView operand, double threshold);
+    // Decodes a string, hex string or "TJ" array; adjustments that move the text on by more than
+    // `threshold` (WordSpacing::forwardMove, down for vertical writing) mark spaces.
+    static Decoded decodeOperand(QByteArrayView operand, double threshold, bool writesDown);
     // Whether a decoded operand shows anything: codes, or a first adjustment that moves the
     // text (an array of adjustments alone still does).
     static bool showsSomething(const Decoded &decoded)

@@ -8,15 +8,19 @@ namespace qbpdf::TextTurn {
 
 Turn turnOf(const QBPDFTextBlob &blob)
 {
-    // The glyphs' upward axis decides, not their advance, which mirrored text turns about.
+    // The glyphs' upward axis decides, not their advance, which mirrored text turns about. In
+    // vertical writing their right (text space's x axis) stands for their top: upright glyphs
+    // follow each other down the page, as turned-down text does, and under a text matrix turned
+    // a quarter they run across it.
     const QBPDFGraphicsState &state = blob.gstate();
     const QTransform &text = state.textMatrix();
     const QTransform &ctm = state.CTM();
-    const double upX = text.m21() * ctm.m11() + text.m22() * ctm.m21();
-    const double upY = text.m21() * ctm.m12() + text.m22() * ctm.m22();
-    // Upright glyphs of vertical writing follow each other down the page, as turned-down text does.
+    const double textX = blob.writesDown() ? text.m11() : text.m21();
+    const double textY = blob.writesDown() ? text.m12() : text.m22();
+    const double upX = textX * ctm.m11() + textY * ctm.m21();
+    const double upY = textX * ctm.m12() + textY * ctm.m22();
     if (std::abs(upX) <= std::abs(upY))
-        return blob.writesDown() ? Turn::Down : Turn::Upright;
+        return Turn::Upright;
     return upX < 0 ? Turn::Up : Turn::Down;
 }
 
@@ -67,15 +71,31 @@ QPointF lineOrigin(const QBPDFTextBlob &blob)
 // How far along its line the blob starts.
 double alongLine(const QBPDFTextBlob &blob, Turn turn)
 {
+    return inLineFrame(blob.location(), turn).x();
+}
+
+QPointF lineEnd(const QBPDFTextBlob &blob, Turn turn)
+{
+    const QPointF origin = blob.location();
     switch (turn) {
     case Turn::Up:
-        return blob.location().y();
+        return {origin.x(), origin.y() + blob.width()};
     case Turn::Down:
-        return -blob.location().y();
+        return {origin.x(), origin.y() - blob.width()};
     case Turn::Upright:
         break;
     }
-    return blob.location().x();
+    return {blob.textEndX(), origin.y()};
+}
+
+QPointF inLineFrame(QPointF point, Turn turn)
+{
+    return {turn == Turn::Upright ? point.x() : turn == Turn::Up ? point.y() : -point.y(), acrossAt(point, turn)};
+}
+
+QRectF inLineFrame(const QRectF &rect, Turn turn)
+{
+    return QRectF(inLineFrame(rect.topLeft(), turn), inLineFrame(rect.bottomRight(), turn)).normalized();
 }
 
 QRectF turnedRect(const QBPDFTextBlob &blob, Turn turn)

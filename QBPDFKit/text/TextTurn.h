@@ -26,6 +26,12 @@ QPointF riseOffset(const QBPDFTextBlob &blob);
 QPointF lineOrigin(const QBPDFTextBlob &blob);
 // How far along its line the blob starts.
 double alongLine(const QBPDFTextBlob &blob, Turn turn);
+// Where the blob's text ends on its line, on the page (for leftward text, its left end).
+QPointF lineEnd(const QBPDFTextBlob &blob, Turn turn);
+// A page point or area in the frame of a line of the turn: along the line as x (alongLine),
+// across it as y (acrossLines).
+QPointF inLineFrame(QPointF point, Turn turn);
+QRectF inLineFrame(const QRectF &rect, Turn turn);
 // The page area of a turned blob's glyphs: its advances along y, its ascent and descent along x.
 QRectF turnedRect(const QBPDFTextBlob &blob, Turn turn);
 // The page area of the part of a page-text range that lies in a turned blob.

@@ -4,6 +4,7 @@
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 #include "text/GlyphAdvances.h"
+#include "text/TextTurn.h"
 
 #include <cmath>
 
@@ -43,14 +44,16 @@ double WordSpacing::adjustmentThreshold(const QBPDFFont *font)
 double WordSpacing::spaceWidthOnPage(const QBPDFTextBlob &blob, const QBPDFFont *font)
 {
     const QBPDFGraphicsState &state = blob.gstate();
-    return spaceWidth(font) * std::abs(state.TfontSize()) * GlyphAdvances::scaleAlongLine(state);
+    return spaceWidth(font) * std::abs(state.TfontSize()) * GlyphAdvances::scaleOfAdvances(state, blob.writesDown());
 }
 
-double WordSpacing::glyphsEndX(const QBPDFTextBlob &blob)
+double WordSpacing::glyphsEnd(const QBPDFTextBlob &blob)
 {
     const QBPDFGraphicsState &state = blob.gstate();
-    const double spacing = state.TcharSpacing() * GlyphAdvances::scaleAlongLine(state);
-    return blob.maxX() - (state.TfontSize() < 0 ? -spacing : spacing);
+    // Character spacing moves vertical writing up its column, against its advance.
+    const double spacing = state.TcharSpacing() * GlyphAdvances::scaleOfAdvances(state, blob.writesDown())
+        * (state.TfontSize() < 0 ? -1 : 1) * (blob.writesDown() ? -1 : 1);
+    return TextTurn::alongLine(blob, TextTurn::turnOf(blob)) + blob.width() - spacing;
 }
 
 bool WordSpacing::separatesWords(double gap, double spaceWidthOnPage)

@@ -19,13 +19,18 @@ public:
     // make 1): the width of its space code where it shows a space, a quarter of the size
     // otherwise (no font, a font without a space of its own).
     static double spaceWidth(const QBPDFFont *font);
-    // The TJ adjustment (thousandths, negated) above which the move stands for a word space.
+    // The move on (thousandths, see forwardMove) above which a TJ adjustment stands for a word space.
     static double adjustmentThreshold(const QBPDFFont *font);
+    // How far a TJ adjustment moves the text on along its line, in thousandths of the font size:
+    // a negative number moves text across to the right, a positive one moves vertical writing
+    // down its column.
+    static double forwardMove(double adjustment, bool writesDown) { return writesDown ? adjustment : -adjustment; }
     // The word space of `blob`'s font as wide as it is on the page.
     static double spaceWidthOnPage(const QBPDFTextBlob &blob, const QBPDFFont *font);
-    // Where the glyphs of `blob` end on the page: its extent less the character spacing that
-    // follows its last glyph (which tightens or spreads the glyphs, not the gap after them).
-    static double glyphsEndX(const QBPDFTextBlob &blob);
+    // Where the glyphs of `blob` end along its line (TextTurn::alongLine): its extent less the
+    // character spacing that follows its last glyph (which tightens or spreads the glyphs, not
+    // the gap after them).
+    static double glyphsEnd(const QBPDFTextBlob &blob);
     // Whether a gap between two runs on a line separates words, given the larger of their
     // word spaces on the page.
     static bool separatesWords(double gap, double spaceWidthOnPage);

@@ -48,6 +48,9 @@ public:
     // How far a code moves the text down in vertical writing, for a font size of 1: from the
     // descendant's /W2, else /DW2 (one em without it).
     double verticalAdvance(quint32 code) const;
+    // How far a code's glyph reaches left of its column's line in vertical writing, for a font
+    // size of 1: the x of its position vector from /W2, else half its width.
+    double verticalOriginX(quint32 code) const;
     // The length in bytes of the code that starts at `position`: 1 for a one-byte font, from the
     // code space for a font that names a published CMap, else 2.
     qsizetype codeLengthAt(QByteArrayView data, qsizetype position) const;
@@ -90,6 +93,8 @@ public:
     static std::shared_ptr<QBPDFObjectDictionary> encodingObject();
 
 private:
+    // Codes of one byte each: a simple font with an encoding.
+    bool readsOneByteCodes() const { return !m_isTwoByte && m_encodingTable; }
     void appendTextForCode(QString &text, quint32 code, bool oneByte) const;
     std::optional<QByteArray> unitsForCode(quint32 code) const;
     QString oneByteString(QByteArrayView data) const;
@@ -143,14 +148,17 @@ private:
         qint64 first;
         qint64 last;
         double width;
+        // A /W2 run's position vector x, in ems.
+        double originX;
     };
     // The runs of a /W array (`stride` 1) or a /W2 array (`stride` 3), in thousandths.
     static std::vector<WidthRun> widthRuns(const QBPDFArrayList &list, qsizetype stride);
-    // The value of the first run that holds `cid`, else `fallback`.
-    static double runValue(const std::vector<WidthRun> &runs, quint32 cid, double fallback);
+    // The first run that holds `cid`, else none.
+    static const WidthRun *runHolding(const std::vector<WidthRun> &runs, quint32 cid);
     std::vector<WidthRun> m_wRuns;
     double m_dw = 0;
-    // /W2 and /DW2 the same way, each run keeping its vertical displacement (negative: down).
+    // /W2 and /DW2 the same way, each run keeping its vertical displacement (negative: down) and
+    // its position vector's x.
     std::vector<WidthRun> m_w2Runs;
     double m_dw2 = 0;
     // The engine's own character map type, held by pointer: only the library's functions reach it.
