@@ -132,7 +132,8 @@ TEST(QBPDFPageTextWordsTest, RunsOfATableRowLyingApartAreSeparateWords)
 }
 
 // Text turned a quarter and shown one glyph at a time: its lines join the glyphs along their own
-// baseline, not across it, and a point on a glyph finds that glyph.
+// baseline, not across it, and a point on a glyph finds that glyph. A rectangle over glyphs reads
+// them along the line, and text shown on without a move goes on up or down the page.
 TEST(QBPDFPageTextWordsTest, QuarterTurnedGlyphsJoinAlongTheirBaseline)
 {
     const struct
@@ -172,8 +173,13 @@ TEST(QBPDFPageTextWordsTest, QuarterTurnedGlyphsJoinAlongTheirBaseline)
                 const QRectF rt = line->rectForRangeInPageString({r, 2});
                 EXPECT_DOUBLE_EQ(rt.top(), entry.step > 0 ? entry.start + 10 : entry.start - 20);
                 EXPECT_DOUBLE_EQ(rt.height(), 10);
+                EXPECT_EQ(page->stringInPageWithinRects({rt.adjusted(1, 1, -1, -1)}), u"rt"_s);
             }
         }
+
+        const auto [shownOn, shownOnPage] = searchedPage("BT /F1 10 Tf " + entry.matrix + " 100 100 Tm (Ver) Tj (tical) Tj ET");
+        ASSERT_TRUE(shownOnPage);
+        EXPECT_EQ(shownOnPage->pageString(), u"Vertical\n"_s);
     }
 }
 
@@ -223,17 +229,31 @@ TEST(QBPDFPageTextWordsTest, MixedLengthCodesOfAPublishedCMapArePlacedOneByOne)
 // Vertical writing (Identity-V): glyphs follow each other down the page by their vertical
 // displacement (the second one half an em by /W2, the others an em), text shown on without a move
 // continues down the column, columns read from the right, and a point on a glyph finds it.
-TEST(QBPDFPageTextWordsTest, VerticalWritingRunsDownColumnsReadFromTheRight)
+// A page showing `content` with /V1, an Identity-V font whose descendant has `metrics` (/W,
+// /W2, …) and whose codes 1 to 5 read 一, 二, 三, 四 and 五.
+QByteArray verticalWritingFile(const QByteArray &content, const QByteArray &metrics)
 {
-    PdfBuilder pdf = pageWithFonts("BT /V1 20 Tf 150 180 Td <00040005> Tj ET BT /V1 20 Tf 200 180 Td <0001> Tj <00020003> Tj ET",
-                                   "/V1 3 0 R");
+    PdfBuilder pdf = pageWithFonts(content, "/V1 3 0 R");
     pdf.set(3, "<< /Type /Font /Subtype /Type0 /BaseFont /KozMinPro-Regular /Encoding /Identity-V /ToUnicode 6 0 R "
-               "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPro-Regular /W2 [2 [-500 500 880]] "
+               "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPro-Regular " + metrics + " "
                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 4 >> /FontDescriptor << /Type "
                "/FontDescriptor /FontName /KozMinPro-Regular /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
                "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >> >>] >>");
     pdf.setStream(6, "", toUnicodeMap("<0000> <FFFF>", 5, "<0001> <4E00> <0002> <4E8C> <0003> <4E09> <0004> <56DB> <0005> <4E94>"));
-    const QByteArray file = pdf.build();
+    return pdf.build();
+}
+
+// pdftotext's text of `file`, or none without pdftotext.
+std::optional<QString> peerText(const QByteArray &file)
+{
+    const auto peer = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, file);
+    return peer ? std::optional(QString::fromUtf8(peer->output)) : std::nullopt;
+}
+
+TEST(QBPDFPageTextWordsTest, VerticalWritingRunsDownColumnsReadFromTheRight)
+{
+    const QByteArray file = verticalWritingFile(
+        "BT /V1 20 Tf 150 180 Td <00040005> Tj ET BT /V1 20 Tf 200 180 Td <0001> Tj <00020003> Tj ET", "/W2 [2 [-500 500 880]]");
     const auto [document, page] = selectablePage(file);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->baselines().size(), 2);
@@ -251,11 +271,80 @@ TEST(QBPDFPageTextWordsTest, VerticalWritingRunsDownColumnsReadFromTheRight)
     EXPECT_NEAR(bounds.right(), 210, 0.01);
     EXPECT_NEAR(bounds.top(), 130, 0.01);
     EXPECT_NEAR(bounds.bottom(), 180, 0.01);
+    // A rectangle over the second and third glyphs reads them down the column.
+    EXPECT_EQ(page->stringInPageWithinRects({QRectF(195, 131, 10, 28)}), u"\u4E8C\u4E09"_s);
 
-    const auto peer = runTool(u"pdftotext"_s, {u"{in}"_s, u"-"_s}, file);
+    const auto peer = peerText(file);
     if (!peer)
         GTEST_SKIP() << "pdftotext is not installed";
-    EXPECT_EQ(QString::fromUtf8(peer->output).remove(QRegularExpression(u"\\s"_s)), QString(text).remove(u'\n'));
+    EXPECT_EQ(QString(*peer).remove(QRegularExpression(u"\\s"_s)), QString(text).remove(u'\n'));
+}
+
+// A column is as wide as its glyphs' position vectors put them: 一 is half an em wide (/W) and
+// stands across the line by half its width, 二 reaches 0.3 em left of it and 0.7 right (/W2). In a
+// TJ array a positive number moves the text down its column, a wide move is a word space, and a
+// negative number moves it back up.
+TEST(QBPDFPageTextWordsTest, VerticalColumnsFollowTheGlyphsPositionVectorsAndMovesDownThem)
+{
+    const QByteArray file = verticalWritingFile("BT /V1 20 Tf 100 180 Td <0001> Tj ET BT /V1 20 Tf 200 180 Td <0002> Tj ET "
+                                                "BT /V1 20 Tf 50 180 Td [<0003> 500 <0004> -500 <0005>] TJ ET",
+                                                "/W [1 [500]] /W2 [2 [-1000 300 880]]");
+    const auto [document, page] = selectablePage(file);
+    ASSERT_TRUE(page);
+    const QString text = QString::fromUtf16(u"\u4E8C\n\u4E00\n\u4E09 \u56DB\u4E94\n");
+    EXPECT_EQ(page->pageString(), text);
+    // 一: x 95-105; 二: x 194-214; 三 180-160, 四 150-130 (a move of 10 down), 五 140-120 (10 back up).
+    const std::pair<QPointF, qsizetype> hits[] = {{{96, 170}, 2},  {{104, 170}, 2}, {{93, 170}, QBPDFTextBlob::notFound},
+                                                  {{195, 170}, 0}, {{213, 170}, 0}, {{192, 170}, QBPDFTextBlob::notFound},
+                                                  {{50, 170}, 4},  {{50, 145}, 6}};
+    for (const auto &[point, index] : hits)
+        EXPECT_EQ(page->charPositionForPoint(point, nullptr), index) << point.x() << ' ' << point.y();
+    const QRectF right = page->baselines().first()->bounds();
+    EXPECT_NEAR(right.left(), 194, 0.01);
+    EXPECT_NEAR(right.right(), 214, 0.01);
+
+    const auto peer = peerText(file);
+    if (!peer)
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_EQ(QString(*peer).remove(u'\f').split(u'\n', Qt::SkipEmptyParts).join(u'\n'), text.trimmed());
+}
+
+// Vertical writing under a text matrix turned a quarter runs across the page, its glyphs' right
+// side up (turned left) or down (turned right): each column is a line, and a point on a glyph
+// finds it. Turned left, the columns read as pdftotext reads them.
+TEST(QBPDFPageTextWordsTest, VerticalWritingUnderATurnedMatrixRunsAcross)
+{
+    const struct
+    {
+        const char *turn;
+        QByteArray content;
+        QPointF onSecond; // on 二
+        double lineTop;
+    } cases[] = {
+        {"left", "BT /V1 20 Tf 0 1 -1 0 150 40 Tm <0001> Tj <00020003> Tj 0 1 -1 0 110 40 Tm <00040005> Tj ET", {180, 45}, 50},
+        {"right", "BT /V1 20 Tf 0 -1 1 0 150 160 Tm <0001> Tj <00020003> Tj 0 -1 1 0 190 160 Tm <00040005> Tj ET", {120, 155}, 170},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.turn);
+        const QByteArray file = verticalWritingFile(c.content, "");
+        const auto [document, page] = selectablePage(file);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->baselines().size(), 1);
+        const qsizetype second = page->pageString().indexOf(u'\u4E8C');
+        EXPECT_EQ(page->charPositionForPoint(c.onSecond, nullptr), second);
+        const QRectF line = page->baselines().first()->bounds();
+        EXPECT_NEAR(line.bottom(), c.lineTop, 0.01);
+        EXPECT_NEAR(line.height(), 20, 0.01);
+        EXPECT_NEAR(line.width(), 100, 0.01);
+    }
+    const QByteArray left = verticalWritingFile(cases[0].content, "");
+    const auto [document, page] = selectablePage(left);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->pageString(), QString::fromUtf16(u"\u56DB\u4E94\u4E00\u4E8C\u4E09\n"));
+    const auto peer = peerText(left);
+    if (!peer)
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_EQ(peer->trimmed(), page->pageString().trimmed());
 }
 
 TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)
