@@ -33,6 +33,17 @@ QByteArray unitBytes(uint32_t unit)
     return QByteArray(bytes, 2);
 }
 
+// A range's leading units and its counted last unit. Counted past the end of the low units, a
+// surrogate pair's high unit is left alone: U+FFFD stands for it, as other readers show it.
+QByteArray countedUnits(QByteArray units, char16_t last)
+{
+    const qsizetype size = units.size();
+    const auto previous = size >= 2 ? char16_t(quint8(units[size - 2]) << 8 | quint8(units[size - 1])) : char16_t(0);
+    if (QChar::isHighSurrogate(previous) && !QChar::isLowSurrogate(last))
+        units.replace(size - 2, 2, unitBytes(0xFFFD));
+    return units + unitBytes(last);
+}
+
 QByteArray fixedUp(const QByteArray &units)
 {
     if (units == fixWhitespaceData)
@@ -480,7 +491,7 @@ std::optional<QByteArray> QBPDFCMap::lookup(uint32_t code) const
         return std::nullopt;
     const uint64_t offset = code - range->location;
     if (!range->object)
-        return range->leadingUnits + unitBytes(uint32_t(range->unicharValue + offset));
+        return countedUnits(range->leadingUnits, char16_t(range->unicharValue + offset));
     if (offset < uint64_t(range->object->size()))
         return range->object->at(qsizetype(offset));
     return std::nullopt;

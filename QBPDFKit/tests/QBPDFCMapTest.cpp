@@ -248,11 +248,15 @@ TEST(QBPDFCMap, AnEmptyDestinationMapsToNoText)
     }
 }
 
+// A range counted past the last low unit leaves no lone high unit: U+FFFD takes its place, as
+// pdftotext reads it.
 TEST(QBPDFCMap, SurrogatePairDestinationsKeepBothUnits)
 {
     const auto map = mapOf("2 beginbfchar\n<4B> <D83CDDEE>\n<4C> <D83CDDEED83CDDE9>\nendbfchar\n"
-                           "1 beginbfrange\n<50> <51> <D835DC00>\nendbfrange\n");
+                           "2 beginbfrange\n<50> <51> <D835DC00>\n<41> <42> <D83DDFFF>\nendbfrange\n");
     EXPECT_EQ(map->lookup(0x4B), units({0xD83C, 0xDDEE}));
     EXPECT_EQ(map->lookup(0x4C), units({0xD83C, 0xDDEE, 0xD83C, 0xDDE9}));
     EXPECT_EQ(map->lookup(0x51), units({0xD835, 0xDC01}));
+    EXPECT_EQ(map->lookup(0x41), units({0xD83D, 0xDFFF}));
+    EXPECT_EQ(map->lookup(0x42), units({0xFFFD, 0xE000}));
 }
