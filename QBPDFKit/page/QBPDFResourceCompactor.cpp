@@ -84,7 +84,19 @@ private:
             const auto kinds = appearances ? appearances->asDictionary() : nullptr;
             for (const QBPDFObjectPtr &kind : kinds ? kinds->dictionaryValue().values() : QBPDFArrayList())
                 performForAppearance(kind);
+            performForIcons(dictionary);
         }
+    }
+
+    // A push button's icons (normal, rollover, down) are forms of their own under /MK.
+    void performForIcons(const std::shared_ptr<QBPDFObjectDictionary> &annotation)
+    {
+        const QBPDFObjectPtr characteristics = annotation ? annotation->object(u"MK"_s) : nullptr;
+        const auto icons = DictionaryLookup::dictionaryOf(characteristics);
+        if (!icons)
+            return;
+        for (const QString &key : {u"I"_s, u"RI"_s, u"IX"_s})
+            performForForm(icons->object(key));
     }
 
     // An appearance is a form stream, or for check boxes and radio buttons a dictionary of

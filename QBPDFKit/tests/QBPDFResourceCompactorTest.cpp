@@ -191,6 +191,20 @@ TEST(QBPDFResourceCompactor, FontsOfCheckBoxStateAppearancesMerge)
     EXPECT_EQ(font->dictionaryValue().value(u"ZaDi"_s)->objectNumber(), 10u);
 }
 
+TEST(QBPDFResourceCompactor, FontsOfPushButtonIconsMerge)
+{
+    // A push button's icon (under /MK /I) is a form whose font object 20 is the page's 10 over again.
+    PdfBuilder pdf = twoPages("/Resources << /Font << /F1 10 0 R >> >> /Annots [30 0 R]", "");
+    addFontChains(pdf);
+    pdf.set(30, "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /Rect [0 0 20 20] /MK << /I 31 0 R >> >>");
+    pdf.setStream(31, "/Subtype /Form /BBox [0 0 20 20] /Resources 34 0 R", "BT /F2 12 Tf (i) Tj ET");
+    pdf.set(34, "<< /Font << /F2 20 0 R >> >>");
+    const auto document = open(pdf);
+    EXPECT_EQ(compact(*document), (std::set<quint32>{20, 21, 22}));
+    const auto font = document->objectWithNumber(34, 0, true)->resolvedDictionary()->dictionaryFor(u"Font"_s);
+    EXPECT_EQ(font->dictionaryValue().value(u"F2"_s)->objectNumber(), 10u);
+}
+
 TEST(QBPDFResourceCompactor, SelfUsingFormsEnd)
 {
     PdfBuilder pdf = twoPages("/Resources << /XObject << /Fm 30 0 R >> >>", "/Resources << /Font << /F1 20 0 R >> >>");
