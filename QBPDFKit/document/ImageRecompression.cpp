@@ -67,7 +67,7 @@ QList<DrawnImage> drawnImages(QBPDFDocument &document)
                 drawn.add(image->xObject(), gstate->CTM());
         }
         if (const auto dictionary = page->pageDictionary()) {
-            for (const auto &[stream, transform] : AppearanceImages::of(*dictionary))
+            for (const auto &[stream, transform] : AppearanceImages::of(*dictionary) + AppearanceImages::inSoftMasks(*dictionary))
                 drawn.add(stream, transform);
         }
     }

@@ -19,6 +19,8 @@ namespace qbpdf {
 namespace {
 
 constexpr int kDeepestForms = 16;
+// Page trees nest far less deep in real files; the climb for inherited resources stops there.
+constexpr int kDeepestPageTree = 64;
 constexpr qsizetype kMatrixOperands = 6;
 
 // The appearance streams of the annotation's normal appearance: the stream, or each state's.
@@ -52,6 +54,35 @@ std::optional<QTransform> placement(const QBPDFObjectStream &appearance, const Q
     return matrix * QTransform(sx, 0, 0, sy, rect.x() - box.x() * sx, rect.y() - box.y() * sy);
 }
 
+// The page's content streams: its /Contents stream, or the streams of its /Contents array.
+QList<std::shared_ptr<QBPDFObjectStream>> contentStreams(const QBPDFObjectDictionary &page)
+{
+    const QBPDFObjectPtr contents = page.object(u"Contents"_s);
+    if (const auto stream = contents ? contents->asStream() : nullptr)
+        return {stream};
+    QList<std::shared_ptr<QBPDFObjectStream>> streams;
+    const auto array = contents ? contents->asArray() : nullptr;
+    for (const QBPDFObjectPtr &part : array ? array->arrayValue() : QBPDFArrayList()) {
+        if (const auto stream = part ? part->asStream() : nullptr)
+            streams.append(stream);
+    }
+    return streams;
+}
+
+// The page's /Resources, its own or the nearest ancestor's in the page tree.
+std::shared_ptr<QBPDFObjectDictionary> inheritedResources(const QBPDFObjectDictionary &page)
+{
+    const QBPDFObjectDictionary *node = &page;
+    std::shared_ptr<QBPDFObjectDictionary> parent;
+    for (int level = 0; node && level < kDeepestPageTree; ++level) {
+        if (const auto resources = DictionaryLookup::dictionaryOf(node->object(u"Resources"_s)))
+            return resources;
+        parent = DictionaryLookup::dictionaryOf(node->object(u"Parent"_s));
+        node = parent.get();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QList<AppearanceImages::Drawn> AppearanceImages::of(const QBPDFObjectDictionary &page)
@@ -70,14 +101,34 @@ QList<AppearanceImages::Drawn> AppearanceImages::of(const QBPDFObjectDictionary 
     return walk.m_drawn;
 }
 
+QList<AppearanceImages::Drawn> AppearanceImages::inSoftMasks(const QBPDFObjectDictionary &page)
+{
+    AppearanceImages walk;
+    walk.m_softMasksOnly = true;
+    QByteArray content;
+    for (const auto &stream : contentStreams(page)) {
+        const auto decoded = stream->canDecodeData() ? stream->decodedData() : nullptr;
+        if (decoded)
+            content += decoded->data() + '\n';
+    }
+    walk.walkContent(content, inheritedResources(page), QTransform(), 0);
+    return walk.m_drawn;
+}
+
 void AppearanceImages::walkForm(const std::shared_ptr<QBPDFObjectStream> &form, const QTransform &formToPage, int depth)
 {
     if (depth > kDeepestForms || m_path.contains(form.get()) || !form->canDecodeData())
         return;
     const auto decoded = form->decodedData();
     const QByteArray content = decoded ? decoded->data() : QByteArray();
-    const auto resources = DictionaryLookup::dictionaryOf(form->dictionary()->object(u"Resources"_s));
     m_path.insert(form.get());
+    walkContent(content, DictionaryLookup::dictionaryOf(form->dictionary()->object(u"Resources"_s)), formToPage, depth);
+    m_path.remove(form.get());
+}
+
+void AppearanceImages::walkContent(QByteArrayView content, const std::shared_ptr<QBPDFObjectDictionary> &resources,
+                                   const QTransform &formToPage, int depth)
+{
     QStack<QTransform> saved;
     QTransform ctm = formToPage;
     QList<double> numbers;
@@ -103,13 +154,31 @@ void AppearanceImages::walkForm(const std::shared_ptr<QBPDFObjectStream> &form, 
             ctm = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * ctm;
         } else if (text == "Do") {
             drawXObject(resources, name, ctm, depth);
+        } else if (text == "gs") {
+            drawSoftMask(resources, name, ctm, depth);
         } else if (text == "BI") {
             tokenizer.skipInlineImage(0);
         }
         numbers.clear();
         name = {};
     }
-    m_path.remove(form.get());
+}
+
+void AppearanceImages::drawSoftMask(const std::shared_ptr<QBPDFObjectDictionary> &resources, QByteArrayView name,
+                                    const QTransform &transform, int depth)
+{
+    const auto states = resources ? DictionaryLookup::dictionaryOf(resources->object(u"ExtGState"_s)) : nullptr;
+    const auto state = states && !name.isEmpty() ? DictionaryLookup::dictionaryOf(states->object(QString::fromLatin1(name))) : nullptr;
+    const QBPDFObjectPtr softMask = state ? state->object(u"SMask"_s) : nullptr;
+    const auto mask = softMask && !softMask->asStream() ? softMask->asDictionary() : nullptr;
+    const QBPDFObjectPtr group = mask ? mask->object(u"G"_s) : nullptr;
+    const auto form = group ? group->asStream() : nullptr;
+    if (!form)
+        return;
+    // The group is drawn in the space current where the state is set.
+    ++m_softMaskDepth;
+    walkForm(form, CGAffineTransformFromQBPDFObjectArray(form->dictionary()->object(u"Matrix"_s)) * transform, depth + 1);
+    --m_softMaskDepth;
 }
 
 void AppearanceImages::drawXObject(const std::shared_ptr<QBPDFObjectDictionary> &resources, QByteArrayView name,
@@ -121,7 +190,7 @@ void AppearanceImages::drawXObject(const std::shared_ptr<QBPDFObjectDictionary> 
     if (!stream)
         return;
     const QString subtype = DictionaryLookup::name(stream, u"Subtype"_s);
-    if (subtype == u"Image"_s)
+    if (subtype == u"Image"_s && (!m_softMasksOnly || m_softMaskDepth > 0))
         m_drawn.append({stream, transform});
     else if (subtype == u"Form"_s)
         walkForm(stream, CGAffineTransformFromQBPDFObjectArray(stream->dictionary()->object(u"Matrix"_s)) * transform,

@@ -13,8 +13,8 @@ namespace qbpdf {
 // The image XObjects the normal appearances of a page's annotations draw, each with the
 // transform from its unit square to page space: the appearance placed on its annotation's
 // rectangle, then the "cm" operators and nested forms of its content. Only the graphics state
-// stack, "cm" and "Do" are followed; forms nest no deeper than a bound and never into
-// themselves. Calling thread.
+// stack, "cm", "Do" and the soft-mask groups "gs" sets are followed; forms nest no deeper than a
+// bound and never into themselves. Calling thread.
 class AppearanceImages
 {
 public:
@@ -25,13 +25,23 @@ public:
     };
 
     static QList<Drawn> of(const QBPDFObjectDictionary &page);
+    // The images the page's own content draws inside soft-mask groups (an ExtGState's /SMask
+    // /G), which the page's content model does not list.
+    static QList<Drawn> inSoftMasks(const QBPDFObjectDictionary &page);
 
 private:
     void walkForm(const std::shared_ptr<QBPDFObjectStream> &form, const QTransform &formToPage, int depth);
+    void walkContent(QByteArrayView content, const std::shared_ptr<QBPDFObjectDictionary> &resources,
+                     const QTransform &formToPage, int depth);
     void drawXObject(const std::shared_ptr<QBPDFObjectDictionary> &resources, QByteArrayView name,
                      const QTransform &transform, int depth);
+    void drawSoftMask(const std::shared_ptr<QBPDFObjectDictionary> &resources, QByteArrayView name,
+                      const QTransform &transform, int depth);
 
     QList<Drawn> m_drawn;
+    // Only images inside soft-mask groups are listed; how many groups the walk is inside.
+    bool m_softMasksOnly = false;
+    int m_softMaskDepth = 0;
     // The forms being walked, so that a form drawing itself ends.
     QSet<const QBPDFObjectStream *> m_path;
 };

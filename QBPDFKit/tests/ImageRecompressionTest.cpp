@@ -232,6 +232,29 @@ TEST(ImageRecompression, ImagesOfAnnotationAppearancesAreResampledAtTheirDrawnSi
     EXPECT_EQ(entryText(dictionaryOf(*document, 6), u"Width"_s), u"50"_s);
 }
 
+// An image drawn only inside a soft mask's group, set by "gs" in a form the page draws, is
+// resampled at the size it is drawn there: the group's matrix halves the form's 100 units.
+TEST(ImageRecompression, ImagesOfSoftMaskGroupsAreResampledAtTheirDrawnSize)
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 /Resources << /XObject << /Fm 10 0 R >> >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [5 0 R] >>");
+    pdf.setStream(5, "", "q 2 0 0 2 0 0 cm /Fm Do Q");
+    pdf.setStream(10, "/Type /XObject /Subtype /Form /BBox [0 0 300 300] "
+                      "/Resources << /ExtGState << /GS1 << /SMask << /S /Luminosity /G 11 0 R >> >> >> >>",
+                  "q /GS1 gs 0 0 100 100 re f Q");
+    pdf.setStream(11, "/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Matrix [0.5 0 0 0.5 0 0] /Group << /S "
+                      "/Transparency /CS /DeviceGray >> /Resources << /XObject << /Im 6 0 R >> >>",
+                  "100 0 0 100 0 0 cm /Im Do");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  squares(300));
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(qbpdf::recompressImages(*document, 72).changed, 1);
+    EXPECT_EQ(entryText(dictionaryOf(*document, 6), u"Width"_s), u"100"_s);
+}
+
 TEST(ImageRecompression, TruncatedImagesAreLeftAlone)
 {
     PdfBuilder pdf;
