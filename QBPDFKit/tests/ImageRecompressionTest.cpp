@@ -209,50 +209,60 @@ TEST(ImageRecompression, FaxScansAreResampledAndThinStrokesStayInk)
     }
 }
 
-TEST(ImageRecompression, ImagesOfAnnotationAppearancesAreResampledAtTheirDrawnSize)
+// Images drawn by forms are resampled at the size they are drawn there: a form on an
+// annotation's rectangle, or the group of a soft mask that "gs" sets in a form the page draws.
+// Each image is object 6, 300 pixels across.
+TEST(ImageRecompression, ImagesOfFormsAreResampledAtTheirDrawnSize)
 {
-    PdfBuilder pdf;
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [11 0 R] >>");
-    pdf.setStream(5, "", "");
-    // The appearance's box is drawn twice as large on the rectangle; a nested form draws the
-    // image at 25 units, so 50 points across: 50 pixels at 72 ppi.
-    pdf.set(11, "<< /Type /Annot /Subtype /Stamp /Rect [100 100 200 200] /AP << /N 12 0 R >> >>");
-    pdf.setStream(12, "/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Resources << /XObject << /Fm 13 0 R >> >>",
-                  "q /Fm Do Q");
-    pdf.setStream(13, "/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 0 0] "
-                      "/Resources << /XObject << /Im 6 0 R /Self 13 0 R >> >>",
-                  "/Self Do q 25 0 0 25 0 0 cm /Im Do Q");
-    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8",
-                  squares(300));
-    const auto document = QBPDFDocument::initWithData(pdf.build());
-    ASSERT_TRUE(document);
-    EXPECT_EQ(qbpdf::recompressImages(*document, 72).changed, 1);
-    EXPECT_EQ(entryText(dictionaryOf(*document, 6), u"Width"_s), u"50"_s);
-}
-
-// An image drawn only inside a soft mask's group, set by "gs" in a form the page draws, is
-// resampled at the size it is drawn there: the group's matrix halves the form's 100 units.
-TEST(ImageRecompression, ImagesOfSoftMaskGroupsAreResampledAtTheirDrawnSize)
-{
-    PdfBuilder pdf;
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 /Resources << /XObject << /Fm 10 0 R >> >> >>");
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [5 0 R] >>");
-    pdf.setStream(5, "", "q 2 0 0 2 0 0 cm /Fm Do Q");
-    pdf.setStream(10, "/Type /XObject /Subtype /Form /BBox [0 0 300 300] "
-                      "/Resources << /ExtGState << /GS1 << /SMask << /S /Luminosity /G 11 0 R >> >> >> >>",
-                  "q /GS1 gs 0 0 100 100 re f Q");
-    pdf.setStream(11, "/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Matrix [0.5 0 0 0.5 0 0] /Group << /S "
-                      "/Transparency /CS /DeviceGray >> /Resources << /XObject << /Im 6 0 R >> >>",
-                  "100 0 0 100 0 0 cm /Im Do");
-    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8",
-                  squares(300));
-    const auto document = QBPDFDocument::initWithData(pdf.build());
-    ASSERT_TRUE(document);
-    EXPECT_EQ(qbpdf::recompressImages(*document, 72).changed, 1);
-    EXPECT_EQ(entryText(dictionaryOf(*document, 6), u"Width"_s), u"100"_s);
+    const struct
+    {
+        const char *drawnBy;
+        QList<std::pair<quint32, std::pair<QByteArray, QByteArray>>> objects;
+        QString width;
+    } cases[] = {
+        // The appearance's box is drawn twice as large on the rectangle; a nested form draws
+        // the image at 25 units, so 50 points across: 50 pixels at 72 ppi.
+        {"an annotation appearance",
+         {{4, {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [11 0 R] >>", {}}},
+          {5, {"", ""}},
+          {11, {"<< /Type /Annot /Subtype /Stamp /Rect [100 100 200 200] /AP << /N 12 0 R >> >>", {}}},
+          {12, {"/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Resources << /XObject << /Fm 13 0 R >> >>", "q /Fm Do Q"}},
+          {13, {"/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [1 0 0 1 0 0] "
+                "/Resources << /XObject << /Im 6 0 R /Self 13 0 R >> >>",
+                "/Self Do q 25 0 0 25 0 0 cm /Im Do Q"}}},
+         u"50"_s},
+        // The page doubles, the group's matrix halves the form's 100 units: 100 points.
+        {"a soft mask group",
+         {{2, {"<< /Type /Pages /Kids [4 0 R] /Count 1 /Resources << /XObject << /Fm 10 0 R >> >> >>", {}}},
+          {4, {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [5 0 R] >>", {}}},
+          {5, {"", "q 2 0 0 2 0 0 cm /Fm Do Q"}},
+          {10, {"/Type /XObject /Subtype /Form /BBox [0 0 300 300] "
+                "/Resources << /ExtGState << /GS1 << /SMask << /S /Luminosity /G 11 0 R >> >> >> >>",
+                "q /GS1 gs 0 0 100 100 re f Q"}},
+          {11, {"/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Matrix [0.5 0 0 0.5 0 0] /Group << /S "
+                "/Transparency /CS /DeviceGray >> /Resources << /XObject << /Im 6 0 R >> >>",
+                "100 0 0 100 0 0 cm /Im Do"}}},
+         u"100"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.drawnBy);
+        PdfBuilder pdf;
+        pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+        pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                      squares(300));
+        // A dictionary when there is no content, else a stream.
+        for (const auto &[number, object] : c.objects) {
+            if (object.first.startsWith("<<"))
+                pdf.set(number, object.first);
+            else
+                pdf.setStream(number, object.first, object.second);
+        }
+        const auto document = QBPDFDocument::initWithData(pdf.build());
+        ASSERT_TRUE(document);
+        EXPECT_EQ(qbpdf::recompressImages(*document, 72).changed, 1);
+        EXPECT_EQ(entryText(dictionaryOf(*document, 6), u"Width"_s), c.width);
+    }
 }
 
 TEST(ImageRecompression, TruncatedImagesAreLeftAlone)

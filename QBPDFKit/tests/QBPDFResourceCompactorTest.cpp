@@ -174,35 +174,32 @@ TEST(QBPDFResourceCompactor, ReferencedCategoriesAreRewrittenAndInheritedOnesLef
     EXPECT_TRUE(compact(*open(inherited)).empty());
 }
 
-TEST(QBPDFResourceCompactor, FontsOfCheckBoxStateAppearancesMerge)
+// A widget's forms hold font object 20, the page's 10 over again: a check box's normal appearance
+// as a dictionary of forms by state, or a push button's icon (under /MK /I).
+TEST(QBPDFResourceCompactor, FontsOfWidgetStateAppearancesAndIconsMerge)
 {
-    // A check box's normal appearance is a dictionary of forms by state; its font object 20
-    // is the page's 10 over again.
-    PdfBuilder pdf = twoPages("/Resources << /Font << /F1 10 0 R >> >> /Annots [30 0 R]", "");
-    addFontChains(pdf);
-    pdf.set(30, "<< /Type /Annot /Subtype /Widget /Rect [0 0 20 20] /AP << /N << /On 31 0 R /Off 32 0 R >> /D 33 0 R >> >>");
-    pdf.setStream(31, "/Subtype /Form /BBox [0 0 20 20] /Resources 34 0 R", "BT /ZaDi 12 Tf (4) Tj ET");
-    pdf.set(34, "<< /Font << /ZaDi 20 0 R >> >>");
-    pdf.setStream(32, "/Subtype /Form /BBox [0 0 20 20]", "");
-    pdf.setStream(33, "/Subtype /Form /BBox [0 0 20 20] /Resources << /Font << /ZaDi 20 0 R >> >>", "");
-    const auto document = open(pdf);
-    EXPECT_EQ(compact(*document), (std::set<quint32>{20, 21, 22}));
-    const auto font = document->objectWithNumber(34, 0, true)->resolvedDictionary()->dictionaryFor(u"Font"_s);
-    EXPECT_EQ(font->dictionaryValue().value(u"ZaDi"_s)->objectNumber(), 10u);
-}
-
-TEST(QBPDFResourceCompactor, FontsOfPushButtonIconsMerge)
-{
-    // A push button's icon (under /MK /I) is a form whose font object 20 is the page's 10 over again.
-    PdfBuilder pdf = twoPages("/Resources << /Font << /F1 10 0 R >> >> /Annots [30 0 R]", "");
-    addFontChains(pdf);
-    pdf.set(30, "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /Rect [0 0 20 20] /MK << /I 31 0 R >> >>");
-    pdf.setStream(31, "/Subtype /Form /BBox [0 0 20 20] /Resources 34 0 R", "BT /F2 12 Tf (i) Tj ET");
-    pdf.set(34, "<< /Font << /F2 20 0 R >> >>");
-    const auto document = open(pdf);
-    EXPECT_EQ(compact(*document), (std::set<quint32>{20, 21, 22}));
-    const auto font = document->objectWithNumber(34, 0, true)->resolvedDictionary()->dictionaryFor(u"Font"_s);
-    EXPECT_EQ(font->dictionaryValue().value(u"F2"_s)->objectNumber(), 10u);
+    const struct
+    {
+        const char *kind;
+        QByteArray widget;
+    } cases[] = {
+        {"check box", "/AP << /N << /On 31 0 R /Off 32 0 R >> /D 33 0 R >>"},
+        {"push button icon", "/FT /Btn /Ff 65536 /MK << /I 31 0 R >>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        PdfBuilder pdf = twoPages("/Resources << /Font << /F1 10 0 R >> >> /Annots [30 0 R]", "");
+        addFontChains(pdf);
+        pdf.set(30, "<< /Type /Annot /Subtype /Widget /Rect [0 0 20 20] " + c.widget + " >>");
+        pdf.setStream(31, "/Subtype /Form /BBox [0 0 20 20] /Resources 34 0 R", "BT /ZaDi 12 Tf (4) Tj ET");
+        pdf.set(34, "<< /Font << /ZaDi 20 0 R >> >>");
+        pdf.setStream(32, "/Subtype /Form /BBox [0 0 20 20]", "");
+        pdf.setStream(33, "/Subtype /Form /BBox [0 0 20 20] /Resources << /Font << /ZaDi 20 0 R >> >>", "");
+        const auto document = open(pdf);
+        EXPECT_EQ(compact(*document), (std::set<quint32>{20, 21, 22}));
+        const auto font = document->objectWithNumber(34, 0, true)->resolvedDictionary()->dictionaryFor(u"Font"_s);
+        EXPECT_EQ(font->dictionaryValue().value(u"ZaDi"_s)->objectNumber(), 10u);
+    }
 }
 
 TEST(QBPDFResourceCompactor, SelfUsingFormsEnd)
