@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,11 +99,10 @@ void SaveToNotePanel::setTitleString(const QString &text)
     m_titleTextField->setText(text);
 }
 
-void SaveToNotePanel::beginSave(const QString &documentName)
+void SaveToNotePanel::beginSave(const QString &noteName)
 {
-    const QString name = QFileInfo(documentName).completeBaseName();
-    setSaveAsString(name);
-    setTitleString(name);
+    setSaveAsString(noteName);
+    setTitleString(noteName);
 }
 
 void SaveToNotePanel::setNotebooks(const std::vector<NoteServiceProtocol::Notebook> &notebooks, const QString &defaultGuid)

@@ -42,7 +42,7 @@ public:
     void setSaveAsString(const QString &text);
     void setTitleString(const QString &text);
     // Both fields take the document's name without its extension.
-    void beginSave(const QString &documentName);
+    void beginSave(const QString &noteName);
     void setNotebooks(const std::vector<NoteServiceProtocol::Notebook> &notebooks, const QString &defaultGuid);
     // The selected notebook's guid (remembered for the next filling), or empty.
     QString saveToNotebookGuid();

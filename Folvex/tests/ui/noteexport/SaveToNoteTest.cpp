@@ -38,9 +38,10 @@ TEST(SaveToNotePanelTest, FieldsNotebooksAndTheBarFollowThePanelsRules)
 {
     QWidget window;
     SaveToNotePanel panel(&window);
-    panel.beginSave(u"Minutes.pdf"_s);
-    EXPECT_EQ(panel.saveAsString(), u"Minutes"_s);
-    EXPECT_EQ(panel.titleString(), u"Minutes"_s);
+    // The name comes without its extension already; a dot inside it belongs to the name.
+    panel.beginSave(u"Q3.report"_s);
+    EXPECT_EQ(panel.saveAsString(), u"Q3.report"_s);
+    EXPECT_EQ(panel.titleString(), u"Q3.report"_s);
 
     const std::vector<NoteServiceProtocol::Notebook> notebooks{{u"w"_s, u"Work"_s}, {u"a"_s, u"Archive"_s}, {u"p"_s, u"Personal"_s}};
     panel.setNotebooks(notebooks, u"p"_s);
