@@ -357,3 +357,40 @@ TEST_F(FormButtonsTool, FieldsWithoutAnAppearanceAreDrawnFromTheFieldAndLeftUnch
         EXPECT_GT(inked, 40) << "field " << field;
     }
 }
+
+TEST_F(FormButtonsTool, AListBoxWithoutAnAppearanceShowsItsRowsWithTheChosenOnesMarked)
+{
+    // One multiple-selection list, 80 × 70 at (10, 10): four rows of 15 points fit.
+    QByteArray pdf = ModelFixtures::pagesWithFields({{"/FT /Ch /T (list) /Ff 2097152 /Opt [(a) (b) (c) (d) (e)] /V [(a) (c)]"}});
+    pdf.replace("/Rect [10 10 90 30]", "/Rect [10 10 90 80]");
+    const QString png = path(u"list.png"_s);
+    const ToolRun run = folvexdoc({u"render"_s, file(u"list.pdf"_s, pdf), u"--page"_s, u"1"_s, u"--dpi"_s, u"72"_s,
+                                   u"--objects"_s, u"-o"_s, png});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    // Rows from the field's top (y 80 in the page), inset by 2 points.
+    const auto marked = [&](int row) {
+        int blue = 0;
+        const int top = image.height() - 80 + 2 + 15 * row;
+        for (int x = 14; x < 86; ++x)
+            for (int y = top + 2; y < top + 13; ++y) {
+                const QColor pixel = image.pixelColor(x, y);
+                blue += pixel.blue() > pixel.red() + 30;
+            }
+        return blue > 100;
+    };
+    EXPECT_TRUE(marked(0));
+    EXPECT_FALSE(marked(1));
+    EXPECT_TRUE(marked(2));
+    EXPECT_FALSE(marked(3));
+    // Every seen row has its name drawn: ink beyond the marking.
+    for (int row = 0; row < 4; ++row) {
+        int ink = 0;
+        const int top = image.height() - 80 + 2 + 15 * row;
+        for (int x = 12; x < 40; ++x)
+            for (int y = top; y < top + 15; ++y)
+                ink += qGray(image.pixel(x, y)) < 100;
+        EXPECT_GT(ink, 5) << "row " << row;
+    }
+}
