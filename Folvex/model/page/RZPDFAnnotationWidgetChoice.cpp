@@ -48,8 +48,13 @@ void fillTextOutlines(QPainter &painter, const QRectF &box, const QFont &font, c
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < std::min(glyphs.size(), kGlyphsPerRun); ++i)
-            painter.fillPath(raw.pathForGlyph(glyphs.at(i)).translated(origin + positions.at(i)), painter.pen().color());
+        for (qsizetype i = 0; i < std::min(glyphs.size(), kGlyphsPerRun); ++i) {
+            const QPainterPath glyph = raw.pathForGlyph(glyphs.at(i)).translated(origin + positions.at(i));
+            // A line that is not wrapped ends at the box's right side.
+            if (!wrap && glyph.boundingRect().right() > box.right())
+                break;
+            painter.fillPath(glyph, painter.pen().color());
+        }
     }
 }
 
@@ -92,15 +97,12 @@ void paintList(QPainter &painter, const QBPDFAnnotationWidgetChoice &choice, QSi
     const qsizetype visible = std::max<qsizetype>(1, qsizetype(inside.height() / rowHeight));
     const QList<qsizetype> chosen = choice.indexSetForCurrentSelection();
     const qsizetype top = firstShownRow(choice, chosen, count, visible);
-    painter.save();
-    painter.setClipRect(inside);
     for (qsizetype row = top; row < std::min(count, top + visible); ++row) {
         const QRectF line(inside.left(), inside.top() + double(row - top) * rowHeight, inside.width(), rowHeight);
         if (chosen.contains(row))
             painter.fillRect(line, QColor::fromRgb(kChosenRow));
         fillTextOutlines(painter, line.adjusted(1, 0, -1, 0), font, choice.valueForItemAtIndex(row), false);
     }
-    painter.restore();
 }
 
 // Paints the field at its size: a combo box's first line in its font (12 points without a
@@ -189,11 +191,11 @@ void RZPDFAnnotationWidgetChoice::showValues(const QStringList &values, const st
     engine->update();
 }
 
-QByteArray RZPDFAnnotationWidgetChoice::drawingWithoutAppearance() const
+void RZPDFAnnotationWidgetChoice::drawWithoutAppearance(RZImprintDrawing &drawing) const
 {
     const auto engine = choice();
     const QStringList lines = shownTexts();
-    return drawnPDFData(engine->size(), [&](QPainter &painter) {
+    drawPainted(drawing, engine->size(), [&](QPainter &painter) {
         paintFrame(painter, *engine);
         paintLines(painter, *engine, lines);
     });

@@ -26,6 +26,6 @@ public:
 
 protected:
     void showValues(const QStringList &values, const std::optional<QString> &shown) override;
-    // The chosen items as choosing them draws them, inside the field's frame.
-    QByteArray drawingWithoutAppearance() const override;
+    // The field as choosing draws it, inside the field's frame.
+    void drawWithoutAppearance(RZImprintDrawing &drawing) const override;
 };

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -341,6 +343,12 @@ TEST_F(FormButtonsTool, FieldsWithoutAnAppearanceAreDrawnFromTheFieldAndLeftUnch
             << name.toStdString();
     }
     EXPECT_FALSE(document->isDocumentEdited());
+    // Choice fields are drawn as paths, with no PDF made for each.
+    for (const QString name : {u"combo"_s, u"list"_s, u"chosen"_s}) {
+        const auto &steps = document->widgetsNamed(name).first()->snapshot()->drawing.steps;
+        EXPECT_TRUE(std::none_of(steps.cbegin(), steps.cend(), [](const auto &step) { return step.pdf != nullptr; }))
+            << name.toStdString();
+    }
 
     // The window's render: every field's box has ink in it (the fields are 80 × 20 at y 10, 90 apart).
     const QString png = path(u"fields.png"_s);
