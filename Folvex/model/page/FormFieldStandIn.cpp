@@ -37,6 +37,10 @@ FormFieldStandIn::FormFieldStandIn(ImprintKind kind, const std::shared_ptr<QBPDF
                                    const std::shared_ptr<RZImprintPageLink> &page)
     : PageObjectStandIn(kind, widget, page)
 {
+    // A bitmap is keyed by the drawing it shows, so one drawn from the field's value, without a
+    // stored appearance, is kept too: a page of thousands of such fields is not drawn again at
+    // each paint, and its bitmaps can be made off the main thread.
+    capabilitiesToFill().canBeCachedForScreen = true;
 }
 
 void FormFieldStandIn::draw(RZImprintDrawing &drawing) const

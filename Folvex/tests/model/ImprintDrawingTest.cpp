@@ -269,3 +269,27 @@ TEST(PaintedSteps, KeepsFillsAndStrokesWhereTheyWerePainted)
     EXPECT_DOUBLE_EQ(steps[1].pen.widthF(), 2);
     EXPECT_EQ(steps[1].brush.style(), Qt::NoBrush);
 }
+
+// A page of thousands of fields drawn from their values: drawn for the view, the bitmaps it
+// could not make within the budget are left, and once made elsewhere (fields' bitmaps are kept)
+// every one is drawn.
+TEST(ImprintDrawing, ObjectBitmapsBeyondThePaintsBudgetAreLeftToARenderThread)
+{
+    QList<QByteArray> fields;
+    for (int i = 0; i < 3000; ++i)
+        fields.append(ModelFixtures::textField("f" + QByteArray::number(i), "/V (value " + QByteArray::number(i) + ")"));
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields({fields}));
+    const auto page = document->pageAtIndex(0);
+    PageImageCache cache;
+    QImage image(100, 100, QImage::Format_RGB32);
+    const auto paint = [&](bool defer) {
+        QPainter painter(&image);
+        PageDrawContext context{RZPDFImagerTarget::Screen, 1, {}, 1, true, nullptr};
+        context.deferObjectBitmaps = defer;
+        return PageDrawing::drawImprints(painter, *page, context, &cache);
+    };
+    EXPECT_TRUE(paint(true));
+    PageDrawing::drawObjectBitmaps(*page, 1, cache);
+    EXPECT_FALSE(paint(true));
+    EXPECT_FALSE(paint(false));
+}
