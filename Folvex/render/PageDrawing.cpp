@@ -10,6 +10,7 @@
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPaintEngine>
 #include <QPainter>
@@ -395,12 +396,15 @@ RZPDFPage::ImprintList imprintsInDrawingOrder(const RZPDFPage::ImprintList &impr
     return ordered + popups;
 }
 
-void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &context, PageImageCache *cache)
+bool drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &context, PageImageCache *cache)
 {
     if (!page.hasImprints())
-        return;
+        return false;
     const bool screen = context.target == RZPDFImagerTarget::Screen;
     const RZPDFPage::Snapshot imprints = page.imprints();
+    QElapsedTimer spent;
+    spent.start();
+    bool leftUndrawn = false;
     for (const auto &imprint : imprintsInDrawingOrder(*imprints)) {
         if (isContentImageProxy(*imprint) || (screen ? imprint->storedForm().isHiddenForScreen() : !imprint->storedForm().shouldPrint()))
             continue;
@@ -408,6 +412,12 @@ void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
             continue;
         if (screen && cache && imprint->dragType() == 0 && imprint->capabilities().canBeCachedForScreen) {
             const ObjectBitmapPlacement placement = objectBitmapPlacement(imprint->geometry().drawnBounds(), context.scale);
+            // A page of thousands of objects is not drawn on the main thread at once.
+            if (context.deferObjectBitmaps && imprint->capabilities().canDrawInBackground && spent.elapsed() > kObjectBitmapBudgetMs
+                && !cache->find(objectBitmapKey(page, *imprint, placement.pixels))) {
+                leftUndrawn = true;
+                continue;
+            }
             const auto snapshot = imprint->snapshot();
             painter.save();
             if (snapshot)
@@ -422,6 +432,20 @@ void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
         painter.setClipRect(drawableBounds(page), Qt::IntersectClip);
         drawImprint(painter, *imprint, screen);
         painter.restore();
+    }
+    return leftUndrawn;
+}
+
+void drawObjectBitmaps(RZPDFPage &page, double scale, PageImageCache &cache)
+{
+    if (!page.hasImprints())
+        return;
+    const RZPDFPage::Snapshot imprints = page.imprints();
+    for (const auto &imprint : *imprints) {
+        const ImprintCapabilities &capabilities = imprint->capabilities();
+        if (!isContentImageProxy(*imprint) && !imprint->storedForm().isHiddenForScreen() && imprint->dragType() == 0
+            && capabilities.canBeCachedForScreen && capabilities.canDrawInBackground)
+            objectBitmap(page, *imprint, scale, cache);
     }
 }
 
@@ -554,7 +578,7 @@ PageDrawResult drawPage(QPainter &painter, RZPDFPage &page, const PageDrawContex
         }
     }
     painter.restore();
-    drawImprints(painter, page, context, &cache);
+    result.needsObjectBitmaps = drawImprints(painter, page, context, &cache);
     drawPageFrame(painter, bounds);
     return result;
 }

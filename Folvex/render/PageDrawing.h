@@ -32,6 +32,8 @@ struct PageDrawContext
     // Draws the page content instead of the document's shared rendering copy (a render thread's
     // own copy); not owned.
     RZPDFImager *imager = nullptr;
+    // Object bitmaps still missing after kObjectBitmapBudgetMs are left to a render thread.
+    bool deferObjectBitmaps = false;
 };
 
 // A high-resolution render of part of a page: the rectangle of the page it covers (page space)
@@ -128,8 +130,15 @@ QImage objectBitmap(RZPDFPage &page, const RZPDFImprint &imprint, double scale, 
 QList<std::shared_ptr<RZPDFImprint>> imprintsInDrawingOrder(const QList<std::shared_ptr<RZPDFImprint>> &imprints);
 // The page's objects in drawing order: on screen from their bitmaps (skipping those outside the
 // context's rect and those hidden on screen; without a cache drawn directly), elsewhere those
-// that print, as vectors. Content-image proxies are part of the content.
-void drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &context, PageImageCache *cache);
+// that print, as vectors. Content-image proxies are part of the content. With
+// deferObjectBitmaps, missing bitmaps are made here for kObjectBitmapBudgetMs at most; those
+// left, of objects that may be drawn off the main thread, are not drawn, and the answer is true:
+// drawObjectBitmaps makes them on a render thread.
+bool drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &context, PageImageCache *cache);
+constexpr qint64 kObjectBitmapBudgetMs = 25;
+// Puts into the cache the bitmaps at `scale` of the page's objects shown on screen that may be
+// drawn off the main thread and have none. Any thread.
+void drawObjectBitmaps(RZPDFPage &page, double scale, PageImageCache &cache);
 
 // --- Thumbnails ---
 // Whether every object of the page may be drawn off the main thread (a page without any may).
@@ -154,6 +163,8 @@ struct PageDrawResult
 {
     // No page image, or a stale one: the caller asks the background renderer for one.
     bool needsPageImage = false;
+    // Objects left undrawn for their bitmaps: the caller has drawObjectBitmaps make them.
+    bool needsObjectBitmaps = false;
 };
 // The whole page as the context asks. Screen: the blank page, the zoomed areas, the page image
 // from the cache (a stale one too) or else the thumbnail or the placeholder, the objects from

@@ -46,6 +46,28 @@ void PageImageRequests::ensure(const std::shared_ptr<RZPDFPage> &page, double sc
                             });
 }
 
+void PageImageRequests::ensureObjectBitmaps(const std::shared_ptr<RZPDFPage> &page, double scale)
+{
+    if (m_objectBitmapsAsked.contains(page.get()))
+        return;
+    m_objectBitmapsAsked.insert(page.get());
+    const std::weak_ptr<RZPDFPage> weakPage = page;
+    m_renderer.computeInBackground(
+        [weakPage, scale, &cache = m_renderer.cache()] {
+            if (const auto page = weakPage.lock())
+                PageDrawing::drawObjectBitmaps(*page, scale, cache);
+        },
+        [requests = QPointer(this), key = page.get(), weakPage] {
+            if (!requests)
+                return;
+            requests->m_objectBitmapsAsked.remove(key);
+            if (const auto page = weakPage.lock()) {
+                requests->m_objectBitmapsMade.insert(key);
+                Q_EMIT requests->imageArrived(page);
+            }
+        });
+}
+
 void PageImageRequests::keepOnly(const QSet<const RZPDFPage *> &pages)
 {
     QList<std::shared_ptr<RZPDFPage>> gone;

@@ -26,6 +26,13 @@ public:
     bool needsImage(RZPDFPage &page, double scale) const;
     // Asks for the page's image at `scale` when it needs one and none is on the way.
     void ensure(const std::shared_ptr<RZPDFPage> &page, double scale);
+    // Has the bitmaps of the page's objects at `scale` made on a render thread unless that is
+    // on the way (PageDrawing::drawObjectBitmaps); imageArrived follows.
+    void ensureObjectBitmaps(const std::shared_ptr<RZPDFPage> &page, double scale);
+    // Whether the page may leave missing object bitmaps to a render thread: not in the one paint
+    // after such a pass for it was done, which draws what is still missing itself, so that
+    // bitmaps the cache could not keep are not asked for again and again.
+    bool defersObjectBitmaps(const RZPDFPage &page) { return !m_objectBitmapsMade.remove(&page); }
     // Cancels the requests of every page not among `pages`.
     void keepOnly(const QSet<const RZPDFPage *> &pages);
     void cancelAll();
@@ -38,4 +45,6 @@ private:
     RZPDFBackgroundPageRenderer &m_renderer;
     const SeqNumberProvider &m_provider;
     QHash<const RZPDFPage *, std::shared_ptr<RZPDFPage>> m_requested;
+    QSet<const RZPDFPage *> m_objectBitmapsAsked;
+    QSet<const RZPDFPage *> m_objectBitmapsMade;
 };

@@ -1,6 +1,7 @@
 #include "annotations/FieldDisplayAppearance.h"
 
 #include "annotations/DrawingLift.h"
+#include "page/ImprintPagePDF.h"
 
 #include <QBPDFKit/annotations/DefaultAppearance.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
@@ -79,9 +80,9 @@ QByteArray FieldDisplayAppearance::pdfData(const QBPDFAnnotation &annotation)
     }
     if (content.isEmpty())
         return QByteArray();
-    const QRectF box(QPointF(0, 0), size);
-    return QBPDFAnnotationWidgetButton::pdfDataForAppearanceStream(makeFormXObject(content, box, QTransform(), resources),
-                                                                   box);
+    // Written straight out, not through a blank document: forms may have thousands of fields
+    // drawn this way.
+    return ImprintPagePDF::dataForForm(makeFormXObject(content, QRectF(QPointF(0, 0), size), QTransform(), resources));
 }
 
 } // namespace qbpdf

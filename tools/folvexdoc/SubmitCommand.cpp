@@ -9,7 +9,6 @@
 #include "services/submit/NetworkSubmitTransport.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <deque>
 
@@ -64,7 +63,7 @@ int runSubmit(QStringList arguments, const OpenAnswers &openAnswers)
     };
     host.report = [](const QString &line) { writeLine(line); };
     NetworkSubmitTransport transport;
-    FormSubmitter submitter(opened.document, QFileInfo(arguments.first()).fileName(), transport, defaults, host);
+    FormSubmitter submitter(opened.document, transport, defaults, host);
 
     std::deque<std::function<void()>> queued;
     FormScriptBridge bridge(opened.document, [] { return true; },

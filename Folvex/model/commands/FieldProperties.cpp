@@ -1,6 +1,7 @@
 #include "model/commands/FieldProperties.h"
 
 #include "model/forms/ChoiceValues.h"
+#include "model/forms/TextFieldEditing.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/FormFieldStandIn.h"
 #include "model/page/RZPDFAnnotationWidgetButton.h"
@@ -21,7 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 kMostCharacters = 65535;
 constexpr int kStyles = 6;
 
 template<class Widget>
@@ -205,6 +205,10 @@ void FieldProperties::setSizeToFit(bool on)
     each<QBPDFAnnotationWidgetText>(m_fields, [on](QBPDFAnnotationWidgetText &t) {
         if (on)
             t.setScroll(false);
+        // A size of 0 in the /DA would turn fitting on again at its next reading, here and in
+        // other readers: off writes the size the field is then drawn at.
+        else if (t.getFontNameAndSizeAndColor().autoSize())
+            t.setFontSize(TextFieldEditing::kDefaultSize);
         t.setSizeToFit(on);
     });
 }

@@ -69,7 +69,8 @@ public:
     void setScroll(bool on);
     // Off removes the limit; on waits for a number.
     void setHasCharacterLimit(bool on);
-    // False, nothing changed, for a count below 0 or above 65,535; 0 removes the limit.
+    // False, nothing changed, for a count below 0 or above kMostCharacters; 0 removes the limit.
+    static constexpr int kMostCharacters = 65535;
     bool setCharacterLimit(qint64 limit);
     // A text field's default value, a button's checked value.
     void setDefaultValue(const QString &text);

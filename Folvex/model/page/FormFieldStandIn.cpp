@@ -1,5 +1,7 @@
 #include "model/page/FormFieldStandIn.h"
 
+#include "model/imprints/ImprintContent.h"
+#include "model/page/PaintedSteps.h"
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
@@ -17,11 +19,6 @@ using namespace Qt::StringLiterals;
 
 std::shared_ptr<QBPDFDocument> FormFieldStandIn::drawnPDF(QSizeF size, const std::function<void(QPainter &)> &draw)
 {
-    return QBPDFDocument::initWithData(drawnPDFData(size, draw));
-}
-
-QByteArray FormFieldStandIn::drawnPDFData(QSizeF size, const std::function<void(QPainter &)> &draw)
-{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -33,13 +30,17 @@ QByteArray FormFieldStandIn::drawnPDFData(QSizeF size, const std::function<void(
         QPainter painter(&writer);
         draw(painter);
     }
-    return bytes;
+    return QBPDFDocument::initWithData(bytes);
 }
 
 FormFieldStandIn::FormFieldStandIn(ImprintKind kind, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
                                    const std::shared_ptr<RZImprintPageLink> &page)
     : PageObjectStandIn(kind, widget, page)
 {
+    // A bitmap is keyed by the drawing it shows, so one drawn from the field's value, without a
+    // stored appearance, is kept too: a page of thousands of such fields is not drawn again at
+    // each paint, and its bitmaps can be made off the main thread.
+    capabilitiesToFill().canBeCachedForScreen = true;
 }
 
 void FormFieldStandIn::draw(RZImprintDrawing &drawing) const
@@ -48,7 +49,24 @@ void FormFieldStandIn::draw(RZImprintDrawing &drawing) const
     // boxes). Drawing the field needs fonts, which only a GUI application has.
     if (!drawNormalAppearance(drawing) && !hasNormalAppearance()
         && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        drawAppearance(drawing, drawingWithoutAppearance());
+        drawWithoutAppearance(drawing);
+}
+
+void FormFieldStandIn::drawPainted(RZImprintDrawing &drawing, QSizeF size,
+                                   const std::function<void(QPainter &)> &paint) const
+{
+    const QSizeF box = size.expandedTo({1, 1});
+    PaintedSteps painted(box);
+    {
+        QPainter painter(&painted);
+        paint(painter);
+    }
+    // From the painter's space (y down) to the appearance's form space (y up).
+    const QTransform upward(1, 0, 0, -1, 0, box.height());
+    QList<RZImprintDrawing::Step> steps = painted.steps();
+    for (RZImprintDrawing::Step &step : steps)
+        step.path = upward.map(step.path);
+    content().drawAppearanceSteps(drawing, steps, QRectF(QPointF(), box));
 }
 
 bool FormFieldStandIn::hasNormalAppearance() const

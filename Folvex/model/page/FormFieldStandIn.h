@@ -32,19 +32,20 @@ public:
     // is drawn from the field instead, as its kind would draw it, and the file is left as it is.
     void draw(RZImprintDrawing &drawing) const override;
 
-    // A one-page PDF of that size in points, drawn by `draw`, as a document and as its bytes.
-    // Needs a QGuiApplication for fonts.
+    // A one-page PDF of that size in points, drawn by `draw`. Needs a QGuiApplication for fonts.
     static std::shared_ptr<QBPDFDocument> drawnPDF(QSizeF size, const std::function<void(QPainter &)> &draw);
-    static QByteArray drawnPDFData(QSizeF size, const std::function<void(QPainter &)> &draw);
 
 protected:
     // Shows `values` in the field: a text field draws `shown` when given (its format script's
     // text) and stores the first value, a button takes the first as its state, a choice field
     // chooses them all.
     virtual void showValues(const QStringList &values, const std::optional<QString> &shown) = 0;
-    // What the field shows while the file gives it no normal appearance, as a one-page PDF of
-    // its size; empty for kinds that then show nothing.
-    virtual QByteArray drawingWithoutAppearance() const { return {}; }
+    // Draws what the field shows while the file gives it no normal appearance; nothing for
+    // kinds that then show nothing.
+    virtual void drawWithoutAppearance(RZImprintDrawing &) const { }
+    // Draws what `paint` paints on the field's area (top-left origin, points) as paths, with no
+    // PDF made: fields drawn from the field are many on some pages.
+    void drawPainted(RZImprintDrawing &drawing, QSizeF size, const std::function<void(QPainter &)> &paint) const;
     bool hasNormalAppearance() const;
 
 private:

@@ -107,9 +107,10 @@ void RZPDFAnnotationWidgetButton::showValues(const QStringList &values, const st
     button()->selectState(state);
 }
 
-QByteArray RZPDFAnnotationWidgetButton::drawingWithoutAppearance() const
+void RZPDFAnnotationWidgetButton::drawWithoutAppearance(RZImprintDrawing &drawing) const
 {
     // A push button shows its released drawing, as a new one does; check boxes and radio
     // buttons get theirs once ticked.
-    return button()->buttonType() == QBPDFButtonTypePush ? button()->pdfDataForState(false) : QByteArray();
+    if (button()->buttonType() == QBPDFButtonTypePush)
+        drawAppearance(drawing, button()->pdfDataForState(false));
 }

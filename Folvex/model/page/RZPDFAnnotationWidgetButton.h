@@ -41,5 +41,5 @@ protected:
     // The first value is the state: the on state when it names it, else off.
     void showValues(const QStringList &values, const std::optional<QString> &shown) override;
     // A push button's released drawing with its caption.
-    QByteArray drawingWithoutAppearance() const override;
+    void drawWithoutAppearance(RZImprintDrawing &drawing) const override;
 };

@@ -22,16 +22,18 @@ namespace {
 
 // The most glyphs of one run drawn.
 constexpr qsizetype kGlyphsPerRun = 400;
+// The background of a list box's chosen rows, a light selection blue.
+constexpr QRgb kChosenRow = 0xFFB4D5FE;
 
-// Fills `text` as glyph outlines, laid out left-aligned in `box` by words and centred
-// vertically, so that the appearance holds paths and no font.
-void fillTextOutlines(QPainter &painter, const QRectF &box, const QFont &font, const QString &text)
+// Fills `text` as glyph outlines, laid out left-aligned in `box` (by words when `wrap`) and
+// centred vertically, so that the appearance holds paths and no font.
+void fillTextOutlines(QPainter &painter, const QRectF &box, const QFont &font, const QString &text, bool wrap = true)
 {
     QString laidOut = text;
     laidOut.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(laidOut, font);
     QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     qreal height = 0;
@@ -46,8 +48,13 @@ void fillTextOutlines(QPainter &painter, const QRectF &box, const QFont &font, c
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < std::min(glyphs.size(), kGlyphsPerRun); ++i)
-            painter.fillPath(raw.pathForGlyph(glyphs.at(i)).translated(origin + positions.at(i)), painter.pen().color());
+        for (qsizetype i = 0; i < std::min(glyphs.size(), kGlyphsPerRun); ++i) {
+            const QPainterPath glyph = raw.pathForGlyph(glyphs.at(i)).translated(origin + positions.at(i));
+            // A line that is not wrapped ends at the box's right side.
+            if (!wrap && glyph.boundingRect().right() > box.right())
+                break;
+            painter.fillPath(glyph, painter.pen().color());
+        }
     }
 }
 
@@ -63,9 +70,43 @@ void fillArrow(QPainter &painter, QSizeF size)
     painter.fillPath(arrow, Qt::black);
 }
 
-// Paints the chosen items' lines at the field's size: a combo box's in its font (12 points
-// without a size) beside its arrow, a list box's each as tall as the field allows up to 12
-// points, inset by 2 points.
+// The first row a list box of `count` rows, `visible` of them at a time, shows: its top row
+// (/TI), moved so that its first chosen row is seen.
+qsizetype firstShownRow(const QBPDFAnnotationWidgetChoice &choice, const QList<qsizetype> &chosen, qsizetype count,
+                        qsizetype visible)
+{
+    qsizetype top = qsizetype(choice.topIndex());
+    if (!chosen.isEmpty()) {
+        const qsizetype first = *std::min_element(chosen.cbegin(), chosen.cend());
+        if (first < top || first >= top + visible)
+            top = first;
+    }
+    return std::clamp<qsizetype>(top, 0, std::max<qsizetype>(0, count - visible));
+}
+
+// A list box as its list shows it: the rows that fit, inset by 2 points, each in the field's
+// size (12 points without one), its chosen rows on the selection colour. Only the rows seen are
+// laid out, however many options the field has.
+void paintList(QPainter &painter, const QBPDFAnnotationWidgetChoice &choice, QSizeF working, QFont font)
+{
+    const double size = choice.fontSize() > 0 ? choice.fontSize() : 12.0;
+    font.setPointSizeF(size);
+    const double rowHeight = size * 1.25;
+    const QRectF inside(2, 2, working.width() - 4, working.height() - 4);
+    const qsizetype count = choice.numberOfItems();
+    const qsizetype visible = std::max<qsizetype>(1, qsizetype(inside.height() / rowHeight));
+    const QList<qsizetype> chosen = choice.indexSetForCurrentSelection();
+    const qsizetype top = firstShownRow(choice, chosen, count, visible);
+    for (qsizetype row = top; row < std::min(count, top + visible); ++row) {
+        const QRectF line(inside.left(), inside.top() + double(row - top) * rowHeight, inside.width(), rowHeight);
+        if (chosen.contains(row))
+            painter.fillRect(line, QColor::fromRgb(kChosenRow));
+        fillTextOutlines(painter, line.adjusted(1, 0, -1, 0), font, choice.valueForItemAtIndex(row), false);
+    }
+}
+
+// Paints the field at its size: a combo box's first line in its font (12 points without a
+// size) beside its arrow, a list box's rows.
 void paintLines(QPainter &painter, const QBPDFAnnotationWidgetChoice &choice, const QStringList &lines)
 {
     const QSizeF size = choice.size();
@@ -74,10 +115,6 @@ void paintLines(QPainter &painter, const QBPDFAnnotationWidgetChoice &choice, co
     const quint64 angle = choice.rotation() ? choice.rotation() : page ? page->rotationAngle() : 0;
     const QSizeF working = angle % 180 ? size.transposed() : size;
     QFont font(choice.combo() && !choice.fontName().isEmpty() ? choice.fontName() : u"Helvetica"_s);
-    const double lineHeight = (working.height() - 4) / std::max<qsizetype>(1, lines.size());
-    font.setPointSizeF(!choice.combo()          ? std::clamp(lineHeight * 0.75, 4.0, 12.0)
-                       : choice.fontSize() > 0 ? choice.fontSize()
-                                               : 12.0);
     const auto colour = choice.textColor();
     painter.setPen(colour ? colour->toQColor() : QColor(Qt::black));
     if (angle % 360) {
@@ -85,15 +122,16 @@ void paintLines(QPainter &painter, const QBPDFAnnotationWidgetChoice &choice, co
         painter.rotate(-double(angle));
         painter.translate(-working.width() / 2, -working.height() / 2);
     }
-    if (choice.combo()) {
-        fillTextOutlines(painter, QRectF(3, 0, working.width() - 17, working.height()), font, lines.value(0));
-        fillArrow(painter, working);
-    } else {
-        fillTextOutlines(painter, QRectF(2, 2, working.width() - 4, working.height() - 4), font, lines.join(u'\n'));
+    if (!choice.combo()) {
+        paintList(painter, choice, working, font);
+        return;
     }
+    font.setPointSizeF(choice.fontSize() > 0 ? choice.fontSize() : 12.0);
+    fillTextOutlines(painter, QRectF(3, 0, working.width() - 17, working.height()), font, lines.value(0));
+    fillArrow(painter, working);
 }
 
-// The chosen items' lines as a one-page PDF of the field's size.
+// The field's drawing as a one-page PDF of its size.
 std::shared_ptr<QBPDFDocument> drawingOf(const QBPDFAnnotationWidgetChoice &choice, const QStringList &lines)
 {
     return FormFieldStandIn::drawnPDF(choice.size(), [&](QPainter &painter) { paintLines(painter, choice, lines); });
@@ -153,11 +191,11 @@ void RZPDFAnnotationWidgetChoice::showValues(const QStringList &values, const st
     engine->update();
 }
 
-QByteArray RZPDFAnnotationWidgetChoice::drawingWithoutAppearance() const
+void RZPDFAnnotationWidgetChoice::drawWithoutAppearance(RZImprintDrawing &drawing) const
 {
     const auto engine = choice();
     const QStringList lines = shownTexts();
-    return drawnPDFData(engine->size(), [&](QPainter &painter) {
+    drawPainted(drawing, engine->size(), [&](QPainter &painter) {
         paintFrame(painter, *engine);
         paintLines(painter, *engine, lines);
     });

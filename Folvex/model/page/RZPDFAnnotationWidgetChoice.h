@@ -6,8 +6,9 @@ class QBPDFAnnotationWidgetChoice;
 
 // A choice form field on a page: a combo box or a list box. Its value travels as export values,
 // several chosen items of a list box joined by "|" and stored in the file as an array of
-// strings, one as a plain string. It draws the names of the chosen options; a value that is no
-// option's shows as typed in a combo box and leaves a list box without a selection.
+// strings, one as a plain string. A combo box draws the name of its chosen option, a list box the
+// rows that fit with the chosen ones marked; a value that is no option's shows as typed in a
+// combo box and leaves a list box without a selection.
 class RZPDFAnnotationWidgetChoice : public FormFieldStandIn
 {
 public:
@@ -25,6 +26,6 @@ public:
 
 protected:
     void showValues(const QStringList &values, const std::optional<QString> &shown) override;
-    // The chosen items as choosing them draws them, inside the field's frame.
-    QByteArray drawingWithoutAppearance() const override;
+    // The field as choosing draws it, inside the field's frame.
+    void drawWithoutAppearance(RZImprintDrawing &drawing) const override;
 };

@@ -56,12 +56,17 @@ QString replyText(const QByteArray &body)
     return text.size() > kShownReplyText ? text.left(kShownReplyText) + u'…' : text;
 }
 
+// The document's file name, read when submitting so a Save As since is followed.
+QString documentName(const RZPDFDocument &document)
+{
+    return document.fileURL().isEmpty() ? u"Untitled"_s : QFileInfo(document.fileURL()).fileName();
+}
+
 } // namespace
 
-FormSubmitter::FormSubmitter(const std::shared_ptr<RZPDFDocument> &document, QString documentName,
-                             SubmitTransport &transport, UserDefaults &defaults, Host host)
-    : m_document(document), m_documentName(std::move(documentName)), m_transport(transport), m_defaults(defaults),
-      m_host(std::move(host))
+FormSubmitter::FormSubmitter(const std::shared_ptr<RZPDFDocument> &document, SubmitTransport &transport,
+                             UserDefaults &defaults, Host host)
+    : m_document(document), m_transport(transport), m_defaults(defaults), m_host(std::move(host))
 {
 }
 
@@ -84,7 +89,7 @@ void FormSubmitter::submit(const std::shared_ptr<RZPDFImprint> &object)
     const QList<FormContents::Field> fields = FormContents::of(*document);
     const QString formData = FormEncoding::formData(fields);
     const auto &pdf = document->pdfDocument();
-    const QByteArray xfdf = XfdfWriter::write({m_documentName, pdf->originalID(), pdf->modifiedID()}, fields);
+    const QByteArray xfdf = XfdfWriter::write({documentName(*document), pdf->originalID(), pdf->modifiedID()}, fields);
     const auto planned = FormSubmission::plan(target, flags, formData, xfdf);
     if (const auto *refused = std::get_if<FormSubmission::Alert>(&planned)) {
         alert(refused->title, refused->text);
@@ -138,7 +143,7 @@ void FormSubmitter::mail(const FormSubmission::Request &request, qint64 flags, q
         path = MailCopy::writeTemporaryCopy(*document);
     } else {
         const bool asXfdf = flags & FormSubmission::kXfdf;
-        path = privateFile(*document, m_documentName + (asXfdf ? u"_data.xfdf"_s : u"_data.tmp"_s),
+        path = privateFile(*document, documentName(*document) + (asXfdf ? u"_data.xfdf"_s : u"_data.tmp"_s),
                            asXfdf ? xfdf : formData.toUtf8());
     }
     if (!path) {

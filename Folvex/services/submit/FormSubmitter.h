@@ -37,9 +37,9 @@ public:
         std::function<void(const QString &line)> report;
     };
 
-    // `documentName` is what the XFDF's "f" and the mailed payload's file are named after.
-    FormSubmitter(const std::shared_ptr<RZPDFDocument> &document, QString documentName, SubmitTransport &transport,
-                  UserDefaults &defaults, Host host);
+    // The XFDF's "f" and the mailed payload's file are named after the document's file.
+    FormSubmitter(const std::shared_ptr<RZPDFDocument> &document, SubmitTransport &transport, UserDefaults &defaults,
+                  Host host);
     ~FormSubmitter();
 
     // Submits the form as the SubmitForm action of the pressed button `object` (its private
@@ -62,7 +62,6 @@ private:
     void report(const QString &line) const;
 
     std::weak_ptr<RZPDFDocument> m_document;
-    QString m_documentName;
     SubmitTransport &m_transport;
     UserDefaults &m_defaults;
     Host m_host;

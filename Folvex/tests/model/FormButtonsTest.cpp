@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -102,7 +105,27 @@ QStringList lines(const ToolRun &run)
 
 class FormButtonsTool : public FolderTest
 {
+protected:
+    // The window's render of the file's first page at 72 dpi, with its objects.
+    QImage rendered(const QString &name, const QByteArray &pdf)
+    {
+        const QString png = path(name + u".png"_s);
+        const ToolRun run = folvexdoc({u"render"_s, file(name + u".pdf"_s, pdf), u"--page"_s, u"1"_s, u"--dpi"_s,
+                                       u"72"_s, u"--objects"_s, u"-o"_s, png});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        return QImage(png);
+    }
 };
+
+// How many pixels of `area` are `wanted`.
+int pixelsIn(const QImage &image, const QRect &area, const std::function<bool(QColor)> &wanted)
+{
+    int count = 0;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            count += wanted(image.pixelColor(x, y));
+    return count;
+}
 
 } // namespace
 
@@ -341,19 +364,42 @@ TEST_F(FormButtonsTool, FieldsWithoutAnAppearanceAreDrawnFromTheFieldAndLeftUnch
             << name.toStdString();
     }
     EXPECT_FALSE(document->isDocumentEdited());
+    // Choice fields are drawn as paths, with no PDF made for each.
+    for (const QString name : {u"combo"_s, u"list"_s, u"chosen"_s}) {
+        const auto &steps = document->widgetsNamed(name).first()->snapshot()->drawing.steps;
+        EXPECT_TRUE(std::none_of(steps.cbegin(), steps.cend(), [](const auto &step) { return step.pdf != nullptr; }))
+            << name.toStdString();
+    }
 
     // The window's render: every field's box has ink in it (the fields are 80 × 20 at y 10, 90 apart).
-    const QString png = path(u"fields.png"_s);
-    const ToolRun run = folvexdoc({u"render"_s, file(u"fields.pdf"_s, pdf), u"--page"_s, u"1"_s, u"--dpi"_s, u"72"_s,
-                                   u"--objects"_s, u"-o"_s, png});
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
-    const QImage image(png);
+    const QImage image = rendered(u"fields"_s, pdf);
     ASSERT_FALSE(image.isNull());
     for (int field = 0; field < 4; ++field) {
-        int inked = 0;
-        for (int x = 10 + 90 * field; x < 90 + 90 * field; ++x)
-            for (int y = image.height() - 30; y < image.height() - 10; ++y)
-                inked += qGray(image.pixel(x, y)) < 230;
-        EXPECT_GT(inked, 40) << "field " << field;
+        const QRect box(10 + 90 * field, image.height() - 30, 80, 20);
+        EXPECT_GT(pixelsIn(image, box, [](QColor pixel) { return qGray(pixel.rgb()) < 230; }), 40) << "field " << field;
     }
+}
+
+TEST_F(FormButtonsTool, AListBoxWithoutAnAppearanceShowsItsRowsWithTheChosenOnesMarked)
+{
+    // One multiple-selection list, 80 × 70 at (10, 10): four rows of 15 points fit.
+    QByteArray pdf = ModelFixtures::pagesWithFields({{"/FT /Ch /T (list) /Ff 2097152 /Opt [(a) (b) (c) (d) (e)] /V [(a) (c)]"}});
+    pdf.replace("/Rect [10 10 90 30]", "/Rect [10 10 90 80]");
+    const QImage image = rendered(u"list"_s, pdf);
+    ASSERT_FALSE(image.isNull());
+    // Rows of 15 points from the field's top (y 80 in the page), inset by 2 points.
+    const auto rowTop = [&](int row) { return image.height() - 80 + 2 + 15 * row; };
+    const auto marked = [&](int row) {
+        return pixelsIn(image, QRect(14, rowTop(row) + 2, 72, 11),
+                        [](QColor pixel) { return pixel.blue() > pixel.red() + 30; })
+            > 100;
+    };
+    EXPECT_TRUE(marked(0));
+    EXPECT_FALSE(marked(1));
+    EXPECT_TRUE(marked(2));
+    EXPECT_FALSE(marked(3));
+    // Every seen row has its name drawn: ink beyond the marking.
+    for (int row = 0; row < 4; ++row)
+        EXPECT_GT(pixelsIn(image, QRect(12, rowTop(row), 28, 15), [](QColor pixel) { return qGray(pixel.rgb()) < 100; }), 5)
+            << "row " << row;
 }

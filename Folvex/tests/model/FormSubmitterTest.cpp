@@ -61,6 +61,7 @@ protected:
     void press(const QByteArray &pdf, QList<int> answers = {})
     {
         document = ModelFixtures::opened(pdf);
+        document->setFileURL(folder.filePath(u"form.pdf"_s));
         FormSubmitter::Host host;
         host.ask = [this, answers](const QString &message, const QString &, const QStringList &) mutable {
             asked.append(message);
@@ -73,7 +74,7 @@ protected:
         };
         host.progress = [this](bool running) { progress.append(running); };
         host.report = [this](const QString &line) { lines.append(line); };
-        submitter = std::make_unique<FormSubmitter>(document, u"form.pdf"_s, transport, defaults, host);
+        submitter = std::make_unique<FormSubmitter>(document, transport, defaults, host);
         submitter->submit(document->widgetsNamed(u"send"_s).value(0));
     }
 

@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/page/PaintedSteps.h"
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
 
@@ -240,4 +241,55 @@ TEST(ImprintDrawing, PDFOutputDrawsTheObjectsAsVectorsInPlace)
     EXPECT_EQ(at(image, {90, 20}), QColor(Qt::red));
     EXPECT_EQ(at(image, {50, 50}), QColor(Qt::blue));
     EXPECT_EQ(at(image, {150, 50}), QColor(Qt::white));
+}
+
+// Painting on the recording device keeps fills and strokes as paths where they were painted,
+// strokes as wide as the transform makes them, and nothing for pictures.
+TEST(PaintedSteps, KeepsFillsAndStrokesWhereTheyWerePainted)
+{
+    PaintedSteps painted(QSizeF(40, 20));
+    {
+        QPainter painter(&painted);
+        painter.translate(10, 5);
+        painter.fillRect(QRectF(0, 0, 4, 2), Qt::red);
+        painter.scale(2, 2);
+        painter.setPen(QPen(Qt::blue, 1));
+        painter.drawRect(QRectF(1, 1, 3, 3));
+        QImage picture(4, 4, QImage::Format_ARGB32);
+        picture.fill(Qt::green);
+        painter.drawImage(QPointF(), picture);
+    }
+    const QList<RZImprintDrawing::Step> steps = painted.steps();
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps[0].path.boundingRect(), QRectF(10, 5, 4, 2));
+    EXPECT_EQ(steps[0].brush.color(), QColor(Qt::red));
+    EXPECT_EQ(steps[0].pen.style(), Qt::NoPen);
+    EXPECT_EQ(steps[1].path.boundingRect(), QRectF(12, 7, 6, 6));
+    EXPECT_EQ(steps[1].pen.color(), QColor(Qt::blue));
+    EXPECT_DOUBLE_EQ(steps[1].pen.widthF(), 2);
+    EXPECT_EQ(steps[1].brush.style(), Qt::NoBrush);
+}
+
+// A page of thousands of fields drawn from their values: drawn for the view, the bitmaps it
+// could not make within the budget are left, and once made elsewhere (fields' bitmaps are kept)
+// every one is drawn.
+TEST(ImprintDrawing, ObjectBitmapsBeyondThePaintsBudgetAreLeftToARenderThread)
+{
+    QList<QByteArray> fields;
+    for (int i = 0; i < 3000; ++i)
+        fields.append(ModelFixtures::textField("f" + QByteArray::number(i), "/V (value " + QByteArray::number(i) + ")"));
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields({fields}));
+    const auto page = document->pageAtIndex(0);
+    PageImageCache cache;
+    QImage image(100, 100, QImage::Format_RGB32);
+    const auto paint = [&](bool defer) {
+        QPainter painter(&image);
+        PageDrawContext context{RZPDFImagerTarget::Screen, 1, {}, 1, true, nullptr};
+        context.deferObjectBitmaps = defer;
+        return PageDrawing::drawImprints(painter, *page, context, &cache);
+    };
+    EXPECT_TRUE(paint(true));
+    PageDrawing::drawObjectBitmaps(*page, 1, cache);
+    EXPECT_FALSE(paint(true));
+    EXPECT_FALSE(paint(false));
 }

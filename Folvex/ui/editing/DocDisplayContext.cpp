@@ -239,10 +239,8 @@ void DocDisplayContext::assignViews(const std::shared_ptr<RZPDFImprint> &imprint
 void DocDisplayContext::editSubmitButton(const std::shared_ptr<RZPDFImprint> &button)
 {
     const auto submit = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButtonSubmit>(button->pdfImprint());
-    if (!submit || !SubmitSheet::editButton(*submit, m_display.window()))
-        return;
-    if (const auto document = m_display.document())
-        document->setDocumentEdited(true);
+    if (submit)
+        SubmitSheet::editButton(*submit, m_display.document(), m_display.window());
 }
 
 bool DocDisplayContext::editNewObject(const std::shared_ptr<RZPDFImprint> &imprint)

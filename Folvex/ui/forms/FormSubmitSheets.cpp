@@ -6,7 +6,6 @@
 #include "services/submit/FormSubmitter.h"
 #include "services/submit/NetworkSubmitTransport.h"
 
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -15,7 +14,6 @@ FormSubmitSheets::FormSubmitSheets(const std::shared_ptr<RZPDFDocument> &documen
                                    std::function<void(qint64 pageIndex)> goToPage, QObject *parent)
     : QObject(parent), m_window(window), m_transport(new NetworkSubmitTransport(this))
 {
-    const QString name = QFileInfo(document->fileURL()).fileName();
     FormSubmitter::Host host;
     host.ask = [this](const QString &message, const QString &text, const QStringList &buttons) {
         return ask(message, text, buttons);
@@ -28,8 +26,7 @@ FormSubmitSheets::FormSubmitSheets(const std::shared_ptr<RZPDFDocument> &documen
     };
     host.mail = [](const QString &path, const QString &to) { return DesktopMail::emailURL(path, to); };
     host.progress = [this](bool running) { showProgress(running); };
-    m_submitter = std::make_unique<FormSubmitter>(document, name.isEmpty() ? tr("Untitled") : name, *m_transport,
-                                                  UserDefaults::standard(), std::move(host));
+    m_submitter = std::make_unique<FormSubmitter>(document, *m_transport, UserDefaults::standard(), std::move(host));
 }
 
 FormSubmitSheets::~FormSubmitSheets() = default;

@@ -1,5 +1,7 @@
 #include "ui/forms/SubmitSheet.h"
 
+#include "model/document/RZPDFDocument.h"
+
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButtonSubmit.h>
 
 #include <QButtonGroup>
@@ -79,13 +81,15 @@ SubmitTarget SubmitSheet::target() const
     return chosen;
 }
 
-bool SubmitSheet::editButton(QBPDFAnnotationWidgetButtonSubmit &button, QWidget *window)
+void SubmitSheet::editButton(QBPDFAnnotationWidgetButtonSubmit &button, const std::shared_ptr<RZPDFDocument> &document,
+                             QWidget *window)
 {
     SubmitSheet sheet(SubmitTarget::of(button.submitURLString(), button.FolvexFlags(), lastShown()), window);
     sheet.setWindowModality(Qt::WindowModal);
     if (sheet.exec() != QDialog::Accepted)
-        return false;
+        return;
     lastShown() = sheet.target();
     lastShown().applyTo(button);
-    return true;
+    if (document)
+        document->setDocumentEdited(true);
 }

@@ -58,7 +58,7 @@ FormFieldControls::FormFieldControls(QWidget *parent) : QWidget(parent)
     m_limit = new QLineEdit(this);
     m_limit->setObjectName(u"characterLimitField"_s);
     // A count from 0 up: a negative or too large number is never applied.
-    m_limit->setValidator(new QIntValidator(0, 65535, m_limit));
+    m_limit->setValidator(new QIntValidator(0, FieldProperties::kMostCharacters, m_limit));
     connect(m_limit, &QLineEdit::editingFinished, this, [this] {
         change([limit = m_limit->text().toLongLong()](FieldProperties &p) { p.setCharacterLimit(limit); });
     });

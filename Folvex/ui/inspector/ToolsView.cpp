@@ -79,9 +79,8 @@ void ToolsView::showValidity()
 void ToolsView::editSubmitTarget()
 {
     const auto submit = m_field ? std::dynamic_pointer_cast<QBPDFAnnotationWidgetButtonSubmit>(m_field->pdfImprint()) : nullptr;
-    const auto document = m_view ? m_view->document() : nullptr;
-    if (submit && SubmitSheet::editButton(*submit, window()) && document)
-        document->setDocumentEdited(true);
+    if (submit)
+        SubmitSheet::editButton(*submit, m_view ? m_view->document() : nullptr, window());
 }
 
 void ToolsView::changedName()

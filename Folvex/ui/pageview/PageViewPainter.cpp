@@ -63,13 +63,13 @@ QList<PageViewPainter::Painted> PageViewPainter::paint(QPainter &painter, const 
         const QRectF bounds = PageDrawing::drawableBounds(*frame.page);
         const PagePixelGrid grid(bounds, scale);
         const QRectF visible = grid.pageRect(grid.pixelsMeeting(pageToView(*frame.page, frame.rect).inverted().mapRect(shown)));
-        paintPage(painter, frame, toDevice, visible, scale, options);
-        painted.append({frame, scale});
+        const bool objectsLeft = paintPage(painter, frame, toDevice, visible, scale, options);
+        painted.append({frame, scale, objectsLeft});
     }
     return painted;
 }
 
-void PageViewPainter::paintPage(QPainter &painter, const PageViewFrame &frame, const QTransform &toDevice,
+bool PageViewPainter::paintPage(QPainter &painter, const PageViewFrame &frame, const QTransform &toDevice,
                                 const QRectF &visible, double scale, const Options &options) const
 {
     RZPDFPage &page = *frame.page;
@@ -81,10 +81,11 @@ void PageViewPainter::paintPage(QPainter &painter, const PageViewFrame &frame, c
     context.scale = scale;
     context.rect = visible;
     context.pageView = true;
+    context.deferObjectBitmaps = options.defersObjectBitmaps && options.defersObjectBitmaps(page);
     QList<ZoomedArea> tiles;
     if (m_tiles && ZoomedTileCache::needsTiles(bounds.size(), scale))
         tiles = m_tiles->tiles(frame.page, visible, scale);
-    PageDrawing::drawPage(painter, page, context, m_cache, tiles);
+    const PageDrawing::PageDrawResult drawn = PageDrawing::drawPage(painter, page, context, m_cache, tiles);
     if (options.showPageNumbers)
         PageDrawing::drawPageNumber(painter, bounds, std::hypot(toDevice.m11(), toDevice.m12()), frame.index,
                                     options.pageCount, true);
@@ -93,6 +94,7 @@ void PageViewPainter::paintPage(QPainter &painter, const PageViewFrame &frame, c
     painter.resetTransform();
     paintBorder(painter, toDevice.mapRect(bounds), frame.index == options.activePage);
     painter.restore();
+    return drawn.needsObjectBitmaps;
 }
 
 void PageViewPainter::paintBorder(QPainter &painter, const QRectF &deviceRect, bool active)

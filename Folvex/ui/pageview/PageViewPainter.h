@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QRectF>
 #include <QTransform>
@@ -33,12 +35,16 @@ public:
         bool showPageNumbers = true;
         // The page framed as the active one (the view has the focus); -1 for none.
         qint64 activePage = -1;
+        // Whether a page leaves object bitmaps it cannot make at once to a render thread.
+        std::function<bool(const RZPDFPage &)> defersObjectBitmaps;
     };
-    // A page painted and the device pixels per point it was painted at.
+    // A page painted, the device pixels per point it was painted at, and whether objects were
+    // left undrawn for bitmaps still to be made (PageDrawing::drawImprints).
     struct Painted
     {
         PageViewFrame frame;
         double scale = 1;
+        bool needsObjectBitmaps = false;
     };
 
     // Tiles are looked up only with a tile cache.
@@ -58,7 +64,8 @@ public:
                               double devicePixelRatio);
 
 private:
-    void paintPage(QPainter &painter, const PageViewFrame &frame, const QTransform &toDevice, const QRectF &visible,
+    // Whether objects were left undrawn.
+    bool paintPage(QPainter &painter, const PageViewFrame &frame, const QTransform &toDevice, const QRectF &visible,
                    double scale, const Options &options) const;
     static void paintBorder(QPainter &painter, const QRectF &deviceRect, bool active);
 

@@ -701,6 +701,8 @@ void RZPDFDocDisplay::askForImages(const QList<PageViewPainter::Painted> &painte
     bool zoomed = false;
     for (const PageViewPainter::Painted &each : painted) {
         ask(each.frame.page, each.scale);
+        if (each.needsObjectBitmaps)
+            m_images.ensureObjectBitmaps(each.frame.page, each.scale);
         zoomed |= ZoomedTileCache::needsTiles(PageDrawing::drawableBounds(*each.frame.page).size(), each.scale);
     }
     // The pages just beyond the sight, so that paging on finds them drawn; not while zoomed in,
@@ -750,7 +752,8 @@ void RZPDFDocDisplay::paintEvent(QPaintEvent *event)
     for (const qint64 index : m_layout.pagesInRect(dirty))
         frames.append(frame(index));
     const PageViewPainter::Options options{m_layout.pageCount(), m_showPageNumbers,
-                                           hasFocus() ? m_layout.startingPageInView() : -1};
+                                           hasFocus() ? m_layout.startingPageInView() : -1,
+                                           [this](const RZPDFPage &page) { return m_images.defersObjectBitmaps(page); }};
     const QList<PageViewPainter::Painted> painted = m_painter.paint(painter, toViewport, dirty, frames, options);
     if (m_ocrLayer)
         paintOCRLayer(painter, painted, toViewport);

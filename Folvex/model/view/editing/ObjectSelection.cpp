@@ -77,9 +77,9 @@ ObjectSelection::Items ObjectSelection::itemsSelectedBySelectionRect(PageViewCon
     const auto document = context.document();
     if (document && !document->permissions().canModify())
         return {};
+    // Form fields too, as the object tool's click selects them.
     RZCollector collector(rect, context.scale(), 0);
     context.collect(page, collector);
-    collector.removeFormWidgetSelectables();
     Items result = collector.array();
     for (const auto &item : m_items) {
         if (!result.contains(item))

@@ -136,6 +136,21 @@ TEST(FieldProperties, ChangesReachEverySelectedFieldInTheSavedFile)
     EXPECT_EQ(FieldProperties(pick(*saved, {u"box"_s})).controls().checkByDefault.state, State::on);
 }
 
+TEST(FieldProperties, SizeToFitSwitchesOffOnAFieldWhoseAppearanceSaysSize0)
+{
+    const auto document = form();
+    FieldProperties field(pick(*document, {u"t1"_s}));
+    ASSERT_EQ(field.controls().sizeToFit.state, State::on) << "the form's /DA has size 0";
+    field.setSizeToFit(false);
+    EXPECT_EQ(field.controls().sizeToFit.state, State::off);
+    const auto saved = ModelFixtures::opened(document->pdfDocument()->dataRepresentationForUpdatedDocument());
+    EXPECT_EQ(FieldProperties(pick(*saved, {u"t1"_s})).controls().sizeToFit.state, State::off);
+    const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(saved->widgetsNamed(u"t1"_s).value(0)->pdfImprint());
+    ASSERT_TRUE(widget);
+    EXPECT_EQ(widget->getFontNameAndSizeAndColor().fontSize, 12);
+    EXPECT_EQ(FieldProperties(pick(*saved, {u"t2"_s})).controls().sizeToFit.state, State::on) << "the other field still fits";
+}
+
 TEST(FieldProperties, ChoiceItemsAreAddedEditedAndRemovedOnlyForOneChoiceField)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields(

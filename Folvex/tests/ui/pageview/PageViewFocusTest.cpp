@@ -15,12 +15,15 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -219,7 +222,7 @@ TEST_F(PageViewFocusTest, LookUpFindsTheWordOnAnyPageAndKeepsThePageInView)
 
 // With the object tool a click selects any form field as an object (its properties then show
 // in the inspector); the text and form tool leaves them unselected.
-TEST_F(PageViewFocusTest, TheObjectToolSelectsEachKindOfFieldByAClick)
+TEST_F(PageViewFocusTest, TheObjectToolSelectsEachKindOfFieldByAClickOrARubberBand)
 {
     const QByteArray form = ModelFixtures::pagesWithFields(
         {{ModelFixtures::textField("text"), "/FT /Ch /T (list) /Opt [(Apple) (Pear)] /V (Pear)",
@@ -232,6 +235,27 @@ TEST_F(PageViewFocusTest, TheObjectToolSelectsEachKindOfFieldByAClick)
         QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, onViewport(0, {50.0 + 90 * index, 20}).toPoint());
         EXPECT_EQ(editing.dispatch().selection().items(), QList({field})) << field->fieldName()->toStdString();
     }
+    // A rubber band from beside the first field into the second takes both.
+    editing.dispatch().selection().selectNone();
+    const QPoint from = onViewport(0, {5, 40}).toPoint();
+    const QPoint to = onViewport(0, {135, 5}).toPoint();
+    QMouseEvent press(QEvent::MouseButtonPress, from, display.viewport()->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(display.viewport(), &press);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, display.viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(display.viewport(), &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, to, display.viewport()->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, {});
+    QApplication::sendEvent(display.viewport(), &release);
+    auto banded = editing.dispatch().selection().items();
+    std::sort(banded.begin(), banded.end());
+    auto firstTwo = QList({fieldOnPage(0, 0), fieldOnPage(0, 1)});
+    std::sort(firstTwo.begin(), firstTwo.end());
+    EXPECT_EQ(banded, firstTwo);
+
     show(form, ToolState::selectText);
     QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, onViewport(0, {140, 20}).toPoint());
     EXPECT_TRUE(editing.dispatch().selection().items().isEmpty());
