@@ -103,7 +103,25 @@ QTransform shownToUser(const RZPDFPage &page, QBPDFPage &pdfPage)
     return page.pageTransform().value_or(QTransform()).inverted() * QTransform::fromTranslate(visible.x(), visible.y());
 }
 
+// The frame the helper read the page in: the page as shown turned by `turn` degrees
+// counter-clockwise, before it is moved back to the origin.
+QRectF readFrame(const RZPDFPage &page, qint64 turn)
+{
+    return QTransform().rotate(double(turn)).mapRect(QRectF(QPointF(), page.bounds().size()));
+}
+
 } // namespace
+
+std::optional<QTransform> OcrTextLayer::readToPage(const RZPDFPage &page, qint64 turn)
+{
+    const auto pdfPage = page.pdfPage();
+    if (!pdfPage)
+        return std::nullopt;
+    const QRectF read = readFrame(page, turn);
+    const QTransform readToShown =
+        (QTransform().rotate(double(turn)) * QTransform::fromTranslate(-read.x(), -read.y())).inverted();
+    return readToShown * shownToUser(page, *pdfPage);
+}
 
 QByteArray OcrTextLayer::layerPDF(QSizeF pageSize, const QList<OcrTextLine> &lines)
 {
@@ -133,11 +151,9 @@ bool OcrTextLayer::apply(RZPDFPage &page, const QList<OcrTextLine> &lines, qint6
         return true;
     // The layer is drawn as the lines were read, then carried back onto the page as shown and
     // from there into the page's own space.
-    const QTransform turned = QTransform().rotate(double(turn));
-    const QRectF read = turned.mapRect(QRectF(QPointF(), page.bounds().size()));
-    const QTransform readToShown = (turned * QTransform::fromTranslate(-read.x(), -read.y())).inverted();
-    const QTransform toUser = readToShown * shownToUser(page, *pdfPage);
-    const auto imprint = QBPDFImprint::imprintWithData(layerPDF(read.size(), lines), QPointF(toUser.dx(), toUser.dy()));
+    const QTransform toUser = *readToPage(page, turn);
+    const auto imprint =
+        QBPDFImprint::imprintWithData(layerPDF(readFrame(page, turn).size(), lines), QPointF(toUser.dx(), toUser.dy()));
     const QTransform turnOnly(toUser.m11(), toUser.m12(), toUser.m21(), toUser.m22(), 0, 0);
     // Turned about the layer's origin, where it was put.
     const QTransform about = QTransform::fromTranslate(-toUser.dx(), -toUser.dy()) * turnOnly
