@@ -12,6 +12,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -64,12 +65,33 @@ QByteArray winAnsiString(QStringView text)
     return out + ')';
 }
 
+// The descent of the fonts the lines start in, measured once per face at a reference size and
+// scaled: a page of many lines has few faces but many sizes, and metrics are slow to make.
+class Descents
+{
+public:
+    double of(QFont font)
+    {
+        const double size = font.pointSizeF();
+        font.setPointSizeF(kReferenceSize);
+        const QString key = font.key();
+        auto known = m_descents.constFind(key);
+        if (known == m_descents.cend())
+            known = m_descents.insert(key, QFontMetricsF(font).descent());
+        return *known * size / kReferenceSize;
+    }
+
+private:
+    static constexpr double kReferenceSize = 100;
+    QHash<QString, double> m_descents;
+};
+
 // One line: its runs of one style as TJ arrays, each character's kerning after it.
-QByteArray lineContent(const OcrTextLine &line)
+QByteArray lineContent(const OcrTextLine &line, Descents &descents)
 {
     if (line.text.isEmpty() || line.pointSize <= 0)
         return {};
-    const double descent = QFontMetricsF(line.fontAt(0)).descent();
+    const double descent = descents.of(line.fontAt(0));
     QByteArray out = "1 0 0 1 " + RZOnePagePDF::number(line.rect.x()) + ' '
         + RZOnePagePDF::number(line.rect.y() + descent) + " Tm\n";
     const QByteArray size = RZOnePagePDF::number(line.pointSize);
@@ -133,8 +155,9 @@ QByteArray OcrTextLayer::layerPDF(QSizeF pageSize, const QList<OcrTextLine> &lin
         fonts += " /F" + QByteArray::number(i + 1) + ' ' + QByteArray::number(i + 1) + " 0 R";
     }
     QByteArray content = "BT\n3 Tr\n";
+    Descents descents;
     for (const OcrTextLine &line : lines)
-        content += lineContent(line);
+        content += lineContent(line, descents);
     content += "ET\n";
     return pdf.finish(pageSize, content, "<< /Font <<" + fonts + " >> >>");
 }

@@ -215,7 +215,7 @@ public:
         });
         QObject::connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
         // A sound that stalls never reaches its end: the player goes a little after the sound
-        // would have ended, or when it has not even started loading by then.
+        // would have ended, or that long after the asking when its length never becomes known.
         auto *watchdog = new QTimer(player);
         watchdog->setSingleShot(true);
         QObject::connect(watchdog, &QTimer::timeout, player, &QObject::deleteLater);
