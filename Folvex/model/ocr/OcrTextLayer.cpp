@@ -102,17 +102,27 @@ QByteArray lineContent(const OcrTextLine &line, Descents &descents)
             out += '[' + run + "] TJ\n";
         run.clear();
     };
+    // Characters between two kernings go in one string.
+    qsizetype start = 0;
+    const auto takeText = [&](qsizetype end) {
+        if (end > start)
+            run += winAnsiString(QStringView(line.text).mid(start, end - start));
+        start = end;
+    };
     for (qsizetype i = 0; i < line.text.size(); ++i) {
         const OcrCharacterStyle style = line.styles.value(i);
         if (const int font = fontNumber(style); font != currentFont) {
+            takeText(i);
             flush();
             currentFont = font;
             out += "/F" + QByteArray::number(font) + ' ' + size + " Tf\n";
         }
-        run += winAnsiString(QStringView(line.text).mid(i, 1));
-        if (style.kerning && *style.kerning != 0)
+        if (style.kerning && *style.kerning != 0) {
+            takeText(i + 1);
             run += ' ' + RZOnePagePDF::number(-*style.kerning * 1000 / line.pointSize) + ' ';
+        }
     }
+    takeText(line.text.size());
     flush();
     return out;
 }
