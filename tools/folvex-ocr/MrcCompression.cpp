@@ -63,25 +63,42 @@ QByteArray onePage(const L_COMP_DATA &background, const L_COMP_DATA &mask, QRgb 
     return pdf;
 }
 
-// The marks' ink: the mean colour of the pixels under the mask, black for a page without marks.
-QRgb inkOf(Pix *colour, Pix *mask)
+// A running sum of colours, for their mean.
+struct ColourSum
 {
     quint64 red = 0, green = 0, blue = 0, count = 0;
+
+    void add(l_uint32 pixel)
+    {
+        l_int32 r = 0, g = 0, b = 0;
+        extractRGBValues(pixel, &r, &g, &b);
+        red += quint64(r);
+        green += quint64(g);
+        blue += quint64(b);
+        ++count;
+    }
+};
+
+// Calls `visit(x, y, pixel)` for each pixel of `colour` whose bit in `mask` is `marked`.
+template<typename Visit>
+void forEachPixel(Pix *colour, Pix *mask, bool marked, Visit visit)
+{
     for (int y = 0; y < pixGetHeight(colour); ++y) {
         const l_uint32 *pixels = pixGetData(colour) + qsizetype(y) * pixGetWpl(colour);
         const l_uint32 *marks = pixGetData(mask) + qsizetype(y) * pixGetWpl(mask);
-        for (int x = 0; x < pixGetWidth(colour); ++x) {
-            if (!GET_DATA_BIT(marks, x))
-                continue;
-            l_int32 r = 0, g = 0, b = 0;
-            extractRGBValues(pixels[x], &r, &g, &b);
-            red += quint64(r);
-            green += quint64(g);
-            blue += quint64(b);
-            ++count;
-        }
+        for (int x = 0; x < pixGetWidth(colour); ++x)
+            if (bool(GET_DATA_BIT(marks, x)) == marked)
+                visit(x, y, pixels[x]);
     }
-    return count == 0 ? qRgb(0, 0, 0) : qRgb(int(red / count), int(green / count), int(blue / count));
+}
+
+// The marks' ink: the mean colour of the pixels under the mask, black for a page without marks.
+QRgb inkOf(Pix *colour, Pix *mask)
+{
+    ColourSum sum;
+    forEachPixel(colour, mask, true, [&sum](int, int, l_uint32 pixel) { sum.add(pixel); });
+    return sum.count == 0 ? qRgb(0, 0, 0)
+                          : qRgb(int(sum.red / sum.count), int(sum.green / sum.count), int(sum.blue / sum.count));
 }
 
 // The picture under the marks, `factor` times smaller: each block averages only the pixels the
@@ -97,32 +114,15 @@ PageAnalysis::PixPointer backgroundWithoutMarks(Pix *colour, Pix *mask, int fact
     PageAnalysis::PixPointer background(pixCreate(columns, rows, 32));
     if (!covered || !background)
         return nullptr;
-    struct Sum
-    {
-        quint64 red = 0, green = 0, blue = 0, count = 0;
-    };
-    std::vector<Sum> sums(size_t(columns) * size_t(rows));
-    for (int y = 0; y < height; ++y) {
-        const l_uint32 *pixels = pixGetData(colour) + qsizetype(y) * pixGetWpl(colour);
-        const l_uint32 *marks = pixGetData(covered.get()) + qsizetype(y) * pixGetWpl(covered.get());
-        Sum *row = sums.data() + size_t(y / factor) * size_t(columns);
-        for (int x = 0; x < width; ++x) {
-            if (GET_DATA_BIT(marks, x))
-                continue;
-            l_int32 red = 0, green = 0, blue = 0;
-            extractRGBValues(pixels[x], &red, &green, &blue);
-            Sum &sum = row[x / factor];
-            sum.red += quint64(red);
-            sum.green += quint64(green);
-            sum.blue += quint64(blue);
-            ++sum.count;
-        }
-    }
+    std::vector<ColourSum> sums(size_t(columns) * size_t(rows));
+    forEachPixel(colour, covered.get(), false, [&](int x, int y, l_uint32 pixel) {
+        sums[size_t(y / factor) * size_t(columns) + size_t(x / factor)].add(pixel);
+    });
     // Bare colours spread right and down, then left and up, so every block gets one.
     std::vector<l_uint32> colours(sums.size(), 0);
     std::vector<bool> known(sums.size(), false);
     for (size_t index = 0; index < sums.size(); ++index) {
-        const Sum &sum = sums[index];
+        const ColourSum &sum = sums[index];
         if (sum.count == 0)
             continue;
         composeRGBPixel(l_int32(sum.red / sum.count), l_int32(sum.green / sum.count), l_int32(sum.blue / sum.count),

@@ -100,9 +100,9 @@ void ImagePDFWriter::addJPEGPage(const QByteArray &jpegData, const QSize &pixels
 
 QRectF ImagePDFWriter::placement(const QSizeF &size, const QSizeF &page)
 {
-    const float widthRatio = float(page.width() / size.width());
-    const float heightRatio = float(page.height() / size.height());
-    const double scale = widthRatio >= 1 && heightRatio >= 1 ? 1.0 : double(std::min(widthRatio, heightRatio));
+    const double widthRatio = page.width() / size.width();
+    const double heightRatio = page.height() / size.height();
+    const double scale = widthRatio >= 1 && heightRatio >= 1 ? 1.0 : std::min(widthRatio, heightRatio);
     const QSizeF shown = size * scale;
     return {QPointF((page.width() - shown.width()) * 0.5, (page.height() - shown.height()) * 0.5), shown};
 }

@@ -182,15 +182,25 @@ bool LibraryPanelModel::addSelection(const QList<std::shared_ptr<RZPDFImprint>> 
 
 LibraryPanelModel::FileAdding LibraryPanelModel::addFiles(const QStringList &paths)
 {
-    FileAdding result;
     // Each new item goes on top: the last file is added first.
-    for (auto path = paths.crbegin(); path != paths.crend(); ++path) {
-        QString error;
-        const auto rep = RZImageRep::fromFile(*path, &error);
-        if (rep && m_library.addImprints({RZPDFImprint::imprintWithImageRep(rep, nullptr)}, &error))
+    const qsizetype count = paths.size();
+    const auto pathOf = [&paths, count](qsizetype number) { return paths[count - 1 - number]; };
+    QStringList errors;
+    const auto names = m_library.addImprintGroups(
+        count,
+        [&pathOf](qsizetype number, QString *error) -> std::optional<LibraryStore::Items> {
+            const auto rep = RZImageRep::fromFile(pathOf(number), error);
+            if (!rep)
+                return std::nullopt;
+            return LibraryStore::Items{RZPDFImprint::imprintWithImageRep(rep, nullptr)};
+        },
+        &errors);
+    FileAdding result;
+    for (qsizetype number = 0; number < count; ++number) {
+        if (names[number])
             ++result.added;
         else
-            result.refused.prepend(QFileInfo(*path).fileName() + QStringLiteral(": ") + error);
+            result.refused.prepend(QFileInfo(pathOf(number)).fileName() + QStringLiteral(": ") + errors[number]);
     }
     return result;
 }

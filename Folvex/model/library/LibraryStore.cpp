@@ -216,6 +216,43 @@ void LibraryStore::folderChanged()
 
 std::optional<QString> LibraryStore::addImprints(const Items &items, QString *error)
 {
+    QStringList errors;
+    const auto names = addImprintGroups(1, [&items](qsizetype, QString *) { return std::optional(items); }, &errors);
+    if (!names.first())
+        *error = errors.first();
+    return names.first();
+}
+
+QList<std::optional<QString>> LibraryStore::addImprintGroups(qsizetype count, const ItemMaker &make, QStringList *errors)
+{
+    QList<std::optional<QString>> names;
+    QStringList written;
+    for (qsizetype number = 0; number < count; ++number) {
+        QString error;
+        std::optional<Items> items = make(number, &error);
+        const std::optional<QString> path = items ? enterItem(*items, &error) : std::nullopt;
+        names.append(path ? std::optional(QFileInfo(*path).fileName()) : std::nullopt);
+        errors->append(error);
+        if (path)
+            written.append(*path);
+    }
+    QString error;
+    if (written.isEmpty() || saveLibrary(&error))
+        return names;
+    m_entries->remove(0, written.size());
+    for (const QString &path : std::as_const(written))
+        QFile::remove(path);
+    for (qsizetype number = 0; number < count; ++number) {
+        if (names[number]) {
+            names[number].reset();
+            (*errors)[number] = error;
+        }
+    }
+    return names;
+}
+
+std::optional<QString> LibraryStore::enterItem(const Items &items, QString *error)
+{
     if (!m_entries) {
         *error = m_problem;
         return std::nullopt;
@@ -232,12 +269,7 @@ std::optional<QString> LibraryStore::addImprints(const Items &items, QString *er
     if (const QString type = LibraryItemFile::typeName(items); !type.isNull())
         entry.insert(QStringLiteral("type"), type);
     m_entries->prepend(entry);
-    if (!saveLibrary(error)) {
-        m_entries->removeFirst();
-        QFile::remove(path);
-        return std::nullopt;
-    }
-    return entry.value(kFilenameKey).toString();
+    return path;
 }
 
 std::optional<LibraryStore::Items> LibraryStore::imprintsAtIndex(qsizetype index, QString *error) const

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,12 @@ public:
 
     // Makes an item of the objects and enters it first; its file name, or none with `error`.
     std::optional<QString> addImprints(const Items &items, QString *error);
+    // Makes `count` items, each of the objects `make` gives for its number (none, with a reason,
+    // leaves it out), each entered first in turn, and writes the list once: per item its file
+    // name, or none with the reason at the same place in `errors`. When the list cannot be
+    // written, no item is kept.
+    using ItemMaker = std::function<std::optional<Items>(qsizetype number, QString *error)>;
+    QList<std::optional<QString>> addImprintGroups(qsizetype count, const ItemMaker &make, QStringList *errors);
     // The item's objects, read from its file; none with `error` when it is missing or unreadable.
     std::optional<Items> imprintsAtIndex(qsizetype index, QString *error) const;
     // The item's picture for a screen of `pixelRatio` (24 pixels high per whole ratio), made
@@ -76,6 +83,8 @@ signals:
 
 private:
     QString manifestPath() const;
+    // Writes the item's file and enters it first, leaving the list unwritten: its path, or none with `error`.
+    std::optional<QString> enterItem(const Items &items, QString *error);
     QString thumbnailPath(const QString &itemFile, int height) const;
     void open(const QString &folder);
     void folderChanged();

@@ -17,9 +17,11 @@ class DetectedFormFields
 {
 public:
     // The fields for the items, added to page `index` of the document as one undo step; none
-    // when there are no items or no such page.
+    // when there are no items or no such page. The items were found on the page as shown turned
+    // by `turn` degrees counter-clockwise (OcrTextLayer::readToPage); their fields go where
+    // they lie on the page.
     static QList<std::shared_ptr<RZPDFImprint>> add(RZPDFDocument &document, qsizetype index,
-                                                    QList<OcrFormField> items);
+                                                    QList<OcrFormField> items, qint64 turn = 0);
     // The items in reading order.
     static void sortIntoReadingOrder(QList<OcrFormField> &items);
 };

@@ -28,15 +28,15 @@ OcrReport OcrReport::of(bool succeeded, bool cancelled, qint64 messageType, bool
     }
     report.sound = Sound::failed;
     const bool fields = messageType == OcrRun::fieldsFailed;
+    const QString notRecognized = text("The text of \u201c%1\u201d could not be recognized.").arg(documentName);
     report.notification = fields ? Message{text("Form Field Detection Failed"),
                                            text("No form fields could be detected in \u201c%1\u201d.").arg(documentName)}
-                                 : Message{text("Text Recognition Failed"),
-                                           text("The text of \u201c%1\u201d could not be recognized.").arg(documentName)};
+                                 : Message{text("Text Recognition Failed"), notRecognized};
     if (!showAlerts)
         return report;
+    // Detection recognises the page first, so its alert says what could not be read.
     if (fields)
-        report.alert = Message{text("Form Field Detection Failed"),
-                               text("The text of \u201c%1\u201d could not be recognized.").arg(documentName)};
+        report.alert = Message{text("Form Field Detection Failed"), notRecognized};
     else if (messageType == OcrRun::allPagesFailed)
         report.alert = Message{text("Optical Character Recognition (OCR) failed"),
                                text("This could be due to low-resolution, handwritten, or unusual input.")};

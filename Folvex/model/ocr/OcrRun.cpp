@@ -170,7 +170,9 @@ void OcrRun::deliver(const Delivery &delivery)
             page.result = kNotDone;
         target->setOcrCandidateStatus(-1);
     } else {
-        page.createdFields = DetectedFormFields::add(*m_document, page.index, delivery.fields);
+        // Fields are found on the page as the helper turned it upright; the page itself stays.
+        page.createdFields = DetectedFormFields::add(*m_document, page.index, delivery.fields,
+                                                     SkewDetection::rotationAngleFromRotation(quint32(delivery.rotation)));
     }
 }
 
@@ -180,10 +182,10 @@ std::optional<bool> OcrRun::straightenAndApply(RZPDFPage &page, qsizetype index,
     const qint64 turn = SkewDetection::rotationAngleFromRotation(quint32(delivery.rotation));
     if (!m_straighten)
         return OcrTextLayer::apply(page, delivery.lines, turn) ? std::optional(true) : std::nullopt;
-    if (!SkewDetection::straighten(*m_document, index, turn, delivery.skew))
+    const double skew = SkewDetection::levellingSkew(delivery.skew);
+    if (!SkewDetection::straighten(*m_document, index, turn, skew))
         return std::nullopt;
     const auto turned = m_document->pageAtIndex(index);
-    const double skew = SkewDetection::levellingSkew(delivery.skew);
     if (!turned || !OcrTextLayer::apply(*turned, OcrTextLayer::levelled(*turned, delivery.lines, skew)))
         return std::nullopt;
     return true;

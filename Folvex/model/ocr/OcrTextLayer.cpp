@@ -12,6 +12,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -64,12 +65,33 @@ QByteArray winAnsiString(QStringView text)
     return out + ')';
 }
 
+// The descent of the fonts the lines start in, measured once per face at a reference size and
+// scaled: a page of many lines has few faces but many sizes, and metrics are slow to make.
+class Descents
+{
+public:
+    double of(QFont font)
+    {
+        const double size = font.pointSizeF();
+        font.setPointSizeF(kReferenceSize);
+        const QString key = font.key();
+        auto known = m_descents.constFind(key);
+        if (known == m_descents.cend())
+            known = m_descents.insert(key, QFontMetricsF(font).descent());
+        return *known * size / kReferenceSize;
+    }
+
+private:
+    static constexpr double kReferenceSize = 100;
+    QHash<QString, double> m_descents;
+};
+
 // One line: its runs of one style as TJ arrays, each character's kerning after it.
-QByteArray lineContent(const OcrTextLine &line)
+QByteArray lineContent(const OcrTextLine &line, Descents &descents)
 {
     if (line.text.isEmpty() || line.pointSize <= 0)
         return {};
-    const double descent = QFontMetricsF(line.fontAt(0)).descent();
+    const double descent = descents.of(line.fontAt(0));
     QByteArray out = "1 0 0 1 " + RZOnePagePDF::number(line.rect.x()) + ' '
         + RZOnePagePDF::number(line.rect.y() + descent) + " Tm\n";
     const QByteArray size = RZOnePagePDF::number(line.pointSize);
@@ -80,17 +102,27 @@ QByteArray lineContent(const OcrTextLine &line)
             out += '[' + run + "] TJ\n";
         run.clear();
     };
+    // Characters between two kernings go in one string.
+    qsizetype start = 0;
+    const auto takeText = [&](qsizetype end) {
+        if (end > start)
+            run += winAnsiString(QStringView(line.text).mid(start, end - start));
+        start = end;
+    };
     for (qsizetype i = 0; i < line.text.size(); ++i) {
         const OcrCharacterStyle style = line.styles.value(i);
         if (const int font = fontNumber(style); font != currentFont) {
+            takeText(i);
             flush();
             currentFont = font;
             out += "/F" + QByteArray::number(font) + ' ' + size + " Tf\n";
         }
-        run += winAnsiString(QStringView(line.text).mid(i, 1));
-        if (style.kerning && *style.kerning != 0)
+        if (style.kerning && *style.kerning != 0) {
+            takeText(i + 1);
             run += ' ' + RZOnePagePDF::number(-*style.kerning * 1000 / line.pointSize) + ' ';
+        }
     }
+    takeText(line.text.size());
     flush();
     return out;
 }
@@ -103,7 +135,25 @@ QTransform shownToUser(const RZPDFPage &page, QBPDFPage &pdfPage)
     return page.pageTransform().value_or(QTransform()).inverted() * QTransform::fromTranslate(visible.x(), visible.y());
 }
 
+// The frame the helper read the page in: the page as shown turned by `turn` degrees
+// counter-clockwise, before it is moved back to the origin.
+QRectF readFrame(const RZPDFPage &page, qint64 turn)
+{
+    return QTransform().rotate(double(turn)).mapRect(QRectF(QPointF(), page.bounds().size()));
+}
+
 } // namespace
+
+std::optional<QTransform> OcrTextLayer::readToPage(const RZPDFPage &page, qint64 turn)
+{
+    const auto pdfPage = page.pdfPage();
+    if (!pdfPage)
+        return std::nullopt;
+    const QRectF read = readFrame(page, turn);
+    const QTransform readToShown =
+        (QTransform().rotate(double(turn)) * QTransform::fromTranslate(-read.x(), -read.y())).inverted();
+    return readToShown * shownToUser(page, *pdfPage);
+}
 
 QByteArray OcrTextLayer::layerPDF(QSizeF pageSize, const QList<OcrTextLine> &lines)
 {
@@ -115,8 +165,9 @@ QByteArray OcrTextLayer::layerPDF(QSizeF pageSize, const QList<OcrTextLine> &lin
         fonts += " /F" + QByteArray::number(i + 1) + ' ' + QByteArray::number(i + 1) + " 0 R";
     }
     QByteArray content = "BT\n3 Tr\n";
+    Descents descents;
     for (const OcrTextLine &line : lines)
-        content += lineContent(line);
+        content += lineContent(line, descents);
     content += "ET\n";
     return pdf.finish(pageSize, content, "<< /Font <<" + fonts + " >> >>");
 }
@@ -133,11 +184,9 @@ bool OcrTextLayer::apply(RZPDFPage &page, const QList<OcrTextLine> &lines, qint6
         return true;
     // The layer is drawn as the lines were read, then carried back onto the page as shown and
     // from there into the page's own space.
-    const QTransform turned = QTransform().rotate(double(turn));
-    const QRectF read = turned.mapRect(QRectF(QPointF(), page.bounds().size()));
-    const QTransform readToShown = (turned * QTransform::fromTranslate(-read.x(), -read.y())).inverted();
-    const QTransform toUser = readToShown * shownToUser(page, *pdfPage);
-    const auto imprint = QBPDFImprint::imprintWithData(layerPDF(read.size(), lines), QPointF(toUser.dx(), toUser.dy()));
+    const QTransform toUser = *readToPage(page, turn);
+    const auto imprint =
+        QBPDFImprint::imprintWithData(layerPDF(readFrame(page, turn).size(), lines), QPointF(toUser.dx(), toUser.dy()));
     const QTransform turnOnly(toUser.m11(), toUser.m12(), toUser.m21(), toUser.m22(), 0, 0);
     // Turned about the layer's origin, where it was put.
     const QTransform about = QTransform::fromTranslate(-toUser.dx(), -toUser.dy()) * turnOnly

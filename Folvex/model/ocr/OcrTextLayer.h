@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSizeF>
+#include <QTransform>
 #include <optional>
 
 class RZPDFPage;
@@ -26,6 +27,9 @@ public:
     // (its own rotation applied) and then turned by `turn` degrees counter-clockwise (quarter
     // turns). False when the page has no engine page or cannot be edited.
     static bool apply(RZPDFPage &page, const QList<OcrTextLine> &lines, qint64 turn = 0);
+    // From the frame the helper read the page in (the page as shown, turned by `turn` degrees
+    // counter-clockwise, origin at the bottom left) to the page's space; none without an engine page.
+    static std::optional<QTransform> readToPage(const RZPDFPage &page, qint64 turn);
     // The lines of the page as shown, each moved level to where levelling the page's content by
     // `skew` degrees (QBPDFPage::deskew, done or to come) takes the middle of what it covers.
     static QList<OcrTextLine> levelled(RZPDFPage &page, QList<OcrTextLine> lines, double skew);

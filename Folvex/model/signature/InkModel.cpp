@@ -5,6 +5,7 @@
 #include "model/imprints/RZOnePagePDF.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/library/LibraryItemFile.h"
+#include "model/style/StrokeRuns.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -168,38 +169,9 @@ void InkModel::drawStrokes(QPainter &painter, const QRectF &area) const
         }
         painter.setPen(QPen(stroke.color, stroke.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
-        if (area.isNull())
-            painter.drawPath(stroke.path);
-        else
-            drawStrokeParts(painter, stroke, area);
+        // A miter reaches no further than the width from its point.
+        StrokeRuns::draw(painter, stroke.path, stroke.width + 1, area);
     }
-}
-
-void InkModel::drawStrokeParts(QPainter &painter, const Stroke &stroke, const QRectF &area)
-{
-    // A miter reaches no further than the width from its point.
-    const double reach = stroke.width + 1;
-    const QRectF near = area.adjusted(-reach, -reach, reach, reach);
-    // Lines across or down have no area: each box is given some.
-    const auto box = [](const QRectF &rect) { return rect.normalized().adjusted(-0.5, -0.5, 0.5, 0.5); };
-    if (!box(stroke.path.controlPointRect()).intersects(near))
-        return;
-    // Only the runs of segments that come near the area: a long stroke costs as much as a short one.
-    QPainterPath run;
-    for (int i = 1; i < stroke.path.elementCount(); ++i) {
-        const QPointF from = stroke.path.elementAt(i - 1);
-        const QPointF to = stroke.path.elementAt(i);
-        if (box(QRectF(from, to)).intersects(near)) {
-            if (run.isEmpty())
-                run.moveTo(from);
-            run.lineTo(to);
-        } else if (!run.isEmpty()) {
-            painter.drawPath(run);
-            run.clear();
-        }
-    }
-    if (!run.isEmpty())
-        painter.drawPath(run);
 }
 
 QByteArray InkModel::signatureData() const

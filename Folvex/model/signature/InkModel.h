@@ -79,7 +79,6 @@ signals:
 private:
     void setHasSignature(bool value);
     bool isDot(const Stroke &stroke) const;
-    static void drawStrokeParts(class QPainter &painter, const Stroke &stroke, const QRectF &area);
 
     QSizeF m_padSize;
     double m_strokeWidth = 3;

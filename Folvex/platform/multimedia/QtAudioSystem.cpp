@@ -12,12 +12,18 @@
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QObject>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// How long past its end a sound's player may linger, and the longest sound waited for (ms).
+constexpr int kGrace = 10'000;
+constexpr qint64 kLongestWait = 600'000;
 
 QAudioFormat formatOf(int sampleRate, int channels)
 {
@@ -208,6 +214,14 @@ public:
                 player->deleteLater();
         });
         QObject::connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
+        // A sound that stalls never reaches its end: the player goes a little after the sound
+        // would have ended, or that long after the asking when its length never becomes known.
+        auto *watchdog = new QTimer(player);
+        watchdog->setSingleShot(true);
+        QObject::connect(watchdog, &QTimer::timeout, player, &QObject::deleteLater);
+        QObject::connect(player, &QMediaPlayer::durationChanged, watchdog,
+                         [watchdog](qint64 duration) { watchdog->start(int(std::min<qint64>(duration, kLongestWait)) + kGrace); });
+        watchdog->start(kGrace);
         player->setSource(QUrl::fromLocalFile(path));
         player->play();
     }

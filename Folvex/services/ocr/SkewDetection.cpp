@@ -115,7 +115,7 @@ std::unique_ptr<PageContentRun> SkewDetection::correctionRun() const
         [document, answers](RZPDFPage &, qsizetype index) -> std::optional<bool> {
             const OCRRotationAndSkew answer = answers.value(index);
             return straighten(*document, index, answer.rotation ? rotationAngleFromRotation(*answer.rotation) : 0,
-                              answer.skew.value_or(0));
+                              levellingSkew(answer.skew.value_or(0)));
         });
 }
 
@@ -125,14 +125,13 @@ double SkewDetection::levellingSkew(double skew)
     return std::abs(skew) < kLeastSkew ? 0 : skew;
 }
 
-std::optional<bool> SkewDetection::straighten(RZPDFDocument &document, qsizetype index, qint64 turn, double skew)
+std::optional<bool> SkewDetection::straighten(RZPDFDocument &document, qsizetype index, qint64 turn, double levelledSkew)
 {
     if (turn != 0 && PageCommands::rotatePages(document, {index}, turn))
         return std::nullopt;
-    skew = levellingSkew(skew);
     // The engine page of a turned page is the same object; its content is turned now.
     const auto page = document.pageAtIndex(index);
-    if (skew != 0 && page && page->pdfPage())
-        page->pdfPage()->deskew(skew);
-    return turn != 0 || skew != 0;
+    if (levelledSkew != 0 && page && page->pdfPage())
+        page->pdfPage()->deskew(levelledSkew);
+    return turn != 0 || levelledSkew != 0;
 }

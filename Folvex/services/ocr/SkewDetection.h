@@ -53,12 +53,12 @@ public:
     // The quarter turn, in degrees counter-clockwise, of the service's rotation code.
     static qint64 rotationAngleFromRotation(quint32 code);
     // Turns the page at `index` by `turn` degrees (quarter turns, counter-clockwise) and levels
-    // its content by `skew` degrees, as edits the caller's undo step takes in: whether anything
-    // changed; none when the turn is refused. Main thread.
-    static std::optional<bool> straighten(RZPDFDocument &document, qsizetype index, qint64 turn, double skew);
+    // its content by `levelledSkew` degrees (a levellingSkew answer), as edits the caller's undo
+    // step takes in: whether anything changed; none when the turn is refused. Main thread.
+    static std::optional<bool> straighten(RZPDFDocument &document, qsizetype index, qint64 turn, double levelledSkew);
     // Skews smaller than this (degrees) are within the helper's precision and left alone.
     static constexpr double kLeastSkew = 0.1;
-    // The skew straighten levels by: none for one below kLeastSkew.
+    // The skew to level a page by: none for one below kLeastSkew.
     static double levellingSkew(double skew);
 
 Q_SIGNALS:

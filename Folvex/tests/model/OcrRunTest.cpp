@@ -79,6 +79,36 @@ TEST(DetectedFormFields, BecomeNamedFieldsInReadingOrderAsOneUndoStep)
     EXPECT_TRUE(DetectedFormFields::add(*document, 3, found).isEmpty()) << "no such page";
 }
 
+// The fields land where the helper found them on the page as shown: a cropped or turned page is
+// read as the engine shows it; a page the helper turned upright is turned back.
+TEST(DetectedFormFields, LandWhereTheyWereFoundOnACroppedOrTurnedPage)
+{
+    struct Case
+    {
+        const char *page;
+        qint64 turn;
+        QRectF placed;
+    };
+    const Case cases[] = {
+        {"/MediaBox [0 0 612 792] /CropBox [50 60 562 752]", 0, QRectF(100, 100, 10, 10)},
+        {"/MediaBox [0 0 612 792] /Rotate 90", 0, QRectF(100, 100, 10, 10)},
+        // Read turned a quarter counter-clockwise: the helper's (x, y) is (612 - y, x) as shown.
+        {"/MediaBox [0 0 612 792]", -90, QRectF(502, 100, 10, 10)},
+    };
+    for (const Case &c : cases) {
+        const auto document = ModelFixtures::opened(ModelFixtures::onePage(c.page, "").build());
+        const auto fields =
+            DetectedFormFields::add(*document, 0, {{OcrFormField::Type::checkBox, QRectF(100, 98.2, 10, 10)}}, c.turn);
+        ASSERT_EQ(fields.size(), 1) << c.page;
+        const auto box = std::dynamic_pointer_cast<QBPDFAnnotationWidgetButton>(fields[0]->pdfImprint());
+        ASSERT_TRUE(box) << c.page;
+        EXPECT_NEAR(box->rect().x(), c.placed.x(), 0.01) << c.page;
+        EXPECT_NEAR(box->rect().y(), c.placed.y(), 0.01) << c.page;
+        EXPECT_NEAR(box->rect().width(), 10, 0.01) << c.page;
+        EXPECT_NEAR(box->rect().height(), 10, 0.01) << c.page;
+    }
+}
+
 TEST(DetectedFormFields, BoxesSteppingDownGraduallyStillFormLinesFromTheirFirstBox)
 {
     using Type = OcrFormField::Type;
@@ -296,9 +326,10 @@ TEST_F(OcrRunTest, FoundInputLinesAndCheckBoxesBecomeFieldsOfTheSavedForm)
             qputenv("FAKE_OCR_HELPER_ROTATION", "2");
         });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
-    // The fake helper reports the page turned a quarter (rotation 2): its image is 612 points high.
-    EXPECT_EQ(run.out, u"page 1 result 0 runs 1\nfield Checkbox1 checkBox 100.00 503.80 10.00 10.00\n"
-                       u"field TextField1 text 120.00 502.00 200.00 20.00\noutcome completed 1\n"_s);
+    // The fake helper reports the page turned a quarter (rotation 2): its image is 612 points
+    // high. The fields go back onto the page as shown, where the helper's (x, y) is (612 - y, x).
+    EXPECT_EQ(run.out, u"page 1 result 0 runs 1\nfield Checkbox1 checkBox 98.20 100.00 10.00 10.00\n"
+                       u"field TextField1 text 90.00 120.00 20.00 200.00\noutcome completed 1\n"_s);
     EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
     const QString json = runProgram(u"qpdf"_s, {u"--json"_s, u"--json-key=acroform"_s, out}).out;
     EXPECT_TRUE(json.contains(u"\"fullname\": \"Checkbox1\""_s) && json.contains(u"\"fullname\": \"TextField1\""_s));

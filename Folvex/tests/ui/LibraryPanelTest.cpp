@@ -308,3 +308,27 @@ TEST(LibraryPanel, QuickLookShowsTheCellLargerAndClosesOnTheSecondAsk)
     panel.togglePreview(9, 0);
     EXPECT_FALSE(preview->isVisible());
 }
+
+TEST_F(LibraryPanelOnPage, SpaceInThePageViewPreviewsTheChosenCellWhenNoAttachmentIsSelected)
+{
+    display.activateWindow();
+    display.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&display));
+    const auto previewShown = [this] { return panel.previewWindow() && panel.previewWindow()->isVisible(); };
+
+    // No cell chosen: Space is the view's own.
+    QTest::keyClick(&display, Qt::Key_Space);
+    EXPECT_FALSE(previewShown());
+
+    panel.table().setCurrentIndex(panel.table().model()->index(1, 0));
+    QTest::keyClick(&display, Qt::Key_Space);
+    ASSERT_TRUE(previewShown());
+    EXPECT_TRUE(display.hasFocus()) << "the preview leaves the keyboard with the document";
+    QTest::keyClick(&display, Qt::Key_Space);
+    EXPECT_FALSE(previewShown());
+
+    // A panel off screen previews nothing.
+    panel.setIsVisible(false);
+    QTest::keyClick(&display, Qt::Key_Space);
+    EXPECT_FALSE(previewShown());
+}

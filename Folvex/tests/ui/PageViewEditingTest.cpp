@@ -7,6 +7,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/imprints/RZPDFScribbleImprint.h"
 #include "model/richtext/RZRichTextCodec.h"
 #include "model/view/editing/CopyBuffer.h"
 #include "model/view/editing/MouseDispatch.h"
@@ -50,6 +51,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
+#include <QTabletEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -1421,9 +1423,71 @@ TEST_F(PageViewEditingTest, AScribbleIsDrawnInALayerOfItsOwnUntilTheMouseGoesUp)
     const QImage drawn = layer->grab().toImage();
     const QPoint onPath = (onViewport({320, 410}) - QPointF(layer->pos())).toPoint();
     EXPECT_LT(qGray(drawn.pixel(onPath)), 128);
+    // Drawing a square of the layer again gives there the pixels of drawing the whole stroke.
+    const auto rendered = [layer](const QRegion &region) {
+        QImage image(layer->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        layer->render(&image, region.boundingRect().topLeft(), region, {});
+        return image;
+    };
+    const QImage whole = rendered(QRegion(layer->rect()));
+    for (const QRect square : {QRect(onPath - QPoint(8, 8), QSize(16, 16)), QRect(onPath + QPoint(20, -12), QSize(10, 10))}) {
+        const QImage part = rendered(QRegion(square));
+        int largest = 0;
+        int inked = 0;
+        for (int y = square.top(); y <= square.bottom(); ++y) {
+            for (int x = square.left(); x <= square.right(); ++x) {
+                largest = std::max(largest, std::abs(qAlpha(part.pixel(x, y)) - qAlpha(whole.pixel(x, y))));
+                inked += qAlpha(whole.pixel(x, y)) > 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 0);
+        EXPECT_LE(largest, 2);
+    }
 
     send(QEvent::MouseButtonRelease, {380, 400}, Qt::NoButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(display.viewport()->findChild<ScribblePreview *>());
     EXPECT_EQ(document->pageAtIndex(0)->imprints()->size(), 2);
+}
+
+TEST_F(PageViewEditingTest, ScribblesOfATabletPenAreSmoothedOnlyWithCommandAndMouseOnesOnlyWithout)
+{
+    static const QPointingDevice pen(u"pen"_s, 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                                     QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 1);
+    // Qt sends a pen's step that no widget takes again as a mouse event; the test sends both.
+    const auto penStep = [&](QEvent::Type type, QPointF inPage, double pressure) {
+        const QPointF at = onViewport(inPage);
+        QTabletEvent event(type, &pen, at, display.viewport()->mapToGlobal(at), pressure, 0, 0, 0, 0, 0, {},
+                           Qt::LeftButton, type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+        QApplication::sendEvent(display.viewport(), &event);
+        return event.isAccepted();
+    };
+    struct Case
+    {
+        bool tablet;
+        Qt::KeyboardModifiers atRelease;
+        bool smoothed;
+    };
+    const Case cases[] = {
+        {false, {}, true}, {false, Qt::ControlModifier, false}, {true, {}, false}, {true, Qt::ControlModifier, true}};
+    const QPointF points[] = {{300, 400}, {320, 430}, {345, 410}, {370, 440}, {400, 400}};
+    for (const Case &c : cases) {
+        QTest::keyClick(&display, Qt::Key_6, Qt::ControlModifier);
+        for (int i = 0; i < 5; ++i) {
+            if (c.tablet)
+                EXPECT_FALSE(penStep(i == 0 ? QEvent::TabletPress : QEvent::TabletMove, points[i], 0.4))
+                    << "left to come back as the mouse";
+            send(i == 0 ? QEvent::MouseButtonPress : QEvent::MouseMove, points[i], Qt::LeftButton);
+        }
+        if (c.tablet)
+            penStep(QEvent::TabletRelease, points[4], 0);
+        send(QEvent::MouseButtonRelease, points[4], Qt::NoButton, c.atRelease);
+        const auto scribble = std::dynamic_pointer_cast<RZPDFScribbleImprint>(document->pageAtIndex(0)->imprints()->last());
+        ASSERT_TRUE(scribble);
+        bool curved = false;
+        for (const auto &element : scribble->bezierPath().elements())
+            curved = curved || element.kind == RZBezierPath::Kind::Curve;
+        EXPECT_EQ(curved, c.smoothed) << "tablet " << c.tablet << " command " << (c.atRelease != Qt::NoModifier);
+    }
 }

@@ -16,6 +16,8 @@
 #include "ui/editing/ScribblePreview.h"
 #include "ui/editing/SelectionOverlay.h"
 #include "ui/editing/TextEditActions.h"
+#include "ui/library/LibraryPanel.h"
+#include "ui/pageview/NotificationCenter.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/pageview/services/AttachmentPreviewDialog.h"
 #include "ui/pageview/services/PageViewAccessibility.h"
@@ -69,7 +71,10 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_textActions(new TextEditActions(display, m_context, *m_dispatch, [this] { m_overlay->update(); }))
 {
     display.setMouseDispatcher(
-        [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) { return handle(event, location.view); });
+        [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) {
+            m_pressure = location.pressure;
+            return handle(event, location.view);
+        });
     connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, m_overlay, qOverload<>(&QWidget::update));
     addPreviewAction();
     addEditTextAction();
@@ -99,6 +104,7 @@ PointerEvent PageViewEditing::pointerEvent(QMouseEvent *event, QPointF viewPoint
     pointer.modifiers = event->modifiers();
     pointer.clickCount = m_clickCount;
     pointer.timestamp = double(event->timestamp()) / 1000;
+    pointer.pressure = m_pressure;
     return pointer;
 }
 
@@ -226,9 +232,13 @@ void PageViewEditing::addPreviewAction()
     m_previewAttachments->setShortcut(QKeySequence(Qt::Key_Space));
     // The view's own key only: an editor inside the view types its spaces.
     m_previewAttachments->setShortcutContext(Qt::WidgetShortcut);
-    const auto update = [this] { m_previewAttachments->setEnabled(!selectedFileAttachments().isEmpty()); };
+    // Without a file attachment selected, the key previews the library panel's chosen cell.
+    const auto update = [this] {
+        m_previewAttachments->setEnabled(!selectedFileAttachments().isEmpty() || LibraryPanel::quickLookPanel());
+    };
     update();
     connect(&m_dispatch->selection(), &ObjectSelection::selectionChanged, m_previewAttachments, update);
+    connect(&NotificationCenter::shared(), &NotificationCenter::libraryPreviewChoiceChanged, m_previewAttachments, update);
     connect(m_previewAttachments, &QAction::triggered, this, &PageViewEditing::togglePreviewPanel);
     m_display.addAction(m_previewAttachments);
 }
@@ -276,7 +286,13 @@ void PageViewEditing::togglePreviewPanel()
         m_previews.clear();
         return;
     }
-    for (const auto &file : selectedFileAttachments()) {
+    const auto files = selectedFileAttachments();
+    if (files.isEmpty()) {
+        if (LibraryPanel *panel = LibraryPanel::quickLookPanel())
+            panel->toggleChosenPreview();
+        return;
+    }
+    for (const auto &file : files) {
         auto *preview = new AttachmentPreviewDialog(m_display.renderer(), file->fileName(), file->data().value_or(QByteArray()),
                                                     &m_display);
         preview->setAttribute(Qt::WA_DeleteOnClose);

@@ -40,8 +40,8 @@ public:
     MouseDispatch &dispatch() { return *m_dispatch; }
     PageViewCommands &commands() const { return *m_commands; }
     // Shows each selected file attachment's file in a preview of its own, or closes the
-    // previews when some are open (Space, while the view has the focus and the selection holds
-    // a file attachment).
+    // previews when some are open; with no attachment selected, toggles the library panel's
+    // preview of its chosen cell (Space, while the view has the focus and either applies).
     void togglePreviewPanel();
     QAction *previewAttachmentsAction() const { return m_previewAttachments; }
     PageViewContextMenu &contextMenu() const { return *m_contextMenu; }
@@ -77,6 +77,8 @@ private:
     PageMenuActions *m_pageActions;
     TextEditActions *m_textActions;
     int m_clickCount = 0;
+    // The pressure of the pen behind the mouse event being handled; 1 for a mouse.
+    double m_pressure = 1;
     std::optional<ScribbleSampling> m_scribbleSampling;
     QPointer<ScribblePreview> m_scribblePreview;
 };

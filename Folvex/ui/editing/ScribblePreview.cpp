@@ -1,6 +1,9 @@
 #include "ui/editing/ScribblePreview.h"
 
 #include "model/imprints/RZPDFStrokeImprint.h"
+#include "model/style/StrokeRuns.h"
+
+#include <QPaintEvent>
 
 #include <QPainter>
 
@@ -31,11 +34,12 @@ void ScribblePreview::updateViewportRect(const QRect &rect)
         update(rect.translated(-pos()));
 }
 
-void ScribblePreview::paintEvent(QPaintEvent *)
+void ScribblePreview::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(m_pageToViewport * QTransform::fromTranslate(-x(), -y()));
+    const QTransform pageToLayer = m_pageToViewport * QTransform::fromTranslate(-x(), -y());
+    painter.setTransform(pageToLayer);
     // The stroke is kept on its page only.
     painter.setClipRect(m_pageBounds);
     const auto color = m_stroke->storedForm().color();
@@ -46,6 +50,8 @@ void ScribblePreview::paintEvent(QPaintEvent *)
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
+    // Only the segments near the squares the stroke grew by are drawn again.
+    const QRectF area = pageToLayer.inverted().mapRect(QRectF(event->rect()));
     for (const auto &path : m_stroke->bezierPaths())
-        painter.drawPath(path.painterPath());
+        StrokeRuns::draw(painter, path.painterPath(), pen.widthF(), area);
 }

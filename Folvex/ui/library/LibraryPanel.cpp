@@ -192,6 +192,8 @@ void LibraryPanel::setUp()
     connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { insertCell(index.row(), index.column()); });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LibraryPanel::updateButtons);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, &NotificationCenter::shared(),
+            &NotificationCenter::libraryPreviewChoiceChanged);
     connect(m_insert, &QPushButton::clicked, this, [this] {
         const QModelIndex index = m_table->currentIndex();
         if (index.isValid())
@@ -336,6 +338,21 @@ void LibraryPanel::togglePreview(int row, int column)
     m_preview->showPicture(picture);
 }
 
+LibraryPanel *LibraryPanel::quickLookPanel()
+{
+    for (const QPointer<LibraryPanel> &panel : std::as_const(registry()))
+        if (panel && panel->isVisible() && panel->m_table->selectionModel() && panel->m_table->selectionModel()->hasSelection())
+            return panel;
+    return nullptr;
+}
+
+void LibraryPanel::toggleChosenPreview()
+{
+    const QModelIndex index = m_table->currentIndex();
+    if (index.isValid())
+        togglePreview(index.row(), index.column());
+}
+
 void LibraryPanel::removeSelectedRow()
 {
     const QModelIndex index = m_table->currentIndex();
@@ -400,6 +417,18 @@ void LibraryPanel::setIsVisible(bool visible)
     if (!QGuiApplication::screenAt(geometry().center()) && QGuiApplication::primaryScreen())
         move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
     show();
+}
+
+void LibraryPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Q_EMIT NotificationCenter::shared().libraryPreviewChoiceChanged();
+}
+
+void LibraryPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    Q_EMIT NotificationCenter::shared().libraryPreviewChoiceChanged();
 }
 
 void LibraryPanel::closeEvent(QCloseEvent *event)

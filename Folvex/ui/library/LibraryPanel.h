@@ -65,6 +65,11 @@ public:
     void addFiles(const QStringList &paths);
     // Shows the cell in the preview window, or closes the window when it is open.
     void togglePreview(int row, int column);
+    // The panel a page view's Quick Look key previews from when its selection holds no file
+    // attachment: the one on screen with a cell chosen; none otherwise.
+    static LibraryPanel *quickLookPanel();
+    // togglePreview for the chosen cell.
+    void toggleChosenPreview();
     LibraryPreviewWindow *previewWindow() const { return m_preview; }
     void removeSelectedRow();
     // Opens the stamp editor; its OK stores the stamp and shows the user's stamps.
@@ -74,6 +79,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setUp();

@@ -20,6 +20,9 @@ Q_SIGNALS:
     void docSelectionChanged(RZPDFDocDisplay *view, const QList<std::shared_ptr<RZPDFImprint>> &selection);
     // The view's document is closing.
     void docDisplayDocumentClosed(RZPDFDocDisplay *view);
+    // The library panel came on or off screen or chose another cell, so whether a page view's
+    // Quick Look key previews a library cell may have changed.
+    void libraryPreviewChoiceChanged();
     // The first page the view shows is now `index` (from 0).
     void startingPageInViewChanged(RZPDFDocDisplay *view, qint64 index);
 };

@@ -24,6 +24,8 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabletEvent>
+#include <utility>
 #include <QSet>
 #include <QTimer>
 #include <cmath>
@@ -860,7 +862,10 @@ void RZPDFDocDisplay::keyPressEvent(QKeyEvent *event)
 
 bool RZPDFDocDisplay::dispatchMouse(QMouseEvent *event)
 {
-    return m_mouseDispatcher && m_mouseDispatcher(event, locate(event->position()));
+    Location location = locate(event->position());
+    // Qt follows a pen's tablet event that nobody took with the same step as a mouse event.
+    location.pressure = std::exchange(m_tabletPressure, std::nullopt).value_or(1.0);
+    return m_mouseDispatcher && m_mouseDispatcher(event, location);
 }
 
 void RZPDFDocDisplay::mousePressEvent(QMouseEvent *event)
@@ -896,6 +901,13 @@ void RZPDFDocDisplay::mouseDoubleClickEvent(QMouseEvent *event)
 
 bool RZPDFDocDisplay::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::TabletPress || event->type() == QEvent::TabletMove
+        || event->type() == QEvent::TabletRelease) {
+        // Left to come back as a mouse event, which carries this pressure to the tools.
+        m_tabletPressure = static_cast<QTabletEvent *>(event)->pressure();
+        event->ignore();
+        return false;
+    }
     if (event->type() == QEvent::NativeGesture) {
         const auto *gesture = static_cast<QNativeGestureEvent *>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {

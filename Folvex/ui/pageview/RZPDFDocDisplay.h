@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QBPDFDestination;
@@ -49,6 +50,8 @@ public:
         QPointF view;
         qint64 pageIndex = -1;
         QPointF inPage;
+        // For a mouse event, the pressure (0 to 1) of the tablet pen that moved the pointer; 1 for a mouse.
+        double pressure = 1;
     };
     // A link leads to a file at an absolute path, to be shown at the destination.
     using LinkedFileOpener = std::function<void(const QString &path, const std::shared_ptr<QBPDFDestination> &)>;
@@ -287,6 +290,8 @@ private:
     PageShownHook m_pageShown;
     PointerObserver m_pointerObserver;
     MouseDispatcher m_mouseDispatcher;
+    // The pressure of the tablet event the next mouse event stands for.
+    std::optional<double> m_tabletPressure;
     LinkedFileOpener m_linkedFileOpener;
     SplitPageShower m_splitPageShower;
     QMetaObject::Connection m_pagesChanged;

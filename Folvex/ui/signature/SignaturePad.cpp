@@ -18,6 +18,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTabletEvent>
+
+#include <utility>
 
 namespace {
 
@@ -65,6 +68,31 @@ void SignaturePad::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_writing = false;
     add(InkModel::Phase::end, event->position());
+}
+
+void SignaturePad::tabletEvent(QTabletEvent *event)
+{
+    // Taken here, so that no mouse event repeats the pen's points.
+    event->accept();
+    switch (event->type()) {
+    case QEvent::TabletPress:
+        if (event->button() == Qt::LeftButton) {
+            m_writing = true;
+            add(InkModel::Phase::begin, event->position());
+        }
+        break;
+    case QEvent::TabletMove:
+        // A pen hovering over the pad presses with nothing: it does not write.
+        if (m_writing && event->pressure() > 0)
+            add(InkModel::Phase::move, event->position());
+        break;
+    case QEvent::TabletRelease:
+        if (std::exchange(m_writing, false))
+            add(InkModel::Phase::end, event->position());
+        break;
+    default:
+        break;
+    }
 }
 
 void SignaturePad::dragEnterEvent(QDragEnterEvent *event)

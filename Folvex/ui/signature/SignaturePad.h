@@ -7,9 +7,10 @@
 class QBPDFDocument;
 class QMimeData;
 
-// The view in which the user writes a signature with the mouse, a pen or a finger (touches
-// reach it as the mouse), or drops or pastes a picture, a file, a library item or shapes. It feeds the ink model and redraws only
-// the squares around the newest segment. Main thread.
+// The view in which the user writes a signature with the mouse, a tablet's pen (its own events:
+// the pen writes while its tip presses) or a finger (the first touch point reaches it as the
+// mouse), or drops or pastes a picture, a file, a library item or shapes. It feeds the ink model
+// and redraws only the squares around the newest segment. Main thread.
 class SignaturePad : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void tabletEvent(QTabletEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -130,6 +130,7 @@ void CreateTracker::grow(PageViewContext &context, qsizetype page, QPointF origi
     if (settings.snapToGrid)
         location = SnapEngine::gridSnap(location, settings.gridlineEvery);
     if (const auto stroke = std::dynamic_pointer_cast<RZPDFStrokeImprint>(m_item); stroke && isFreeHand()) {
+        m_wasDrawnWithTablet = event.pressure < 1.0;
         growFreeHand(context, page, *stroke, location);
         return;
     }
@@ -189,7 +190,7 @@ void CreateTracker::growShape(PageViewContext &context, qsizetype page, QPointF 
     context.setNeedsDisplayInPageRect(page, m_item->geometry().selectionBoundsWithZoom(context.scale()));
 }
 
-std::shared_ptr<RZPDFImprint> CreateTracker::finish()
+std::shared_ptr<RZPDFImprint> CreateTracker::finish(const PointerEvent &release)
 {
     if (!m_item)
         return nullptr;
@@ -222,7 +223,8 @@ std::shared_ptr<RZPDFImprint> CreateTracker::finish()
         stroke->setBeingCreated(false);
         stroke->sizeToFit();
     }
-    if (const auto scribble = std::dynamic_pointer_cast<RZPDFScribbleImprint>(m_item))
+    if (const auto scribble = std::dynamic_pointer_cast<RZPDFScribbleImprint>(m_item);
+        scribble && !release.command() != m_wasDrawnWithTablet)
         scribble->smoothPath();
     // A free-hand stroke's box follows its path only now: while drawn it grew point by point.
     if (isFreeHand())

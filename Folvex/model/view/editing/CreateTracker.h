@@ -37,8 +37,10 @@ public:
     // One growth step to `location` (page space), with the press point `origin`.
     void grow(PageViewContext &context, qsizetype page, QPointF origin, QPointF location, const PointerEvent &event,
               const ToolState &tool, SnapEngine &snap);
-    // The release: the finished object, ready to be added; none while a polygon stays open.
-    std::shared_ptr<RZPDFImprint> finish();
+    // The release: the finished object, ready to be added; none while a polygon stays open. A
+    // scribble drawn with the mouse is smoothed unless Command is held at the release, one drawn
+    // with a tablet's pen only when it is.
+    std::shared_ptr<RZPDFImprint> finish(const PointerEvent &release);
     // Leaving a creation (another tool's press): the object as it stands, none when none.
     std::shared_ptr<RZPDFImprint> abandon();
 
@@ -54,4 +56,6 @@ private:
     std::shared_ptr<RZPDFImprint> m_item;
     int m_tool = 0;
     QPointF m_start;
+    // The last drag step of a scribble pressed less than fully: a tablet's pen drew it.
+    bool m_wasDrawnWithTablet = false;
 };

@@ -348,7 +348,7 @@ void MouseDispatch::mouseUpInPage(const PointerEvent &event)
     if (m_move.state() == MoveResizeTracker::State::moving || m_move.state() == MoveResizeTracker::State::resizing)
         m_move.release(m_context, page, event);
     else if (m_create.isCreating())
-        finishCreating(page);
+        finishCreating(page, event);
     else if (m_band.hasSelectionRect() && !m_band.draggingSelectionRect())
         commitBand(page);
     else if (armed && event.clickCount >= 1 && m_tool.paletteItemSelects() && event.noModifier())
@@ -359,9 +359,9 @@ void MouseDispatch::mouseUpInPage(const PointerEvent &event)
     m_highlightWithinText = false;
 }
 
-void MouseDispatch::finishCreating(qsizetype page)
+void MouseDispatch::finishCreating(qsizetype page, const PointerEvent &release)
 {
-    auto item = m_create.finish();
+    auto item = m_create.finish(release);
     if (!item)
         return;
     // Off text the highlighter marks with a stamp; the stroke itself is not added.

@@ -104,7 +104,7 @@ private:
     void startCreating(qsizetype page, const PointerEvent &event);
     void mouseDraggedInPage(const PointerEvent &event);
     void mouseUpInPage(const PointerEvent &event);
-    void finishCreating(qsizetype page);
+    void finishCreating(qsizetype page, const PointerEvent &release);
     void commitBand(qsizetype page);
     bool pressIsOnText(qsizetype page) const;
     // Locks or unlocks the editing page's images as the settings say, once each time another

@@ -16,6 +16,8 @@ struct PointerEvent
     int clickCount = 1;
     // Seconds.
     double timestamp = 0;
+    // A tablet pen's pressure, 0 to 1; a mouse presses with 1.
+    double pressure = 1;
 
     bool shift() const { return modifiers.testFlag(Qt::ShiftModifier); }
     bool option() const { return modifiers.testFlag(Qt::AltModifier); }

@@ -108,6 +108,7 @@ TEST(ImageImportTest, OnAGivenPageSizeImagesAreCentredAndOnlyScaledDown)
         {{400, 100}, {100, 100}, {0, 37.5, 100, 25}}, // too wide
         {{50, 200}, {100, 100}, {37.5, 0, 25, 100}},  // too tall
         {{100, 100}, {100, 100}, {0, 0, 100, 100}},
+        {{3000, 7}, {1000, 1000}, {0, (1000 - 7.0 / 3) / 2, 1000, 7.0 / 3}}, // a third: exact to the page's edge
     };
     for (const Case &c : cases)
         EXPECT_EQ(ImagePDFWriter::placement(c.image, c.page), c.placed) << c.image.width() << 'x' << c.image.height();

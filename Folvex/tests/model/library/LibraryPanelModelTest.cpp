@@ -14,6 +14,7 @@
 
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -175,8 +176,10 @@ TEST(LibraryPanelModel, FilesAreAddedInOrderAndTheRefusedListedInOneMessage)
     const QString garbage = writeFile(files, u"garbage.png"_s, "not a picture");
     const QString huge = writePicture(files, u"huge.png"_s, {30001, 2});
 
+    QSignalSpy listWrites(&desk.library, &LibraryStore::libraryDidUpdate);
     const auto result = desk.model.addFiles({first, eps, second, garbage, pdf, huge, files.filePath(u"gone.png"_s)});
     EXPECT_EQ(result.added, 3);
+    EXPECT_EQ(listWrites.count(), 1) << "the list is written once for the whole batch";
     ASSERT_EQ(result.refused.size(), 4);
     for (const QString name : {u"mark.eps"_s, u"garbage.png"_s, u"huge.png"_s, u"gone.png"_s})
         EXPECT_EQ(result.refused.filter(name + u':').size(), 1) << name.toStdString();

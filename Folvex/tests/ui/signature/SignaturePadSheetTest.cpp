@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QPointingDevice>
+#include <QTabletEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -120,4 +122,33 @@ TEST(SignaturePadSheetTest, LibraryShapesDroppedOrPastedBecomeThePicture)
     QApplication::clipboard()->setMimeData(cell(panel.token(), LibraryPanelModel::shapes, 1).release());
     QTest::keyClick(&pad, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(pad.ink().hasPicture());
+}
+
+TEST(SignaturePadSheetTest, ATabletPenWritesWhileItsTipPressesAndHoveringWritesNothing)
+{
+    static const QPointingDevice pen(u"pen"_s, 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                                     QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 1);
+    SignaturePad pad;
+    pad.ink().setStrokeWidth(4);
+    const auto penStep = [&](QEvent::Type type, QPointF at, double pressure, Qt::MouseButtons buttons) {
+        QTabletEvent event(type, &pen, at, pad.mapToGlobal(at), pressure, 0, 0, 0, 0, 0, {},
+                           type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
+        event.setAccepted(false);
+        QApplication::sendEvent(&pad, &event);
+        return event.isAccepted();
+    };
+    // A pen over the pad before touching it writes nothing.
+    penStep(QEvent::TabletMove, {50, 50}, 0, Qt::NoButton);
+    EXPECT_TRUE(pad.ink().strokes().isEmpty());
+
+    EXPECT_TRUE(penStep(QEvent::TabletPress, {10, 10}, 0.3, Qt::LeftButton)) << "no mouse event repeats the pen's";
+    penStep(QEvent::TabletMove, {100, 60}, 0.6, Qt::LeftButton);
+    penStep(QEvent::TabletMove, {200, 20}, 0.9, Qt::LeftButton);
+    penStep(QEvent::TabletMove, {390, 140}, 0, Qt::LeftButton); // the tip lifted before its release came
+    penStep(QEvent::TabletRelease, {200, 20}, 0, Qt::NoButton);
+    penStep(QEvent::TabletMove, {300, 100}, 0, Qt::NoButton);
+    ASSERT_EQ(pad.ink().strokes().size(), 1);
+    // The ink runs from the press to the last point pressed: the box of a 4-wide line, 1 more each side.
+    EXPECT_EQ(pad.ink().signatureBox(), QRectF(7, 7, 196, 56));
+    EXPECT_TRUE(pad.ink().hasSignature());
 }
