@@ -1,3 +1,4 @@
+#!/usr/bin/env python3
 """The large stress files the speed targets name (stress-2000-pages, stress-100mb,
 stress-100k-objects), built once from the corpus's sound files with qpdf by the corpus's own
 `measure-peers make-stress` and kept in FOLVEX_STRESS_DIR (default /tmp/folvex-stress)."""
