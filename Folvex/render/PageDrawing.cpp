@@ -342,7 +342,12 @@ void drawImprint(QPainter &painter, const RZPDFImprint &imprint, bool onScreen)
             painter.setOpacity(painter.opacity() * step.alpha);
             painter.setPen(step.pen);
             painter.setBrush(step.brush);
-            painter.drawPath(step.path);
+            // The raster engine keeps a converted copy of every path it draws, about 3 KB, for
+            // as long as the path lives; a page of thousands of markups would keep them all.
+            QPainterPath drawn;
+            drawn.addPath(step.path);
+            drawn.setFillRule(step.path.fillRule());
+            painter.drawPath(drawn);
         } else {
             drawImageInRect(painter, step.imageRect, step.image, {}, step.alpha);
         }

@@ -68,6 +68,8 @@ bool PageImageCache::insert(const PageImageKey &key, const QImage &image, Admiss
             m_total += image.sizeInBytes();
             if (visible)
                 m_visibleTotal += image.sizeInBytes();
+            if (key.kind == PageImageKind::thumbnail)
+                m_thumbnailTotal += image.sizeInBytes();
             out = overflow();
             kept = true;
         }
@@ -106,19 +108,44 @@ void PageImageCache::removePage(const QString &page)
 
 void PageImageCache::erase(Entries::iterator entry)
 {
-    m_total -= entry->image.sizeInBytes();
+    Entries out;
+    moveOut(entry, out);
+}
+
+void PageImageCache::moveOut(Entries::iterator entry, Entries &out)
+{
+    const qint64 bytes = entry->image.sizeInBytes();
+    m_total -= bytes;
     if (entry->visible)
-        m_visibleTotal -= entry->image.sizeInBytes();
+        m_visibleTotal -= bytes;
+    if (entry->key.kind == PageImageKind::thumbnail)
+        m_thumbnailTotal -= bytes;
     m_index.remove(entry->key);
-    m_entries.erase(entry);
+    out.splice(out.end(), m_entries, entry);
 }
 
 PageImageCache::Entries PageImageCache::overflow()
 {
     Entries out;
+    overflowThumbnails(out);
     overflow(false, out);
     overflow(true, out);
     return out;
+}
+
+void PageImageCache::overflowThumbnails(Entries &out)
+{
+    // The most recently used image stays: a thumbnail larger than the share is still kept.
+    const auto newest = m_entries.begin();
+    for (auto entry = m_entries.end(); m_thumbnailTotal > m_budget / thumbnailShareDivisor && entry != newest;) {
+        const auto candidate = std::prev(entry);
+        if (candidate == newest)
+            break;
+        if (candidate->key.kind == PageImageKind::thumbnail)
+            moveOut(candidate, out);
+        else
+            entry = candidate;
+    }
 }
 
 void PageImageCache::overflow(bool visible, Entries &out)
@@ -129,11 +156,7 @@ void PageImageCache::overflow(bool visible, Entries &out)
             entry = candidate;
             continue;
         }
-        m_total -= candidate->image.sizeInBytes();
-        if (candidate->visible)
-            m_visibleTotal -= candidate->image.sizeInBytes();
-        m_index.remove(candidate->key);
-        out.splice(out.end(), m_entries, candidate);
+        moveOut(candidate, out);
     }
 }
 

@@ -26,6 +26,10 @@ public:
     // The preference that holds the budget in megabytes.
     static inline const QString budgetKey = QStringLiteral("pageImageCacheMegabytes");
     static constexpr qint64 defaultBudget = qint64(256) << 20;
+    // Thumbnails keep at most this share of the budget, least recently used first out: a grid
+    // scrolled through thousands of pages would otherwise fill the whole budget with them, while a
+    // screen of the grid needs a few of the 32 MB the default leaves them.
+    static constexpr qint64 thumbnailShareDivisor = 8;
     // The budget the user chose, else the default; never below one megabyte.
     static qint64 budgetSetting(const UserDefaults &defaults);
 
@@ -65,6 +69,11 @@ private:
     // Moves the least recently used entries that are (or are not) visible out while the total
     // passes the budget; the caller holds the lock.
     void overflow(bool visible, Entries &out);
+    // Moves the least recently used thumbnails out while they pass their share; the caller holds
+    // the lock.
+    void overflowThumbnails(Entries &out);
+    // Takes the entry out of the totals and the index into `out`; the caller holds the lock.
+    void moveOut(Entries::iterator entry, Entries &out);
     void evicted(const Entries &entries) const;
 
     mutable std::mutex m_mutex;
@@ -73,5 +82,6 @@ private:
     qint64 m_budget;
     qint64 m_total = 0;
     qint64 m_visibleTotal = 0;
+    qint64 m_thumbnailTotal = 0;
     EvictionCallback m_evicted;
 };

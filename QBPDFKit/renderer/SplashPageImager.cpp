@@ -2,6 +2,7 @@
 
 #include "renderer/ImageBufferPool.h"
 
+#include <Gfx.h>
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <goo/gmem.h>
@@ -12,12 +13,6 @@
 namespace qbpdf {
 
 namespace {
-
-// The application draws annotations and form fields itself: the renderer draws none.
-bool drawNoAnnotation(Annot *, void *)
-{
-    return false;
-}
 
 // The device draws every page into the bitmap it drew the last one in, when the size is the
 // same, and the image is a copy: a fresh bitmap for every page would cost more in first
@@ -56,9 +51,19 @@ QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &secti
     // The device is shared by every page: each drawing says whether it shows text.
     const bool skipText = text == PageText::skipped;
     m_device->setSkipText(skipText, skipText);
-    m_document.displayPageSlice(m_device.get(), index + 1, dotsPerInch, dotsPerInch, 0, false, true, false,
-                                whole ? -1 : section.x(), whole ? -1 : section.y(), whole ? -1 : section.width(),
-                                whole ? -1 : section.height(), nullptr, nullptr, drawNoAnnotation, nullptr, false);
+    // The page's content alone, as a slice display draws it before its annotations: the
+    // application draws annotations and form fields itself, and a slice display would read
+    // every annotation of the page (thousands on some) only to be told to draw none.
+    Page *page = m_document.getPage(index + 1);
+    const int x = whole ? -1 : section.x();
+    const int y = whole ? -1 : section.y();
+    const int width = whole ? -1 : section.width();
+    const int height = whole ? -1 : section.height();
+    if (m_device->checkPageSlice(page, dotsPerInch, dotsPerInch, 0, false, true, x, y, width, height, false)) {
+        const std::unique_ptr<Gfx> drawing(
+            page->createGfx(m_device.get(), dotsPerInch, dotsPerInch, 0, false, true, x, y, width, height, false, nullptr, nullptr));
+        page->display(drawing.get());
+    }
     SplashBitmap *bitmap = m_device->getBitmap();
     if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0 || bitmap->getMode() != splashModeXBGR8)
         return {};

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -261,5 +262,18 @@ qbpdf::ParseArena::Scope::~Scope()
     if (!m_owns)
         return;
     qbpdf::ParseArena *arena = std::exchange(currentArena, nullptr);
+    arena->releaseUnusedTail();
     arena->giveBack();
+}
+
+void qbpdf::ParseArena::releaseUnusedTail()
+{
+    if (m_chunks.empty() || !m_chunks.back().mapped)
+        return;
+    const std::uintptr_t pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(m_next) + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(m_end);
+    // Private anonymous pages given up read as zeros when touched again, so the chunk stays usable.
+    if (start < end)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
 }

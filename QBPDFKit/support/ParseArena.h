@@ -71,6 +71,10 @@ private:
         bool mapped = false;
     };
     void addChunk(std::size_t atLeast);
+    // Hands the untouched pages after the last allocation back to the system: the parse is over,
+    // and trees kept for long (a page's, an undo step's) would otherwise hold the whole guess
+    // their first chunk was sized by.
+    void releaseUnusedTail();
 
     std::vector<Chunk> m_chunks;
     std::byte *m_next = nullptr;

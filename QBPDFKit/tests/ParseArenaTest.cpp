@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <sys/mman.h>
+#include <unistd.h>
 
 TEST(ParseArenaTest, ObjectsOutliveTheirScopeAndNestedScopesShareTheArena)
 {
@@ -130,4 +132,29 @@ TEST(ParseArenaTest, KeptMemoryIsBoundedAndHandedBackWhenParsingStops)
     while (qbpdf::ParseArena::keptChunkBytes() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(qbpdf::ParseArena::keptChunkBytes(), 0u);
+}
+
+TEST(ParseArenaTest, AnEndedParseKeepsOnlyThePagesItsObjectsUse)
+{
+    const auto residentPages = [](const void *start, std::size_t bytes) {
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> states((bytes + page - 1) / page);
+        EXPECT_EQ(mincore(const_cast<void *>(start), bytes, states.data()), 0);
+        return std::count_if(states.cbegin(), states.cend(), [](unsigned char state) { return state & 1; });
+    };
+    std::shared_ptr<QString> first;
+    qbpdf::ParseArena *arena = nullptr;
+    {
+        qbpdf::ParseArena::Scope scope;
+        arena = qbpdf::ParseArena::current();
+        // A first chunk sized for a large page (mapped and filled at once), of which one object is used.
+        arena->expectContentBytes(16 * 1024);
+        first = qbpdf::makeShared<QString>(QStringLiteral("kept"));
+    }
+    const std::size_t reserved = arena->reservedBytes();
+    ASSERT_EQ(reserved, std::size_t(512 * 1024));
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto *chunkStart = reinterpret_cast<const std::byte *>(reinterpret_cast<std::uintptr_t>(first.get()) & ~(page - 1));
+    EXPECT_LE(residentPages(chunkStart, reserved), 2);
+    EXPECT_EQ(*first, u"kept");
 }

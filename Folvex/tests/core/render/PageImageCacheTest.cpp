@@ -126,3 +126,29 @@ TEST(PageImageCache, OffScreenImagesGoFirstAndNeverPushOutVisibleOnes)
     object.object = 1;
     EXPECT_FALSE(cache.find(object));
 }
+
+TEST(PageImageCache, ThumbnailsKeepToTheirShareOfTheBudget)
+{
+    PageImageCache cache(PageImageCache::thumbnailShareDivisor * 2 * imageBytes);
+    const auto thumbnailOf = [](const QString &page, int width = 100) {
+        PageImageKey key = keyOf(page, width);
+        key.kind = PageImageKind::thumbnail;
+        return key;
+    };
+    QStringList evicted;
+    cache.setEvictionCallback([&](const PageImageKey &key, const QImage &) { evicted << key.page; });
+    cache.insert(keyOf(u"page"_qs), imageOf());
+    for (const QString &page : {u"a"_qs, u"b"_qs})
+        cache.insert(thumbnailOf(page), imageOf());
+    ASSERT_TRUE(cache.find(thumbnailOf(u"a"_qs)));
+    // A third thumbnail passes the share: the least recently used thumbnail goes, not the older page image.
+    cache.insert(thumbnailOf(u"c"_qs), imageOf());
+    EXPECT_EQ(evicted, QStringList{u"b"_qs});
+    EXPECT_TRUE(cache.find(keyOf(u"page"_qs)));
+    EXPECT_EQ(cache.totalBytes(), 3 * imageBytes);
+    // One thumbnail larger than the whole share is still kept, alone among thumbnails.
+    EXPECT_TRUE(cache.insert(thumbnailOf(u"large"_qs, 300), imageOf(300, 100)));
+    EXPECT_TRUE(cache.find(thumbnailOf(u"large"_qs, 300)));
+    EXPECT_EQ(evicted, (QStringList{u"b"_qs, u"a"_qs, u"c"_qs}));
+    EXPECT_EQ(cache.totalBytes(), 4 * imageBytes);
+}
