@@ -2,6 +2,7 @@
 #include "model/ToolProcess.h"
 
 #include "model/commands/ImageToolCommands.h"
+#include "model/commands/ImageToolRun.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -37,10 +38,10 @@ protected:
         third = place(1, {10, 10, 100, 50});
     }
 
-    std::shared_ptr<RZPDFImprint> place(qint64 pageIndex, const QRectF &at)
+    std::shared_ptr<RZPDFImprint> place(qint64 pageIndex, const QRectF &at, QSize size = {100, 50})
     {
         const auto page = document->pageAtIndex(pageIndex);
-        auto picture = RZPDFImprint::imprintWithImageRep(halves({100, 50}), page);
+        auto picture = RZPDFImprint::imprintWithImageRep(halves(size), page);
         picture->geometry().setRectControlPointsOrigin(at.topLeft(), at.bottomRight(), 0);
         page->imprints();
         page->insertImprint(picture);
@@ -104,6 +105,50 @@ TEST_F(ImageToolCommandsTest, AnOperationWithoutResultLeavesThePictureAlone)
     const auto outside = [](const QImage &image) { return ImageOps::makeTransparent(image, {500, 0}, 0.5); };
     EXPECT_TRUE(ImageToolCommands::apply(undo, {first}, outside, ImageToolCommands::makeTransparentName()).isEmpty());
     EXPECT_FALSE(undo.canUndo());
+}
+
+// A run a picture a step: cancelled, nothing has changed and no step is left; pictures over
+// the pixel budget stay and are counted; finished, the rest is one step.
+TEST_F(ImageToolCommandsTest, ARunStepsThroughThePicturesAndCancelTakesItBack)
+{
+    const auto halve = [](const QImage &image) { return ImageOps::resample(image, 0.5, ImageOps::Colour::Keep); };
+    const auto all = ImageToolCommands::targets(first, ImageToolCommands::Scope::Document);
+    {
+        ImageToolRun run(undo, all, halve, ImageToolCommands::resampleName(), nullptr, 100,
+                         ImageToolCommands::kDefaultPixelBudget);
+        run.step();
+        run.step();
+        EXPECT_EQ(run.done(), 2);
+        EXPECT_FALSE(run.atEnd());
+        run.cancel();
+        EXPECT_TRUE(run.finish().isEmpty());
+    }
+    EXPECT_FALSE(undo.canUndo());
+    for (const auto &picture : {first, second, third})
+        EXPECT_EQ(pixels(*picture), QSize(100, 50));
+
+    // 100 x 50 = 5,000 pixels: over a budget of 4,999, within one of 5,000.
+    EXPECT_FALSE(ImageToolCommands::withinBudget(first, 4999));
+    EXPECT_TRUE(ImageToolCommands::withinBudget(first, 5000));
+    const auto larger = place(1, {300, 300, 200, 100}, {200, 100});
+    ImageToolRun run(undo, {third, larger}, halve, ImageToolCommands::resampleName(), nullptr, 100, 5000);
+    while (!run.atEnd())
+        run.step();
+    EXPECT_EQ(run.finish(), ImageToolRun::Items{third});
+    EXPECT_EQ(run.tooLarge(), 1);
+    EXPECT_EQ(pixels(*larger), QSize(200, 100));
+    EXPECT_EQ(undo.undoActionName(), ImageToolCommands::resampleName());
+    undo.undo();
+    EXPECT_EQ(pixels(*third), QSize(100, 50));
+}
+
+// Within the budget a picture is read at its own size, even one larger than a bitmap made for
+// the screen (4096 x 4096).
+TEST_F(ImageToolCommandsTest, PicturesAreReadWholeUpToTheBudget)
+{
+    const auto big = place(1, {0, 0, 400, 400}, {4200, 4200});
+    EXPECT_EQ(ImageToolCommands::pixelsOf(big).size(), QSize(4200, 4200));
+    EXPECT_LT(big->content().computeImageRep().width(), 4200) << "other uses keep their limit";
 }
 
 // A 100 x 100 RGB image of 300 dpi: drawn 24 points wide.
