@@ -10,8 +10,11 @@
 
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,7 +199,7 @@ TEST(ImageOpCommand, FolvexdocResamplesCropsAndMakesTransparentAsOneUndoStep)
 
     const ToolRun resampled = run(QStringLiteral("resample --ppi 150 --gray --jpeg 60"));
     ASSERT_EQ(resampled.status, 0) << qPrintable(resampled.err);
-    EXPECT_EQ(resampled.out, QStringLiteral("image 1 1 50 50 8 gray\nundo Resample Image\n"));
+    EXPECT_EQ(resampled.out, QStringLiteral("image 1 1 50 50 8 gray jpeg\nundo Resample Image\n"));
     EXPECT_EQ(imageRows(out), QStringList{QStringLiteral("image 50 50 gray 8")});
     EXPECT_TRUE(toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), out}).contains(QStringLiteral(" jpeg ")));
     EXPECT_TRUE(qpdfFindsNoErrors(out));
@@ -209,9 +212,30 @@ TEST(ImageOpCommand, FolvexdocResamplesCropsAndMakesTransparentAsOneUndoStep)
     EXPECT_TRUE(imageRows(out).contains(QStringLiteral("smask 100 100 gray 8"))) << qPrintable(imageRows(out).join(u'|'));
 
     const ToolRun cropped = run(QStringLiteral("crop 100 100 112 124"));
-    EXPECT_EQ(cropped.out, QStringLiteral("image 1 1 50 100 8 rgb\nundo Crop Image\n"));
+    EXPECT_EQ(cropped.out, QStringLiteral("image 1 1 50 100 8 rgb flate\nundo Crop Image\n"));
     EXPECT_NE(run(QStringLiteral("crop 400 400 410 410")).status, 0);
     EXPECT_EQ(run(QStringLiteral("spin 1")).status, 2);
+
+    // With a budget of 1 million pixels a 1200 x 1000 picture is refused and nothing is written.
+    const QByteArray config = dir.filePath(QStringLiteral("config")).toUtf8();
+    QDir().mkpath(dir.filePath(QStringLiteral("config/Folvex")));
+    ModelFixtures::writeFile(dir, QStringLiteral("config/Folvex/Folvex.conf"), "[General]\nimageToolMegapixels=1\n");
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "q 240 0 0 200 100 100 cm /Im1 Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 1200 /Height 1000 /ColorSpace /DeviceGray "
+                     "/BitsPerComponent 8", QByteArray(1200 * 1000, '\x80'));
+    const QString large = ModelFixtures::writeFile(dir, QStringLiteral("large.pdf"), pdf.build());
+    const QString refusedOut = dir.filePath(QStringLiteral("refused.pdf"));
+    const ToolRun refused = folvexdoc({QStringLiteral("image-op"), large, QStringLiteral("-o"), refusedOut,
+                                       QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--index"),
+                                       QStringLiteral("1"), QStringLiteral("adjust"), QStringLiteral("0"),
+                                       QStringLiteral("0"), QStringLiteral("1")},
+                                      [config] { setenv("XDG_CONFIG_HOME", config.constData(), 1); });
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("more than 1 million pixels"))) << qPrintable(refused.err);
+    EXPECT_FALSE(QFile::exists(refusedOut));
 }
 
 } // namespace
