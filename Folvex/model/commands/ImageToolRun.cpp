@@ -1,5 +1,9 @@
 #include "model/commands/ImageToolRun.h"
 
+#include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
+
 #include <QBPDFKit/support/UndoManager.h>
 
 ImageToolRun::ImageToolRun(qbpdf::UndoManager &undo, Items targets, ImageToolCommands::Operation operation,
@@ -7,6 +11,11 @@ ImageToolRun::ImageToolRun(qbpdf::UndoManager &undo, Items targets, ImageToolCom
     : m_undo(undo), m_targets(std::move(targets)), m_operation(std::move(operation)), m_name(std::move(name)),
       m_selection(std::move(selection)), m_jpegQuality(jpegQuality), m_pixelBudget(pixelBudget)
 {
+    const auto page = m_targets.isEmpty() ? nullptr : m_targets.first()->page();
+    if (const auto document = page ? page->document() : nullptr) {
+        m_document = document;
+        m_wasEdited = document->isDocumentEdited();
+    }
     m_undo.beginUndoGrouping();
 }
 
@@ -45,4 +54,6 @@ void ImageToolRun::cancel()
         return;
     m_undo.rollBackOpenGroup();
     m_changed.clear();
+    if (const auto document = m_document.lock())
+        document->setDocumentEdited(m_wasEdited);
 }

@@ -4,9 +4,12 @@
 
 #include <QString>
 
+class RZPDFDocument;
+
 // One image tool run over its pictures, a picture a step, so that a window can show progress
 // and stop between steps. The pictures changed so far are one open undo group: finish names
-// and closes it, cancel (or a run that goes unfinished) takes it back and nothing has changed.
+// and closes it, cancel (or a run that goes unfinished) takes it back and nothing has changed,
+// the document's edited state included.
 // Pictures larger than the pixel budget are left alone and counted. Widget-free. Main thread.
 class ImageToolRun
 {
@@ -44,4 +47,6 @@ private:
     qsizetype m_tooLarge = 0;
     Items m_changed;
     bool m_open = true;
+    std::weak_ptr<RZPDFDocument> m_document;
+    bool m_wasEdited = false;
 };

@@ -116,6 +116,7 @@ TEST_F(ImageToolCommandsTest, ARunStepsThroughThePicturesAndCancelTakesItBack)
 {
     const auto halve = [](const QImage &image) { return ImageOps::resample(image, 0.5, ImageOps::Colour::Keep); };
     const auto all = ImageToolCommands::targets(first, ImageToolCommands::Scope::Document);
+    document->setDocumentEdited(false); // as saved
     {
         ImageToolRun run(undo, all, halve, ImageToolCommands::resampleName(), nullptr, 100,
                          ImageToolCommands::kDefaultPixelBudget);
@@ -127,6 +128,7 @@ TEST_F(ImageToolCommandsTest, ARunStepsThroughThePicturesAndCancelTakesItBack)
         EXPECT_TRUE(run.finish().isEmpty());
     }
     EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(document->isDocumentEdited());
     for (const auto &picture : {first, second, third})
         EXPECT_EQ(pixels(*picture), QSize(100, 50));
 
