@@ -8,7 +8,12 @@
 #include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "platform/UserDefaults.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QHash>
@@ -58,14 +63,14 @@ ImageOps::Colour takeColour(QStringList &arguments)
 }
 
 ImageToolCommands::Items run(qbpdf::UndoManager &undo, QStringList &arguments,
-                             const std::shared_ptr<RZPDFImprint> &imprint, Scope scope)
+                             const std::shared_ptr<RZPDFImprint> &imprint, Scope scope, qint64 budget)
 {
     const QString op = arguments.value(1);
     if (op == u"crop") {
         const bool fit = DocArgs::takeFlag(arguments, QStringLiteral("--fit"));
         const QList<double> v = operands(arguments, 4);
-        const auto cropped =
-            ImageToolCommands::crop(undo, imprint, QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized(), fit);
+        const auto cropped = ImageToolCommands::crop(
+            undo, imprint, QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized(), fit, nullptr, budget);
         if (!cropped)
             throw DocFailure{QStringLiteral("The rectangle misses the picture.")};
         return {cropped};
@@ -75,15 +80,15 @@ ImageToolCommands::Items run(qbpdf::UndoManager &undo, QStringList &arguments,
         return ImageToolCommands::apply(
             undo, ImageToolCommands::targets(imprint, scope),
             [v](const QImage &image) { return ImageOps::adjust(image, v[0], v[1], v[2]); },
-            ImageToolCommands::adjustName());
+            ImageToolCommands::adjustName(), nullptr, 100, budget);
     }
     if (op == u"resample") {
         const auto ppi = ImprintArgs::takeNumber(arguments, QStringLiteral("--ppi"));
         const ImageOps::Colour colour = takeColour(arguments);
         const int jpeg = int(ImprintArgs::takeNumber(arguments, QStringLiteral("--jpeg")).value_or(100));
         operands(arguments, 0);
-        const qint64 current =
-            RZImageEditing::dpi(ImageToolCommands::pixelsOf(imprint).size(), imprint->geometry().bounds().size());
+        const qint64 current = RZImageEditing::dpi(ImageToolCommands::pixelsOf(imprint, budget).size(),
+                                                   imprint->geometry().bounds().size());
         if (!ppi || *ppi <= 0)
             throw DocUsageError{QStringLiteral("resample needs --ppi D")};
         if (current <= 0)
@@ -92,7 +97,7 @@ ImageToolCommands::Items run(qbpdf::UndoManager &undo, QStringList &arguments,
         return ImageToolCommands::apply(
             undo, ImageToolCommands::targets(imprint, scope),
             [ratio, colour](const QImage &image) { return ImageOps::resample(image, ratio, colour); },
-            ImageToolCommands::resampleName(), nullptr, jpeg);
+            ImageToolCommands::resampleName(), nullptr, jpeg, budget);
     }
     if (op == u"transparent") {
         const double tolerance = ImprintArgs::takeNumber(arguments, QStringLiteral("--tolerance")).value_or(0);
@@ -100,27 +105,40 @@ ImageToolCommands::Items run(qbpdf::UndoManager &undo, QStringList &arguments,
         const QPoint at{int(v[0]), int(v[1])};
         return ImageToolCommands::apply(
             undo, {imprint}, [at, tolerance](const QImage &image) { return ImageOps::makeTransparent(image, at, tolerance); },
-            ImageToolCommands::makeTransparentName());
+            ImageToolCommands::makeTransparentName(), nullptr, 100, budget);
     }
     throw DocUsageError{QStringLiteral("OP is crop, adjust, resample or transparent")};
+}
+
+// How the picture's one image is stored: flate, jpeg, ccitt…; "none" without one image.
+QString compressionOf(const RZPDFImprint &picture)
+{
+    static const char *const names[] = {"flate", "jpeg", "jpeg2000", "ccitt", "lzw", "jbig2", "rle", "other", "unknown"};
+    const auto engine = picture.pdfImprint();
+    const auto content = engine && engine->document() ? engine->document()->pageAtIndex(0) : nullptr;
+    const auto images = content ? content->images() : QList<std::shared_ptr<QBPDFImage>>();
+    return images.size() == 1 ? QString::fromLatin1(names[int(images.first()->compressionType())])
+                              : QStringLiteral("none");
 }
 
 void writeImage(const RZPDFDocument &document, const std::shared_ptr<RZPDFImprint> &picture)
 {
     const auto page = picture->page();
     const QImage image = picture->content().computeImageRep();
-    writeLine(QStringLiteral("image %1 %2 %3 %4 %5 %6")
+    writeLine(QStringLiteral("image %1 %2 %3 %4 %5 %6 %7")
                   .arg(page ? document.indexOfPage(page) + 1 : 0)
                   .arg(page ? page->imprints()->indexOf(picture) + 1 : 0)
                   .arg(image.width())
                   .arg(image.height())
                   .arg(image.depth() == 1 ? 1 : 8)
-                  .arg(image.allGray() ? QStringLiteral("gray") : QStringLiteral("rgb")));
+                  .arg(image.allGray() ? QStringLiteral("gray") : QStringLiteral("rgb"))
+                  .arg(compressionOf(*picture)));
 }
 
 // Runs one image tool on a picture object, its page or its document, as the window does: one
-// undo step. Prints each changed picture (page, object number, pixel size, bits, colour) and the
-// step's name; --undo takes the step back.
+// undo step. Prints each changed picture (page, object number, pixel size, bits, colour,
+// compression) and the step's name; --undo takes the step back. A picture over the pixel budget
+// is refused.
 int runImageOp(QStringList arguments, const OpenAnswers &answers)
 {
     const QString out = DocArgs::takeOption(arguments, QStringLiteral("-o"));
@@ -137,8 +155,11 @@ int runImageOp(QStringList arguments, const OpenAnswers &answers)
     const auto imprint = ImprintArgs::imprint(*page, qsizetype(*index));
     if (!RZImprintKinds::isPicture(imprint->kind()))
         throw DocFailure{QStringLiteral("Object %1 is not a picture.").arg(*index)};
+    const qint64 budget = ImageToolCommands::pixelBudget(UserDefaults::standard());
+    if (!ImageToolCommands::withinBudget(imprint, budget))
+        throw DocFailure{ImageToolCommands::tooLargeMessage(budget)};
     qbpdf::UndoManager &manager = opened.document->undoManager();
-    const ImageToolCommands::Items changed = run(manager, arguments, imprint, scope);
+    const ImageToolCommands::Items changed = run(manager, arguments, imprint, scope, budget);
     for (const auto &picture : changed)
         writeImage(*opened.document, picture);
     writeLine(QStringLiteral("undo ") + (manager.canUndo() ? manager.undoActionName() : QStringLiteral("none")));
@@ -153,7 +174,7 @@ const DocCommand imageOpCommand(
     "image-op FILE -o OUT --page N --index I [--scope image|page|document] OP [--undo], OP one of "
     "crop X0 Y0 X1 Y1 [--fit], adjust SKEW EXPOSURE CONTRAST, resample --ppi D [--gray|--mono] [--jpeg Q], "
     "transparent X Y --tolerance T",
-    "runs an image tool as one undo step: image PAGE INDEX W H BPC COLOR per changed picture, undo NAME|none",
+    "runs an image tool as one undo step: image PAGE INDEX W H BPC COLOR FILTER per changed picture, undo NAME|none",
     runImageOp, DocCommand::Needs::Gui);
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "model/commands/ImageToolCommands.h"
 
 #include "model/commands/ImageObjectCommands.h"
+#include "model/commands/ImageToolRun.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageObjectEdits.h"
+#include "platform/UserDefaults.h"
 
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -56,10 +58,40 @@ std::shared_ptr<const RZImageRep> repOf(const QImage &image, int jpegQuality)
 
 } // namespace
 
-QImage ImageToolCommands::pixelsOf(const std::shared_ptr<RZPDFImprint> &imprint)
+namespace {
+
+// The picture object whose content holds the pixels: itself, or a content image's own.
+std::shared_ptr<RZPDFImprint> pixelSource(const std::shared_ptr<RZPDFImprint> &imprint)
 {
-    const auto picture = PageObjectEdits::isContentImage(*imprint) ? PageObjectEdits::copyOf(imprint) : imprint;
-    return picture ? picture->content().computeImageRep() : QImage();
+    return PageObjectEdits::isContentImage(*imprint) ? PageObjectEdits::copyOf(imprint) : imprint;
+}
+
+} // namespace
+
+qint64 ImageToolCommands::pixelBudget(const UserDefaults &defaults)
+{
+    if (!defaults.objectForKey(pixelBudgetKey).isValid())
+        return kDefaultPixelBudget;
+    return std::max<qint64>(1, defaults.integerForKey(pixelBudgetKey)) * 1'000'000;
+}
+
+bool ImageToolCommands::withinBudget(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget)
+{
+    const auto picture = imprint ? pixelSource(imprint) : nullptr;
+    const QSizeF size = picture ? picture->content().bitmapSize() : QSizeF();
+    return size.width() * size.height() <= double(budget);
+}
+
+QString ImageToolCommands::tooLargeMessage(qint64 budget)
+{
+    return tr("The picture has more than %1 million pixels, more than the image tools take on.")
+        .arg(double(budget) / 1e6, 0, 'g', 4);
+}
+
+QImage ImageToolCommands::pixelsOf(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget)
+{
+    const auto picture = pixelSource(imprint);
+    return picture ? picture->content().computeImageRep(double(budget)) : QImage();
 }
 
 ImageToolCommands::Items ImageToolCommands::targets(const std::shared_ptr<RZPDFImprint> &imprint, Scope scope)
@@ -81,34 +113,38 @@ ImageToolCommands::Items ImageToolCommands::targets(const std::shared_ptr<RZPDFI
 
 ImageToolCommands::Items ImageToolCommands::apply(qbpdf::UndoManager &undo, const Items &targets,
                                                   const Operation &operation, const QString &name,
-                                                  QPointer<ObjectSelection> selection, int jpegQuality)
+                                                  QPointer<ObjectSelection> selection, int jpegQuality, qint64 budget)
 {
-    Items changed;
-    undo.beginUndoGrouping();
-    for (const auto &target : targets) {
-        const QImage result = operation(pixelsOf(target));
-        if (result.isNull())
-            continue;
-        const auto picture = pictureObject(undo, target, selection);
-        if (!picture)
-            continue;
+    ImageToolRun run(undo, targets, operation, name, std::move(selection), jpegQuality, budget);
+    while (!run.atEnd())
+        run.step();
+    return run.finish();
+}
+
+std::shared_ptr<RZPDFImprint> ImageToolCommands::applyTo(qbpdf::UndoManager &undo,
+                                                         const std::shared_ptr<RZPDFImprint> &target,
+                                                         const Operation &operation,
+                                                         QPointer<ObjectSelection> selection, int jpegQuality,
+                                                         qint64 budget)
+{
+    const QImage result = operation(pixelsOf(target, budget));
+    if (result.isNull())
+        return nullptr;
+    const auto picture = pictureObject(undo, target, selection);
+    if (picture)
         ImageObjectCommands::changeImageRepForImprint(undo, picture, repOf(result, jpegQuality),
                                                       picture->geometry().bounds(), std::nullopt);
-        changed.append(picture);
-    }
-    undo.setActionName(name);
-    undo.endUndoGrouping();
-    return changed;
+    return picture;
 }
 
 std::shared_ptr<RZPDFImprint> ImageToolCommands::crop(qbpdf::UndoManager &undo,
                                                       const std::shared_ptr<RZPDFImprint> &imprint,
                                                       const QRectF &selection, bool scaleToFit,
-                                                      QPointer<ObjectSelection> objects)
+                                                      QPointer<ObjectSelection> objects, qint64 budget)
 {
     const QRectF bounds = imprint->geometry().bounds();
     const QRectF kept = bounds.intersected(selection);
-    const QImage image = pixelsOf(imprint);
+    const QImage image = pixelsOf(imprint, budget);
     const QImage cut = ImageOps::crop(image, ImageOps::cropPixels(image.size(), bounds, kept));
     if (cut.isNull())
         return nullptr;

@@ -11,6 +11,7 @@
 #include <memory>
 
 class RZPDFImprint;
+class UserDefaults;
 namespace qbpdf {
 class UndoManager;
 }
@@ -18,7 +19,8 @@ class UndoManager;
 // The image tools on picture objects: crop, adjust, resample and make transparent, for one
 // picture, every picture of its page or of its document. Each run is one undo step whose
 // pictures change through ImageObjectCommands::changeImageRepForImprint; images of the page
-// content become picture objects first. Widget-free. Main thread.
+// content become picture objects first. Pictures larger than the pixel budget are not decoded.
+// Widget-free. Main thread.
 class ImageToolCommands
 {
     Q_DECLARE_TR_FUNCTIONS(ImageToolCommands)
@@ -27,22 +29,40 @@ public:
     using Operation = std::function<QImage(const QImage &)>;
     using Items = QList<std::shared_ptr<RZPDFImprint>>;
 
+    // The most pixels a picture the tools decode may have: the setting "imageToolMegapixels"
+    // in millions, 100 by default.
+    static inline const QString pixelBudgetKey = QStringLiteral("imageToolMegapixels");
+    static constexpr qint64 kDefaultPixelBudget = 100'000'000;
+    static qint64 pixelBudget(const UserDefaults &defaults);
+    // Whether the picture's pixels are within `budget`, without decoding them.
+    static bool withinBudget(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget);
+    // The message for a picture over the budget.
+    static QString tooLargeMessage(qint64 budget);
+
+    // The pixels of a picture object or of an image of the page content, at most `budget`.
+    static QImage pixelsOf(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget = kDefaultPixelBudget);
     // The pictures a tool on `imprint` changes: it alone, or the pictures of its page or document
     // (content images included), each page's from the last to the first.
-    // The pixels of a picture object or of an image of the page content.
-    static QImage pixelsOf(const std::shared_ptr<RZPDFImprint> &imprint);
     static Items targets(const std::shared_ptr<RZPDFImprint> &imprint, Scope scope);
-    // Runs `operation` over each target's picture as one step named `name`; a picture the
-    // operation cannot change (a null result) is left alone. The objects changed, in order.
-    // `jpegQuality` below 100 stores each result as a JPEG of that quality (not for 1-bit results).
+    // Runs `operation` over each target's picture as one step named `name` (an ImageToolRun run
+    // to its end); a picture the operation cannot change (a null result) or over the budget is
+    // left alone. The objects changed, in order. `jpegQuality` below 100 stores each result as a
+    // JPEG of that quality (not for 1-bit results).
     static Items apply(qbpdf::UndoManager &undo, const Items &targets, const Operation &operation, const QString &name,
-                       QPointer<ObjectSelection> selection = nullptr, int jpegQuality = 100);
+                       QPointer<ObjectSelection> selection = nullptr, int jpegQuality = 100,
+                       qint64 budget = kDefaultPixelBudget);
+    // One picture's share of a run, within the undo group open: the picture object changed, or
+    // none when the operation gave nothing.
+    static std::shared_ptr<RZPDFImprint> applyTo(qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &target,
+                                                 const Operation &operation, QPointer<ObjectSelection> selection,
+                                                 int jpegQuality, qint64 budget);
 
     // Cuts the picture to `selection` (page space), which keeps its place, or with `scaleToFit`
     // fills the old frame. None, nothing changed, when the rectangle misses the picture.
     static std::shared_ptr<RZPDFImprint> crop(qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &imprint,
                                               const QRectF &selection, bool scaleToFit,
-                                              QPointer<ObjectSelection> objects = nullptr);
+                                              QPointer<ObjectSelection> objects = nullptr,
+                                              qint64 budget = kDefaultPixelBudget);
 
     static QString cropName();
     static QString adjustName();

@@ -526,6 +526,33 @@ void ObjectEditCommands::resetForm()
     redraw();
 }
 
+bool ObjectEditCommands::moveImprint(const std::shared_ptr<RZPDFImprint> &item,
+                                     const std::shared_ptr<RZPDFImprint> &above)
+{
+    const auto page = item ? item->page() : nullptr;
+    if (!page || (above && (above == item || above->page() != page)) || !permitted())
+        return false;
+    const ImprintList saved = *page->imprints();
+    ImprintList order = saved;
+    if (above) {
+        order.removeAll(item);
+        order.insert(order.indexOf(above), item);
+    } else {
+        order = ObjectArrangement::toFront(saved, {item});
+    }
+    if (order == saved)
+        return false;
+    page->reorderImprints(order);
+    // The record names the item's own page, whichever page the view edits.
+    registerReplay([record = ArrangementRecord{page, saved, m_selection.items()}](ObjectEditCommands &self) {
+        self.restoreArrangement(record);
+    });
+    undo().setActionName(u"FolvexContextMenuArrange"_s);
+    markChanged();
+    redraw();
+    return true;
+}
+
 void ObjectEditCommands::restoreArrangement(const ArrangementRecord &record)
 {
     if (!record.page)

@@ -110,6 +110,11 @@ public:
     // --- Stacking, locking, merging ---
     void arrangeSelection(Arrangement arrangement);
     void restoreArrangement(const ArrangementRecord &record);
+    // Moves `item` within its page directly under `above` (one place before it in the list, so
+    // in tab order too), or without one to the top of its layer, as one step named
+    // "FolvexContextMenuArrange"; the selection stays. False, nothing changed, for an `above`
+    // on another page, an order that stays, or a document that may not be changed.
+    bool moveImprint(const std::shared_ptr<RZPDFImprint> &item, const std::shared_ptr<RZPDFImprint> &above);
     // The editing page's text, button and choice fields sorted into reading order at the end of
     // its list (Tab then walks them by rows), as one step named `actionName`.
     void resetTabOrder(const QString &actionName);

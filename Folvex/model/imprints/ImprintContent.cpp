@@ -31,9 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A bitmap of the content is never made larger than this many pixels.
-constexpr double maximumBitmapPixels = 4096.0 * 4096.0;
-
 QPainter::CompositionMode compositionFor(int operation)
 {
     switch (operation) {
@@ -127,7 +124,33 @@ QByteArray ImprintContent::imageData() const
     return data ? *data : QByteArray();
 }
 
-QImage ImprintContent::computeImageRep() const
+namespace {
+
+// The content's one picture when it holds exactly one.
+std::shared_ptr<QBPDFImage> singleImage(QBPDFPage &content)
+{
+    const auto images = content.images();
+    return images.size() == 1 ? images.first() : nullptr;
+}
+
+double pixelsPerPoint(const std::shared_ptr<QBPDFImage> &single)
+{
+    return single && single->width() > 0 ? single->pixelWidth() / single->width() : 1;
+}
+
+} // namespace
+
+QSizeF ImprintContent::bitmapSize() const
+{
+    const auto engine = m_imprint.pdfImprint();
+    const auto document = engine ? engine->document() : nullptr;
+    const auto content = document ? document->pageAtIndex(0) : nullptr;
+    if (!content)
+        return {};
+    return content->visibleArea().size() * pixelsPerPoint(singleImage(*content));
+}
+
+QImage ImprintContent::computeImageRep(double maximumPixels) const
 {
     const auto engine = m_imprint.pdfImprint();
     const auto document = engine ? engine->document() : nullptr;
@@ -135,16 +158,13 @@ QImage ImprintContent::computeImageRep() const
     const auto copy = document ? document->renderingCopy() : nullptr;
     if (!content || !copy)
         return {};
-    const auto images = content->images();
-    const auto single = images.size() == 1 ? images.first() : nullptr;
-    double pixelsPerPoint = 1;
-    if (single && single->width() > 0)
-        pixelsPerPoint = single->pixelWidth() / single->width();
+    const auto single = singleImage(*content);
+    double scale = pixelsPerPoint(single);
     const QSizeF size = content->visibleArea().size();
-    const double pixels = size.width() * size.height() * pixelsPerPoint * pixelsPerPoint;
-    if (pixels > maximumBitmapPixels)
-        pixelsPerPoint *= std::sqrt(maximumBitmapPixels / pixels);
-    QImage image = copy->pageImage(content->pageIndex() + 1, 72 * pixelsPerPoint);
+    const double pixels = size.width() * size.height() * scale * scale;
+    if (pixels > maximumPixels)
+        scale *= std::sqrt(maximumPixels / pixels);
+    QImage image = copy->pageImage(content->pageIndex() + 1, 72 * scale);
     const quint64 depth = single ? single->bitspercomponent() : 0;
     if (depth == 1 || (depth == 8 && RZImageRepHelpers::isBitmapReally(image)))
         image = RZImageRepHelpers::convertToBitmap(image, false);

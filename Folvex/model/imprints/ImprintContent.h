@@ -40,9 +40,14 @@ public:
     std::shared_ptr<const RZImageRep> imageRep() const;
     // The engine object's one-page PDF.
     QByteArray imageData() const;
-    // The content as a bitmap: a single picture at its own pixel size (1-bit when it holds only
-    // black and white), anything else at one pixel a point; null without content.
-    QImage computeImageRep() const;
+    // A bitmap of the content is made no larger than this many pixels unless asked.
+    static constexpr double kMaximumBitmapPixels = 4096.0 * 4096.0;
+    // The size in pixels of the content as a bitmap: a single picture at its own pixel size,
+    // anything else at one pixel a point; empty without content. Nothing is decoded.
+    QSizeF bitmapSize() const;
+    // The content as a bitmap at bitmapSize (1-bit when it holds only black and white), made
+    // smaller to hold at most `maximumPixels`; null without content.
+    QImage computeImageRep(double maximumPixels = kMaximumBitmapPixels) const;
 
     // Records the one-page PDF stretched over the object's bounds at `alpha`; nothing without one.
     void draw(RZImprintDrawing &drawing, double alpha) const;

@@ -1,16 +1,12 @@
 #include "model/sidebar/FormFieldsModel.h"
 
+#include "model/commands/ObjectEditCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
-#include "platform/RZLocalizedString.h"
-
-#include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QMimeData>
-#include <QPointer>
 #include <QRandomGenerator>
 
 namespace {
@@ -36,8 +32,9 @@ const QByteArray &processToken()
 
 } // namespace
 
-FormFieldsModel::FormFieldsModel(const std::shared_ptr<RZPDFDocument> &document, QObject *parent)
-    : QAbstractListModel(parent), m_document(document)
+FormFieldsModel::FormFieldsModel(const std::shared_ptr<RZPDFDocument> &document, ObjectEditCommands *objects,
+                                 QObject *parent)
+    : QAbstractListModel(parent), m_document(document), m_objects(objects)
 {
     refresh();
 }
@@ -136,37 +133,23 @@ bool FormFieldsModel::canMove(int source, int proposed) const
 
 bool FormFieldsModel::move(int source, int proposed)
 {
-    const auto document = m_document.lock();
-    if (!document || !canMove(source, proposed))
+    if (!m_objects || !canMove(source, proposed))
         return false;
     const Row moved = m_rows.at(size_t(source));
-    const auto page = document->pageAtIndex(moved.page);
-    auto order = *page->imprints();
-    const bool before = proposed < rowCount() && m_rows.at(size_t(proposed)).field;
-    // Its place: before the proposed row's field, else behind the page's last field.
-    const auto anchor = before ? m_rows.at(size_t(proposed)).field : m_rows.at(size_t(referenceRow(proposed))).field;
-    order.removeAll(moved.field);
-    const qsizetype at = order.indexOf(anchor);
-    if (at < 0)
+    const auto page = moved.field->page();
+    if (!page)
         return false;
-    order.insert(before ? at : at + 1, moved.field);
-    reorder(page, order);
-    document->undoManager().setActionName(RZLocalizedString("FolvexContextMenuArrange"));
-    return true;
-}
-
-void FormFieldsModel::reorder(const std::shared_ptr<RZPDFPage> &page, const QList<std::shared_ptr<RZPDFImprint>> &order)
-{
-    const auto document = m_document.lock();
-    const auto previous = *page->imprints();
-    page->reorderImprints(order);
-    document->undoManager().registerUndo([model = QPointer<FormFieldsModel>(this), page, previous] {
-        if (model)
-            model->reorder(page, previous);
-    });
-    document->setDocumentEdited(true);
-    page->pageChanged();
+    auto order = *page->imprints();
+    order.removeAll(moved.field);
+    // Its place: under the proposed row's field, else under what lies above its page's last field.
+    const bool before = proposed < rowCount() && m_rows.at(size_t(proposed)).field;
+    const auto reference = m_rows.at(size_t(before ? proposed : referenceRow(proposed))).field;
+    const qsizetype found = order.indexOf(reference);
+    // Past the end of the list there is nothing above: the top of the field's layer.
+    if (found < 0 || !m_objects->moveImprint(moved.field, order.value(before ? found : found + 1)))
+        return false;
     refresh();
+    return true;
 }
 
 QMimeData *FormFieldsModel::mimeData(const QModelIndexList &indexes) const

@@ -2,17 +2,19 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QPointer>
 #include <memory>
 #include <vector>
 
+class ObjectEditCommands;
 class RZPDFDocument;
 class RZPDFImprint;
-class RZPDFPage;
 
 // The form fields pane's list: for each page with fields, a page row then the page's text
 // fields, buttons and choice fields in the order of its object list (the order the page view
 // numbers them), the fields that identify a submitted document left out. A field dragged within
-// its page moves in the page's object list, one undo step. Drags carry a MIME type of ours with
+// its page moves in the page's object list through the page view's object commands, one undo
+// step. Drags carry a MIME type of ours with
 // a token of this process, so that rows from elsewhere are never taken. Widget-free; main thread.
 class FormFieldsModel : public QAbstractListModel
 {
@@ -27,7 +29,9 @@ public:
         std::shared_ptr<RZPDFImprint> field;
     };
 
-    explicit FormFieldsModel(const std::shared_ptr<RZPDFDocument> &document, QObject *parent = nullptr);
+    // `objects` restack the fields; without them nothing moves.
+    FormFieldsModel(const std::shared_ptr<RZPDFDocument> &document, ObjectEditCommands *objects,
+                    QObject *parent = nullptr);
 
     void refresh();
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -40,7 +44,8 @@ public:
     // Whether the field of row `source` may be dropped above row `proposed` (the row count for
     // the end): within its own page, and only where the order changes.
     bool canMove(int source, int proposed) const;
-    // Moves the field before the proposed row's field, or after its page's last field.
+    // Moves the field before the proposed row's field, or after its page's last field, and
+    // reads the list again.
     bool move(int source, int proposed);
 
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
@@ -55,8 +60,8 @@ private:
     int draggedRow(const QMimeData *data) const;
     // The row whose field the drop lands after or before; -1 for none.
     int referenceRow(int proposed) const;
-    void reorder(const std::shared_ptr<RZPDFPage> &page, const QList<std::shared_ptr<RZPDFImprint>> &order);
 
     std::weak_ptr<RZPDFDocument> m_document;
+    QPointer<ObjectEditCommands> m_objects;
     std::vector<Row> m_rows;
 };

@@ -290,7 +290,7 @@ TEST(WebImportPanel, CreateOpensTheImportAsAnUntitledWindow)
     QBPreferencesManager preferences(defaults);
     DocumentOpener opener(preferences);
     QSignalSpy opened(&opener, &DocumentOpener::windowOpened);
-    auto *panel = new WebImportPanel(opener, defaults, WebImportSettings::points);
+    QPointer<WebImportPanel> panel = new WebImportPanel(opener, defaults, WebImportSettings::points);
     panel->show();
     // Two addresses typed: the last one counts.
     const QString typed = u"see http://127.0.0.1:9/none.html or "_s
@@ -305,6 +305,7 @@ TEST(WebImportPanel, CreateOpensTheImportAsAnUntitledWindow)
     EXPECT_TRUE(window->document()->isDocumentEdited());
     EXPECT_TRUE(window->document()->fileURL().isEmpty());
     EXPECT_EQ(defaults.stringForKey(u"HTMLImportURL"_s), typed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel; })) << "the panel goes once the document is open";
     window->closeWithoutAsking();
 }
 
@@ -329,10 +330,10 @@ TEST(WebImportPanel, TextWithoutAnAddressIsRefusedAndThePanelStays)
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->isImporting());
     EXPECT_TRUE(panel->isVisible());
-    // Cancel keeps what was typed.
+    // Cancel keeps what was typed, and the panel goes.
     QTest::keyClick(panel, Qt::Key_Escape);
     EXPECT_EQ(defaults.stringForKey(u"HTMLImportURL"_s), u"nothing to see"_s);
-    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel; }));
 }
 
 } // namespace

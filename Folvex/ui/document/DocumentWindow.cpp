@@ -131,7 +131,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     m_layoutCommands->applyStartingLayout(*m_pageView, m_loadedSettings);
     m_editing = new PageViewEditing(*m_pageView);
     m_findCommands = new FindCommands(this, document, findHooks());
-    m_sidebar->attach({document, m_pageView, &m_renderer});
+    m_sidebar->attach({document, m_pageView, &m_renderer, &m_editing->objectActions().commands()});
     m_seam->setCurrentPageObserver([this](qint64 page) { showPageInTitle(page); });
     m_fileCommands->setBeforeSave([this] { saveDocSpecificSettings(); });
     m_fileCommands->setTiffWriter(std::make_shared<TiffSaveWriter>(std::make_shared<TiffPageImages>(m_renderer)));

@@ -1,5 +1,6 @@
 #include "ui/editing/ImageToolDialog.h"
 
+#include "model/commands/ImageToolRun.h"
 #include "model/imprints/RZImageEditing.h"
 #include "model/imprints/RZPDFImprint.h"
 
@@ -7,8 +8,10 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -29,11 +32,15 @@ QSlider *centredSlider(QWidget *parent)
 } // namespace
 
 ImageToolDialog::ImageToolDialog(Tool tool, std::shared_ptr<RZPDFImprint> imprint, qbpdf::UndoManager &undo,
-                                 ObjectSelection *selection, QWidget *parent)
-    : QDialog(parent), m_tool(tool), m_imprint(std::move(imprint)), m_undo(undo), m_selection(selection)
+                                 ObjectSelection *selection, QWidget *parent, qint64 pixelBudget)
+    : QDialog(parent), m_tool(tool), m_imprint(std::move(imprint)), m_undo(undo), m_selection(selection),
+      m_pixelBudget(pixelBudget)
 {
     setWindowTitle(title(tool));
-    m_picture = ImageToolCommands::pixelsOf(m_imprint);
+    m_stepper.setInterval(0);
+    connect(&m_stepper, &QTimer::timeout, this, &ImageToolDialog::stepRun);
+    if (ImageToolCommands::withinBudget(m_imprint, m_pixelBudget))
+        m_picture = ImageToolCommands::pixelsOf(m_imprint, m_pixelBudget);
     // Previews work on a copy of screen size: large pictures shrunk, small ones enlarged with
     // their pixels kept sharp so they can be picked.
     const int side = std::max(m_picture.width(), m_picture.height());
@@ -52,6 +59,9 @@ ImageToolDialog::ImageToolDialog(Tool tool, std::shared_ptr<RZPDFImprint> imprin
     addControls();
     updatePreview();
 }
+
+// A run still going is taken back.
+ImageToolDialog::~ImageToolDialog() = default;
 
 QString ImageToolDialog::title(Tool tool)
 {
@@ -232,14 +242,61 @@ void ImageToolDialog::crop(bool scaleToFit)
     const QRectF selection(bounds.left() + m_dragged.left() * sx,
                            bounds.bottom() - (m_dragged.top() + m_dragged.height()) * sy, m_dragged.width() * sx,
                            m_dragged.height() * sy);
-    ImageToolCommands::crop(m_undo, m_imprint, selection, scaleToFit, m_selection);
+    ImageToolCommands::crop(m_undo, m_imprint, selection, scaleToFit, m_selection, m_pixelBudget);
     accept();
 }
 
 void ImageToolDialog::applyTo(ImageToolCommands::Scope scope)
 {
-    ImageToolCommands::apply(m_undo, ImageToolCommands::targets(m_imprint, scope), operation(), title(m_tool),
-                             m_selection, m_jpeg && m_jpeg->isEnabled() ? m_jpeg->currentData().toInt() : 100);
+    if (m_run)
+        return;
+    m_run = std::make_unique<ImageToolRun>(m_undo, ImageToolCommands::targets(m_imprint, scope), operation(),
+                                           title(m_tool), m_selection,
+                                           m_jpeg && m_jpeg->isEnabled() ? m_jpeg->currentData().toInt() : 100,
+                                           m_pixelBudget);
+    // One picture changes at once.
+    if (m_run->count() <= 1)
+        return stepRun();
+    m_progress = new QProgressDialog(tr("Changing the pictures…"), tr("Cancel"), 0, int(m_run->count()), this);
+    m_progress->setWindowTitle(title(m_tool));
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setAutoReset(false);
+    m_progress->setAutoClose(false);
+    m_progress->setMinimumDuration(0);
+    m_progress->setValue(0);
+    connect(m_progress, &QProgressDialog::canceled, this, [this] { endRun(true); });
+    m_stepper.start();
+}
+
+void ImageToolDialog::stepRun()
+{
+    if (!m_run)
+        return m_stepper.stop();
+    m_run->step();
+    if (m_run->atEnd())
+        return endRun(false);
+    // A modal progress dialog takes events here: its Cancel may end the run.
+    if (m_progress)
+        m_progress->setValue(int(m_run->done()));
+}
+
+void ImageToolDialog::endRun(bool cancelled)
+{
+    m_stepper.stop();
+    if (m_progress) {
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
+    const std::unique_ptr<ImageToolRun> run = std::move(m_run);
+    if (cancelled)
+        return run->cancel(); // nothing changed: the dialog stays for another try
+    run->finish();
+    if (run->tooLarge() > 0) {
+        QMessageBox box(QMessageBox::Information, title(m_tool),
+                        tr("%n picture(s) stayed as they were.", nullptr, int(run->tooLarge())), QMessageBox::Ok, this);
+        box.setInformativeText(ImageToolCommands::tooLargeMessage(m_pixelBudget));
+        box.exec();
+    }
     accept();
 }
 

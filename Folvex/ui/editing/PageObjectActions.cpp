@@ -8,6 +8,7 @@
 #include "model/view/editing/SnapEngine.h"
 #include "ui/editing/ImageToolDialog.h"
 #include "platform/RZLocalizedString.h"
+#include "platform/UserDefaults.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/window/CommandItems.h"
 
@@ -285,8 +286,13 @@ void PageObjectActions::openImageTool(ImageToolDialog::Tool tool)
     const auto document = m_context.document();
     if (!document || !document->permissions().canModify() || !m_dispatch.selection().hasSingleImageSelected())
         return;
-    ImageToolDialog dialog(tool, m_dispatch.selection().items().last(), m_context.undoManager(),
-                           &m_dispatch.selection(), &m_display);
+    const auto picture = m_dispatch.selection().items().last();
+    const qint64 budget = ImageToolCommands::pixelBudget(UserDefaults::standard());
+    if (!ImageToolCommands::withinBudget(picture, budget))
+        return m_context.showMessage(ImageToolCommands::tooLargeMessage(budget));
+    ImageToolDialog dialog(tool, picture, m_context.undoManager(), &m_dispatch.selection(), &m_display, budget);
+    if (!dialog.hasPicture())
+        return m_context.showMessage(tr("The picture could not be read."));
     if (dialog.exec() == QDialog::Accepted)
         m_display.viewport()->update(); // the old picture's place too, not only the new bounds
 }

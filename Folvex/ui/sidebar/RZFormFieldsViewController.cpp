@@ -51,7 +51,7 @@ void RZFormFieldsViewController::attach(const SidebarContext &context)
     widget();
     m_document = context.document;
     m_pageView = context.pageView;
-    m_model = std::make_unique<FormFieldsModel>(m_document);
+    m_model = std::make_unique<FormFieldsModel>(m_document, context.objects);
     m_list->setModel(m_model.get());
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &RZFormFieldsViewController::showCurrent);
     m_pagesChanged = connect(m_document.get(), &RZPDFDocument::pagesChanged, &m_refresh, qOverload<>(&QTimer::start));

@@ -3,18 +3,21 @@
 #include <QString>
 #include <memory>
 
+class ObjectEditCommands;
 class QWidget;
 class RZPDFBackgroundPageRenderer;
 class RZPDFDocDisplay;
 class RZPDFDocument;
 
-// What a sidebar pane works with: its window's document, the window's page view and the
-// page-image service. The page view and the service outlive the pane's attachment.
+// What a sidebar pane works with: its window's document, the window's page view, the
+// page-image service and the page view's object commands. All outlive the pane's attachment.
 struct SidebarContext
 {
     std::shared_ptr<RZPDFDocument> document;
     RZPDFDocDisplay *pageView = nullptr;
     RZPDFBackgroundPageRenderer *pageImages = nullptr;
+    // The page view's commands on page objects, for panes that change them.
+    ObjectEditCommands *objects = nullptr;
 };
 
 // One pane of the document window's sidebar. The sidebar makes it from its row in the pane

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -175,7 +176,9 @@ void WebImportPanel::closeEvent(QCloseEvent *event)
         m_settings = settingsShown();
         m_settings.save(m_defaults);
     }
-    QDialog::closeEvent(event);
+    // QDialog's own handling would reject, which closes again from within this close and is
+    // refused: the panel would stay.
+    event->accept();
 }
 
 void WebImportPanel::chooseIndexFile()

@@ -45,8 +45,9 @@ public:
     QPushButton *createButton() const { return m_create; }
 
 protected:
-    void reject() override { cancelPanel(); }
-    // Closing ends a running import, or keeps the settings shown.
+    // Escape: as Cancel.
+    void reject() override { close(); }
+    // Closing ends a running import, or keeps the settings shown; it is never refused.
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -2,6 +2,7 @@
 #include "model/ToolProcess.h"
 
 #include "model/commands/ImageToolCommands.h"
+#include "model/commands/ImageToolRun.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -9,8 +10,11 @@
 
 #include <QBPDFKit/support/UndoManager.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,10 +41,10 @@ protected:
         third = place(1, {10, 10, 100, 50});
     }
 
-    std::shared_ptr<RZPDFImprint> place(qint64 pageIndex, const QRectF &at)
+    std::shared_ptr<RZPDFImprint> place(qint64 pageIndex, const QRectF &at, QSize size = {100, 50})
     {
         const auto page = document->pageAtIndex(pageIndex);
-        auto picture = RZPDFImprint::imprintWithImageRep(halves({100, 50}), page);
+        auto picture = RZPDFImprint::imprintWithImageRep(halves(size), page);
         picture->geometry().setRectControlPointsOrigin(at.topLeft(), at.bottomRight(), 0);
         page->imprints();
         page->insertImprint(picture);
@@ -106,6 +110,52 @@ TEST_F(ImageToolCommandsTest, AnOperationWithoutResultLeavesThePictureAlone)
     EXPECT_FALSE(undo.canUndo());
 }
 
+// A run a picture a step: cancelled, nothing has changed and no step is left; pictures over
+// the pixel budget stay and are counted; finished, the rest is one step.
+TEST_F(ImageToolCommandsTest, ARunStepsThroughThePicturesAndCancelTakesItBack)
+{
+    const auto halve = [](const QImage &image) { return ImageOps::resample(image, 0.5, ImageOps::Colour::Keep); };
+    const auto all = ImageToolCommands::targets(first, ImageToolCommands::Scope::Document);
+    document->setDocumentEdited(false); // as saved
+    {
+        ImageToolRun run(undo, all, halve, ImageToolCommands::resampleName(), nullptr, 100,
+                         ImageToolCommands::kDefaultPixelBudget);
+        run.step();
+        run.step();
+        EXPECT_EQ(run.done(), 2);
+        EXPECT_FALSE(run.atEnd());
+        run.cancel();
+        EXPECT_TRUE(run.finish().isEmpty());
+    }
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(document->isDocumentEdited());
+    for (const auto &picture : {first, second, third})
+        EXPECT_EQ(pixels(*picture), QSize(100, 50));
+
+    // 100 x 50 = 5,000 pixels: over a budget of 4,999, within one of 5,000.
+    EXPECT_FALSE(ImageToolCommands::withinBudget(first, 4999));
+    EXPECT_TRUE(ImageToolCommands::withinBudget(first, 5000));
+    const auto larger = place(1, {300, 300, 200, 100}, {200, 100});
+    ImageToolRun run(undo, {third, larger}, halve, ImageToolCommands::resampleName(), nullptr, 100, 5000);
+    while (!run.atEnd())
+        run.step();
+    EXPECT_EQ(run.finish(), ImageToolRun::Items{third});
+    EXPECT_EQ(run.tooLarge(), 1);
+    EXPECT_EQ(pixels(*larger), QSize(200, 100));
+    EXPECT_EQ(undo.undoActionName(), ImageToolCommands::resampleName());
+    undo.undo();
+    EXPECT_EQ(pixels(*third), QSize(100, 50));
+}
+
+// Within the budget a picture is read at its own size, even one larger than a bitmap made for
+// the screen (4096 x 4096).
+TEST_F(ImageToolCommandsTest, PicturesAreReadWholeUpToTheBudget)
+{
+    const auto big = place(1, {0, 0, 400, 400}, {4200, 4200});
+    EXPECT_EQ(ImageToolCommands::pixelsOf(big).size(), QSize(4200, 4200));
+    EXPECT_LT(big->content().computeImageRep().width(), 4200) << "other uses keep their limit";
+}
+
 // A 100 x 100 RGB image of 300 dpi: drawn 24 points wide.
 QByteArray pageWithColourImage()
 {
@@ -151,7 +201,7 @@ TEST(ImageOpCommand, FolvexdocResamplesCropsAndMakesTransparentAsOneUndoStep)
 
     const ToolRun resampled = run(QStringLiteral("resample --ppi 150 --gray --jpeg 60"));
     ASSERT_EQ(resampled.status, 0) << qPrintable(resampled.err);
-    EXPECT_EQ(resampled.out, QStringLiteral("image 1 1 50 50 8 gray\nundo Resample Image\n"));
+    EXPECT_EQ(resampled.out, QStringLiteral("image 1 1 50 50 8 gray jpeg\nundo Resample Image\n"));
     EXPECT_EQ(imageRows(out), QStringList{QStringLiteral("image 50 50 gray 8")});
     EXPECT_TRUE(toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), out}).contains(QStringLiteral(" jpeg ")));
     EXPECT_TRUE(qpdfFindsNoErrors(out));
@@ -164,9 +214,30 @@ TEST(ImageOpCommand, FolvexdocResamplesCropsAndMakesTransparentAsOneUndoStep)
     EXPECT_TRUE(imageRows(out).contains(QStringLiteral("smask 100 100 gray 8"))) << qPrintable(imageRows(out).join(u'|'));
 
     const ToolRun cropped = run(QStringLiteral("crop 100 100 112 124"));
-    EXPECT_EQ(cropped.out, QStringLiteral("image 1 1 50 100 8 rgb\nundo Crop Image\n"));
+    EXPECT_EQ(cropped.out, QStringLiteral("image 1 1 50 100 8 rgb flate\nundo Crop Image\n"));
     EXPECT_NE(run(QStringLiteral("crop 400 400 410 410")).status, 0);
     EXPECT_EQ(run(QStringLiteral("spin 1")).status, 2);
+
+    // With a budget of 1 million pixels a 1200 x 1000 picture is refused and nothing is written.
+    const QByteArray config = dir.filePath(QStringLiteral("config")).toUtf8();
+    QDir().mkpath(dir.filePath(QStringLiteral("config/Folvex")));
+    ModelFixtures::writeFile(dir, QStringLiteral("config/Folvex/Folvex.conf"), "[General]\nimageToolMegapixels=1\n");
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "q 240 0 0 200 100 100 cm /Im1 Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 1200 /Height 1000 /ColorSpace /DeviceGray "
+                     "/BitsPerComponent 8", QByteArray(1200 * 1000, '\x80'));
+    const QString large = ModelFixtures::writeFile(dir, QStringLiteral("large.pdf"), pdf.build());
+    const QString refusedOut = dir.filePath(QStringLiteral("refused.pdf"));
+    const ToolRun refused = folvexdoc({QStringLiteral("image-op"), large, QStringLiteral("-o"), refusedOut,
+                                       QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--index"),
+                                       QStringLiteral("1"), QStringLiteral("adjust"), QStringLiteral("0"),
+                                       QStringLiteral("0"), QStringLiteral("1")},
+                                      [config] { setenv("XDG_CONFIG_HOME", config.constData(), 1); });
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("more than 1 million pixels"))) << qPrintable(refused.err);
+    EXPECT_FALSE(QFile::exists(refusedOut));
 }
 
 } // namespace

@@ -126,6 +126,36 @@ TEST(ObjectEditCommands, BringToFrontIsOneNamedStepThatUndoRestores)
     EXPECT_EQ(desk.list().last(), before.at(n - 3));
 }
 
+// One object goes directly under another of its page, or to the top of its layer; an object of
+// another page is no place to go, and an order that stays leaves no step.
+TEST(ObjectEditCommands, MoveImprintGoesUnderAnotherObjectOfItsPage)
+{
+    Desk desk;
+    const Items made = fiveRectangles(desk);
+    const Items before = desk.list();
+    ASSERT_TRUE(desk.commands->moveImprint(made[4], made[1]));
+    Items expected = before;
+    expected.removeAll(made[4]);
+    expected.insert(expected.indexOf(made[1]), made[4]);
+    EXPECT_EQ(desk.list(), expected);
+    EXPECT_EQ(desk.undo().undoActionName(), u"FolvexContextMenuArrange"_s);
+    EXPECT_FALSE(desk.commands->moveImprint(made[4], made[1])) << "already there";
+    ASSERT_TRUE(desk.commands->moveImprint(made[0], nullptr));
+    EXPECT_EQ(desk.list().last(), made[0]);
+    desk.undo().undo();
+    EXPECT_EQ(desk.list(), expected);
+    desk.undo().undo();
+    EXPECT_EQ(desk.list(), before);
+    desk.undo().redo();
+    EXPECT_EQ(desk.list(), expected);
+
+    const auto other = ModelFixtures::opened(ModelFixtures::pages(1))->pageAtIndex(0);
+    auto elsewhere = StrokeTools::rectangle(other, QPointF(10, 10));
+    other->insertImprint(elsewhere, 0);
+    EXPECT_FALSE(desk.commands->moveImprint(made[2], elsewhere));
+    EXPECT_EQ(desk.list(), expected);
+}
+
 // Removed objects come back at their places however often undo and redo alternate, the note
 // with its pop-up right above it, the image of the page content drawn again.
 TEST(ObjectEditCommands, DeleteAndUndoPutEveryObjectBackInPlace)

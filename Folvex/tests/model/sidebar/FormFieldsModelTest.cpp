@@ -1,7 +1,10 @@
 #include "model/ModelFixtures.h"
+#include "model/editing/FakePageView.h"
 
+#include "model/commands/ObjectEditCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/sidebar/FormFieldsModel.h"
+#include "model/view/editing/ToolState.h"
 
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -28,7 +31,13 @@ TEST(FormFieldsModel, PagesHeadTheirFieldsAndAFieldMovesWithinItsPageAsOneStep)
     using ModelFixtures::textField;
     const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
         {{textField("a"), textField("b"), textField("c")}, {}, {textField("d"), textField("com.folvex.docID")}}));
-    FormFieldsModel model(document);
+    // The page view shows another page: fields restack on their own page all the same.
+    FakePageView view(document);
+    view.setFirstPageInView(2);
+    ObjectSelection selection;
+    ToolState tool;
+    ObjectEditCommands objects(view, selection, tool);
+    FormFieldsModel model(document, &objects);
     ASSERT_EQ(shown(model), (QStringList{u"Page 1 (3 field(s))"_s, u"a"_s, u"b"_s, u"c"_s, u"Page 3 (1 field(s))"_s, u"d"_s}));
 
     struct Case
@@ -49,13 +58,23 @@ TEST(FormFieldsModel, PagesHeadTheirFieldsAndAFieldMovesWithinItsPageAsOneStep)
 
     ASSERT_TRUE(model.move(1, 4));
     EXPECT_EQ(shown(model).mid(1, 3), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
+    EXPECT_EQ(document->undoManager().undoActionName(), u"FolvexContextMenuArrange"_s);
     ASSERT_TRUE(model.move(3, 1));
     EXPECT_EQ(shown(model).mid(1, 3), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
-    document->undoManager().undo();
-    EXPECT_EQ(shown(model).mid(1, 3), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
-    document->undoManager().undo();
-    EXPECT_EQ(shown(model).mid(1, 3), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    const auto undoAndShow = [&] {
+        document->undoManager().undo();
+        model.refresh();
+        return shown(model).mid(1, 3);
+    };
+    EXPECT_EQ(undoAndShow(), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
+    EXPECT_EQ(undoAndShow(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
     EXPECT_FALSE(document->undoManager().canUndo());
+    document->undoManager().redo();
+    model.refresh();
+    EXPECT_EQ(shown(model).mid(1, 3), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
+    // Without the page view's commands nothing moves.
+    FormFieldsModel alone(document, nullptr);
+    EXPECT_FALSE(alone.move(1, 4));
 
     // A row dragged in this process drops; the same text from elsewhere does not.
     const std::unique_ptr<QMimeData> dragged(model.mimeData({model.index(1)}));

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -119,6 +120,39 @@ TEST_F(ImageToolDialogTest, ResampleLowersTheResolutionToTheChosenPpi)
     ppi->setValue(72);
     press(dialog, u"Apply to Document"_s);
     EXPECT_EQ(pixels().size(), QSize(100, 50));
+}
+
+// A page's pictures change one a turn under a progress dialog: its Cancel takes back what was
+// done and the tool stays open; run to the end, they are one step.
+TEST_F(ImageToolDialogTest, ApplyToPageShowsProgressAndCancelChangesNothing)
+{
+    const auto page = document->pageAtIndex(0);
+    const auto other = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(pixels()), page);
+    other->geometry().setRectControlPointsOrigin({200, 200}, {300, 250}, 0);
+    page->insertImprint(other);
+    ImageToolDialog dialog(ImageToolDialog::Tool::Resample, picture, undo, nullptr, nullptr);
+    dialog.show();
+    dialog.findChild<QSpinBox *>()->setValue(72);
+    press(dialog, u"Apply to Page"_s);
+    QProgressDialog *progress = dialog.runProgress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->maximum(), 2);
+    // Stopped after the first picture changed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->value() == 1; }));
+    progress->findChild<QPushButton *>()->click();
+    EXPECT_EQ(dialog.runProgress(), nullptr);
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(pixels().size(), QSize(200, 100));
+    EXPECT_EQ(other->content().computeImageRep().size(), QSize(200, 100)) << "the changed one is back";
+    EXPECT_TRUE(dialog.isVisible());
+
+    press(dialog, u"Apply to Page"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }));
+    EXPECT_EQ(pixels().size(), QSize(100, 50));
+    EXPECT_EQ(other->content().computeImageRep().size(), QSize(100, 50));
+    undo.undo();
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(pixels().size(), QSize(200, 100));
 }
 
 // The picture is read back as drawn on white, so the mask shows only in the saved file

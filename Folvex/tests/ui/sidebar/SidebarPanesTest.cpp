@@ -119,8 +119,10 @@ TEST_F(SidebarPanesTest, TheFormFieldsPaneListsFieldsAndDropsAFieldLowerInItsPag
     const std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(1, 0)}));
     model->dropMimeData(dragged.get(), Qt::MoveAction, 4, 0, {});
     EXPECT_EQ(model->index(3, 0).data().toString(), u"a"_s);
+    EXPECT_EQ(window->document()->undoManager().undoActionName(), u"FolvexContextMenuArrange"_s);
+    // Undone through the page view's commands; the pane reads the page again.
     window->document()->undoManager().undo();
-    EXPECT_EQ(model->index(1, 0).data().toString(), u"a"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->index(1, 0).data().toString() == u"a"_s; }));
 }
 
 TEST_F(SidebarPanesTest, AnExtendedBookmarkSelectionKeepsToSiblings)
