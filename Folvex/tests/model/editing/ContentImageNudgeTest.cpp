@@ -20,6 +20,7 @@
 #include "model/search/DocumentSearch.h"
 #include "model/view/editing/ToolState.h"
 #include "services/ocr/SkewDetection.h"
+#include "services/scripting/PageScripting.h"
 
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -353,6 +354,11 @@ TEST(ContentImageNudge, UndoingACommandOnThePageAndTheNudgeKeepsEveryPictureDraw
          u"Folvex"_s, false},
         {"rotate left",
          [](RZPDFDocument &document) { ASSERT_FALSE(PageCommands::rotatePages(document, {0, 1}, PageCommands::left)); },
+         u"Folvex"_s, false},
+        {"turn from a script",
+         [](RZPDFDocument &document) {
+             ASSERT_FALSE(PageScripting::setRotationFromScript(*document.pageAtIndex(0), 90));
+         },
          u"Folvex"_s, false},
         {"footer",
          [](RZPDFDocument &document) {
