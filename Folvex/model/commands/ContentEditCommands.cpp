@@ -159,7 +159,7 @@ bool ContentEditCommands::apply(const std::shared_ptr<ContentEditRecord> &record
         const auto change = std::exchange(record->change, nullptr);
         if (change && !change()) {
             install(*page, record->originalData, record->originalContents, record->originalFonts);
-            contentReplaced(*page, record->parsedBefore);
+            contentReplaced(*page, std::exchange(record->parsedBefore, nullptr));
             return false;
         }
         record->applied = true;
@@ -188,7 +188,8 @@ void ContentEditCommands::restore(const std::shared_ptr<ContentEditRecord> &reco
         for (const auto &imprint : std::as_const(record->imprints))
             page->removeImprint(imprint);
     }
-    contentReplaced(*page, record->parsedBefore);
+    // The parse is the page's again: the record holds one only while its change is applied.
+    contentReplaced(*page, std::exchange(record->parsedBefore, nullptr));
     registerStep(record, false);
 }
 

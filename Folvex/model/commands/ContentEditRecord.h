@@ -61,9 +61,9 @@ struct ContentEditRecord
     // cannot be made); a redo puts changedData back instead.
     std::function<bool()> change;
     bool applied = false;
-    // The page's parse when the record was last applied: the content picture objects and the
-    // undo steps of earlier edits point into it, so a restore puts it back with the bytes it
-    // was read from instead of having the page read again.
+    // The page's parse before the record was applied (none while it is not): the content picture
+    // objects and the undo steps of earlier edits point into it, so a restore puts it back with
+    // the bytes it was read from instead of having the page read again.
     std::shared_ptr<const qbpdf::ParsedContent> parsedBefore;
 
     // Whether the operation puts its objects on the page.
