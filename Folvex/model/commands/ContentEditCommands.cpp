@@ -127,10 +127,13 @@ void ContentEditCommands::install(RZPDFPage &page, const ContentEditRecord::Stre
     pdfPage->setUsingNewContentStream(false);
 }
 
-void ContentEditCommands::contentReplaced(RZPDFPage &page) const
+void ContentEditCommands::contentReplaced(RZPDFPage &page, const std::shared_ptr<const qbpdf::ParsedContent> &parsed) const
 {
     if (const auto pdfPage = page.pdfPage()) {
-        pdfPage->resetContent();
+        if (parsed)
+            pdfPage->restoreParsedContent(*parsed);
+        else
+            pdfPage->resetContent();
         if (const auto document = pdfPage->document())
             document->updateDocDataLater();
     }
@@ -149,12 +152,14 @@ bool ContentEditCommands::apply(const std::shared_ptr<ContentEditRecord> &record
     const auto page = document ? document->pageAtIndex(record->page) : nullptr;
     if (!page)
         return false;
+    const auto pdfPage = page->pdfPage();
+    record->parsedBefore = pdfPage ? pdfPage->parsedContent() : nullptr;
     if (!record->applied) {
         // The change runs once; dropping it lets go of whatever it holds.
         const auto change = std::exchange(record->change, nullptr);
         if (change && !change()) {
             install(*page, record->originalData, record->originalContents, record->originalFonts);
-            contentReplaced(*page);
+            contentReplaced(*page, std::exchange(record->parsedBefore, nullptr));
             return false;
         }
         record->applied = true;
@@ -183,7 +188,8 @@ void ContentEditCommands::restore(const std::shared_ptr<ContentEditRecord> &reco
         for (const auto &imprint : std::as_const(record->imprints))
             page->removeImprint(imprint);
     }
-    contentReplaced(*page);
+    // The parse is the page's again: the record holds one only while its change is applied.
+    contentReplaced(*page, std::exchange(record->parsedBefore, nullptr));
     registerStep(record, false);
 }
 

@@ -40,8 +40,9 @@ private:
                         const QBPDFDictionaryMap &fonts);
     // The record's streams and the page's /Contents entry as they stand now.
     static void saveChanged(ContentEditRecord &record, RZPDFPage &page);
-    // The engine page reads its content again; the page and the view follow.
-    void contentReplaced(RZPDFPage &page) const;
+    // The engine page reads its content again, or takes back the parse `parsed` when given
+    // (what its content is again); the page and the view follow.
+    void contentReplaced(RZPDFPage &page, const std::shared_ptr<const qbpdf::ParsedContent> &parsed = nullptr) const;
 
     std::weak_ptr<RZPDFDocument> m_document;
     PageShown m_shown;

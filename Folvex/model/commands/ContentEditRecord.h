@@ -15,6 +15,10 @@
 class RZPDFImprint;
 class QBPDFImage;
 
+namespace qbpdf {
+struct ParsedContent;
+}
+
 // One undoable change of a page's content streams: what to clear, the streams as they were
 // before and after, and the page objects the change adds. Made once by the command and shared
 // by every apply and restore of its step; it lives only in the undo manager.
@@ -57,6 +61,10 @@ struct ContentEditRecord
     // cannot be made); a redo puts changedData back instead.
     std::function<bool()> change;
     bool applied = false;
+    // The page's parse before the record was applied (none while it is not): the content picture
+    // objects and the undo steps of earlier edits point into it, so a restore puts it back with
+    // the bytes it was read from instead of having the page read again.
+    std::shared_ptr<const qbpdf::ParsedContent> parsedBefore;
 
     // Whether the operation puts its objects on the page.
     bool addsImprints() const { return operation != Operation::redactErase && operation != Operation::correctOCRText; }

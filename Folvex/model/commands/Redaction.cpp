@@ -60,15 +60,25 @@ void collectPaths(QBPDFStreamStructure &structure, const QList<QRectF> &boxes,
     }
 }
 
-// Takes the paths inside the boxes out of the content; the record's step holds the undo.
-qsizetype removePaths(QBPDFPage &pdfPage, const QList<QRectF> &boxes)
+QList<std::shared_ptr<qbpdf::Node>> pathsInside(QBPDFPage &pdfPage, const QList<QRectF> &boxes)
 {
     pdfPage.prepareForSelection();
     const auto structure = pdfPage.streamStructure();
-    if (!structure || structure->isUnusable())
-        return 0;
     QList<std::shared_ptr<qbpdf::Node>> paths;
-    collectPaths(*structure, boxes, paths);
+    if (structure && !structure->isUnusable())
+        collectPaths(*structure, boxes, paths);
+    return paths;
+}
+
+// Takes the paths inside the boxes out of the content; the record's step holds the undo.
+qsizetype removePaths(QBPDFPage &pdfPage, const QList<QRectF> &boxes)
+{
+    if (pathsInside(pdfPage, boxes).isEmpty())
+        return 0;
+    // The paths leave a parse of their own: the page's parse is kept for the undo, which puts it
+    // back with the bytes it was read from (the undo steps of earlier edits point into it).
+    pdfPage.resetContent();
+    const auto paths = pathsInside(pdfPage, boxes);
     if (paths.isEmpty())
         return 0;
     const bool skipped = pdfPage.skipPageStructureUndo();

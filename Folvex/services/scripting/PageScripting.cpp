@@ -1,5 +1,6 @@
 #include "services/scripting/PageScripting.h"
 
+#include "model/commands/PageCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -36,16 +37,6 @@ void registerUndo(RZPDFPage &page, RZPDFDocument &document, const QString &actio
         });
     document.undoManager().setActionName(actionName);
     document.setDocumentEdited(true);
-}
-
-// Turns the page by `degrees` as one undo step; undoing turns it back.
-void turnPage(RZPDFPage &page, RZPDFDocument &document, qint64 degrees)
-{
-    page.rotatePage(degrees);
-    if (const auto pdfPage = page.pdfPage())
-        pdfPage->resetContent();
-    registerUndo(page, document, u"Rotate Page"_s,
-                 [degrees](RZPDFPage &turned, RZPDFDocument &owner) { turnPage(turned, owner, 360 - degrees); });
 }
 
 void insertImprintAt(RZPDFPage &page, RZPDFDocument &document, const std::shared_ptr<RZPDFImprint> &imprint,
@@ -122,8 +113,12 @@ std::optional<ScriptingError> PageScripting::setRotationFromScript(RZPDFPage &pa
     if (degrees % 90 != 0)
         return ScriptingError::parameterError(u"A page turns by multiples of 90 degrees only."_s);
     const qint64 turn = turnBetween(page.rotationAngle(), quint64((degrees % 360 + 360) % 360));
-    if (turn != 0)
-        turnPage(page, *document, turn);
+    // The window's turn: its undo puts back the page's parse, which earlier content edits point into.
+    if (turn != 0) {
+        if (const auto refusal = PageCommands::rotatePages(*document, {document->indexOfPage(page.shared_from_this())}, turn))
+            return ScriptingError{ScriptingError::kCommandFailed, *refusal};
+        document->undoManager().setActionName(u"Rotate Page"_s);
+    }
     return std::nullopt;
 }
 

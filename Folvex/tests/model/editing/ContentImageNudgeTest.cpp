@@ -10,12 +10,17 @@
 #include "model/commands/PageContentRun.h"
 #include "model/commands/PageStamps.h"
 #include "model/commands/Redaction.h"
+#include "model/commands/TextCorrection.h"
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
+#include "model/ocr/OcrTextLayer.h"
 #include "model/page/RZPDFPage.h"
+#include "model/search/DocumentSearch.h"
 #include "model/view/editing/ToolState.h"
+#include "services/ocr/SkewDetection.h"
+#include "services/scripting/PageScripting.h"
 
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -32,15 +37,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Three content pictures told apart by their pixel widths (2, 3 and 4) and a text line; a blank
-// second page.
+// Three content pictures told apart by their pixel widths (2, 3 and 4), a text line and a drawn
+// square; a blank second page.
 QByteArray pageWithThreePictures()
 {
     PdfBuilder pdf = ModelFixtures::onePage(
         "/MediaBox [0 0 612 792] /Resources << /XObject << /Im1 5 0 R /Im2 6 0 R /Im3 7 0 R >> "
         "/Font << /F1 8 0 R >> >>",
         "q 100 0 0 50 100 100 cm /Im1 Do Q q 60 0 0 40 300 100 cm /Im2 Do Q "
-        "BT /F1 24 Tf 72 600 Td (Folvex) Tj ET q 80 0 0 80 100 400 cm /Im3 Do Q");
+        "BT /F1 24 Tf 72 600 Td (Folvex) Tj ET q 80 0 0 80 100 400 cm /Im3 Do Q 0 0 1 rg 400 600 20 20 re f");
     pdf.set(2, "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>");
     pdf.set(9, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 10 0 R >>");
     pdf.setStream(10, "", "0 0 1 rg 10 10 50 50 re f");
@@ -255,41 +260,69 @@ TEST(ContentImageNudge, ChangingAnotherPageKeepsTheNudgeUndoable)
 
 namespace {
 
-// Nudges picture A, runs a command that rewrites the page, undoes both and redoes both: the
-// undo steps recorded before the command still act on what the page draws.
-void nudgeCommandUndoRedo(const std::function<void(RZPDFDocument &)> &command)
+// A command that rewrites the content of the nudged picture's page, and what the written file
+// shows while it is done.
+struct PageCommand
+{
+    const char *name;
+    std::function<void(RZPDFDocument &)> run;
+    // The page's text; none where the command adds text of its own (a footer, a text box).
+    std::optional<QString> text;
+    // Whether the pictures keep their places (a turn moves them; a black box is an object more).
+    bool keepsPlaces = true;
+    // Whether the drawn square stays (a redaction over it takes it out).
+    bool keepsSquare = true;
+};
+
+// How many times the file draws the page's square.
+qsizetype squares(const QString &pdf)
+{
+    return toolOutput(u"qpdf"_s, {u"--qdf"_s, u"--object-streams=disable"_s, pdf, u"-"_s}).count(u"400 600 20 20 re"_s);
+}
+
+// Nudges picture A, runs the command, undoes both, redoes both and undoes both again, checking
+// a saved copy after each step: the undo steps recorded before the command still act on what
+// the page draws.
+void nudgeCommandUndoRedo(const PageCommand &command)
 {
     Desk desk;
     QTemporaryDir dir;
-    const QString copy = dir.filePath(u"copy.pdf"_s);
-    const auto images = [&copy] {
-        return toolOutput(u"pdfimages"_s, {u"-list"_s, copy}).split(u'\n').filter(u" image "_s).size();
-    };
-    const bool counting = have(u"pdfimages"_s);
-    // The pictures drawn, when given, and three pictures in the file, whatever their boxes.
-    const auto expect = [&](const std::optional<QStringList> &pictures, const char *when) {
-        const QByteArray bytes = written(desk, Saving::copy, copy);
-        if (pictures)
-            EXPECT_EQ(drawn(bytes).join(u" | "_s).toStdString(), pictures->join(u" | "_s).toStdString()) << when;
-        if (counting)
-            EXPECT_EQ(images(), 3) << when;
-    };
     desk.nudge(2);
-    command(*desk.document);
-    desk.page->pdfPage()->prepareForSelection();
-    expect(std::nullopt, "after the command");
-    desk.undo().undo();
-    desk.undo().undo();
-    expect(QStringList{a, b, c}, "after two undos");
-    if (have(u"pdftotext"_s))
-        EXPECT_EQ(toolOutput(u"pdftotext"_s, {copy, u"-"_s}).simplified(), u"Folvex"_s) << "after two undos";
-    desk.undo().redo();
-    expect(QStringList{aMoved, b, c}, "after a redo");
-    desk.undo().redo();
-    expect(std::nullopt, "after two redos");
-    desk.undo().undo();
-    desk.undo().undo();
-    expect(QStringList{a, b, c}, "after two more undos");
+    command.run(*desk.document);
+    // What is done after each step: 'c' the command and the nudge, 'n' the nudge alone, 'o' neither.
+    const std::pair<char, char> steps[] = {{'-', 'c'}, {'u', 'n'}, {'u', 'o'}, {'r', 'n'},
+                                           {'r', 'c'}, {'u', 'n'}, {'u', 'o'}};
+    for (qsizetype index = 0; index < qsizetype(std::size(steps)); ++index) {
+        const auto [action, done] = steps[index];
+        if (action == 'u')
+            desk.undo().undo();
+        else if (action == 'r')
+            desk.undo().redo();
+        const QString path = dir.filePath(u"step%1.pdf"_s.arg(index));
+        const QByteArray bytes = written(desk, Saving::copy, path);
+        if (done != 'c' || command.keepsPlaces)
+            EXPECT_EQ(drawn(bytes).join(u" | "_s).toStdString(),
+                      QStringList({done == 'o' ? a : aMoved, b, c}).join(u" | "_s).toStdString())
+                << "after step " << index;
+        if (have(u"pdfimages"_s))
+            EXPECT_EQ(toolOutput(u"pdfimages"_s, {u"-list"_s, path}).split(u'\n').filter(u" image "_s).size(), 3)
+                << "after step " << index;
+        const std::optional<QString> text = done == 'c' ? command.text : u"Folvex"_s;
+        if (text && have(u"pdftotext"_s))
+            EXPECT_EQ(toolOutput(u"pdftotext"_s, {path, u"-"_s}).simplified(), *text) << "after step " << index;
+        if (have(u"qpdf"_s)) {
+            EXPECT_TRUE(qpdfFindsNoErrors(path)) << "after step " << index;
+            EXPECT_EQ(squares(path), done == 'c' && !command.keepsSquare ? 0 : 1) << "after step " << index;
+        }
+    }
+}
+
+Redaction::Target redactionOf(QRectF rect)
+{
+    Redaction::Target target;
+    target.page = 0;
+    target.rect = rect;
+    return target;
 }
 
 void runToEnd(PageArtifactCommands::Started started)
@@ -300,14 +333,33 @@ void runToEnd(PageArtifactCommands::Started started)
 
 } // namespace
 
-// Turning the page, a footer or a watermark on it have the page read again.
+// Each command has the page read again (turns, runs of page content), or puts its old bytes back
+// on undo (redaction, replace, text corrections).
 TEST(ContentImageNudge, UndoingACommandOnThePageAndTheNudgeKeepsEveryPictureDrawnOnce)
 {
-    const std::pair<const char *, std::function<void(RZPDFDocument &)>> commands[] = {
+    const auto straightened = [](RZPDFDocument &document) {
+        PageContentRun(document.shared_from_this(), {0}, u"Deskew"_s, [&document](RZPDFPage &, qsizetype index) {
+            return SkewDetection::straighten(document, index, 0, 2);
+        }).runToEnd();
+    };
+    const auto recognised = [](RZPDFDocument &document) {
+        const OcrTextLine line{u"Scan"_s, 12, QList<OcrCharacterStyle>(4), QRectF(300, 200, 40, 14)};
+        PageContentRun(document.shared_from_this(), {0}, u"Recognize Text"_s, [&line](RZPDFPage &page, qsizetype) {
+            return std::optional<bool>(OcrTextLayer::apply(page, {line}));
+        }).runToEnd();
+    };
+    const PageCommand commands[] = {
         {"rotate right",
-         [](RZPDFDocument &document) { ASSERT_FALSE(PageCommands::rotatePages(document, {0}, PageCommands::right)); }},
+         [](RZPDFDocument &document) { ASSERT_FALSE(PageCommands::rotatePages(document, {0}, PageCommands::right)); },
+         u"Folvex"_s, false},
         {"rotate left",
-         [](RZPDFDocument &document) { ASSERT_FALSE(PageCommands::rotatePages(document, {0, 1}, PageCommands::left)); }},
+         [](RZPDFDocument &document) { ASSERT_FALSE(PageCommands::rotatePages(document, {0, 1}, PageCommands::left)); },
+         u"Folvex"_s, false},
+        {"turn from a script",
+         [](RZPDFDocument &document) {
+             ASSERT_FALSE(PageScripting::setRotationFromScript(*document.pageAtIndex(0), 90));
+         },
+         u"Folvex"_s, false},
         {"footer",
          [](RZPDFDocument &document) {
              HeaderFooterSettings settings;
@@ -316,29 +368,100 @@ TEST(ContentImageNudge, UndoingACommandOnThePageAndTheNudgeKeepsEveryPictureDraw
              settings.fromPage = 1;
              settings.toPage = 2;
              runToEnd(PageArtifactCommands::headerFooterRun(document.shared_from_this(), settings));
-         }},
+         },
+         std::nullopt, false},
         {"watermark",
          [](RZPDFDocument &document) {
              PageStamps::Watermark mark;
              mark.text = u"Draft"_s;
              runToEnd(PageArtifactCommands::watermarkRun(document.shared_from_this(), {0}, mark));
-         }},
+         },
+         std::nullopt, false},
+        {"deskew", straightened, u"Folvex"_s, false},
+        {"recognize text", recognised, std::nullopt, true},
+        {"redact the text",
+         [](RZPDFDocument &document) {
+             ASSERT_TRUE(std::holds_alternative<Redaction::Result>(Redaction(document.weak_from_this())
+                                                                        .redact({redactionOf(QRectF(60, 590, 200, 50))},
+                                                                                Redaction::Mode::block)));
+         },
+         u""_s, false},
+        {"redact picture B and a drawing",
+         [](RZPDFDocument &document) {
+             const auto result = Redaction(document.weak_from_this())
+                                     .redact({redactionOf(QRectF(290, 90, 140, 540))}, Redaction::Mode::erase);
+             ASSERT_TRUE(std::holds_alternative<Redaction::Result>(result));
+             EXPECT_EQ(std::get<Redaction::Result>(result).images, 1);
+             EXPECT_EQ(std::get<Redaction::Result>(result).paths, 1);
+         },
+         u"Folvex"_s, true, false},
+        {"replace",
+         [](RZPDFDocument &document) {
+             const auto replaced = TextCorrection(document.weak_from_this()).replaceEach(0, {{0, 6}}, u"Hello"_s);
+             ASSERT_TRUE(std::holds_alternative<QList<bool>>(replaced));
+         },
+         u"Hello"_s, true},
+        {"correct recognized text",
+         [](RZPDFDocument &document) {
+             ASSERT_FALSE(TextCorrection(document.weak_from_this())
+                              .correct(0, {1, 1}, u"a"_s, TextCorrection::Kind::ocrText));
+         },
+         u"Falvex"_s, true},
+        {"correct text",
+         [](RZPDFDocument &document) {
+             ASSERT_FALSE(TextCorrection(document.weak_from_this()).correctLines(0, {0, 6}));
+         },
+         std::nullopt, false},
     };
-    for (const auto &[name, command] : commands) {
-        SCOPED_TRACE(name);
+    for (const PageCommand &command : commands) {
+        SCOPED_TRACE(command.name);
         nudgeCommandUndoRedo(command);
     }
 }
 
-// Redaction undoes by putting the page's old bytes back and reading it again: the nudge's undo
-// step then points into a parse the page no longer draws from, and picture A is lost.
-TEST(ContentImageNudge, DISABLED_UndoingARedactionAndTheNudgeKeepsEveryPictureDrawnOnce)
+namespace {
+
+// Nudges A and C, lets the page's text go first when `letGo` (as the cache of prepared pages does
+// with a page it evicts), runs Find over the document, which reads the page's text, then undoes
+// and redoes both nudges: they still act on what the page draws.
+void findBetweenNudgesAndUndo(bool letGo)
 {
-    nudgeCommandUndoRedo([](RZPDFDocument &document) {
-        Redaction::Target target;
-        target.page = 0;
-        target.rect = QRectF(60, 590, 200, 50);
-        ASSERT_TRUE(std::holds_alternative<Redaction::Result>(
-            Redaction(document.weak_from_this()).redact({target}, Redaction::Mode::erase)));
-    });
+    Desk desk;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(u"copy.pdf"_s);
+    const auto drawnNow = [&] { return drawn(written(desk, Saving::copy, copy)).join(u" | "_s).toStdString(); };
+    desk.nudge(2);
+    desk.nudge(4);
+    if (letGo)
+        desk.page->pdfPage()->doneWithSelection();
+    DocumentSearch search(desk.document);
+    search.start(u"Folvex"_s);
+    search.waitForFinished();
+    EXPECT_EQ(search.count(), 1);
+    desk.undo().undo();
+    EXPECT_EQ(drawnNow(), QStringList({aMoved, b, c}).join(u" | "_s).toStdString());
+    desk.undo().undo();
+    EXPECT_EQ(drawnNow(), QStringList({a, b, c}).join(u" | "_s).toStdString());
+    desk.undo().redo();
+    desk.undo().redo();
+    EXPECT_EQ(drawnNow(), QStringList({aMoved, b, cMoved}).join(u" | "_s).toStdString());
+    if (have(u"pdfimages"_s))
+        EXPECT_EQ(toolOutput(u"pdfimages"_s, {u"-list"_s, copy}).split(u'\n').filter(u" image "_s).size(), 3);
+}
+
+} // namespace
+
+// A page whose text was read for the pictures but never for selection.
+TEST(ContentImageNudge, FindReadingThePageTextKeepsTheNudgesUndoable)
+{
+    findBetweenNudgesAndUndo(false);
+}
+
+// Let go, the page's text is read again with a tree of its own, and the nudges' undo acts on the
+// old one: A and C are lost. Keeping the text of an edited page when it is let go mends this, but
+// then a text model a search built while an edit replaced the page's content is never dropped
+// (replace-all and redact-all of a large paper leave matches under load).
+TEST(ContentImageNudge, DISABLED_FindAfterThePageTextWasLetGoKeepsTheNudgesUndoable)
+{
+    findBetweenNudgesAndUndo(true);
 }
