@@ -5,7 +5,10 @@
 // The heap the history holds is measured on a small page and on one with 50 times its content:
 // the history holds the edits' own data, so its size must not follow the page's.
 //
-// Usage: undo-bench [EDITS]   (1000 when not given)
+// Given files, the same mix runs on the first page of each too, its content moves taking up to
+// ten of the page's own content groups.
+//
+// Usage: undo-bench [EDITS] [FILE...]   (1000 edits when not given)
 
 #include "HeadlessPageView.h"
 
@@ -27,6 +30,8 @@
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -47,6 +52,32 @@ constexpr double kSquareSide = 20;
 QPointF squareCentre(int i)
 {
     return {40 + i * 50 + kSquareSide / 2, 40 + kSquareSide / 2};
+}
+
+QList<QPointF> squareCentres()
+{
+    QList<QPointF> centres;
+    for (int i = 0; i < kContentSquares; ++i)
+        centres.append(squareCentre(i));
+    return centres;
+}
+
+// Up to ten points of a page's own content, each on a different group, from a grid over it.
+QList<QPointF> contentPoints(QBPDFPage &page)
+{
+    QList<QPointF> points;
+    QList<QRectF> taken;
+    const QRectF box = page.mediaBox();
+    for (int y = 1; y < 20 && points.size() < kContentSquares; ++y)
+        for (int x = 1; x < 20 && points.size() < kContentSquares; ++x) {
+            const QPointF at(box.left() + box.width() * x / 20, box.top() + box.height() * y / 20);
+            const auto found = page.interactable(at);
+            if (!found || taken.contains(found->bounds()))
+                continue;
+            taken.append(found->bounds());
+            points.append(at);
+        }
+    return points;
 }
 
 // A page of squares along its bottom and `textLines` lines of text above them.
@@ -106,6 +137,8 @@ struct Result
     Times applyByKind[5], undoByKind[5], redoByKind[5];
     QString mismatch;
     size_t historyBytes = 0;
+    // How many of the page's content groups the content moves take.
+    qsizetype contentGroups = 0;
     bool restored = false;
     bool redone = false;
 };
@@ -113,8 +146,10 @@ struct Result
 class Editor
 {
 public:
-    explicit Editor(const std::shared_ptr<RZPDFDocument> &document)
+    Editor(const std::shared_ptr<RZPDFDocument> &document, QList<QPointF> contentPoints)
         : m_document(document),
+          m_contentPoints(std::move(contentPoints)),
+          m_offsets(m_contentPoints.size()),
           m_page(document->pageAtIndex(0)),
           m_view(document, 1, {}),
           m_dispatch(m_view),
@@ -150,8 +185,8 @@ public:
     QString content() const
     {
         QString boxes;
-        for (int i = 0; i < kContentSquares; ++i) {
-            const auto square = m_page->pdfPage()->interactable(squareCentre(i));
+        for (qsizetype i = 0; i < m_contentPoints.size(); ++i) {
+            const auto square = m_page->pdfPage()->interactable(m_contentPoints.at(i) + m_offsets.at(i));
             const QRectF b = square ? square->bounds() : QRectF();
             boxes += QStringLiteral("%1 %2 %3 %4;").arg(b.x(), 0, 'f', 1).arg(b.y(), 0, 'f', 1).arg(b.width(), 0, 'f', 1).arg(b.height(), 0, 'f', 1);
         }
@@ -198,8 +233,10 @@ private:
     }
     void moveContentSquare(int i)
     {
-        const int square = i / 5 % kContentSquares;
-        const auto interactable = m_page->pdfPage()->interactable(squareCentre(square) + m_offsets[square]);
+        if (m_contentPoints.isEmpty())
+            return;
+        const qsizetype square = i / 5 % m_contentPoints.size();
+        const auto interactable = m_page->pdfPage()->interactable(m_contentPoints.at(square) + m_offsets[square]);
         if (!interactable)
             return;
         const QPointF by = (i / 50) % 2 ? QPointF(-1, 1) : QPointF(1, -1);
@@ -216,16 +253,25 @@ private:
     ObjectEditCommands m_objects;
     std::shared_ptr<FineSelection> m_fine;
     std::shared_ptr<RZPDFTextImprint> m_box;
-    QPointF m_offsets[kContentSquares];
+    const QList<QPointF> m_contentPoints;
+    // How far each content group has been moved.
+    QList<QPointF> m_offsets;
 };
 
-Result run(int edits, int textLines)
+// The mix on the first page of `pdf`; content moves on the squares of the bench's own page, else
+// on the page's own groups.
+Result run(int edits, const QByteArray &pdf, bool ownPage)
 {
     Result result;
     auto document = RZPDFDocument::create();
-    if (!OpenPipeline(document).readFromData(pageWithContent(textLines), DocumentType::pdf).opened)
+    if (!OpenPipeline(document).readFromData(pdf, DocumentType::pdf).opened || document->pageCount() == 0) {
+        result.mismatch = QStringLiteral("not opened");
         return result;
-    Editor editor(document);
+    }
+    const auto page = document->pageAtIndex(0);
+    const QList<QPointF> groups = ownPage ? squareCentres() : contentPoints(*page->pdfPage());
+    result.contentGroups = groups.size();
+    Editor editor(document, groups);
     qbpdf::UndoManager &undo = document->undoManager();
     undo.removeAllActions();
     const QString textBefore = editor.text();
@@ -289,9 +335,25 @@ int main(int argc, char **argv)
     // Text boxes lay out their text with the application's fonts.
     QGuiApplication application(argc, argv);
     const int edits = argc > 1 ? std::max(5, std::atoi(argv[1])) : 1000;
-    for (const int lines : {20, 1000}) {
-        const Result result = run(edits, lines);
-        std::printf("%d mixed edits on a page of %d text lines:\n", edits, lines);
+    QList<std::pair<QString, QByteArray>> pages;
+    for (const int lines : {20, 1000})
+        pages.append({QStringLiteral("a page of %1 text lines").arg(lines), pageWithContent(lines)});
+    for (int i = 2; i < argc; ++i) {
+        QFile file(QString::fromLocal8Bit(argv[i]));
+        if (file.open(QIODevice::ReadOnly))
+            pages.append({QFileInfo(file).fileName(), file.readAll()});
+        else
+            std::printf("%s: cannot be read\n", argv[i]);
+    }
+    for (qsizetype at = 0; at < pages.size(); ++at) {
+        const auto &[name, pdf] = pages.at(at);
+        const Result result = run(edits, pdf, at < 2);
+        std::printf("%d mixed edits on %s:\n", edits, qPrintable(name));
+        if (result.mismatch == u"not opened") {
+            std::printf("  not opened\n");
+            continue;
+        }
+        std::printf("  content moves on %lld groups of the page\n", qlonglong(result.contentGroups));
         result.apply.print("apply");
         result.undo.print("undo");
         result.redo.print("redo");

@@ -51,7 +51,8 @@ void PageContentWriter::setStreamFromStructure()
     PageHost &host = PageHost::installed();
     const quint32 number = host.reserveObjectNumber(*document);
     m_page.setUsingNewContentStream(false);
-    const auto stream = QBPDFMakeStreamByDeflatingWithID(bytes, host.holder(document), number, 0);
+    // Compressed when written out: a run of edits and undos writes only its last stream.
+    const auto stream = QBPDFObjectStream::streamDeflatingLater(bytes, host.holder(document), number, 0);
     m_page.setPotentialNewStream(stream);
     host.setObject(*document, stream);
 }
