@@ -36,6 +36,7 @@
 #include <QTextDocument>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -104,10 +105,35 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
+// The time of one step, on the clock and in the main thread's own processor time: a busy machine
+// lengthens the first by whole scheduling slices, not the second.
+class Stopwatch
+{
+public:
+    Stopwatch() : m_cpuStart(threadMs()) { m_wall.start(); }
+    double wallMs() const { return m_wall.nsecsElapsed() / 1e6; }
+    double cpuMs() const { return threadMs() - m_cpuStart; }
+
+private:
+    static double threadMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
+    QElapsedTimer m_wall;
+    double m_cpuStart;
+};
+
 struct Times
 {
     QList<double> ms;
-    void add(const QElapsedTimer &timer) { ms.append(timer.nsecsElapsed() / 1e6); }
+    QList<double> cpuMs;
+    void add(const Stopwatch &step)
+    {
+        ms.append(step.wallMs());
+        cpuMs.append(step.cpuMs());
+    }
     double median() const
     {
         QList<double> sorted = ms;
@@ -115,14 +141,19 @@ struct Times
         return sorted.isEmpty() ? 0 : sorted.at(sorted.size() / 2);
     }
     double max() const { return ms.isEmpty() ? 0 : *std::max_element(ms.cbegin(), ms.cend()); }
-    qsizetype over(double limit) const
-    {
-        return std::count_if(ms.cbegin(), ms.cend(), [limit](double each) { return each > limit; });
-    }
+    qsizetype over(double limit) const { return countOver(ms, limit); }
+    qsizetype cpuOver(double limit) const { return countOver(cpuMs, limit); }
     void print(const char *what) const
     {
-        std::printf("  %-6s median %.3f ms, max %.3f ms, %lld of %lld over 2 ms\n", what, median(), max(),
-                    qlonglong(over(2.0)), qlonglong(ms.size()));
+        std::printf("  %-6s median %.3f ms, max %.3f ms, %lld of %lld over 2 ms (%lld in processor time, max %.3f ms)\n",
+                    what, median(), max(), qlonglong(over(2.0)), qlonglong(ms.size()), qlonglong(cpuOver(2.0)),
+                    cpuMs.isEmpty() ? 0 : *std::max_element(cpuMs.cbegin(), cpuMs.cend()));
+    }
+
+private:
+    static qsizetype countOver(const QList<double> &times, double limit)
+    {
+        return std::count_if(times.cbegin(), times.cend(), [limit](double each) { return each > limit; });
     }
 };
 
@@ -283,8 +314,7 @@ Result run(int edits, const QByteArray &pdf, bool ownPage)
     };
     result.fileBefore = fileSize();
     for (int i = 0; i < edits; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch timer;
         editor.edit(i);
         result.apply.add(timer);
 
@@ -295,8 +325,7 @@ Result run(int edits, const QByteArray &pdf, bool ownPage)
     const QString contentAfter = editor.content();
     result.fileAfter = fileSize();
     for (int i = edits - 1; undo.canUndo(); --i) {
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch timer;
         undo.undo();
         result.undo.add(timer);
         result.undoByKind[(i % 5 + 5) % 5].add(timer);
@@ -311,8 +340,7 @@ Result run(int edits, const QByteArray &pdf, bool ownPage)
                               .arg(objectsBefore)
                               .arg(editor.content() == contentBefore ? QStringLiteral("same") : QStringLiteral("differs"));
     for (int i = 0; undo.canRedo(); ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch timer;
         undo.redo();
         result.redo.add(timer);
         result.redoByKind[i % 5].add(timer);
@@ -370,7 +398,9 @@ int main(int argc, char **argv)
         std::printf("  heap held by the history: %.1f KB (%.0f bytes an edit)\n", result.historyBytes / 1024.0,
                     double(result.historyBytes) / edits);
         const bool met = result.undo.over(2.0) == 0 && result.redo.over(2.0) == 0;
-        std::printf("  target every step <= 2 ms: %s\n", met ? "met" : "missed");
+        const bool metInProcessorTime = result.undo.cpuOver(2.0) == 0 && result.redo.cpuOver(2.0) == 0;
+        std::printf("  target every step <= 2 ms: %s (in processor time: %s)\n", met ? "met" : "missed",
+                    metInProcessorTime ? "met" : "missed");
     }
     return 0;
 }
