@@ -15,6 +15,7 @@
 #include "model/commands/ObjectEditCommands.h"
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/imprints/text/TextEditSession.h"
 #include "model/page/RZPDFPage.h"
@@ -210,7 +211,15 @@ public:
         }
     }
     QString text() const { return m_box->textStorage().toPlainText(); }
-    qsizetype objects() const { return m_page->imprints()->size(); }
+    // The page's objects, without the stand-ins for its own content pictures (made as a content
+    // move first reaches a picture and kept; content() covers the pictures themselves).
+    qsizetype objects() const
+    {
+        const auto &imprints = *m_page->imprints();
+        return std::count_if(imprints.cbegin(), imprints.cend(), [](const std::shared_ptr<RZPDFImprint> &each) {
+            return !std::dynamic_pointer_cast<RZPDFProxyImageImprint>(each);
+        });
+    }
     // Where the page content draws its squares (an undone move writes a move back, not the
     // old bytes).
     QString content() const
