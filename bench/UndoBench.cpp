@@ -5,13 +5,17 @@
 // The heap the history holds is measured on a small page and on one with 50 times its content:
 // the history holds the edits' own data, so its size must not follow the page's.
 //
-// Usage: undo-bench [EDITS]   (1000 when not given)
+// Given files, the same mix runs on the first page of each too, its content moves taking up to
+// ten of the page's own content groups.
+//
+// Usage: undo-bench [EDITS] [FILE...]   (1000 edits when not given)
 
 #include "HeadlessPageView.h"
 
 #include "model/commands/ObjectEditCommands.h"
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/imprints/text/TextEditSession.h"
 #include "model/page/RZPDFPage.h"
@@ -27,10 +31,13 @@
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +54,32 @@ constexpr double kSquareSide = 20;
 QPointF squareCentre(int i)
 {
     return {40 + i * 50 + kSquareSide / 2, 40 + kSquareSide / 2};
+}
+
+QList<QPointF> squareCentres()
+{
+    QList<QPointF> centres;
+    for (int i = 0; i < kContentSquares; ++i)
+        centres.append(squareCentre(i));
+    return centres;
+}
+
+// Up to ten points of a page's own content, each on a different group, from a grid over it.
+QList<QPointF> contentPoints(QBPDFPage &page)
+{
+    QList<QPointF> points;
+    QList<QRectF> taken;
+    const QRectF box = page.mediaBox();
+    for (int y = 1; y < 20 && points.size() < kContentSquares; ++y)
+        for (int x = 1; x < 20 && points.size() < kContentSquares; ++x) {
+            const QPointF at(box.left() + box.width() * x / 20, box.top() + box.height() * y / 20);
+            const auto found = page.interactable(at);
+            if (!found || taken.contains(found->bounds()))
+                continue;
+            taken.append(found->bounds());
+            points.append(at);
+        }
+    return points;
 }
 
 // A page of squares along its bottom and `textLines` lines of text above them.
@@ -73,10 +106,35 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
+// The time of one step, on the clock and in the main thread's own processor time: a busy machine
+// lengthens the first by whole scheduling slices, not the second.
+class Stopwatch
+{
+public:
+    Stopwatch() : m_cpuStart(threadMs()) { m_wall.start(); }
+    double wallMs() const { return m_wall.nsecsElapsed() / 1e6; }
+    double cpuMs() const { return threadMs() - m_cpuStart; }
+
+private:
+    static double threadMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
+    QElapsedTimer m_wall;
+    double m_cpuStart;
+};
+
 struct Times
 {
     QList<double> ms;
-    void add(const QElapsedTimer &timer) { ms.append(timer.nsecsElapsed() / 1e6); }
+    QList<double> cpuMs;
+    void add(const Stopwatch &step)
+    {
+        ms.append(step.wallMs());
+        cpuMs.append(step.cpuMs());
+    }
     double median() const
     {
         QList<double> sorted = ms;
@@ -84,14 +142,19 @@ struct Times
         return sorted.isEmpty() ? 0 : sorted.at(sorted.size() / 2);
     }
     double max() const { return ms.isEmpty() ? 0 : *std::max_element(ms.cbegin(), ms.cend()); }
-    qsizetype over(double limit) const
-    {
-        return std::count_if(ms.cbegin(), ms.cend(), [limit](double each) { return each > limit; });
-    }
+    qsizetype over(double limit) const { return countOver(ms, limit); }
+    qsizetype cpuOver(double limit) const { return countOver(cpuMs, limit); }
     void print(const char *what) const
     {
-        std::printf("  %-6s median %.3f ms, max %.3f ms, %lld of %lld over 2 ms\n", what, median(), max(),
-                    qlonglong(over(2.0)), qlonglong(ms.size()));
+        std::printf("  %-6s median %.3f ms, max %.3f ms, %lld of %lld over 2 ms (%lld in processor time, max %.3f ms)\n",
+                    what, median(), max(), qlonglong(over(2.0)), qlonglong(ms.size()), qlonglong(cpuOver(2.0)),
+                    cpuMs.isEmpty() ? 0 : *std::max_element(cpuMs.cbegin(), cpuMs.cend()));
+    }
+
+private:
+    static qsizetype countOver(const QList<double> &times, double limit)
+    {
+        return std::count_if(times.cbegin(), times.cend(), [limit](double each) { return each > limit; });
     }
 };
 
@@ -106,6 +169,8 @@ struct Result
     Times applyByKind[5], undoByKind[5], redoByKind[5];
     QString mismatch;
     size_t historyBytes = 0;
+    // How many of the page's content groups the content moves take.
+    qsizetype contentGroups = 0;
     bool restored = false;
     bool redone = false;
 };
@@ -113,8 +178,10 @@ struct Result
 class Editor
 {
 public:
-    explicit Editor(const std::shared_ptr<RZPDFDocument> &document)
+    Editor(const std::shared_ptr<RZPDFDocument> &document, QList<QPointF> contentPoints)
         : m_document(document),
+          m_contentPoints(std::move(contentPoints)),
+          m_offsets(m_contentPoints.size()),
           m_page(document->pageAtIndex(0)),
           m_view(document, 1, {}),
           m_dispatch(m_view),
@@ -144,14 +211,22 @@ public:
         }
     }
     QString text() const { return m_box->textStorage().toPlainText(); }
-    qsizetype objects() const { return m_page->imprints()->size(); }
+    // The page's objects, without the stand-ins for its own content pictures (made as a content
+    // move first reaches a picture and kept; content() covers the pictures themselves).
+    qsizetype objects() const
+    {
+        const auto &imprints = *m_page->imprints();
+        return std::count_if(imprints.cbegin(), imprints.cend(), [](const std::shared_ptr<RZPDFImprint> &each) {
+            return !std::dynamic_pointer_cast<RZPDFProxyImageImprint>(each);
+        });
+    }
     // Where the page content draws its squares (an undone move writes a move back, not the
     // old bytes).
     QString content() const
     {
         QString boxes;
-        for (int i = 0; i < kContentSquares; ++i) {
-            const auto square = m_page->pdfPage()->interactable(squareCentre(i));
+        for (qsizetype i = 0; i < m_contentPoints.size(); ++i) {
+            const auto square = m_page->pdfPage()->interactable(m_contentPoints.at(i) + m_offsets.at(i));
             const QRectF b = square ? square->bounds() : QRectF();
             boxes += QStringLiteral("%1 %2 %3 %4;").arg(b.x(), 0, 'f', 1).arg(b.y(), 0, 'f', 1).arg(b.width(), 0, 'f', 1).arg(b.height(), 0, 'f', 1);
         }
@@ -198,8 +273,10 @@ private:
     }
     void moveContentSquare(int i)
     {
-        const int square = i / 5 % kContentSquares;
-        const auto interactable = m_page->pdfPage()->interactable(squareCentre(square) + m_offsets[square]);
+        if (m_contentPoints.isEmpty())
+            return;
+        const qsizetype square = i / 5 % m_contentPoints.size();
+        const auto interactable = m_page->pdfPage()->interactable(m_contentPoints.at(square) + m_offsets[square]);
         if (!interactable)
             return;
         const QPointF by = (i / 50) % 2 ? QPointF(-1, 1) : QPointF(1, -1);
@@ -216,16 +293,25 @@ private:
     ObjectEditCommands m_objects;
     std::shared_ptr<FineSelection> m_fine;
     std::shared_ptr<RZPDFTextImprint> m_box;
-    QPointF m_offsets[kContentSquares];
+    const QList<QPointF> m_contentPoints;
+    // How far each content group has been moved.
+    QList<QPointF> m_offsets;
 };
 
-Result run(int edits, int textLines)
+// The mix on the first page of `pdf`; content moves on the squares of the bench's own page, else
+// on the page's own groups.
+Result run(int edits, const QByteArray &pdf, bool ownPage)
 {
     Result result;
     auto document = RZPDFDocument::create();
-    if (!OpenPipeline(document).readFromData(pageWithContent(textLines), DocumentType::pdf).opened)
+    if (!OpenPipeline(document).readFromData(pdf, DocumentType::pdf).opened || document->pageCount() == 0) {
+        result.mismatch = QStringLiteral("not opened");
         return result;
-    Editor editor(document);
+    }
+    const auto page = document->pageAtIndex(0);
+    const QList<QPointF> groups = ownPage ? squareCentres() : contentPoints(*page->pdfPage());
+    result.contentGroups = groups.size();
+    Editor editor(document, groups);
     qbpdf::UndoManager &undo = document->undoManager();
     undo.removeAllActions();
     const QString textBefore = editor.text();
@@ -237,8 +323,7 @@ Result run(int edits, int textLines)
     };
     result.fileBefore = fileSize();
     for (int i = 0; i < edits; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch timer;
         editor.edit(i);
         result.apply.add(timer);
 
@@ -249,8 +334,7 @@ Result run(int edits, int textLines)
     const QString contentAfter = editor.content();
     result.fileAfter = fileSize();
     for (int i = edits - 1; undo.canUndo(); --i) {
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch timer;
         undo.undo();
         result.undo.add(timer);
         result.undoByKind[(i % 5 + 5) % 5].add(timer);
@@ -265,8 +349,7 @@ Result run(int edits, int textLines)
                               .arg(objectsBefore)
                               .arg(editor.content() == contentBefore ? QStringLiteral("same") : QStringLiteral("differs"));
     for (int i = 0; undo.canRedo(); ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch timer;
         undo.redo();
         result.redo.add(timer);
         result.redoByKind[i % 5].add(timer);
@@ -289,9 +372,25 @@ int main(int argc, char **argv)
     // Text boxes lay out their text with the application's fonts.
     QGuiApplication application(argc, argv);
     const int edits = argc > 1 ? std::max(5, std::atoi(argv[1])) : 1000;
-    for (const int lines : {20, 1000}) {
-        const Result result = run(edits, lines);
-        std::printf("%d mixed edits on a page of %d text lines:\n", edits, lines);
+    QList<std::pair<QString, QByteArray>> pages;
+    for (const int lines : {20, 1000})
+        pages.append({QStringLiteral("a page of %1 text lines").arg(lines), pageWithContent(lines)});
+    for (int i = 2; i < argc; ++i) {
+        QFile file(QString::fromLocal8Bit(argv[i]));
+        if (file.open(QIODevice::ReadOnly))
+            pages.append({QFileInfo(file).fileName(), file.readAll()});
+        else
+            std::printf("%s: cannot be read\n", argv[i]);
+    }
+    for (qsizetype at = 0; at < pages.size(); ++at) {
+        const auto &[name, pdf] = pages.at(at);
+        const Result result = run(edits, pdf, at < 2);
+        std::printf("%d mixed edits on %s:\n", edits, qPrintable(name));
+        if (result.mismatch == u"not opened") {
+            std::printf("  not opened\n");
+            continue;
+        }
+        std::printf("  content moves on %lld groups of the page\n", qlonglong(result.contentGroups));
         result.apply.print("apply");
         result.undo.print("undo");
         result.redo.print("redo");
@@ -308,7 +407,9 @@ int main(int argc, char **argv)
         std::printf("  heap held by the history: %.1f KB (%.0f bytes an edit)\n", result.historyBytes / 1024.0,
                     double(result.historyBytes) / edits);
         const bool met = result.undo.over(2.0) == 0 && result.redo.over(2.0) == 0;
-        std::printf("  target every step <= 2 ms: %s\n", met ? "met" : "missed");
+        const bool metInProcessorTime = result.undo.cpuOver(2.0) == 0 && result.redo.cpuOver(2.0) == 0;
+        std::printf("  target every step <= 2 ms: %s (in processor time: %s)\n", met ? "met" : "missed",
+                    metInProcessorTime ? "met" : "missed");
     }
     return 0;
 }

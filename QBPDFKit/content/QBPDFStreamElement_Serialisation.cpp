@@ -44,7 +44,7 @@ void appendUnwrapped(QByteArray &out, const QBPDFArrayList &members)
 void appendMatrix(QByteArray &out, const qbpdf::AffineMatrix &t, const char *operatorText)
 {
     for (const double value : {t.m11, t.m12, t.m21, t.m22, t.dx, t.dy}) {
-        out += qbpdf::trimmedFloatBytes(value);
+        qbpdf::appendTrimmedFloat(out, value);
         out += ' ';
     }
     out += operatorText;

@@ -55,6 +55,11 @@ QBPDFSharedBytes QBPDFObjectStream::rawData() const
 void QBPDFObjectStream::setRawData(const QBPDFSharedBytes &rawData)
 {
     noteChanged();
+    {
+        std::lock_guard guard(m_deflateMutex);
+        m_deflatePending = false;
+        m_plainToDeflate.clear();
+    }
     m_rawData = rawData;
     m_decrypted = true;
     std::lock_guard guard(m_decodedDataMutex);
@@ -181,6 +186,7 @@ bool QBPDFObjectStream::exemptFromEncryption(bool metadataLeftPlain) const
 
 void QBPDFObjectStream::decryptIfNeeded() const
 {
+    deflateIfPending();
     if (m_decrypted.load(std::memory_order_acquire))
         return;
     const auto store = holder();

@@ -144,11 +144,44 @@ std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamByDeflatingData(cons
                                                                             quint32 objectNumber, quint32 generation)
 {
     const QByteArray compressed = qbpdf::deflateData(plain);
-    auto dictionary = QBPDFMakeDictionaryWithDocument(
-        {{QStringLiteral("Length"), QBPDFMakeInteger(compressed.size())}, {kFilter, QBPDFMakeName(QStringLiteral("FlateDecode"))}},
-        document);
-    auto stream = std::make_shared<QBPDFObjectStream>(dictionary, std::make_shared<const QByteArray>(compressed),
-                                                      Range{0, quint64(compressed.size())}, document, objectNumber, generation);
+    auto stream = flateStream(plain, {{QStringLiteral("Length"), QBPDFMakeInteger(compressed.size())}}, document,
+                              objectNumber, generation);
+    stream->m_rawData = std::make_shared<const QByteArray>(compressed);
+    stream->m_range = {0, quint64(compressed.size())};
+    return stream;
+}
+
+std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::streamDeflatingLater(const QByteArray &plain,
+                                                                           const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                                                           quint32 objectNumber, quint32 generation)
+{
+    auto stream = flateStream(plain, {}, document, objectNumber, generation);
+    stream->m_plainToDeflate = plain;
+    stream->m_deflatePending = true;
+    return stream;
+}
+
+void QBPDFObjectStream::deflateIfPending() const
+{
+    if (!m_deflatePending.load(std::memory_order_acquire))
+        return;
+    std::lock_guard guard(m_deflateMutex);
+    if (!m_deflatePending.load(std::memory_order_relaxed))
+        return;
+    const QByteArray compressed = qbpdf::deflateData(m_plainToDeflate);
+    m_rawData = std::make_shared<const QByteArray>(compressed);
+    m_range = {0, quint64(compressed.size())};
+    m_plainToDeflate.clear();
+    m_deflatePending.store(false, std::memory_order_release);
+}
+
+std::shared_ptr<QBPDFObjectStream> QBPDFObjectStream::flateStream(const QByteArray &plain, QBPDFDictionaryMap entries,
+                                                                  const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                                                  quint32 objectNumber, quint32 generation)
+{
+    entries.insert(kFilter, QBPDFMakeName(QStringLiteral("FlateDecode")));
+    auto dictionary = QBPDFMakeDictionaryWithDocument(entries, document);
+    auto stream = std::make_shared<QBPDFObjectStream>(dictionary, nullptr, Range{}, document, objectNumber, generation);
     dictionary->setContainer(stream);
     auto decoded = std::make_shared<QBPDFLazyData>();
     decoded->setGeneratedData(plain);

@@ -15,6 +15,7 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +52,8 @@ void PageContentWriter::setStreamFromStructure()
     PageHost &host = PageHost::installed();
     const quint32 number = host.reserveObjectNumber(*document);
     m_page.setUsingNewContentStream(false);
-    const auto stream = QBPDFMakeStreamByDeflatingWithID(bytes, host.holder(document), number, 0);
+    // Compressed when written out: a run of edits and undos writes only its last stream.
+    const auto stream = QBPDFObjectStream::streamDeflatingLater(bytes, host.holder(document), number, 0);
     m_page.setPotentialNewStream(stream);
     host.setObject(*document, stream);
 }
@@ -212,13 +214,22 @@ QStringList PageContentWriter::formNamePath(const std::shared_ptr<qbpdf::Node> &
 
 void PageContentWriter::updateDoResources(QBPDFStreamStructure &structure)
 {
+    // Every edit walks this: only nodes holding structures are looked into, through a list of
+    // structures still to read (content nests as deep as its "q" operators go).
     QList<std::shared_ptr<qbpdf::Node>> edited;
-    structure.forEachRecursiveNode([&edited](const std::shared_ptr<qbpdf::Node> &node) {
-        const auto form = node->element().kind() == QBPDFStreamElement::Kind::doX ? node->element().childStructure() : nullptr;
-        if (form && form->recursiveModified())
-            edited.append(node);
-        return true;
-    });
+    std::vector<QBPDFStreamStructure *> pending{&structure};
+    while (!pending.empty()) {
+        const std::shared_ptr<QBPDFStreamList> list = pending.back()->elements();
+        pending.pop_back();
+        for (const qbpdf::Node *node = list ? list->head().get() : nullptr; node; node = node->nextNode()) {
+            QBPDFStreamStructure *child = node->element().childStructureIf();
+            if (!child)
+                continue;
+            if (node->element().kind() == QBPDFStreamElement::Kind::doX && child->recursiveModified())
+                edited.append(std::const_pointer_cast<qbpdf::Node>(node->shared_from_this()));
+            pending.push_back(child);
+        }
+    }
     for (const auto &node : std::as_const(edited)) {
         const auto found = findXObject(formNamePath(node));
         if (!found)

@@ -23,7 +23,8 @@ class QBPDFStreamStructure;
 namespace qbpdf {
 
 // Writes a page's edited content tree back and makes the edits undoable: the whole tree
-// becomes one new Flate stream, the page's only /Contents entry; edited forms get their own
+// becomes one new Flate stream (compressed once it is written out), the page's only /Contents
+// entry; edited forms get their own
 // streams rewritten; the document rebuilds its bytes on request. Undo records go to the page's
 // undo manager, one step per edit. Main thread, like the edits.
 class PageContentWriter

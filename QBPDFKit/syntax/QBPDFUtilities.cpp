@@ -1,6 +1,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 #include <QUuid>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -148,19 +149,30 @@ QByteArray qbpdf::fixedFloatBytes(double value)
     return QByteArray(buffer, ec == std::errc() ? ptr - buffer : 0);
 }
 
-QByteArray qbpdf::trimmedFloatBytes(double value)
+void qbpdf::appendTrimmedFloat(QByteArray &out, double value)
 {
     if (value > -0.000001 && value < 0.000001)
         value = 0.0;
-    QByteArray text = qbpdf::fixedFloatBytes(value);
-    if (!std::isfinite(value) || !text.contains('.'))
-        return text;
-    qsizetype length = text.size();
-    while (text[length - 1] == '0')
-        --length;
-    if (text[length - 1] == '.')
-        --length;
-    text.truncate(length);
+    // As fixedFloatBytes, written straight into `out`: content of many numbers is written whole
+    // on every edit.
+    char buffer[330];
+    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (ec != std::errc())
+        return;
+    const char *end = ptr;
+    if (std::isfinite(value) && std::find(static_cast<const char *>(buffer), end, '.') != end) {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+    }
+    out.append(buffer, end - buffer);
+}
+
+QByteArray qbpdf::trimmedFloatBytes(double value)
+{
+    QByteArray text;
+    appendTrimmedFloat(text, value);
     return text;
 }
 

@@ -184,6 +184,32 @@ TEST(PageContentEditingTest, MovingAFormWrapsItsInvocationAndLeavesTheSharedForm
     EXPECT_TRUE(pageContent(opened.page).endsWith("q 1 0 0 1 -100 0 cm /Fm1 Do Q")) << pageContent(opened.page).constData();
 }
 
+// An edit inside a form invoked within a group rewrites that form's own stream, and undoing it
+// writes the form back.
+TEST(PageContentEditingTest, AnEditInsideAGroupedFormRewritesTheFormsStream)
+{
+    const auto opened = open(editingFixture("q 1 0 0 1 5 5 cm /Fm1 Do Q"));
+    ASSERT_TRUE(opened.page);
+    const auto form = opened.document->objectWithNumber(7, 0, true)->asStream();
+    ASSERT_TRUE(form->decodedData()->data().contains("re"));
+    std::shared_ptr<QBPDFStreamStructure> formContent;
+    opened.page->streamStructure()->forEachRecursiveNode([&formContent](const std::shared_ptr<qbpdf::Node> &node) {
+        if (node->element().kind() == Kind::doX)
+            formContent = node->element().childStructure();
+        return !formContent;
+    });
+    ASSERT_TRUE(formContent);
+    QList<std::shared_ptr<qbpdf::Node>> drawing;
+    for (const auto &node : formContent->elements()->nodes())
+        drawing.append(node);
+    opened.page->remove(std::make_shared<qbpdf::Interactable>(drawing));
+    const auto current = [&] { return opened.document->objectWithNumber(7, 0, true)->asStream()->decodedData()->data(); };
+    EXPECT_FALSE(current().contains("re")) << current().constData();
+    EXPECT_TRUE(pageContent(opened.page).contains("/Fm1 Do"));
+    opened.page->undoManager().undo();
+    EXPECT_TRUE(current().contains("150 20 30 30 re")) << current().constData();
+}
+
 TEST(PageContentEditingTest, EditsWithEmptyOrNonFiniteGeometryAreRefused)
 {
     const auto opened = open(editingFixture("q 0 0 1 rg 10 150 30 30 re f Q q Q"));

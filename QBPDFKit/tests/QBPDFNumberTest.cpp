@@ -52,8 +52,13 @@ TEST(QBPDFTrimmedFloat, SixDecimalsWithoutTrailingZeros)
         {0.0000004, "0"}, {-0.0000004, "0"}, {3.0, "3"},           {2.25, "2.25"},      {0.000001, "0.000001"},
         {-0.000001, "-0.000001"}, {12.5, "12.5"}, {10.0, "10"}, {-7.1234567, "-7.123457"}, {1e20, "100000000000000000000"},
     };
-    for (const auto &[value, text] : cases)
+    for (const auto &[value, text] : cases) {
         EXPECT_EQ(QBPDFTrimmedFloat(value), QString::fromLatin1(text)) << value;
+        // Appended after what is there already, as content is written.
+        QByteArray written("1 ");
+        qbpdf::appendTrimmedFloat(written, value);
+        EXPECT_EQ(written, "1 " + QByteArray(text)) << value;
+    }
 }
 
 TEST(QBPDFTrimmedFloatConstrained, CutsAndRoundsWithinTheLength)

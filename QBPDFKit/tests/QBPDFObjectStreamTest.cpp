@@ -102,6 +102,30 @@ TEST(QBPDFObjectStream, DeflatedStreamsKeepTheirPlainBytes)
     EXPECT_TRUE(stream->directObject().contains("/Length " + QByteArray::number(stream->storedBytes().size())));
 }
 
+// Compressed only once its bytes are needed: its plain bytes serve at once, and whatever reads
+// its stored bytes (writing, a copy) gets the compressed ones; bytes set before that stay.
+TEST(QBPDFObjectStream, AStreamDeflatingLaterCompressesWhenItsBytesAreNeeded)
+{
+    const QByteArray plain = "q 1 0 0 1 0 0 cm Q\n";
+    const auto written = QBPDFObjectStream::streamDeflatingLater(plain, nullptr, 0, 0);
+    EXPECT_EQ(written->decodedData()->data(), plain);
+    EXPECT_EQ(written->object(QStringLiteral("Filter"))->stringValue(), "FlateDecode");
+    const QByteArray bytes = written->directObject();
+    const QByteArray stored = qbpdf::deflateData(plain);
+    EXPECT_TRUE(bytes.contains("/Length " + QByteArray::number(stored.size())));
+    EXPECT_TRUE(bytes.contains("stream\r\n" + stored + "\nendstream"));
+
+    const auto copied = QBPDFObjectStream::streamDeflatingLater(plain, nullptr, 0, 0)->copy()->asStream();
+    EXPECT_EQ(copied->storedBytes(), stored);
+    copied->releaseDecodedData();
+    EXPECT_EQ(copied->decodedData()->data(), plain) << "inflated from the copy's own bytes";
+
+    const auto replaced = QBPDFObjectStream::streamDeflatingLater(plain, nullptr, 0, 0);
+    replaced->updateRawData(qbpdf::deflateData("BT ET"));
+    EXPECT_EQ(replaced->decodedData()->data(), "BT ET");
+    EXPECT_EQ(replaced->storedBytes(), qbpdf::deflateData("BT ET"));
+}
+
 TEST(QBPDFObjectStream, UpdatingTheBytesReplacesAnIndirectLength)
 {
     auto document = QBPDFDocument::create();

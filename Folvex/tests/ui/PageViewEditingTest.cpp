@@ -6,6 +6,7 @@
 #include "model/forms/RZPDFFormField.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
+#include "model/imprints/text/TextEditSession.h"
 #include "model/page/RZPDFPage.h"
 #include "model/imprints/RZPDFScribbleImprint.h"
 #include "model/richtext/RZRichTextCodec.h"
@@ -15,6 +16,7 @@
 #include "render/RZPDFBackgroundPageRenderer.h"
 #include "support/PdfBuilder.h"
 #include "render/CopiedObjectsDrawing.h"
+#include "ui/editing/InPlaceEditor.h"
 #include "ui/editing/PageObjectActions.h"
 #include "ui/editing/PageViewClipboard.h"
 #include "ui/editing/PageViewCommands.h"
@@ -45,6 +47,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -110,6 +113,21 @@ protected:
         box->geometry().setRectControlPointsOrigin({300, 300}, {450, 340}, 0);
         page->insertImprint(box);
         return box;
+    }
+    // Whether `open` shows the page view's context menu at `expected` (the screen may push the
+    // menu up, never sideways here).
+    ::testing::AssertionResult contextMenuOpensAt(const std::function<void()> &open, QPoint expected)
+    {
+        QMenu *menu = editing.contextMenu().menu();
+        open();
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return ::testing::AssertionFailure() << "the menu did not open";
+        const QPoint at = menu->pos();
+        menu->hide();
+        if (std::abs(at.x() - expected.x()) > 1 || at.y() > expected.y() + 1)
+            return ::testing::AssertionFailure() << at.x() << ", " << at.y() << " not at " << expected.x() << ", "
+                                                 << expected.y();
+        return ::testing::AssertionSuccess();
     }
     void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = {})
     {
@@ -377,28 +395,63 @@ TEST_F(PageViewEditingTest, TheContextMenuRestacksTheSelection)
 }
 
 // The Menu key and Shift+F10 open the context menu at the selection, or in the middle of the
-// sight when nothing is selected. (The screen may push the menu up, never sideways here.)
+// sight when nothing is selected.
 TEST_F(PageViewEditingTest, TheMenuKeyOpensTheContextMenuAtTheSelection)
 {
-    QMenu *menu = editing.contextMenu().menu();
-    const auto opensAt = [&](QKeyCombination key, QPoint expected) {
-        QTest::keyClick(&display, key.key(), key.keyboardModifiers());
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
-            return ::testing::AssertionFailure() << "the menu did not open";
-        const QPoint at = menu->pos();
-        menu->hide();
-        if (std::abs(at.x() - expected.x()) > 1 || at.y() > expected.y() + 1)
-            return ::testing::AssertionFailure() << at.x() << ", " << at.y() << " not at " << expected.x() << ", "
-                                                 << expected.y();
-        return ::testing::AssertionSuccess();
+    const auto key = [this](QKeyCombination combination) {
+        return [this, combination] { QTest::keyClick(&display, combination.key(), combination.keyboardModifiers()); };
     };
     const QPoint middle = display.viewport()->mapToGlobal(display.viewport()->rect().center());
-    EXPECT_TRUE(opensAt(Qt::Key_Menu, middle));
+    EXPECT_TRUE(contextMenuOpensAt(key(Qt::Key_Menu), middle));
     QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
     click({150, 125});
     const QPoint picture = display.viewport()->mapToGlobal(onViewport({150, 125}).toPoint());
-    EXPECT_TRUE(opensAt(Qt::SHIFT | Qt::Key_F10, picture));
-    EXPECT_TRUE(opensAt(Qt::Key_Menu, picture));
+    EXPECT_TRUE(contextMenuOpensAt(key(Qt::SHIFT | Qt::Key_F10), picture));
+    EXPECT_TRUE(contextMenuOpensAt(key(Qt::Key_Menu), picture));
+}
+
+// In a text box being typed in, the keys open the page view's menu below the caret and a
+// secondary click opens it at the pointer; neither moves the caret, so the menu's Copy takes the
+// selected text.
+TEST_F(PageViewEditingTest, InATextBoxTheMenuKeysOpenTheContextMenuAtTheCaret)
+{
+    insertTextBox();
+    QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+    click({320, 320});
+    click({320, 320});
+    auto *editor = display.viewport()->findChild<RZTextView *>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    // The caret is the selection's moving end, before the "o".
+    const QRectF o = editor->imprintToView().map(editing.inPlaceEditor().session()->glyphQuad(1)).boundingRect();
+    const QPoint belowCaret = editor->mapToGlobal(QPointF(o.left(), o.bottom()).toPoint());
+    const QRect caret = static_cast<QWidget *>(editor)->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    for (const QKeyCombination combination : {Qt::SHIFT | Qt::Key_F10, QKeyCombination(Qt::Key_Menu)})
+        EXPECT_TRUE(contextMenuOpensAt([&] { QTest::keyClick(editor, combination.key(), combination.keyboardModifiers()); },
+                                       belowCaret));
+    const QPoint start = editor->mapFromGlobal(display.viewport()->mapToGlobal(onViewport({302, 320}).toPoint()));
+    // The window system follows a secondary press with a context-menu event.
+    const auto secondaryClick = [&] {
+        QTest::mousePress(editor, Qt::RightButton, {}, start);
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, start, editor->mapToGlobal(start));
+        QApplication::sendEvent(editor, &asked);
+        QTest::mouseRelease(editor, Qt::RightButton, {}, start);
+    };
+    EXPECT_TRUE(contextMenuOpensAt(secondaryClick, editor->mapToGlobal(start)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+    EXPECT_EQ(static_cast<QWidget *>(editor)->inputMethodQuery(Qt::ImCursorRectangle).toRect(), caret);
+
+    QGuiApplication::clipboard()->clear();
+    QAction *copy = nullptr;
+    for (QAction *item : editing.contextMenu().menu()->actions())
+        if (item->property(CommandItems::kCommand).toString() == u"copy:"_s)
+            copy = item;
+    ASSERT_TRUE(copy);
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"ox"_s);
 }
 
 TEST_F(PageViewEditingTest, TheSelectionIsDrawnOverThePage)

@@ -65,6 +65,7 @@ void InPlaceEditor::openTextBox()
         close();
         m_display.setFocus(Qt::OtherFocusReason);
     });
+    connect(view, &RZTextView::contextMenuAsked, this, &InPlaceEditor::contextMenuAsked);
     m_editor = view;
     // The box grows with its text.
     connect(m_editing.session(), &TextEditSession::textWasEdited, this, &InPlaceEditor::place);

@@ -38,6 +38,8 @@ public:
 Q_SIGNALS:
     // Tab or Shift-Tab (`backwards`) in a field's control: the keyboard moves on to another field.
     void tabPressed(bool backwards);
+    // The text box's view asked for the page view's context menu at `globalPosition`.
+    void contextMenuAsked(QPoint globalPosition);
 
 protected:
     // Keys typed into a field's line become changes its scripts may refuse or rewrite.

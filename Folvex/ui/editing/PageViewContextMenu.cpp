@@ -127,14 +127,17 @@ void PageViewContextMenu::popup(const QPoint &globalPosition)
 
 void PageViewContextMenu::popupAtSelection()
 {
-    const QRect sight = m_display.viewport()->rect();
-    QPoint at = sight.center();
-    if (const std::optional<QRectF> selected = selectionInView()) {
-        const QPoint middle = m_display.viewToViewport().map(selected->center()).toPoint();
-        if (sight.contains(middle))
-            at = middle;
-    }
-    popup(m_display.viewport()->mapToGlobal(at));
+    const std::optional<QRectF> selected = selectionInView();
+    const QPoint at = selected ? m_display.viewToViewport().map(selected->center()).toPoint()
+                               : m_display.viewport()->rect().center();
+    popupInSight(m_display.viewport()->mapToGlobal(at));
+}
+
+void PageViewContextMenu::popupInSight(const QPoint &globalPosition)
+{
+    const QWidget *sight = m_display.viewport();
+    const bool seen = sight->rect().contains(sight->mapFromGlobal(globalPosition));
+    popup(seen ? globalPosition : sight->mapToGlobal(sight->rect().center()));
 }
 
 std::optional<QRectF> PageViewContextMenu::selectionInView() const

@@ -18,7 +18,8 @@ class RZPDFDocDisplay;
 // commands. Each item runs the window's action of the same command, and as the menu opens every
 // item is set by the window's one command rule set, which also hides the highlight submenu
 // without selected text and the image items without pictures. The Menu key and Shift+F10 open it
-// from the keyboard, at the selection when it is in sight, else in the middle of the sight.
+// from the keyboard, at the selection when it is in sight, else in the middle of the sight; in a
+// text box being typed in they open it at the caret.
 // Main thread.
 class PageViewContextMenu : public QObject
 {
@@ -31,6 +32,9 @@ public:
     void popup(const QPoint &globalPosition);
     // Opened from the keyboard.
     void popupAtSelection();
+    // At `globalPosition` when the view shows it, else in the middle of the sight (a text box's
+    // caret scrolled away).
+    void popupInSight(const QPoint &globalPosition);
     // Where the rules read the view's state (the window's snapshot of its active view).
     void setSnapshot(CommandItems::Snapshot snapshot) { m_items.setSnapshot(std::move(snapshot)); }
 

@@ -79,6 +79,8 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
     addPreviewAction();
     addEditTextAction();
     m_context.setContextMenuHandler([this](const QPoint &at) { m_contextMenu->popup(at); });
+    connect(&m_context.inPlaceEditor(), &InPlaceEditor::contextMenuAsked, m_contextMenu,
+            &PageViewContextMenu::popupInSight);
     new PageViewCursors(display, *m_dispatch, m_fine);
     new PageViewToolTips(display);
     auto *focus = new PageViewFocus(display, *m_dispatch);

@@ -3,6 +3,7 @@
 #include "model/imprints/text/TextEditSession.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -90,6 +91,10 @@ void RZTextView::keyPressEvent(QKeyEvent *event)
         Q_EMIT editingEnded();
         return;
     }
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        Q_EMIT contextMenuAsked(caretOnScreen());
+        return;
+    }
     if (event->matches(QKeySequence::Undo)) {
         m_session->undo();
     } else if (event->matches(QKeySequence::Paste)) {
@@ -123,13 +128,14 @@ void RZTextView::inputMethodEvent(QInputMethodEvent *event)
 QVariant RZTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (m_session && query == Qt::ImCursorRectangle)
-        return m_toView.map(m_session->caretPath()).boundingRect();
+        return m_toView.map(m_session->caretLine()).boundingRect();
     return QWidget::inputMethodQuery(query);
 }
 
 void RZTextView::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_session)
+    // A secondary click opens the menu for the selection as it is.
+    if (!m_session || event->button() != Qt::LeftButton)
         return;
     m_session->click(toImprint(event->position()), 1, event->modifiers() & Qt::ShiftModifier);
     update();
@@ -137,7 +143,7 @@ void RZTextView::mousePressEvent(QMouseEvent *event)
 
 void RZTextView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (!m_session)
+    if (!m_session || event->button() != Qt::LeftButton)
         return;
     m_session->click(toImprint(event->position()), 2);
     update();
@@ -149,4 +155,17 @@ void RZTextView::mouseMoveEvent(QMouseEvent *event)
         return;
     m_session->click(toImprint(event->position()), 1, true);
     update();
+}
+
+void RZTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The Menu key's own press opened it already (some platforms send this as well).
+    if (event->reason() == QContextMenuEvent::Mouse)
+        Q_EMIT contextMenuAsked(event->globalPos());
+}
+
+QPoint RZTextView::caretOnScreen() const
+{
+    const QRectF caret = m_session ? m_toView.map(m_session->caretLine()).boundingRect() : QRectF(rect());
+    return mapToGlobal(QPointF(caret.left(), caret.bottom()).toPoint());
 }

@@ -11,7 +11,8 @@ class TextEditSession;
 // zoom and the box's turn or mirroring through the session) and feeds keys, input-method text
 // and clicks to it, and copies, cuts and selects all of it with the usual keys. Keypad Enter and
 // Control-period end the editing. What it paints comes from the routine that renders the saved
-// text.
+// text. The Menu key and Shift+F10 ask for the page view's context menu at the caret, a
+// secondary click at the pointer, leaving the caret and selection the menu's commands act on.
 class RZTextView : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
 signals:
     // Keypad Enter or Control-period: the user is done with the box.
     void editingEnded();
+    // The context menu asked for, to open at `globalPosition`.
+    void contextMenuAsked(QPoint globalPosition);
 
 protected:
     // The editing keys are the view's own, ahead of the window's shortcuts for the same keys.
@@ -37,9 +40,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     QPointF toImprint(QPointF viewPoint) const { return m_toView.inverted().map(viewPoint); }
+    // Below the caret, on the screen.
+    QPoint caretOnScreen() const;
 
     QPointer<TextEditSession> m_session;
     QTransform m_toView;

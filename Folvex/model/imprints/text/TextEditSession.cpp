@@ -321,9 +321,12 @@ QPolygonF TextEditSession::glyphQuad(int index) const
 
 QPainterPath TextEditSession::caretPath() const
 {
+    return m_cursor.hasSelection() ? QPainterPath() : caretLine();
+}
+
+QPainterPath TextEditSession::caretLine() const
+{
     QPainterPath path;
-    if (m_cursor.hasSelection())
-        return path;
     m_imprint->layoutText();
     const QRectF r = caretRect(m_cursor.position());
     path.moveTo(r.x(), r.y());

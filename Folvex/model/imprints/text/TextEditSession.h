@@ -73,7 +73,10 @@ public:
     QList<RZBezierPathFlattener> linePaths() const;
     // The quadrilateral a character covers.
     QPolygonF glyphQuad(int index) const;
+    // The caret drawn: none while text is selected.
     QPainterPath caretPath() const;
+    // Where the caret is, the selection's moving end while text is selected.
+    QPainterPath caretLine() const;
     // One band per line the selection crosses.
     QPainterPath selectionPath() const;
     // Draws the box's text, the selection and the caret in imprint space transformed by the

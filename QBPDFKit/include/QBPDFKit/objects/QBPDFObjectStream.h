@@ -56,7 +56,11 @@ public:
     Range range() const;
     void setRange(Range range);
     // Where the stored bytes were found in the source, without decrypting them.
-    Range locatedRange() const { return m_range; }
+    Range locatedRange() const
+    {
+        deflateIfPending();
+        return m_range;
+    }
     // The stored bytes: range() of rawData(), bounded by the buffer.
     QByteArray storedBytes() const;
 
@@ -65,6 +69,12 @@ public:
     static std::shared_ptr<QBPDFObjectStream> streamByDeflatingData(const QByteArray &plain,
                                                                     const std::shared_ptr<qbpdf::IndirectObjectHolder> &document = nullptr,
                                                                     quint32 objectNumber = 0, quint32 generation = 0);
+    // The same, but compressed only when its stored bytes are first needed (written, copied or
+    // read), on whichever thread needs them; its Length is the one writing gives. For content
+    // written again on every edit, where most versions are never written out.
+    static std::shared_ptr<QBPDFObjectStream> streamDeflatingLater(const QByteArray &plain,
+                                                                   const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                                                   quint32 objectNumber, quint32 generation);
     // The decoded bytes, produced by the filter chain on the first data() and kept; replacing
     // the stored bytes discards them. Undecodable data gives empty bytes and its log line.
     // Any thread; never throws.
@@ -115,6 +125,12 @@ private:
     QByteArray decodeFilters() const;
     // Replaces the stored bytes by their decryption once, under the cipher's lock.
     void decryptIfNeeded() const;
+    // A Flate stream of `entries` whose decoded data is `plain`, without stored bytes yet.
+    static std::shared_ptr<QBPDFObjectStream> flateStream(const QByteArray &plain, QBPDFDictionaryMap entries,
+                                                          const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                                          quint32 objectNumber, quint32 generation);
+    // Compresses the bytes streamDeflatingLater left, once, under its own lock.
+    void deflateIfPending() const;
     // Cross-reference streams are never encrypted, metadata streams when the document leaves
     // its metadata plain, streams whose own crypt filter is Identity never.
     bool exemptFromEncryption(bool metadataLeftPlain) const;
@@ -126,6 +142,9 @@ private:
     mutable std::mutex m_decodedDataMutex;
     mutable std::shared_ptr<QBPDFLazyData> m_decodedData;
     mutable std::atomic<bool> m_decodingFailed{false};
+    mutable std::atomic<bool> m_deflatePending{false};
+    mutable std::mutex m_deflateMutex;
+    mutable QByteArray m_plainToDeflate;
 };
 
 // A direct stream of `dictionary` (bound to no document) over already filtered bytes.

@@ -129,6 +129,8 @@ namespace qbpdf {
 
 // QBPDFTrimmedFloat as bytes.
 QBPDFKIT_EXPORT QByteArray trimmedFloatBytes(double value);
+// The same appended to `out`.
+QBPDFKIT_EXPORT void appendTrimmedFloat(QByteArray &out, double value);
 // The "%f" form: always six decimals, a point whatever the locale.
 QBPDFKIT_EXPORT QByteArray fixedFloatBytes(double value);
 
