@@ -82,9 +82,7 @@ public:
     void setWasCreatedFromImage(bool fromImage) { m_wasCreatedFromImage = fromImage; }
     bool hasValidDigitalSignatures() const { return m_hasValidDigitalSignatures; }
     void setHasValidDigitalSignatures(bool valid) { m_hasValidDigitalSignatures = valid; }
-    // Whether the signature dictionary numbered `signatureObject` validated when the document's
-    // signatures were last checked; none while unchecked. Any thread.
-    std::optional<bool> signatureValidity(quint32 signatureObject) const;
+    std::optional<bool> signatureValidity(quint32 signatureObject) const override;
     // The validity of each signed signature by its dictionary's number, as a check found it:
     // signature fields on pages already made draw again to show it.
     void setSignatureValidity(const QHash<quint32, bool> &validity);

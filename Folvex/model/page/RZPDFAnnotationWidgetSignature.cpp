@@ -1,7 +1,6 @@
 #include "model/page/RZPDFAnnotationWidgetSignature.h"
 
 #include "model/forms/SignatureFieldMarker.h"
-#include "model/document/RZPDFDocument.h"
 #include "model/imprints/ImprintGeometry.h"
 #include "model/page/RZPDFPage.h"
 
@@ -82,9 +81,8 @@ SignatureFieldMarker::Stamp RZPDFAnnotationWidgetSignature::stamp() const
 {
     const std::optional<quint32> signature = signatureObject();
     const auto onPage = page();
-    const auto document = onPage ? onPage->document() : nullptr;
     return SignatureFieldMarker::stamp(signature.has_value(),
-                                       signature && document ? document->signatureValidity(*signature) : std::nullopt);
+                                       signature && onPage ? onPage->signatureValidity(*signature) : std::nullopt);
 }
 
 std::optional<quint32> RZPDFAnnotationWidgetSignature::signatureObject() const
