@@ -167,10 +167,22 @@ public:
     // --- Saving ---
     // The header version of a rewrite ("1.7").
     QByteArray writtenVersion(bool encrypted) const;
+    // What a save wrote: a rewrite, or an update appended to the document's bytes made from
+    // this document's objects or from another reading of its file.
+    enum class SavedBytes { rewrite, updateFromDocument, updateFromFile };
     // Makes `bytes`, a save of this document's objects without encryption, its bytes: re-read
     // with the pages and their parsed content kept (the save wrote the content they parsed),
-    // and the rendering copy rebuilt.
-    void adoptSavedData(const QBPDFSharedBytes &bytes);
+    // and the rendering copy rebuilt; an update is taken in without reading the file again
+    // where it can be (adoptAppendedUpdate).
+    void adoptSavedData(const QBPDFSharedBytes &bytes, SavedBytes saved = SavedBytes::rewrite);
+    // Makes `fresh`, these very bytes with an update appended, the document's bytes without reading
+    // the file again: what the update leaves alone keeps its parse, pages and place; what it
+    // defines anew is read from it, objects parsed already brought up to date in place.
+    // `fromThisDocument`: the update was written from this document's objects, so a number new
+    // to the file that the document holds is the object written. False when the update cannot
+    // be taken so (encrypted or repaired bytes, compressed or unreadable entries, a
+    // stream or a changed kind of object parsed already): the caller then reads the whole file.
+    bool adoptAppendedUpdate(const QBPDFSharedBytes &fresh, bool fromThisDocument);
 
     // Opening.
     static std::shared_ptr<QBPDFDocument> initWithSharedData(QBPDFSharedBytes bytes, const QVariantMap &options, QString *error);

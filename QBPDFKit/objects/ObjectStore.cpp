@@ -199,6 +199,36 @@ void ObjectStore::replaceSource(const QBPDFSharedBytes &old, const QBPDFSharedBy
     }
 }
 
+bool ObjectStore::relocate(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data)
+{
+    std::shared_ptr<QBPDFObjectReference> entry;
+    {
+        std::lock_guard guard(m_mutex);
+        entry = fullReferenceLocked(objectNumber, generation);
+        if (!entry) {
+            const std::optional<Unread> unread = unreadLocked(objectNumber, generation);
+            forgetUnreadLocked(objectNumber, generation);
+            addUnreadLocked(objectNumber, generation, {offset, sourceIndexLocked(data), unread ? unread->flags : quint8(0)});
+            return true;
+        }
+    }
+    // The entry's lock first, then the store's, as resolution takes them.
+    ObjectLocker locker(entry->m_lock);
+    if (!locker)
+        return false;
+    std::lock_guard guard(m_mutex);
+    // A parse kept is never read again from where it came from.
+    if (generation == 0 && objectNumber < m_readFromGenerationZero.size())
+        m_readFromGenerationZero[objectNumber] = {};
+    entry->m_objectData = data;
+    entry->m_offset = offset;
+    if (entry->linkTargetLocked())
+        return false;
+    entry->m_weakLink = {};
+    entry->m_strongLink.reset();
+    return true;
+}
+
 quint32 ObjectStore::sourceIndexLocked(const QBPDFSharedBytes &data)
 {
     // Sources come in runs: the file's bytes, then one object stream's members after another.

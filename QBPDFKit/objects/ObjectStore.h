@@ -128,6 +128,10 @@ public:
     // Objects read, or to be read, from `old` read from `fresh` instead, which begins with
     // `old`'s bytes (an update appended): the store and its objects let `old` go.
     void replaceSource(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh);
+    // The object's text is at `offset` of `data` from now on (an update appended to the bytes
+    // defines it anew): an object not read yet, or one whose parse is gone, is read from there
+    // when next asked for. False when its parse lives: the caller brings that object up to date.
+    bool relocate(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data);
 
 private:
     // Where an unread object's text lies: `source` counts from 1 into m_sources (0: no object).

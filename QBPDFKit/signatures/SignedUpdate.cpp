@@ -227,7 +227,7 @@ bool SignedUpdate::signArmedDocument(const std::shared_ptr<QBPDFDocument> &docum
     }
     if (signedFile.isEmpty() || !store(signedFile, error))
         return false;
-    DocumentSave(document).finish(signedFile);
+    DocumentSave(document).finishUpdateOfItsFile(signedFile);
     takeSignedValue(document, *widget);
     document->setDigitallySigned(true);
     document->clearAfterSigningDigitally();

@@ -122,6 +122,50 @@ TEST(IncrementalUpdate, AppendsTheChangedObjectsInOneSubsectionPerRun)
     }
 }
 
+// The document takes in the update it appended without reading the file again: objects the
+// update leaves alone keep their parse, those it wrote are read from it, and a second update
+// goes after the first at the right offsets.
+TEST(IncrementalUpdate, TheDocumentTakesInItsUpdateWithoutReadingTheFileAgain)
+{
+    for (const auto form : {PdfBuilder::XrefForm::Table, PdfBuilder::XrefForm::Stream}) {
+        SCOPED_TRACE(int(form));
+        QTemporaryDir dir;
+        const QString first = dir.filePath(u"first.pdf"_s), second = dir.filePath(u"second.pdf"_s);
+        const QByteArray original = notesFile(form);
+        const auto document = QBPDFDocument::initWithData(original);
+        ASSERT_TRUE(document);
+        QList<std::shared_ptr<QBPDFObjectDictionary>> pages;
+        for (const auto &page : document->pages())
+            pages.append(page->pageDictionary());
+        const auto note = document->pages().at(1)->annotationImprints().first()->annotDict();
+        setNote(document, 1, u"changed"_s);
+        QString error;
+        ASSERT_TRUE(document->writeIncrementalUpdateToURL(first, original, &error)) << error.toStdString();
+        qbpdf::FileBytes::loadAll(document->dataRepresentation());
+        EXPECT_EQ(*document->dataRepresentation(), fileContents(first));
+        for (qsizetype k = 0; k < pages.size(); ++k)
+            EXPECT_EQ(document->pages().at(k)->pageDictionary(), pages.at(k)) << "page " << k << " read again";
+        EXPECT_EQ(document->objectWithNumber(21, 0, true), note);
+        EXPECT_TRUE(qbpdf::SignedUpdate::holdsAFile(*document));
+
+        setNote(document, 2, u"again"_s);
+        const QByteArray firstBytes = fileContents(first);
+        ASSERT_TRUE(document->writeIncrementalUpdateToURL(second, firstBytes, &error)) << error.toStdString();
+        const QByteArray saved = fileContents(second);
+        ASSERT_TRUE(saved.startsWith(firstBytes));
+        const auto reopened = QBPDFDocument::initWithData(saved);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(qbpdf::documentDetail(*reopened).openAttempt(), 1);
+        QStringList notes;
+        for (const auto &page : reopened->pages())
+            notes.append(page->annotationImprints().first()->contents());
+        EXPECT_EQ(notes, (QStringList{u"note"_s, u"changed"_s, u"again"_s}));
+        if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved)) {
+            EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+        }
+    }
+}
+
 TEST(IncrementalUpdate, RefusesFilesItCannotExtend)
 {
     const QByteArray original = notesFile(PdfBuilder::XrefForm::Table);

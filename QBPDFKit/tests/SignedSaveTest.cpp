@@ -3,6 +3,9 @@
 #include "support/TestPki.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
+#include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/signatures/SignedUpdate.h>
 #include <QBPDFKit/signatures/SigningIdentity.h>
 
 #include <QDir>
@@ -124,6 +127,42 @@ TEST_F(SignedSave, FileSaveIsSignedAndAFailedSigningLeavesNoFile)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{u"signed.pdf"_s});
     EXPECT_TRUE(other->dataRepresentationForUpdatedDocument().isEmpty()) << "an armed save never goes out unsigned";
     EXPECT_FALSE(other->digitallySigned());
+}
+
+// Signing by an update appended to the file: the document takes the signed file in without
+// reading it again, its field holding the signature in the very dictionary it held before.
+TEST_F(SignedSave, AnUpdateSignedIsTakenInWithoutReadingTheFileAgain)
+{
+    const auto document = formDocument(formFile());
+    ASSERT_TRUE(document);
+    const auto page = document->pages().first()->pageDictionary();
+    const auto field = std::static_pointer_cast<QBPDFAnnotationWidget>(widgetNamed(document, u"Approval"_s))->fieldDictionary();
+    ASSERT_TRUE(field);
+    arm(document);
+    QByteArray stored;
+    QString error;
+    ASSERT_TRUE(qbpdf::SignedUpdate::signArmedDocument(
+        document, [&stored](const QByteArray &bytes, QString *) { stored = bytes; return true; }, &error))
+        << error.toStdString();
+    expectSignedWhole(stored);
+    EXPECT_EQ(*document->dataRepresentation(), stored);
+    EXPECT_EQ(document->pages().first()->pageDictionary(), page) << "the page was read again";
+    EXPECT_EQ(document->objectWithNumber(20, 0, true), field);
+    const auto value = field->object(u"V"_s);
+    const auto signature = value ? value->resolvedDictionary() : nullptr;
+    ASSERT_TRUE(signature);
+    EXPECT_TRUE(signature->object(u"ByteRange"_s));
+    EXPECT_TRUE(qbpdf::SignedUpdate::holdsAFile(*document));
+    EXPECT_FALSE(document->shouldSignDigitallyOnNextSave());
+
+    // What a later update appends keeps the signature and reads as the document has it.
+    widgetNamed(document, u"Name"_s)->annotDict()->setObject(u"TU"_s, QBPDFMakeString(u"Ada"_s));
+    const QByteArray updated = document->dataRepresentationForIncrementalUpdate(stored, &error);
+    ASSERT_TRUE(updated.startsWith(stored)) << error.toStdString();
+    EXPECT_TRUE(SigningFixture::pdfsigReport(updated).contains("Signature is Valid."));
+    const auto reopened = QBPDFDocument::initWithData(updated);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(QBPDFStringValueOf(widgetNamed(reopened, u"Name"_s)->annotDict()->object(u"TU"_s)), u"Ada"_s);
 }
 
 TEST_F(SignedSave, SignatureLargerThanItsReservationIsMadeAgainWithRoom)

@@ -52,9 +52,10 @@ void parsePagesAhead(const QBPDFDocument &document)
     ParsedAhead::dictionaries(pageDictionaries(document));
 }
 
-void readWrittenBytes(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &written)
+void readWrittenBytes(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &written,
+                      QBPDFDocumentPrivate::SavedBytes saved)
 {
-    qbpdf::documentDetail(*document).adoptSavedData(written);
+    qbpdf::documentDetail(*document).adoptSavedData(written, saved);
     readNamesAgain(*document);
 }
 
@@ -118,7 +119,13 @@ std::function<void(QBPDFDataWriter &)> DocumentSave::writeFullRewriteLater()
 bool DocumentSave::writeIncrementalUpdate(const QByteArray &original, QBPDFDataWriter &sink, QString *error)
 {
     qbpdf::documentDetail(*m_document).storeImprintsInPages();
-    return IncrementalUpdate(m_document).write(original, sink, error);
+    if (!IncrementalUpdate(m_document).write(original, sink, error))
+        return false;
+    // Taken in as an update only after the document's own bytes, not a rebuild made since.
+    const QBPDFSharedBytes own = qbpdf::documentDetail(*m_document).sourceBytes();
+    if (own && own->size() == original.size() && (own->constData() == original.constData() || *own == original))
+        m_written = QBPDFDocumentPrivate::SavedBytes::updateFromDocument;
+    return true;
 }
 
 void DocumentSave::finish(const QByteArray &written)
@@ -134,8 +141,14 @@ void DocumentSave::finishWith(const QBPDFSharedBytes &written)
         m_document->updateDocDataWithResetPageContent(false);
         readNamesAgain(*m_document);
     } else {
-        readWrittenBytes(m_document, written);
+        readWrittenBytes(m_document, written, m_written);
     }
+}
+
+void DocumentSave::finishUpdateOfItsFile(const QByteArray &written)
+{
+    m_written = QBPDFDocumentPrivate::SavedBytes::updateFromFile;
+    finish(written);
 }
 
 namespace {
@@ -259,7 +272,7 @@ bool adoptStoredRewrite(const std::shared_ptr<QBPDFDocument> &document, const QB
     const std::optional<quint64> changesThen = std::exchange(detail.m_changesAtStoredRewrite, std::nullopt);
     if (!changesThen || *changesThen != detail.objectChanges() || stored.isEmpty())
         return false;
-    readWrittenBytes(document, std::make_shared<const QByteArray>(stored));
+    readWrittenBytes(document, std::make_shared<const QByteArray>(stored), QBPDFDocumentPrivate::SavedBytes::rewrite);
     return true;
 }
 

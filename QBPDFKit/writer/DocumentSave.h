@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/QBPDFDocumentDetail.h"
 #include "writer/ObjectEmitter.h"
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
@@ -55,6 +56,9 @@ public:
     // The same for written bytes held elsewhere (a saved file read on demand); none when they
     // cannot be read.
     void finishWith(const QBPDFSharedBytes &written);
+    // finish() after an update appended to the document's bytes from another reading of its
+    // file, the document's own objects left as the file has them.
+    void finishUpdateOfItsFile(const QByteArray &written);
     // Whether the document can read what was written as it stands (it is not encrypted, in the
     // file or in the output).
     bool readsWrittenBytes() const { return !m_encrypted && !m_decryptedForTheSave; }
@@ -68,6 +72,7 @@ private:
     PlainStringRecord m_plain;
     bool m_encrypted = false;
     bool m_decryptedForTheSave = false;
+    QBPDFDocumentPrivate::SavedBytes m_written = QBPDFDocumentPrivate::SavedBytes::rewrite;
     int m_savedStatus = 0;
 };
 

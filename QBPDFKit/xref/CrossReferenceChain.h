@@ -42,6 +42,8 @@ public:
     quint64 startxref() const { return m_startxref; }
     // The newest cross-reference entry of every object; empty before read().
     const XrefView &view() const;
+    // The same, kept by the caller past the next read(); nothing before read().
+    std::shared_ptr<const XrefView> sharedView() const { return m_view; }
     // The object stream that the cross-reference data places generation-0 `objectNumber` in.
     std::optional<quint32> objectStreamHolding(quint32 objectNumber, quint32 generation) const;
     void addUnreadObjectStream(quint32 streamNumber);

@@ -9,8 +9,10 @@
 #include "model/page/RZPDFPage.h"
 #include "model/signature/SignatureFieldInk.h"
 #include "model/view/tools/ToolRegistry.h"
+#include "services/pageview/SignatureStatus.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
 
 #include <QFile>
 
@@ -36,8 +38,14 @@ void describe(const RZPDFAnnotationWidgetSignature &field)
     writeLine(u"field %1 %2 %3 %4 %5"_s.arg(field.fieldName().value_or(QString()), twoDecimals(rect.left()),
                                             twoDecimals(rect.top()), twoDecimals(rect.right()),
                                             twoDecimals(rect.bottom())));
-    writeLine(u"appearance "_s + yesNo(!SignatureFieldInk::currentDrawing(field).isEmpty()));
-    if (const auto arms = SignatureFieldMarker::arms(rect.size()))
+    const bool drawn = !SignatureFieldInk::currentDrawing(field).isEmpty();
+    writeLine(u"appearance "_s + yesNo(drawn));
+    const SignatureFieldMarker::Stamp stamp = drawn ? SignatureFieldMarker::Stamp::none : field.stamp();
+    if (!drawn)
+        writeLine(u"stamp "_s + SignatureFieldMarker::stampName(stamp));
+    if (!drawn && !SignatureFieldMarker::showsMarker(stamp))
+        writeLine(u"marker none"_s);
+    else if (const auto arms = SignatureFieldMarker::arms(rect.size()))
         writeLine(u"marker brackets %1 %2"_s.arg(arms->horizontal).arg(arms->vertical));
     else
         writeLine(u"marker rect"_s);
@@ -83,6 +91,9 @@ int runSigField(QStringList arguments, const OpenAnswers &answers)
     if (pageNumber < 1 || isNew == !index.isEmpty() || isNew != at.has_value() || (!ink.isEmpty() && clear))
         throw DocUsageError{QString::fromUtf8(sigFieldUsage)};
     const OpenedDocument opened = openDocument(arguments.first(), answers);
+    // The signatures checked, as the window checks them once the document is open.
+    opened.document->setSignatureValidity(SignatureStatus::validityByObject(SignatureStatus::validatedSignatures(
+        arguments.first(), opened.document->pdfDocument()->dataRepresentation(), opened.document->documentPassword(), {})));
     const auto field = isNew ? newField(opened, pageNumber, *at, size) : fieldAtIndex(index, opened, pageNumber);
     if (!field)
         throw DocFailure{u"The signature field tool made no signature field."_s};
@@ -106,7 +117,7 @@ int runSigField(QStringList arguments, const OpenAnswers &answers)
 }
 
 const DocCommand sigFieldCommand("sig-field", sigFieldUsage,
-                                 "a signature field's place, appearance, empty-field marker and stamp scale, after the pad's Apply",
+                                 "a signature field's place, appearance, empty-field marker, stamp and stamp scale, after the pad's Apply",
                                  runSigField, DocCommand::Needs::Gui);
 
 } // namespace

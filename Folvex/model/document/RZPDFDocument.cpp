@@ -1,6 +1,7 @@
 #include "model/document/RZPDFDocument.h"
 
 #include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFAnnotationWidgetSignature.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/MainThread.h"
 
@@ -37,6 +38,33 @@ QList<std::shared_ptr<RZPDFPage>> RZPDFDocument::pages() const
     const std::lock_guard guard(m_atomicMutex);
     wrapAllLocked();
     return m_pages;
+}
+
+std::optional<bool> RZPDFDocument::signatureValidity(quint32 signatureObject) const
+{
+    const std::lock_guard guard(m_signatureValidityMutex);
+    const auto found = m_signatureValidity.constFind(signatureObject);
+    return found == m_signatureValidity.cend() ? std::nullopt : std::optional(*found);
+}
+
+void RZPDFDocument::setSignatureValidity(const QHash<quint32, bool> &validity)
+{
+    FOLVEX_ASSERT_MAIN_THREAD();
+    {
+        const std::lock_guard guard(m_signatureValidityMutex);
+        m_signatureValidity = validity;
+    }
+    QList<std::shared_ptr<RZPDFPage>> made;
+    {
+        const std::lock_guard guard(m_atomicMutex);
+        for (const auto &page : std::as_const(m_pages))
+            if (page && page->hasProcessedImprints())
+                made.append(page);
+    }
+    for (const auto &page : std::as_const(made))
+        for (const auto &imprint : *page->imprints())
+            if (const auto field = std::dynamic_pointer_cast<RZPDFAnnotationWidgetSignature>(imprint))
+                field->appearanceChanged();
 }
 
 void RZPDFDocument::setPages(const QList<std::shared_ptr<RZPDFPage>> &pages)

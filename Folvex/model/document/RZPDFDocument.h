@@ -13,6 +13,7 @@
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <functional>
 
 #include <QList>
@@ -81,6 +82,10 @@ public:
     void setWasCreatedFromImage(bool fromImage) { m_wasCreatedFromImage = fromImage; }
     bool hasValidDigitalSignatures() const { return m_hasValidDigitalSignatures; }
     void setHasValidDigitalSignatures(bool valid) { m_hasValidDigitalSignatures = valid; }
+    std::optional<bool> signatureValidity(quint32 signatureObject) const override;
+    // The validity of each signed signature by its dictionary's number, as a check found it:
+    // signature fields on pages already made draw again to show it.
+    void setSignatureValidity(const QHash<quint32, bool> &validity);
     // Locked against editing (a PDF/A archive document opened locked): as with valid
     // signatures, the permissions that change content answer no until it is unlocked.
     bool isLocked() const { return m_locked; }
@@ -352,6 +357,8 @@ private:
     bool m_computedDocumentBounds = false;
     bool m_wasCreatedFromImage = false;
     bool m_hasValidDigitalSignatures = false;
+    mutable std::mutex m_signatureValidityMutex;
+    QHash<quint32, bool> m_signatureValidity;
     bool m_locked = false;
     qint32 m_passwordTries = 0;
     qbpdf::UndoManager m_undoManager;

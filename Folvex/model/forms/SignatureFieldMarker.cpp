@@ -75,4 +75,43 @@ QRectF fittedRect(const QRectF &field, const QSizeF &size)
     return QRectF(field.topLeft() + QPointF(field.width() - fitted.width(), field.height() - fitted.height()) / 2, fitted);
 }
 
+Stamp stamp(bool signedDigitally, std::optional<bool> valid)
+{
+    if (!signedDigitally)
+        return Stamp::signHere;
+    if (!valid)
+        return Stamp::none;
+    return *valid ? Stamp::accepted : Stamp::rejected;
+}
+
+int stampType(Stamp stamp)
+{
+    switch (stamp) {
+    case Stamp::signHere:
+        return 11;
+    case Stamp::accepted:
+        return 8;
+    case Stamp::rejected:
+        return 10;
+    case Stamp::none:
+        break;
+    }
+    return 0;
+}
+
+QString stampName(Stamp stamp)
+{
+    switch (stamp) {
+    case Stamp::signHere:
+        return QStringLiteral("sign-here");
+    case Stamp::accepted:
+        return QStringLiteral("accepted");
+    case Stamp::rejected:
+        return QStringLiteral("rejected");
+    case Stamp::none:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
 } // namespace SignatureFieldMarker

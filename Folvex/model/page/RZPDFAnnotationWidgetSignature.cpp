@@ -2,26 +2,43 @@
 
 #include "model/forms/SignatureFieldMarker.h"
 #include "model/imprints/ImprintGeometry.h"
+#include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationStamp.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 namespace {
 
-// The sign-here stamp as the engine draws it, made once: its one-page PDF.
-std::shared_ptr<QBPDFDocument> signHereStamp()
+// A sign-here stamp as the engine draws it, each kind made once: its one-page PDF.
+std::shared_ptr<QBPDFDocument> renderedStamp(int type)
 {
-    static const std::shared_ptr<QBPDFDocument> stamp = [] {
-        constexpr QBPDFStampType kSignHere = 11;
-        const auto annotation = QBPDFAnnotationStamp::annotationWithContents(
-            QString(), QRectF(0, 0, SignatureFieldMarker::kStampWidth, SignatureFieldMarker::kStampHeight), kSignHere,
-            QString(), nullptr);
-        const QByteArray data = annotation ? static_cast<QBPDFAnnotation &>(*annotation).pdfDataForAppearance(QStringLiteral("N")) : QByteArray();
-        return data.isEmpty() ? nullptr : QBPDFDocument::initWithData(data);
-    }();
-    return stamp;
+    const auto annotation = QBPDFAnnotationStamp::annotationWithContents(
+        QString(), QRectF(0, 0, SignatureFieldMarker::kStampWidth, SignatureFieldMarker::kStampHeight), QBPDFStampType(type),
+        QString(), nullptr);
+    const QByteArray data = annotation ? static_cast<QBPDFAnnotation &>(*annotation).pdfDataForAppearance(QStringLiteral("N")) : QByteArray();
+    return data.isEmpty() ? nullptr : QBPDFDocument::initWithData(data);
+}
+
+std::shared_ptr<QBPDFDocument> stampDocument(SignatureFieldMarker::Stamp stamp)
+{
+    using SignatureFieldMarker::Stamp;
+    static const std::shared_ptr<QBPDFDocument> signHere = renderedStamp(SignatureFieldMarker::stampType(Stamp::signHere));
+    static const std::shared_ptr<QBPDFDocument> accepted = renderedStamp(SignatureFieldMarker::stampType(Stamp::accepted));
+    static const std::shared_ptr<QBPDFDocument> rejected = renderedStamp(SignatureFieldMarker::stampType(Stamp::rejected));
+    switch (stamp) {
+    case Stamp::signHere:
+        return signHere;
+    case Stamp::accepted:
+        return accepted;
+    case Stamp::rejected:
+        return rejected;
+    case Stamp::none:
+        break;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -42,10 +59,12 @@ void RZPDFAnnotationWidgetSignature::draw(RZImprintDrawing &drawing) const
     const QRectF bounds = geometry().appearanceBox();
     if (bounds.isEmpty())
         return;
-    drawing.addPath(SignatureFieldMarker::strokeArea(bounds), SignatureFieldMarker::color(), Qt::NoPen, 1,
-                    QPainter::CompositionMode_SourceOver);
-    const auto stamp = signHereStamp();
-    const auto page = stamp ? stamp->pageAtIndex(0) : nullptr;
+    const SignatureFieldMarker::Stamp shown = stamp();
+    if (SignatureFieldMarker::showsMarker(shown))
+        drawing.addPath(SignatureFieldMarker::strokeArea(bounds), SignatureFieldMarker::color(), Qt::NoPen, 1,
+                        QPainter::CompositionMode_SourceOver);
+    const auto stampPdf = stampDocument(shown);
+    const auto page = stampPdf ? stampPdf->pageAtIndex(0) : nullptr;
     if (!page)
         return;
     // The engine draws the stamp at a size of its own: brought to 110 × 20 first.
@@ -55,5 +74,27 @@ void RZPDFAnnotationWidgetSignature::draw(RZImprintDrawing &drawing) const
     const QTransform toStampSize = QTransform::fromTranslate(-box.x(), -box.y())
                                    * QTransform::fromScale(SignatureFieldMarker::kStampWidth / box.width(),
                                                            SignatureFieldMarker::kStampHeight / box.height());
-    drawing.addPDF(stamp, toStampSize * SignatureFieldMarker::stampPlacement(bounds, SignatureFieldMarker::kStampWidth));
+    drawing.addPDF(stampPdf, toStampSize * SignatureFieldMarker::stampPlacement(bounds, SignatureFieldMarker::kStampWidth));
+}
+
+SignatureFieldMarker::Stamp RZPDFAnnotationWidgetSignature::stamp() const
+{
+    const std::optional<quint32> signature = signatureObject();
+    const auto onPage = page();
+    return SignatureFieldMarker::stamp(signature.has_value(),
+                                       signature && onPage ? onPage->signatureValidity(*signature) : std::nullopt);
+}
+
+std::optional<quint32> RZPDFAnnotationWidgetSignature::signatureObject() const
+{
+    const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(pdfImprint());
+    if (!widget)
+        return std::nullopt;
+    // The value is the widget's own, else its field's.
+    for (const auto &dictionary : {widget->annotDict(), widget->fieldDictionary()}) {
+        const auto value = dictionary ? dictionary->object(QStringLiteral("V")) : nullptr;
+        if (value && value->resolvedDictionary())
+            return value->objectNumber();
+    }
+    return std::nullopt;
 }

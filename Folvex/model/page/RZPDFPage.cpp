@@ -34,6 +34,12 @@ std::shared_ptr<RZPDFPage> RZPDFPage::copy() const
     return page;
 }
 
+std::optional<bool> RZPDFPage::signatureValidity(quint32 signatureObject) const
+{
+    const auto link = m_document.lock();
+    return link ? link->signatureValidity(signatureObject) : std::nullopt;
+}
+
 std::shared_ptr<RZPDFDocument> RZPDFPage::document() const
 {
     const auto link = m_document.lock();

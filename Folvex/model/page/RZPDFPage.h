@@ -66,6 +66,8 @@ public:
     std::shared_ptr<RZPDFDocument> document() const;
     // The engine page's edits then register on the document's undo manager.
     void setDocument(const std::shared_ptr<RZPageDocumentLink> &document);
+    // The document's answer (RZPageDocumentLink::signatureValidity); none without a document.
+    std::optional<bool> signatureValidity(quint32 signatureObject) const;
     qint32 appliedRotation() const { return m_appliedRotation; }
 
     // --- The page-object list ---

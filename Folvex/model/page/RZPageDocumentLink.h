@@ -40,4 +40,7 @@ public:
     virtual void markEdited() = 0;
     virtual qbpdf::UndoManager &documentUndoManager() = 0;
     virtual RZImprintPageLink::PrintChoices printChoices() const = 0;
+    // Whether the signature dictionary numbered `signatureObject` validated when the document's
+    // signatures were last checked; none while unchecked. Any thread.
+    virtual std::optional<bool> signatureValidity(quint32 signatureObject) const = 0;
 };

@@ -4,6 +4,7 @@
 #include "services/pageview/TrustedCertificates.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
 #include <QBPDFKit/signatures/SignatureValidationSettings.h>
 
@@ -52,8 +53,10 @@ void SignatureStatus::updateForDigitalSignatures()
     // A document read again without its signatures no longer keeps what they withheld.
     m_pending.stop();
     m_validation.setFuture(QFuture<Validation>());
-    if (document)
+    if (document) {
         document->setHasValidDigitalSignatures(false);
+        document->setSignatureValidity({});
+    }
     emit indicatorHidden();
 }
 
@@ -112,6 +115,15 @@ bool SignatureStatus::anyValid(const QList<std::shared_ptr<QBPDFDigitalSignature
                        [](const auto &signature) { return signature->signatureValid(); });
 }
 
+QHash<quint32, bool> SignatureStatus::validityByObject(const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures)
+{
+    QHash<quint32, bool> validity;
+    for (const auto &signature : signatures)
+        if (const auto dictionary = signature->pdfDictionary(); dictionary && dictionary->objectNumber() != 0)
+            validity.insert(dictionary->objectNumber(), signature->signatureValid());
+    return validity;
+}
+
 void SignatureStatus::validated()
 {
     const auto document = m_document.lock();
@@ -119,6 +131,7 @@ void SignatureStatus::validated()
         return;
     const Validation validation = m_validation.result();
     document->setHasValidDigitalSignatures(validation.valid);
+    document->setSignatureValidity(validityByObject(validation.signatures));
     if (validation.signatures.isEmpty()) {
         emit indicatorHidden();
         return;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -54,6 +55,9 @@ public:
         const QList<QByteArray> &trusted);
     // Whether one of the validated `signatures` is valid: what withholds saving in place.
     static bool anyValid(const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures);
+    // Whether each of the validated `signatures` is valid, by its dictionary's object number
+    // (the same in the document as in the copy read from its file).
+    static QHash<quint32, bool> validityByObject(const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures);
 
 signals:
     void indicatorShown(const QString &toolTip);

@@ -134,6 +134,37 @@ TEST(SigningIdentityChoice, AFieldMadeHereSignsToAFilePdfsigValidates)
     EXPECT_TRUE(pdfsig.out.contains(u"Signature is Valid."_s)) << pdfsig.out.toStdString();
 }
 
+// A field signed without a drawing shows no marker and, in the sign-here stamp's place, whether
+// its signature validated: accepted, or rejected once a signed byte changed.
+TEST(SigningIdentityChoice, ASignedFieldShowsWhetherItsSignatureValidated)
+{
+    if (QStandardPaths::findExecutable(u"openssl"_s).isEmpty() || QStandardPaths::findExecutable(u"pdfsig"_s).isEmpty())
+        GTEST_SKIP() << "openssl or pdfsig is not installed";
+    OpensslIdentities made;
+    ASSERT_TRUE(made.make(u"Signer"_s, u"digitalSignature"_s));
+    const QString form = ModelFixtures::writeFile(made.folder, u"form.pdf"_s,
+                                                  ModelFixtures::pagesWithFields({{"/FT /Sig /T (Approval)"}}));
+    const auto stampLines = [](const QString &file) {
+        return folvexdoc({u"sig-field"_s, file, u"--page"_s, u"1"_s, u"--index"_s, u"0"_s}).out.section(u'\n', 2, 3);
+    };
+    EXPECT_EQ(stampLines(form), u"stamp sign-here\nmarker brackets 16 12"_s);
+    const QString out = made.folder.filePath(u"signed.pdf"_s);
+    const ToolRun run = folvexdoc({u"sign"_s, form, u"--field"_s, u"Approval"_s, u"--choose"_s, u"0"_s, u"-o"_s, out,
+                                   u"--pkcs12"_s, made.file(u"Signer"_s, u"p12"), u"--identity-password"_s, u"pw"_s});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(stampLines(out), u"stamp accepted\nmarker none"_s);
+
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    // The page's height, inside the signed range.
+    bytes[bytes.indexOf("792") + 2] = '3';
+    const QString tampered = ModelFixtures::writeFile(made.folder, u"tampered.pdf"_s, bytes);
+    ASSERT_FALSE(runProgram(u"pdfsig"_s, {tampered}).out.contains(u"Signature is Valid."_s));
+    EXPECT_EQ(stampLines(tampered), u"stamp rejected\nmarker none"_s);
+}
+
 // folvexdoc sign lists what the sheet lists and signs as the save goes: pdfsig and qpdf agree.
 TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
 {

@@ -15,7 +15,7 @@ TEST(FolvexDocSignatureFieldTest, SigFieldShowsTheMarkerAndTakesInkUndoably)
         ModelFixtures::pagesWithFields({{"/FT /Sig /T (Wide)", "/FT /Sig /T (Narrow) /MK << >> /Border [0 0 0]"}}));
     const ToolRun wide = folvexdoc({u"sig-field"_s, form, u"--page"_s, u"1"_s, u"--index"_s, u"0"_s});
     ASSERT_EQ(wide.status, 0) << wide.err.toStdString();
-    EXPECT_EQ(wide.out, u"field Wide 10.00 10.00 90.00 30.00\nappearance no\nmarker brackets 16 12\nstamp-scale 0.714286\n"_s);
+    EXPECT_EQ(wide.out, u"field Wide 10.00 10.00 90.00 30.00\nappearance no\nstamp sign-here\nmarker brackets 16 12\nstamp-scale 0.714286\n"_s);
 
     const QString ink = ModelFixtures::writeFile(folder, u"ink.pdf"_s, PdfBuilder::withPages(1).build());
     const QString out = folder.filePath(u"inked.pdf"_s);
@@ -44,7 +44,7 @@ TEST(FolvexDocSignatureFieldTest, SigFieldNewDrawsNamedFieldsWithTheTool)
     const ToolRun one = folvexdoc({u"sig-field"_s, blank, u"-o"_s, first, u"--page"_s, u"1"_s, u"--new"_s, u"--at"_s,
                                    u"100"_s, u"700"_s, u"--size"_s, u"150"_s, u"60"_s});
     ASSERT_EQ(one.status, 0) << one.err.toStdString();
-    EXPECT_EQ(one.out, u"field SignatureField1 100.00 640.00 250.00 700.00\nappearance no\nmarker brackets 16 12\n"
+    EXPECT_EQ(one.out, u"field SignatureField1 100.00 640.00 250.00 700.00\nappearance no\nstamp sign-here\nmarker brackets 16 12\n"
                        u"stamp-scale 1\n"_s);
     // A click gives the tool's size, widened to the least a signature field has.
     const ToolRun two = folvexdoc(

@@ -72,3 +72,30 @@ TEST(SignatureFieldMarker, InkIsFittedAndCentred)
     for (const auto &c : cases)
         EXPECT_EQ(SignatureFieldMarker::fittedRect(c.field, c.drawing), c.fitted) << c.drawing.width();
 }
+
+// Unsigned fields ask to be signed; signed ones show the checked validity, nothing before.
+TEST(SignatureFieldMarker, TheStampFollowsTheSignatureAndItsValidity)
+{
+    using SignatureFieldMarker::Stamp;
+    struct Case
+    {
+        bool signedDigitally;
+        std::optional<bool> valid;
+        Stamp stamp;
+        int type;
+        const char *name;
+        bool marker;
+    };
+    for (const Case &c : {Case{false, std::nullopt, Stamp::signHere, 11, "sign-here", true},
+                          Case{false, false, Stamp::signHere, 11, "sign-here", true},
+                          Case{true, std::nullopt, Stamp::none, 0, "none", false},
+                          Case{true, true, Stamp::accepted, 8, "accepted", false},
+                          Case{true, false, Stamp::rejected, 10, "rejected", false}}) {
+        SCOPED_TRACE(c.name);
+        const Stamp stamp = SignatureFieldMarker::stamp(c.signedDigitally, c.valid);
+        EXPECT_EQ(stamp, c.stamp);
+        EXPECT_EQ(SignatureFieldMarker::stampType(stamp), c.type);
+        EXPECT_EQ(SignatureFieldMarker::stampName(stamp), QString::fromLatin1(c.name));
+        EXPECT_EQ(SignatureFieldMarker::showsMarker(stamp), c.marker);
+    }
+}
