@@ -1,4 +1,4 @@
-// The Adjust Image dialog's live preview on a scanned page of 3000 x 4000 pixels: each slider
+// The Adjust Image (and Deskew and Adjust) live preview on a scanned page of 3000 x 4000 pixels: each slider
 // step adjusts the screen-size copy and shows it, events processed as the window would. Target:
 // at least 30 updates a second.
 //
@@ -55,32 +55,34 @@ int main(int argc, char **argv)
 
     const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(scan(width, height)), nullptr);
     qbpdf::UndoManager undo;
-    QElapsedTimer timer;
-    timer.start();
-    ImageToolDialog dialog(ImageToolDialog::Tool::Adjust, picture, undo, nullptr, nullptr);
-    dialog.show();
-    QApplication::processEvents();
-    const double opening = timer.nsecsElapsed() / 1e6;
-    const auto sliders = dialog.findChildren<QSlider *>();
-    if (!dialog.hasPicture() || sliders.isEmpty()) {
-        std::fprintf(stderr, "the dialog could not read the picture\n");
-        return 1;
-    }
-
-    std::vector<double> times;
-    for (int i = 0; i < updates; ++i) {
-        QSlider *slider = sliders.at(i % sliders.size());
-        timer.restart();
-        // Each step a value the slider did not have, so every step changes the preview.
-        slider->setValue((i % 2 ? 1 : -1) * (10 + i % 80));
+    for (const auto tool : {ImageToolDialog::Tool::Adjust, ImageToolDialog::Tool::DeskewAndAdjust}) {
+        QElapsedTimer timer;
+        timer.start();
+        ImageToolDialog dialog(tool, picture, undo, nullptr, nullptr);
+        dialog.show();
         QApplication::processEvents();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        const double opening = timer.nsecsElapsed() / 1e6;
+        const auto sliders = dialog.findChildren<QSlider *>();
+        if (!dialog.hasPicture() || sliders.isEmpty()) {
+            std::fprintf(stderr, "the dialog could not read the picture\n");
+            return 1;
+        }
+        std::vector<double> times;
+        for (int i = 0; i < updates; ++i) {
+            QSlider *slider = sliders.at(i % sliders.size());
+            timer.restart();
+            // Each step a value the slider did not have, so every step changes the preview.
+            slider->setValue((i % 2 ? 1 : -1) * (10 + i % 80));
+            QApplication::processEvents();
+            times.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        const double slowest = times.back();
+        std::printf("%s, %d x %d scan: dialog open %.0f ms; %d preview updates, median %.1f ms, slowest %.1f ms: "
+                    "%.0f updates/s at the median, %.0f at the slowest (target >= 30)\n",
+                    qPrintable(ImageToolDialog::title(tool)), width, height, opening, updates, median, slowest,
+                    1000 / median, 1000 / slowest);
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const double slowest = times.back();
-    std::printf("%d x %d scan: dialog open %.0f ms; %d preview updates, median %.1f ms, slowest %.1f ms\n", width,
-                height, opening, updates, median, slowest);
-    std::printf("%.0f updates/s at the median, %.0f at the slowest (target >= 30)\n", 1000 / median, 1000 / slowest);
     return 0;
 }
