@@ -133,8 +133,12 @@ std::shared_ptr<RZPDFImprint> ImageToolCommands::applyTo(qbpdf::UndoManager &und
     const auto rep = repOf(result, jpegQuality);
     // A content image is replaced by a picture showing the result at once: its undo brings the
     // image back from the document, so no copy of it is held while a long run goes on.
-    if (PageObjectEdits::isContentImage(*target))
-        return PageObjectEdits::replaceImageProxyWithImageImprint(undo, target, selection, rep);
+    if (PageObjectEdits::isContentImage(*target)) {
+        const auto picture = PageObjectEdits::replaceImageProxyWithImageImprint(undo, target, selection, rep);
+        if (picture)
+            ImageObjectCommands::markEdited(*picture);
+        return picture;
+    }
     ImageObjectCommands::changeImageRepForImprint(undo, target, rep, target->geometry().bounds(), std::nullopt);
     return target;
 }

@@ -229,8 +229,10 @@ TEST(ImageToolContentImages, ADocumentRunOverContentImagesUndoesToTheOriginalByt
     const auto all = ImageToolCommands::targets(document->pageAtIndex(0)->imprints()->first(),
                                                 ImageToolCommands::Scope::Document);
     ASSERT_EQ(all.size(), 2);
+    document->setDocumentEdited(false); // as saved
     const auto changed = ImageToolCommands::apply(undo, all, halve, ImageToolCommands::resampleName(), nullptr, 60);
     ASSERT_EQ(changed.size(), 2);
+    EXPECT_TRUE(document->isDocumentEdited());
     for (const auto &picture : changed) {
         EXPECT_NE(picture->kind(), ImprintKind::contentImage);
         EXPECT_EQ(picture->content().computeImageRep().size(), QSize(50, 50));
