@@ -12,13 +12,6 @@
 
 namespace {
 
-void markEdited(const RZPDFImprint &imprint)
-{
-    const auto page = imprint.page();
-    if (const auto document = page ? page->document() : nullptr)
-        document->setDocumentEdited(true);
-}
-
 // Where a span of `size` starting at `position` starts once pushed back inside [start, start + length].
 double pushedInside(double position, double size, double start, double length)
 {
@@ -34,6 +27,13 @@ double pushedInside(double position, double size, double start, double length)
 QString ImageObjectCommands::actionName()
 {
     return tr("Edit Image");
+}
+
+void ImageObjectCommands::markEdited(const RZPDFImprint &imprint)
+{
+    const auto page = imprint.page();
+    if (const auto document = page ? page->document() : nullptr)
+        document->setDocumentEdited(true);
 }
 
 void ImageObjectCommands::changeImageRepForImprint(qbpdf::UndoManager &undo,

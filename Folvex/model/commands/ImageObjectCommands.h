@@ -49,6 +49,8 @@ public:
                                          const std::optional<Filter> &filter);
     // Applies the change and registers the change back to the picture and points as they were.
     static void changeImageRep(qbpdf::UndoManager &undo, const ImageChange &change);
+    // Marks the document of the picture's page edited; nothing for a picture on no page.
+    static void markEdited(const RZPDFImprint &imprint);
 
     // Scales the last selected object about its centre by the largest factor that keeps it inside
     // `area` (page space), then pushes it back inside; one step named `title` that puts the

@@ -130,11 +130,17 @@ std::shared_ptr<RZPDFImprint> ImageToolCommands::applyTo(qbpdf::UndoManager &und
     const QImage result = operation(pixelsOf(target, budget));
     if (result.isNull())
         return nullptr;
-    const auto picture = pictureObject(undo, target, selection);
-    if (picture)
-        ImageObjectCommands::changeImageRepForImprint(undo, picture, repOf(result, jpegQuality),
-                                                      picture->geometry().bounds(), std::nullopt);
-    return picture;
+    const auto rep = repOf(result, jpegQuality);
+    // A content image is replaced by a picture showing the result at once: its undo brings the
+    // image back from the document, so no copy of it is held while a long run goes on.
+    if (PageObjectEdits::isContentImage(*target)) {
+        const auto picture = PageObjectEdits::replaceImageProxyWithImageImprint(undo, target, selection, rep);
+        if (picture)
+            ImageObjectCommands::markEdited(*picture);
+        return picture;
+    }
+    ImageObjectCommands::changeImageRepForImprint(undo, target, rep, target->geometry().bounds(), std::nullopt);
+    return target;
 }
 
 std::shared_ptr<RZPDFImprint> ImageToolCommands::crop(qbpdf::UndoManager &undo,

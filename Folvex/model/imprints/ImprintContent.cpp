@@ -155,7 +155,9 @@ QImage ImprintContent::computeImageRep(double maximumPixels) const
     const auto engine = m_imprint.pdfImprint();
     const auto document = engine ? engine->document() : nullptr;
     const auto content = document ? document->pageAtIndex(0) : nullptr;
-    const auto copy = document ? document->renderingCopy() : nullptr;
+    // A copy of its own, gone after this one drawing: the document's shared copy would keep the
+    // bitmap for as long as the picture lives, which adds up over a document's pictures.
+    const auto copy = document ? document->newRenderingCopy() : nullptr;
     if (!content || !copy)
         return {};
     const auto single = singleImage(*content);

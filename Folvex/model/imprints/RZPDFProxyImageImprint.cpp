@@ -146,7 +146,11 @@ QByteArray RZPDFProxyImageImprint::pdfImageData() const
 
 std::shared_ptr<RZPDFImprint> RZPDFProxyImageImprint::imageImprint() const
 {
-    const auto rep = RZImageRep::fromPDFDocument(QBPDFDocument::initWithData(pdfImageData()));
+    return imprintShowing(RZImageRep::fromPDFDocument(QBPDFDocument::initWithData(pdfImageData())));
+}
+
+std::shared_ptr<RZPDFImprint> RZPDFProxyImageImprint::imprintShowing(const std::shared_ptr<const RZImageRep> &rep) const
+{
     if (!rep)
         return nullptr;
     auto picture = RZPDFImprint::imprintWithImageRep(rep, nullptr);

@@ -9,6 +9,7 @@ class Interactable;
 class UndoManager;
 }
 class QBPDFImage;
+class RZImageRep;
 class QBPDFPage;
 
 // Stands for an image of the page's own content, so it can be selected, moved, resized, deleted
@@ -43,6 +44,8 @@ public:
     // A picture object showing the image where it stands, without page; none when the image
     // cannot be drawn.
     std::shared_ptr<RZPDFImprint> imageImprint() const;
+    // A picture object showing `rep` where the image stands, without page; none without `rep`.
+    std::shared_ptr<RZPDFImprint> imprintShowing(const std::shared_ptr<const RZImageRep> &rep) const;
 
 private:
     // A step of the document's undo that has the page drawn again, each undo or redo of it.

@@ -151,10 +151,14 @@ std::shared_ptr<RZPDFImprint> PageObjectEdits::copyOf(const std::shared_ptr<RZPD
 }
 
 std::shared_ptr<RZPDFImprint> PageObjectEdits::replaceImageProxyWithImageImprint(
-    qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &proxy, QPointer<ObjectSelection> selection)
+    qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &proxy, QPointer<ObjectSelection> selection,
+    const std::shared_ptr<const RZImageRep> &showing)
 {
     const auto page = proxy->page();
-    const auto image = page && isContentImage(*proxy) ? copyOf(proxy) : nullptr;
+    if (!page || !isContentImage(*proxy))
+        return nullptr;
+    const auto image = showing ? std::static_pointer_cast<RZPDFProxyImageImprint>(proxy)->imprintShowing(showing)
+                               : copyOf(proxy);
     if (!image)
         return nullptr;
     Items selected = selection ? selection->items() : Items();

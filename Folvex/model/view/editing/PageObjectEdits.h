@@ -6,6 +6,7 @@
 #include <QTransform>
 #include <memory>
 
+class RZImageRep;
 class RZPDFAnnotationPopup;
 class RZPDFPage;
 namespace qbpdf {
@@ -40,10 +41,11 @@ public:
     static std::shared_ptr<RZPDFImprint> copyOf(const std::shared_ptr<RZPDFImprint> &item);
     // Puts a picture object in the place of a proxy of a content image (on the page, in the
     // page content and in the selection) as one undo step; none, nothing changed, when the
-    // image cannot be drawn or the proxy is on no page.
-    static std::shared_ptr<RZPDFImprint> replaceImageProxyWithImageImprint(qbpdf::UndoManager &undo,
-                                                                          const std::shared_ptr<RZPDFImprint> &proxy,
-                                                                          QPointer<ObjectSelection> selection);
+    // image cannot be drawn or the proxy is on no page. With `showing`, the picture shows it in
+    // place of the image: the undo then holds no copy of the image, which stays in the document.
+    static std::shared_ptr<RZPDFImprint> replaceImageProxyWithImageImprint(
+        qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &proxy, QPointer<ObjectSelection> selection,
+        const std::shared_ptr<const RZImageRep> &showing = nullptr);
     static bool isContentImage(const RZPDFImprint &item);
     // The pop-up that travels with an annotation: its own, while it is still linked to it.
     static std::shared_ptr<RZPDFAnnotationPopup> popupOf(const std::shared_ptr<RZPDFImprint> &item);

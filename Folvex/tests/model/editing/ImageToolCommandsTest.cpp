@@ -5,9 +5,13 @@
 #include "model/commands/ImageToolRun.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
+#include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QDir>
@@ -171,6 +175,78 @@ QByteArray pageWithColourImage()
     pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceRGB "
                      "/BitsPerComponent 8", pixels);
     return pdf.build();
+}
+
+// Pages 4 and 6 each draw an image of their own (objects 20 and 21, 100 x 100 RGB at 300 dpi)
+// in their content.
+QByteArray twoPagesWithContentImages()
+{
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    for (const quint32 page : {4u, 6u}) {
+        const quint32 image = 20 + (page - 4) / 2;
+        QByteArray pixels;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                for (const int value : {x * 2, 255 - y * 2, int(page) * 20})
+                    pixels.append(char(value));
+        pdf.set(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 "
+                          + QByteArray::number(image) + " 0 R >> >> /Contents " + QByteArray::number(page + 1)
+                          + " 0 R >>");
+        pdf.setStream(page + 1, "", "q 24 0 0 24 100 100 cm /Im1 Do Q");
+        pdf.setStream(image, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceRGB "
+                             "/BitsPerComponent 8", pixels);
+    }
+    return pdf.build();
+}
+
+// The page's one picture: its kind and, for an image of the page content, its stored bytes.
+std::pair<ImprintKind, QByteArray> pictureOn(RZPDFPage &page)
+{
+    page.processEmbeddedImages();
+    for (const auto &item : *page.imprints())
+        if (RZImprintKinds::isPicture(item->kind())) {
+            const auto *proxy = dynamic_cast<const RZPDFProxyImageImprint *>(item.get());
+            return {item->kind(), proxy ? proxy->pdfImage()->xObject()->storedBytes() : QByteArray()};
+        }
+    return {};
+}
+
+// A document run over images of the page content replaces each by a picture; undo brings back
+// each image with its very bytes, after a redo too.
+TEST(ImageToolContentImages, ADocumentRunOverContentImagesUndoesToTheOriginalBytes)
+{
+    const auto document = ModelFixtures::opened(twoPagesWithContentImages());
+    qbpdf::UndoManager &undo = document->undoManager();
+    QList<QByteArray> original;
+    for (qint64 i = 0; i < 2; ++i) {
+        const auto [kind, bytes] = pictureOn(*document->pageAtIndex(i));
+        ASSERT_EQ(kind, ImprintKind::contentImage);
+        original.append(bytes);
+    }
+    ASSERT_NE(original[0], original[1]);
+    const auto halve = [](const QImage &image) { return ImageOps::resample(image, 0.5, ImageOps::Colour::Grey); };
+    document->pageAtIndex(0)->processEmbeddedImages();
+    const auto all = ImageToolCommands::targets(document->pageAtIndex(0)->imprints()->first(),
+                                                ImageToolCommands::Scope::Document);
+    ASSERT_EQ(all.size(), 2);
+    document->setDocumentEdited(false); // as saved
+    const auto changed = ImageToolCommands::apply(undo, all, halve, ImageToolCommands::resampleName(), nullptr, 60);
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_TRUE(document->isDocumentEdited());
+    for (const auto &picture : changed) {
+        EXPECT_NE(picture->kind(), ImprintKind::contentImage);
+        EXPECT_EQ(picture->content().computeImageRep().size(), QSize(50, 50));
+    }
+    for (int round = 0; round < 2; ++round) {
+        undo.undo();
+        EXPECT_FALSE(undo.canUndo());
+        for (qint64 i = 0; i < 2; ++i)
+            EXPECT_EQ(pictureOn(*document->pageAtIndex(i)), std::make_pair(ImprintKind::contentImage, original[i]))
+                << "page " << i << ", round " << round;
+        undo.redo();
+        for (qint64 i = 0; i < 2; ++i)
+            EXPECT_NE(pictureOn(*document->pageAtIndex(i)).first, ImprintKind::contentImage);
+    }
 }
 
 // pdfimages' rows of the file: type, width, height, colour and bits per component of each image.
