@@ -35,9 +35,9 @@ public:
     static std::shared_ptr<RZPDFImprint> placedField(ImprintKind kind, const std::shared_ptr<QBPDFAnnotation> &widget,
                                                      const std::shared_ptr<RZPDFPage> &page, const QRectF &frame);
 
-    // Points between a new check box or radio button and its label; the label reaches at least
-    // this far right of the box.
+    // Points between a new check box or radio button and its label.
     static constexpr double kLabelGap = 4;
+    // The label reaches at least this far right of the box.
     static constexpr double kLeastLabelReach = 84;
 
     // The release: a field clicked without a drag (`drawn` false) takes its kind's size with
