@@ -13,8 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
-std::shared_ptr<RZPDFImprint> drawFieldWithTool(const OpenedDocument &opened, qsizetype pageNumber, int tool,
-                                                QPointF press, QPointF release)
+QList<std::shared_ptr<RZPDFImprint>> drawFieldWithTool(const OpenedDocument &opened, qsizetype pageNumber, int tool,
+                                                       QPointF press, QPointF release)
 {
     ImprintArgs::page(*opened.document, pageNumber);
     HeadlessPageView view(opened.document, 1, EditingSettings());
@@ -33,13 +33,24 @@ std::shared_ptr<RZPDFImprint> drawFieldWithTool(const OpenedDocument &opened, qs
     const auto &made = dispatch.selection().items();
     if (made.isEmpty() || !made.first()->fieldName())
         throw DocFailure{u"The form tool made no field."_s};
-    return made.first();
+    return made;
 }
 
-void describeNewField(const RZPDFImprint &field)
+namespace {
+
+QString fileRect(const RZPDFImprint &item)
 {
-    const QRectF rect = field.pdfImprint()->rect();
-    writeLine(u"field %1 %2 %3 %4 %5"_s.arg(field.fieldName().value_or(QString()), twoDecimals(rect.left()),
-                                            twoDecimals(rect.top()), twoDecimals(rect.right()),
-                                            twoDecimals(rect.bottom())));
+    const QRectF rect = item.pdfImprint()->rect();
+    return u"%1 %2 %3 %4"_s.arg(twoDecimals(rect.left()), twoDecimals(rect.top()), twoDecimals(rect.right()),
+                                twoDecimals(rect.bottom()));
+}
+
+} // namespace
+
+void describeNewField(const QList<std::shared_ptr<RZPDFImprint>> &made)
+{
+    const RZPDFImprint &field = *made.first();
+    writeLine(u"field %1 %2"_s.arg(field.fieldName().value_or(QString()), fileRect(field)));
+    for (const auto &label : made.sliced(1))
+        writeLine(u"label %1 %2"_s.arg(label->displayStringRep(), fileRect(*label)));
 }

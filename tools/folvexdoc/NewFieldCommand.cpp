@@ -39,7 +39,7 @@ void giveSubmitTarget(const RZPDFImprint &field, const QString &url)
 }
 
 // Draws a new form field with the window's form tool (a click at --at, or a drag to --to),
-// saves, and prints its name and rectangle.
+// saves, and prints its name and rectangle, and its label's.
 int runNewField(QStringList arguments, const OpenAnswers &answers)
 {
     const QString out = DocArgs::takeOption(arguments, u"-o"_s);
@@ -52,10 +52,10 @@ int runNewField(QStringList arguments, const OpenAnswers &answers)
     if (out.isEmpty() || pageNumber < 1 || !at || !toolOfKind().contains(kind) || (!url.isEmpty() && kind != u"submit"_s))
         throw DocUsageError{QString::fromUtf8(usage)};
     const OpenedDocument opened = openDocument(arguments.first(), answers);
-    const auto field = drawFieldWithTool(opened, pageNumber, toolOfKind().value(kind), *at, to.value_or(*at));
+    const auto made = drawFieldWithTool(opened, pageNumber, toolOfKind().value(kind), *at, to.value_or(*at));
     if (kind == u"submit"_s)
-        giveSubmitTarget(*field, url);
-    describeNewField(*field);
+        giveSubmitTarget(*made.first(), url);
+    describeNewField(made);
     saveDocument(*opened.document, out);
     return 0;
 }

@@ -62,7 +62,7 @@ std::shared_ptr<RZPDFAnnotationWidgetSignature> newField(const OpenedDocument &o
 {
     const QPointF release = size ? at + QPointF(size->x(), -size->y()) : at;
     return std::dynamic_pointer_cast<RZPDFAnnotationWidgetSignature>(
-        drawFieldWithTool(opened, pageNumber, ToolRegistry::formSignature, at, release));
+        drawFieldWithTool(opened, pageNumber, ToolRegistry::formSignature, at, release).first());
 }
 
 std::shared_ptr<RZPDFAnnotationWidgetSignature> fieldAtIndex(const QString &index, const OpenedDocument &opened,

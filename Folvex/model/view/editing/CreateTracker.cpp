@@ -190,14 +190,14 @@ void CreateTracker::growShape(PageViewContext &context, qsizetype page, QPointF 
     context.setNeedsDisplayInPageRect(page, m_item->geometry().selectionBoundsWithZoom(context.scale()));
 }
 
-std::shared_ptr<RZPDFImprint> CreateTracker::finish(const PointerEvent &release)
+QList<std::shared_ptr<RZPDFImprint>> CreateTracker::finish(const PointerEvent &release)
 {
     if (!m_item)
-        return nullptr;
+        return {};
     // A callout clicked without a drag is laid out from the click.
     if (const auto callout = std::dynamic_pointer_cast<RZPDFAnnotationCallout>(m_item)) {
         callout->createDefaultIfNeededWithLocation(m_start);
-        return abandon();
+        return {abandon()};
     }
     const QRectF drawn = m_item->geometry().drawnBounds();
     const float w = float(drawn.width());
@@ -206,8 +206,8 @@ std::shared_ptr<RZPDFImprint> CreateTracker::finish(const PointerEvent &release)
     const ToolDescriptor *tool = ToolRegistry::find(m_tool);
     const bool tiny = std::abs(w) <= kTinySize && std::abs(h) <= kTinySize;
     if (tool && tool->finisher) {
-        tool->finisher(*m_item, !tiny);
-        return abandon();
+        const auto companions = tool->finisher(*m_item, !tiny);
+        return QList{abandon()} + companions;
     }
     const bool keepsTinySize = tool && tool->family == ToolDescriptor::Family::scribble;
     if (tiny && !keepsTinySize && !isPolygon())
@@ -218,7 +218,7 @@ std::shared_ptr<RZPDFImprint> CreateTracker::finish(const PointerEvent &release)
     if (isPolygon()) {
         const auto stroke = std::static_pointer_cast<RZPDFStrokeImprint>(m_item);
         if (!stroke->canConsolidateLastPoint())
-            return nullptr;
+            return {};
         stroke->consolidateLastPoint();
         stroke->setBeingCreated(false);
         stroke->sizeToFit();
@@ -229,7 +229,7 @@ std::shared_ptr<RZPDFImprint> CreateTracker::finish(const PointerEvent &release)
     // A free-hand stroke's box follows its path only now: while drawn it grew point by point.
     if (isFreeHand())
         std::static_pointer_cast<RZPDFStrokeImprint>(m_item)->sizeToFit();
-    return abandon();
+    return {abandon()};
 }
 
 std::shared_ptr<RZPDFImprint> CreateTracker::abandon()

@@ -3,6 +3,7 @@
 #include "model/view/editing/SnapEngine.h"
 #include "model/view/tools/ToolDescriptor.h"
 
+#include <QList>
 #include <QPointF>
 #include <memory>
 
@@ -37,10 +38,11 @@ public:
     // One growth step to `location` (page space), with the press point `origin`.
     void grow(PageViewContext &context, qsizetype page, QPointF origin, QPointF location, const PointerEvent &event,
               const ToolState &tool, SnapEngine &snap);
-    // The release: the finished object, ready to be added; none while a polygon stays open. A
-    // scribble drawn with the mouse is smoothed unless Command is held at the release, one drawn
-    // with a tablet's pen only when it is.
-    std::shared_ptr<RZPDFImprint> finish(const PointerEvent &release);
+    // The release: the finished object, ready to be added, then any made with it that join the
+    // page after it (a check box's label); none while a polygon stays open. A scribble drawn
+    // with the mouse is smoothed unless Command is held at the release, one drawn with a
+    // tablet's pen only when it is.
+    QList<std::shared_ptr<RZPDFImprint>> finish(const PointerEvent &release);
     // Leaving a creation (another tool's press): the object as it stands, none when none.
     std::shared_ptr<RZPDFImprint> abandon();
 

@@ -361,9 +361,11 @@ void MouseDispatch::mouseUpInPage(const PointerEvent &event)
 
 void MouseDispatch::finishCreating(qsizetype page, const PointerEvent &release)
 {
-    auto item = m_create.finish(release);
-    if (!item)
+    // The object first, then those made with it: all join the page as one step.
+    auto made = m_create.finish(release);
+    if (made.isEmpty())
         return;
+    auto &item = made.first();
     // Off text the highlighter marks with a stamp; the stroke itself is not added.
     if (item->kind() == ImprintKind::highlight && !m_highlightWithinText) {
         if (const auto stamp = CreationRules::highlightStamp(*item, m_context.page(page),
@@ -372,7 +374,7 @@ void MouseDispatch::finishCreating(qsizetype page, const PointerEvent &release)
     }
     if (!m_context.editNewObject(item))
         return;
-    PageObjectEdits::addItems(m_context.undoManager(), m_context.page(page), {item}, &m_selection);
+    PageObjectEdits::addItems(m_context.undoManager(), m_context.page(page), made, &m_selection);
     if (const auto document = m_context.document())
         document->setDocumentEdited(true);
     m_selection.selectionNeedsDisplay(m_context, page);

@@ -4,6 +4,7 @@
 #include "model/forms/FieldNames.h"
 #include "model/imprints/ImprintGeometry.h"
 #include "model/imprints/ImprintKind.h"
+#include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/FormFieldStandIn.h"
 #include "model/page/RZPDFAnnotationWidgetButton.h"
 #include "model/page/RZPDFAnnotationWidgetChoice.h"
@@ -19,6 +20,11 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
+#include <QBPDFKit/platform/PlatformFont.h>
+
+#include <QCoreApplication>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -57,6 +63,7 @@ quint8 styleFromDefaults(const QString &key, quint8 fallback)
 struct Sizes
 {
     QSizeF clicked;
+    // A square button with a label beside it.
     bool square = false;
     QSizeF least;
     // A drawn side no longer than this takes the clicked size's side instead.
@@ -81,6 +88,31 @@ Sizes sizesOf(const RZPDFImprint &field)
     default:
         return {{100, 50}};
     }
+}
+
+// The font new text takes on a page: the one the preferences name, which the program hands to
+// the engine at its start.
+QFont pageDefaultFont()
+{
+    QFont font = QBPDFDefaultFont().font();
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// A text object reading "Text" to the right of `button`, as high as it and reaching `reach`
+// points past its right edge.
+std::shared_ptr<RZPDFImprint> labelBeside(const RZPDFImprint &button, double reach)
+{
+    auto text = RZPDFTextImprint::newTextStorage();
+    text->setDefaultFont(pageDefaultFont());
+    QTextCursor(text.get()).insertText(QCoreApplication::translate("FormFieldTools", "Text"));
+    const auto label = RZPDFTextImprint::imprintWithTextStorage(std::move(text), button.page());
+    const QPointF p0 = button.geometry().originForControlPoint(0);
+    const QPointF p2 = button.geometry().originForControlPoint(2);
+    const double right = std::max(p0.x(), p2.x());
+    label->geometry().setRectControlPointsOrigin({right + FormFieldTools::kLabelGap, p0.y()}, {right + reach, p2.y()}, 0);
+    label->geometry().normalizeRectangle();
+    return label;
 }
 
 } // namespace
@@ -155,11 +187,13 @@ std::shared_ptr<RZPDFImprint> FormFieldTools::placedField(ImprintKind kind, cons
     return field;
 }
 
-void FormFieldTools::finish(RZPDFImprint &field, bool drawn)
+QList<std::shared_ptr<RZPDFImprint>> FormFieldTools::finish(RZPDFImprint &field, bool drawn)
 {
     const Sizes sizes = sizesOf(field);
     const QRectF bounds = field.geometry().drawnBounds().normalized();
     QSizeF size = drawn ? bounds.size() : sizes.clicked;
+    // What the drag drew past the square is the label's.
+    const double labelReach = std::max(kLeastLabelReach, size.width() - size.height());
     if (sizes.square)
         size.setWidth(size.height());
     if (size.width() <= sizes.tooSmall)
@@ -172,4 +206,7 @@ void FormFieldTools::finish(RZPDFImprint &field, bool drawn)
     field.geometry().setRectControlPointsOrigin({bounds.left(), top - size.height()}, {bounds.left() + size.width(), top}, 0);
     if (auto *formField = dynamic_cast<FormFieldStandIn *>(&field))
         formField->showCurrentValue();
+    if (!sizes.square || !field.page())
+        return {};
+    return {labelBeside(field, labelReach)};
 }

@@ -2,6 +2,7 @@
 
 #include "model/imprints/ImprintKind.h"
 
+#include <QList>
 #include <QRectF>
 #include <QString>
 #include <memory>
@@ -34,9 +35,16 @@ public:
     static std::shared_ptr<RZPDFImprint> placedField(ImprintKind kind, const std::shared_ptr<QBPDFAnnotation> &widget,
                                                      const std::shared_ptr<RZPDFPage> &page, const QRectF &frame);
 
+    // Points between a new check box or radio button and its label.
+    static constexpr double kLabelGap = 4;
+    // The label reaches at least this far right of the box.
+    static constexpr double kLeastLabelReach = 84;
+
     // The release: a field clicked without a drag (`drawn` false) takes its kind's size with
     // its top left at the press point; check boxes and radio buttons are square, a signature
     // field at least 120 × 36, a submit button no smaller than 17 points each way (else 64 ×
-    // 24). Then the field draws its first appearance.
-    static void finish(RZPDFImprint &field, bool drawn);
+    // 24). Then the field draws its first appearance. Answers what joins the page with it: a
+    // check box or radio button gets a text label on its right, reaching as far as the drag
+    // went past the square (at least 84 points), in line with the box.
+    static QList<std::shared_ptr<RZPDFImprint>> finish(RZPDFImprint &field, bool drawn);
 };

@@ -2,6 +2,7 @@
 
 #include "model/imprints/RZCursorTable.h"
 
+#include <QList>
 #include <QPointF>
 #include <functional>
 #include <memory>
@@ -60,8 +61,9 @@ struct ToolDescriptor
     // Makes the tool's object at a point of a page, not yet added to it; none when it makes none.
     using Factory = std::function<std::shared_ptr<RZPDFImprint>(const std::shared_ptr<RZPDFPage> &page, QPointF start)>;
     // Finishes the tool's object at the release in place of the default sizing; `drawn` is
-    // false when the drag was too small to size it.
-    using Finisher = std::function<void(RZPDFImprint &imprint, bool drawn)>;
+    // false when the drag was too small to size it. Answers the objects made with it that join
+    // the page after it, in the same step (a check box's label).
+    using Finisher = std::function<QList<std::shared_ptr<RZPDFImprint>>(RZPDFImprint &imprint, bool drawn)>;
     // Whether a page object is of the kind the tool makes and acts on.
     using Matcher = std::function<bool(const RZPDFImprint &imprint)>;
 

@@ -136,6 +136,47 @@ TEST(FormFieldTools, ADragSizesTheFieldWithinItsKindsRules)
     }
 }
 
+// A check box or radio button is a square as high as drawn; what the drag drew past the square
+// (at least 84 points) is its label's, "Text" from 4 points right of the box, in line with it.
+// Box and label are added, selected and undone together.
+TEST(FormFieldTools, ACheckBoxOrRadioButtonGetsATextLabelInTheSameStep)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto page = document->pageAtIndex(0);
+    FakePageView view{document};
+    MouseDispatch dispatch{view};
+    const struct {
+        int tool;
+        QPointF release;
+        QRectF box;
+        QRectF label;
+    } cases[] = {
+        {ToolRegistry::formCheckBox, {220, 680}, {100, 680, 20, 20}, {124, 680, 96, 20}},
+        {ToolRegistry::formCheckBox, {150, 680}, {100, 680, 20, 20}, {124, 680, 80, 20}},
+        {ToolRegistry::formRadioButton, {220, 680}, {100, 680, 20, 20}, {124, 680, 96, 20}},
+        // A click: the 24-point square, the least label.
+        {ToolRegistry::formCheckBox, {100, 700}, {100, 676, 24, 24}, {128, 676, 80, 24}},
+    };
+    qbpdf::UndoManager &undo = document->undoManager();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.release.x());
+        const qsizetype before = page->imprints()->size();
+        const auto box = drawField(dispatch, view, c.tool, {100, 700}, c.release);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(fileRect(*box), c.box);
+        ASSERT_EQ(page->imprints()->size(), before + 2);
+        const auto label = page->imprints()->at(page->imprints()->indexOf(box) + 1);
+        EXPECT_EQ(label->kind(), ImprintKind::textBox);
+        EXPECT_EQ(label->displayStringRep(), u"Text"_s);
+        EXPECT_EQ(label->geometry().drawnBounds(), c.label);
+        EXPECT_EQ(dispatch.selection().items(), (ObjectSelection::Items{box, label}));
+        undo.undo();
+        EXPECT_EQ(page->imprints()->size(), before) << "one undo takes both away";
+        undo.redo();
+        EXPECT_TRUE(page->imprints()->contains(box) && page->imprints()->contains(label));
+    }
+}
+
 TEST(FormFieldTools, ANewFieldIsOneUndoStepAndSavesIntoTheForm)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields({{ModelFixtures::textField("TextField1")}}));
@@ -212,7 +253,12 @@ TEST(FormFieldTools, FolvexdocDrawsFieldsWithTheFormTools)
     const ToolRun box = folvexdoc({u"new-field"_s, form, u"-o"_s, out, u"--page"_s, u"1"_s, u"--kind"_s,
                                    u"checkbox"_s, u"--at"_s, u"100"_s, u"700"_s});
     ASSERT_EQ(box.status, 0) << box.err.toStdString();
-    EXPECT_EQ(box.out, u"field Checkbox2 100.00 676.00 124.00 700.00\n"_s);
+    EXPECT_EQ(box.out, u"field Checkbox2 100.00 676.00 124.00 700.00\nlabel Text 128.00 676.00 208.00 700.00\n"_s);
+    if (have(u"pdftotext"_s) && have(u"qpdf"_s)) {
+        EXPECT_TRUE(qpdfFindsNoErrors(out));
+        EXPECT_TRUE(toolOutput(u"pdftotext"_s, {out, u"-"_s}).simplified().split(u' ').contains(u"Text"_s));
+        EXPECT_FALSE(toolOutput(u"pdftotext"_s, {form, u"-"_s}).contains(u"Text"_s));
+    }
     const ToolRun text = folvexdoc({u"new-field"_s, out, u"-o"_s, out + u"2"_s, u"--page"_s, u"1"_s, u"--kind"_s,
                                     u"text"_s, u"--at"_s, u"100"_s, u"600"_s, u"--to"_s, u"250"_s, u"580"_s});
     ASSERT_EQ(text.status, 0) << text.err.toStdString();
