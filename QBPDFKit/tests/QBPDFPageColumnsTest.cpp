@@ -159,7 +159,7 @@ TEST(QBPDFPageColumnsTest, ThePageReadAgainKeepsTheReadingOrderOfItsLastAnalysis
         page->resetContent();
         cancelWhile(!firstGivesUp, [&] { page->prepareForSelection(); });
 
-        EXPECT_EQ(page->pageString(), first);
+        EXPECT_EQ(page->pageString().toStdString(), first.toStdString());
     }
 }
 
