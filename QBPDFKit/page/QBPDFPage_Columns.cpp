@@ -126,17 +126,37 @@ void fitBlobText(qbpdf::AttributedString &text, const QBPDFTextBlob &blob, const
     text.setAttributes(range, attributes);
 }
 
+// A key of the lines as read, the same for the same content read again.
+size_t linesKey(const QList<std::shared_ptr<QBPDFBaseline>> &lines)
+{
+    size_t key = qHash(lines.size(), 0);
+    for (const auto &line : lines) {
+        for (const auto &blob : line->blobs())
+            key = qHashMulti(key, blob->string(), blob->location().x(), blob->location().y(), blob->width());
+    }
+    return key;
+}
+
 }
 
 bool QBPDFPage::prepareColumns()
 {
-    const auto operation = QBPDFPreparePageColumnOperation::initWithPage(shared_from_this());
-    operation->runWithTimeLimit(kColumnAnalysisTimeLimit);
-    if (!operation->isFinished())
-        return false;
-    const QList<QRectF> regions = operation->scaledSubdivisions();
-    if (!regions.isEmpty())
-        processColumns(regions);
+    // The lines read again from the same content are grouped as the last analysis grouped them:
+    // under load an analysis may give up where the one before finished, and a character must
+    // keep its index between two readings (an edit chooses characters in one and rewrites them
+    // after reading the page again).
+    const size_t key = linesKey(d->text().baselines());
+    std::optional<qbpdf::PageTextModel::ColumnReading> reading = d->text().columnReading();
+    if (!reading || reading->linesKey != key) {
+        const auto operation = QBPDFPreparePageColumnOperation::initWithPage(shared_from_this());
+        operation->runWithTimeLimit(kColumnAnalysisTimeLimit);
+        if (!operation->isFinished())
+            return false;
+        reading = {key, operation->scaledSubdivisions()};
+        d->text().setColumnReading(*reading);
+    }
+    if (!reading->regions.isEmpty())
+        processColumns(reading->regions);
     return true;
 }
 

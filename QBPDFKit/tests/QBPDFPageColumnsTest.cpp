@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -131,6 +133,34 @@ TEST(QBPDFPageColumnsTest, ACancelledAnalysisKeepsTheLinesAndText)
     EXPECT_TRUE(finished);
     EXPECT_EQ(page->pageBaselines(), baselines);
     EXPECT_EQ(page->pageString(), text);
+}
+
+// Read again from the same content, a page keeps the reading order of its last analysis, whether
+// it gave up (the time limit under load) or finished: an edit chooses characters by their
+// indexes in one reading and finds them in the next.
+TEST(QBPDFPageColumnsTest, ThePageReadAgainKeepsTheReadingOrderOfItsLastAnalysis)
+{
+    for (const bool firstGivesUp : {true, false}) {
+        SCOPED_TRACE(firstGivesUp ? "first gives up" : "first finishes");
+        const auto [document, page] = searchablePage(twoColumnContent());
+        const auto cancelWhile = [](bool cancelling, const std::function<void()> &body) {
+            const auto token = qbpdf::NotificationCenter::defaultCenter().addObserver(
+                u"isExecuting"_s, nullptr, [cancelling](const qbpdf::Notification &notification) {
+                    if (cancelling)
+                        std::static_pointer_cast<QBPDFPreparePageColumnOperation>(notification.sender)->cancel();
+                });
+            body();
+            qbpdf::NotificationCenter::defaultCenter().removeObserver(token);
+        };
+        cancelWhile(firstGivesUp, [&] { page->prepareForSelection(); });
+        const QString first = page->pageString();
+        ASSERT_EQ(first.startsWith(u"Left line 0 Right line 0"_s), firstGivesUp) << qPrintable(first);
+
+        page->resetContent();
+        cancelWhile(!firstGivesUp, [&] { page->prepareForSelection(); });
+
+        EXPECT_EQ(page->pageString().toStdString(), first.toStdString());
+    }
 }
 
 TEST(QBPDFPageColumnsTest, TextSetWiderThanOnThePageIsKernedCloser)

@@ -150,6 +150,18 @@ quint64 PageTextModel::memoryBytes() const
     return quint64(m_pageText->length()) * sizeof(QChar) + quint64(m_baselines.size()) * sizeof(QBPDFBaseline);
 }
 
+std::optional<PageTextModel::ColumnReading> PageTextModel::columnReading() const
+{
+    std::lock_guard guard(m_lock);
+    return m_columnReading;
+}
+
+void PageTextModel::setColumnReading(const ColumnReading &reading)
+{
+    std::lock_guard guard(m_lock);
+    m_columnReading = reading;
+}
+
 void PageTextModel::keepLinesWithin(const QRectF &bounds)
 {
     std::lock_guard guard(m_lock);

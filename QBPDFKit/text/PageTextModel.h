@@ -66,6 +66,17 @@ public:
     // The memory the model holds beyond its blobs: the page text and the lines.
     quint64 memoryBytes() const;
 
+    // The outcome of the page's last column analysis: a key of the lines it grouped and the
+    // regions it found (none when it gave up). Kept when the model is cleared: the same content
+    // read again is grouped as before.
+    struct ColumnReading
+    {
+        size_t linesKey = 0;
+        QList<QRectF> regions;
+    };
+    std::optional<ColumnReading> columnReading() const;
+    void setColumnReading(const ColumnReading &reading);
+
     // See QBPDFPage for these.
     std::shared_ptr<QBPDFBaseline> splitBaseline(const std::shared_ptr<QBPDFBaseline> &baseline,
                                                  const QList<std::shared_ptr<QBPDFTextBlob>> &run);
@@ -89,6 +100,7 @@ private:
     std::atomic<bool> m_preparedForSelection = false;
     std::atomic<bool> m_preparedForSearch = false;
     QList<DetectedLink> m_clickableURLs;
+    std::optional<ColumnReading> m_columnReading;
 };
 
 } // namespace qbpdf

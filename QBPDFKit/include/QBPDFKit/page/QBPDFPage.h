@@ -478,7 +478,8 @@ public:
     // Column analysis (QBPDFPage_Columns.cpp), a step of selection preparation, which runs it
     // under the text model's lock. Finds the page's column regions on a worker thread, giving
     // up after half a second, and regroups the lines by the regions found (processColumns).
-    // Whether the analysis finished, also when it gave up.
+    // Lines the last analysis saw (the same content read again) are regrouped by its outcome,
+    // given up or not, without a new one. Whether the analysis finished, also when it gave up.
     bool prepareColumns();
     // Splits the lines where they cross from one region (in page text space) into another,
     // orders them region by region, leaving out lines in no region, and rebuilds the page text
