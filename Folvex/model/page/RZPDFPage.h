@@ -25,6 +25,7 @@
 
 class QBPDFBaseline;
 class QBPDFDocument;
+class QBPDFImage;
 class QBPDFObjectStream;
 class QBPDFPage;
 class QPainter;
@@ -74,8 +75,13 @@ public:
     Snapshot imprints();
     // The list after wrapping the stored imprints only (when the annotations are not done yet).
     Snapshot contentImprints();
-    // Adds proxies for the page content's images at the front of the list, once. Any thread.
+    // Adds proxies for the page content's images at the front of the list, and makes them again
+    // when the content was parsed again since: a parse put back (an undo) gets back the proxies
+    // it had, a new one gets new proxies. Any thread.
     void processEmbeddedImages();
+    // The proxy of the current parse standing for `proxy` (itself while it is current): the
+    // same image drawn in the same place. None when the current parse draws no such image.
+    std::shared_ptr<RZPDFImprint> currentContentImage(const std::shared_ptr<RZPDFImprint> &proxy);
     bool hasProcessedImprints() const;
     // The list as it stands, never built here: none for a page whose list was never asked for.
     Snapshot imprintsForSaving() const;
@@ -295,4 +301,12 @@ private:
     std::atomic<quint64> m_imprintsGeneration = 0;
     std::atomic<quint64> m_zoomedGeneration = 0;
     std::optional<ImprintList> m_orderedNotes;
+    // The proxies made for each parse of the content, the current one first (the proxies of the
+    // others as they were on the page when it was left); a few are kept for undo and redo.
+    struct ContentImages
+    {
+        QList<std::shared_ptr<QBPDFImage>> images;
+        ImprintList proxies;
+    };
+    QList<ContentImages> m_contentImages; // guarded by m_buildMutex
 };

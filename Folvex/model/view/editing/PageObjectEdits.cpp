@@ -150,14 +150,26 @@ std::shared_ptr<RZPDFImprint> PageObjectEdits::copyOf(const std::shared_ptr<RZPD
     return copied;
 }
 
-std::shared_ptr<RZPDFImprint> PageObjectEdits::replaceImageProxyWithImageImprint(
-    qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &proxy, QPointer<ObjectSelection> selection)
+PageObjectEdits::Items PageObjectEdits::currentItems(const Items &items)
 {
-    const auto page = proxy->page();
-    const auto image = page && isContentImage(*proxy) ? copyOf(proxy) : nullptr;
+    Items current;
+    for (const auto &item : items) {
+        const auto page = isContentImage(*item) ? item->page() : nullptr;
+        if (const auto standing = page ? page->currentContentImage(item) : item)
+            current.append(standing);
+    }
+    return current;
+}
+
+std::shared_ptr<RZPDFImprint> PageObjectEdits::replaceImageProxyWithImageImprint(
+    qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &stale, QPointer<ObjectSelection> selection)
+{
+    const auto page = stale->page();
+    const auto proxy = page && isContentImage(*stale) ? page->currentContentImage(stale) : nullptr;
+    const auto image = proxy ? copyOf(proxy) : nullptr;
     if (!image)
         return nullptr;
-    Items selected = selection ? selection->items() : Items();
+    Items selected = selection ? currentItems(selection->items()) : Items();
     // Undone as one: the proxy and its drawing come back, the picture goes.
     undo.beginUndoGrouping();
     page->insertImprint(image, page->imprints()->indexOf(proxy));
