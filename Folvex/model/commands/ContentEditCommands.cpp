@@ -184,8 +184,7 @@ void ContentEditCommands::restore(const std::shared_ptr<ContentEditRecord> &reco
     if (!page)
         return;
     const auto pdfPage = page->pdfPage();
-    const bool read = pdfPage && (pdfPage->preparedForSearch() || pdfPage->preparedForSelection());
-    record->parsedAfter = read ? pdfPage->parsedContent() : nullptr;
+    record->parsedAfter = pdfPage ? RZPDFPage::parseRead(*pdfPage) : nullptr;
     install(*page, record->originalData, record->originalContents, record->originalFonts);
     if (record->addsImprints()) {
         for (const auto &imprint : std::as_const(record->imprints))

@@ -216,6 +216,11 @@ std::shared_ptr<RZPDFImprint> RZPDFPage::currentContentImage(const std::shared_p
     return same == list.cend() ? nullptr : *same;
 }
 
+std::shared_ptr<const qbpdf::ParsedContent> RZPDFPage::parseRead(const QBPDFPage &pdfPage)
+{
+    return pdfPage.preparedForSearch() || pdfPage.preparedForSelection() ? pdfPage.parsedContent() : nullptr;
+}
+
 bool RZPDFPage::hasProcessedImprints() const
 {
     return m_processedContentImprints || m_processedAnnotationImprints || m_processedEmbeddedImages;

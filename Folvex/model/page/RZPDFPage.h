@@ -26,6 +26,9 @@
 class QBPDFBaseline;
 class QBPDFDocument;
 class QBPDFImage;
+namespace qbpdf {
+struct ParsedContent;
+}
 class QBPDFObjectStream;
 class QBPDFPage;
 class QPainter;
@@ -82,6 +85,9 @@ public:
     // The proxy of the current parse standing for `proxy` (itself while it is current): the
     // same image drawn in the same place. None when the current parse draws no such image.
     std::shared_ptr<RZPDFImprint> currentContentImage(const std::shared_ptr<RZPDFImprint> &proxy);
+    // The engine page's parse when its content was read since it was last let go (edits and their
+    // undo steps may point into it), to put back on a redo; none otherwise.
+    static std::shared_ptr<const qbpdf::ParsedContent> parseRead(const QBPDFPage &pdfPage);
     bool hasProcessedImprints() const;
     // The list as it stands, never built here: none for a page whose list was never asked for.
     Snapshot imprintsForSaving() const;
