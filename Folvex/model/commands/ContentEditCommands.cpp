@@ -171,7 +171,7 @@ bool ContentEditCommands::apply(const std::shared_ptr<ContentEditRecord> &record
         page->imprints();
         page->addImprintsFromArray(record->imprints);
     }
-    contentReplaced(*page);
+    contentReplaced(*page, std::exchange(record->parsedAfter, nullptr));
     registerStep(record, true);
     return true;
 }
@@ -183,6 +183,8 @@ void ContentEditCommands::restore(const std::shared_ptr<ContentEditRecord> &reco
     const auto page = document ? document->pageAtIndex(record->page) : nullptr;
     if (!page)
         return;
+    const auto pdfPage = page->pdfPage();
+    record->parsedAfter = pdfPage ? RZPDFPage::parseRead(*pdfPage) : nullptr;
     install(*page, record->originalData, record->originalContents, record->originalFonts);
     if (record->addsImprints()) {
         for (const auto &imprint : std::as_const(record->imprints))

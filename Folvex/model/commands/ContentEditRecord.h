@@ -65,6 +65,9 @@ struct ContentEditRecord
     // objects and the undo steps of earlier edits point into it, so a restore puts it back with
     // the bytes it was read from instead of having the page read again.
     std::shared_ptr<const qbpdf::ParsedContent> parsedBefore;
+    // The page's parse while the change was applied, kept while it is undone (none if the page was
+    // not read since): edits made after the change point into it, so a redo puts it back.
+    std::shared_ptr<const qbpdf::ParsedContent> parsedAfter;
 
     // Whether the operation puts its objects on the page.
     bool addsImprints() const { return operation != Operation::redactErase && operation != Operation::correctOCRText; }

@@ -318,7 +318,7 @@ void ObjectEditCommands::deleteSelection(const QString &actionKey)
     if (!m_selection.hasSelection() || !permitted())
         return;
     undo().beginUndoGrouping();
-    deleteItems(m_selection.items());
+    deleteItems(PageObjectEdits::currentItems(m_selection.items()));
     undo().setActionName(actionKey);
     undo().endUndoGrouping();
 }
@@ -453,6 +453,7 @@ void ObjectEditCommands::arrangeSelection(Arrangement arrangement)
 
 ObjectEditCommands::Items ObjectEditCommands::replaceImageProxiesInSelection()
 {
+    m_selection.selectNoChange(PageObjectEdits::currentItems(m_selection.items()));
     for (const auto &item : m_selection.items())
         if (PageObjectEdits::isContentImage(*item))
             PageObjectEdits::replaceImageProxyWithImageImprint(undo(), item, &m_selection);

@@ -70,34 +70,46 @@ using Parses = QList<std::shared_ptr<const qbpdf::ParsedContent>>;
 // Turns the pages by `degrees`. A turn has each page read again, and its undo puts back the parse
 // taken before it, which the content pictures and the undo steps of earlier content edits point
 // into: the undo passes those parses as `restoring`, and the content turned back in them is
-// what they were read from, so the pages are not read again.
-void turnPages(RZPDFDocument &document, const QList<qsizetype> &indices, qint64 degrees, const Parses &restoring)
+// what they were read from, so the pages are not read again. The undo keeps the parses it
+// leaves, and the redo puts them back as `turned` once the content is turned again, as the
+// undo steps of edits made after the turn point into them.
+void turnPages(RZPDFDocument &document, const QList<qsizetype> &indices, qint64 degrees, const Parses &restoring,
+               const Parses &turned)
 {
     document.setDocumentEdited(true);
-    Parses before;
+    Parses current;
     for (qsizetype i = 0; i < indices.size(); ++i) {
         const auto pdfPage = document.pageAtIndex(indices.at(i))->pdfPage();
-        if (restoring.isEmpty())
-            before.append(pdfPage ? pdfPage->parsedContent() : nullptr);
-        else if (pdfPage && restoring.value(i))
-            pdfPage->restoreParsedContent(*restoring.at(i));
+        if (restoring.isEmpty()) {
+            current.append(pdfPage ? pdfPage->parsedContent() : nullptr);
+        } else {
+            current.append(pdfPage ? RZPDFPage::parseRead(*pdfPage) : nullptr);
+            if (pdfPage && restoring.value(i))
+                pdfPage->restoreParsedContent(*restoring.at(i));
+        }
     }
-    document.undoManager().registerUndo([weak = document.weak_from_this(), indices, degrees, before] {
+    const bool undoing = !restoring.isEmpty();
+    document.undoManager().registerUndo([weak = document.weak_from_this(), indices, degrees, current, undoing] {
         if (const auto owner = weak.lock(); owner && std::ranges::all_of(indices, [&owner](qsizetype index) {
                 return index < owner->pageCount();
             }))
-            turnPages(*owner, indices, -degrees, before);
+            turnPages(*owner, indices, -degrees, undoing ? Parses() : current, undoing ? current : Parses());
     });
     // Each page would rebuild the document's bytes as it turns: they are rebuilt once at the end.
     const auto engine = document.pdfDocument();
     const bool skipping = engine && engine->skipRefreshingDocData();
     if (engine)
         engine->setSkipRefreshingDocData(true);
-    for (const qsizetype index : indices) {
-        const auto page = document.pageAtIndex(index);
+    for (qsizetype i = 0; i < indices.size(); ++i) {
+        const auto page = document.pageAtIndex(indices.at(i));
         page->rotatePage(degrees);
-        if (restoring.isEmpty() && page->pdfPage())
-            page->pdfPage()->resetContent();
+        const auto pdfPage = page->pdfPage();
+        if (undoing || !pdfPage)
+            continue;
+        if (const auto kept = turned.value(i))
+            pdfPage->restoreParsedContent(*kept);
+        else
+            pdfPage->resetContent();
     }
     if (engine && !skipping) {
         engine->setSkipRefreshingDocData(false);
@@ -119,7 +131,7 @@ std::optional<QString> PageCommands::rotatePages(RZPDFDocument &document, const 
     }
     if (indices.isEmpty() || degrees % 360 == 0)
         return std::nullopt;
-    turnPages(document, indices, degrees % 360, {});
+    turnPages(document, indices, degrees % 360, {}, {});
     document.undoManager().setActionName(text("Rotate"));
     return std::nullopt;
 }

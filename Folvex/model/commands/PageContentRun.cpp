@@ -29,10 +29,12 @@ void registerRefresh(RZPDFDocument &document, const QList<qsizetype> &indexes)
     });
 }
 
-// Has the page read again, its new content read afresh. Its parse is kept for the undo, which
-// puts it back first: the undo steps of the run and of earlier content edits point into it, and
-// once they ran the content is what it was read from again. The redo reads the page again.
-void rereadKeepingParse(RZPDFDocument &document, const std::shared_ptr<QBPDFPage> &page)
+// Has the page read again, its new content read afresh, or puts back `reread`, the parse a redo
+// finds it had after the run. The parse it had before is kept for the undo, which puts it back
+// first: the undo steps of the run and of earlier content edits point into it, and once they ran
+// the content is what it was read from again. The undo keeps the parse it leaves for the redo.
+void rereadKeepingParse(RZPDFDocument &document, const std::shared_ptr<QBPDFPage> &page,
+                        const std::shared_ptr<const qbpdf::ParsedContent> &reread = nullptr)
 {
     document.undoManager().registerUndo(
         [weak = document.weak_from_this(), weakPage = std::weak_ptr(page), parsed = page->parsedContent()] {
@@ -40,14 +42,18 @@ void rereadKeepingParse(RZPDFDocument &document, const std::shared_ptr<QBPDFPage
             const auto pdfPage = weakPage.lock();
             if (!owner || !pdfPage)
                 return;
+            const auto left = RZPDFPage::parseRead(*pdfPage);
             pdfPage->restoreParsedContent(*parsed);
-            owner->undoManager().registerUndo([weak, weakPage] {
+            owner->undoManager().registerUndo([weak, weakPage, left] {
                 const auto again = weak.lock();
                 if (const auto samePage = weakPage.lock(); again && samePage)
-                    rereadKeepingParse(*again, samePage);
+                    rereadKeepingParse(*again, samePage, left);
             });
         });
-    page->resetContent();
+    if (reread)
+        page->restoreParsedContent(*reread);
+    else
+        page->resetContent();
 }
 
 } // namespace

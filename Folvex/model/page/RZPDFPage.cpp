@@ -145,21 +145,86 @@ RZPDFPage::ImprintList RZPDFPage::wrappedContentImprints()
     return wrapped;
 }
 
+namespace {
+
+// Parses whose proxies are kept for an undo or redo that puts them back; older ones get new
+// proxies when they come back.
+constexpr qsizetype kKeptParses = 8;
+
+std::shared_ptr<QBPDFImage> proxiedImage(const RZPDFImprint &item)
+{
+    const auto *proxy = dynamic_cast<const RZPDFProxyImageImprint *>(&item);
+    return proxy ? proxy->pdfImage() : nullptr;
+}
+
+} // namespace
+
 void RZPDFPage::processEmbeddedImages()
 {
     const std::lock_guard build(m_buildMutex);
-    if (m_processedEmbeddedImages)
+    const auto images = m_pdfPage ? m_pdfPage->images() : QList<std::shared_ptr<QBPDFImage>>();
+    if (m_processedEmbeddedImages && (m_contentImages.isEmpty() || m_contentImages.first().images == images))
         return;
+    // Proxies of another parse act on a tree the page no longer draws from: they leave the page,
+    // kept with their parse for when it comes back.
+    ImprintList list = currentList();
+    if (!m_contentImages.isEmpty()) {
+        ContentImages &left = m_contentImages.first();
+        left.proxies.clear();
+        for (const auto &item : std::as_const(list))
+            if (const auto image = proxiedImage(*item); image && left.images.contains(image))
+                left.proxies.append(item);
+    }
+    list.removeIf([&images](const auto &item) {
+        const auto image = proxiedImage(*item);
+        return image && !images.contains(image);
+    });
     ImprintList proxies;
-    if (m_pdfPage) {
+    const auto kept = std::find_if(m_contentImages.cbegin(), m_contentImages.cend(),
+                                   [&images](const ContentImages &parse) { return parse.images == images; });
+    if (kept != m_contentImages.cend()) {
+        proxies = kept->proxies;
+        m_contentImages.erase(kept);
+    } else {
         const auto self = shared_from_this();
-        for (const auto &image : m_pdfPage->images()) {
+        for (const auto &image : images)
             if (!image->hasBeenBlankedOut())
                 proxies.append(RZPDFProxyImageImprint::imprintWithPDFImage(image, self));
-        }
     }
-    publish(proxies + currentList());
+    // A proxy an undo already put back stays once.
+    proxies.removeIf([&list](const auto &proxy) {
+        const auto image = proxiedImage(*proxy);
+        return std::any_of(list.cbegin(), list.cend(), [&image](const auto &item) { return proxiedImage(*item) == image; });
+    });
+    m_contentImages.prepend({images, {}});
+    if (m_contentImages.size() > kKeptParses)
+        m_contentImages.removeLast();
+    publish(proxies + list);
     m_processedEmbeddedImages = true;
+}
+
+std::shared_ptr<RZPDFImprint> RZPDFPage::currentContentImage(const std::shared_ptr<RZPDFImprint> &proxy)
+{
+    const auto stale = proxiedImage(*proxy);
+    if (!stale)
+        return proxy;
+    processEmbeddedImages();
+    const ImprintList list = currentList();
+    if (list.contains(proxy))
+        return proxy;
+    const QRectF place(stale->x(), stale->y(), stale->width(), stale->height());
+    const auto same = std::find_if(list.cbegin(), list.cend(), [&](const auto &item) {
+        const auto image = proxiedImage(*item);
+        return image && image->name() == stale->name() && image->pixelWidth() == stale->pixelWidth()
+               && image->pixelHeight() == stale->pixelHeight()
+               && QRectF(image->x(), image->y(), image->width(), image->height()) == place;
+    });
+    return same == list.cend() ? nullptr : *same;
+}
+
+std::shared_ptr<const qbpdf::ParsedContent> RZPDFPage::parseRead(const QBPDFPage &pdfPage)
+{
+    return pdfPage.preparedForSearch() || pdfPage.preparedForSelection() ? pdfPage.parsedContent() : nullptr;
 }
 
 bool RZPDFPage::hasProcessedImprints() const

@@ -25,6 +25,10 @@
 
 class QBPDFBaseline;
 class QBPDFDocument;
+class QBPDFImage;
+namespace qbpdf {
+struct ParsedContent;
+}
 class QBPDFObjectStream;
 class QBPDFPage;
 class QPainter;
@@ -76,8 +80,16 @@ public:
     Snapshot imprints();
     // The list after wrapping the stored imprints only (when the annotations are not done yet).
     Snapshot contentImprints();
-    // Adds proxies for the page content's images at the front of the list, once. Any thread.
+    // Adds proxies for the page content's images at the front of the list, and makes them again
+    // when the content was parsed again since: a parse put back (an undo) gets back the proxies
+    // it had, a new one gets new proxies. Any thread.
     void processEmbeddedImages();
+    // The proxy of the current parse standing for `proxy` (itself while it is current): the
+    // same image drawn in the same place. None when the current parse draws no such image.
+    std::shared_ptr<RZPDFImprint> currentContentImage(const std::shared_ptr<RZPDFImprint> &proxy);
+    // The engine page's parse when its content was read since it was last let go (edits and their
+    // undo steps may point into it), to put back on a redo; none otherwise.
+    static std::shared_ptr<const qbpdf::ParsedContent> parseRead(const QBPDFPage &pdfPage);
     bool hasProcessedImprints() const;
     // The list as it stands, never built here: none for a page whose list was never asked for.
     Snapshot imprintsForSaving() const;
@@ -297,4 +309,12 @@ private:
     std::atomic<quint64> m_imprintsGeneration = 0;
     std::atomic<quint64> m_zoomedGeneration = 0;
     std::optional<ImprintList> m_orderedNotes;
+    // The proxies made for each parse of the content, the current one first (the proxies of the
+    // others as they were on the page when it was left); a few are kept for undo and redo.
+    struct ContentImages
+    {
+        QList<std::shared_ptr<QBPDFImage>> images;
+        ImprintList proxies;
+    };
+    QList<ContentImages> m_contentImages; // guarded by m_buildMutex
 };

@@ -150,18 +150,30 @@ std::shared_ptr<RZPDFImprint> PageObjectEdits::copyOf(const std::shared_ptr<RZPD
     return copied;
 }
 
+PageObjectEdits::Items PageObjectEdits::currentItems(const Items &items)
+{
+    Items current;
+    for (const auto &item : items) {
+        const auto page = isContentImage(*item) ? item->page() : nullptr;
+        if (const auto standing = page ? page->currentContentImage(item) : item)
+            current.append(standing);
+    }
+    return current;
+}
+
 std::shared_ptr<RZPDFImprint> PageObjectEdits::replaceImageProxyWithImageImprint(
-    qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &proxy, QPointer<ObjectSelection> selection,
+    qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &stale, QPointer<ObjectSelection> selection,
     const std::shared_ptr<const RZImageRep> &showing)
 {
-    const auto page = proxy->page();
-    if (!page || !isContentImage(*proxy))
+    const auto page = stale->page();
+    const auto proxy = page && isContentImage(*stale) ? page->currentContentImage(stale) : nullptr;
+    if (!proxy)
         return nullptr;
     const auto image = showing ? std::static_pointer_cast<RZPDFProxyImageImprint>(proxy)->imprintShowing(showing)
                                : copyOf(proxy);
     if (!image)
         return nullptr;
-    Items selected = selection ? selection->items() : Items();
+    Items selected = selection ? currentItems(selection->items()) : Items();
     // Undone as one: the proxy and its drawing come back, the picture goes.
     undo.beginUndoGrouping();
     page->insertImprint(image, page->imprints()->indexOf(proxy));

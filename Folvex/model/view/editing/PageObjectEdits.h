@@ -39,6 +39,10 @@ public:
     // The object a copy of `item` is: a proxy of a content image becomes a picture object; an
     // annotation's copy has a copy of its pop-up.
     static std::shared_ptr<RZPDFImprint> copyOf(const std::shared_ptr<RZPDFImprint> &item);
+    // The items with each proxy of a content image made for an earlier parse of its page's
+    // content replaced by the proxy standing for it now, or left out when there is none: an
+    // edit through an old proxy would act on a tree the page no longer draws from.
+    static Items currentItems(const Items &items);
     // Puts a picture object in the place of a proxy of a content image (on the page, in the
     // page content and in the selection) as one undo step; none, nothing changed, when the
     // image cannot be drawn or the proxy is on no page. With `showing`, the picture shows it in
