@@ -196,6 +196,8 @@ public:
     QByteArray firstIDString() const;
     QByteArray writtenFirstIDString() const;
     QByteArray fullRewrite(bool keepEncryption);
+    // The plain full rewrite as the document's new bytes; a large one is read from a temporary file.
+    QBPDFSharedBytes rewrittenBytes();
     // The rewrite handed to `sink` in parts, in order.
     void fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink);
     // Takes a rewrite of the store as the bytes and re-reads them.

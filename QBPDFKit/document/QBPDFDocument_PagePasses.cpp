@@ -17,7 +17,7 @@ void QBPDFDocument::removePagesRotation()
     for (const auto &page : d->m_pages)
         changed = page->removePageRotation() || changed;
     if (changed)
-        d->adoptRewrite(std::make_shared<const QByteArray>(changedDocData()), true);
+        d->adoptRewrite(d->rewrittenBytes(), true);
 }
 
 void QBPDFDocument::compressImages()

@@ -18,6 +18,7 @@
 #include "security/DocumentSecurity.h"
 #include "support/ByteReservation.h"
 #include "support/Log.h"
+#include "support/SpoolFile.h"
 #include "xref/CrossReferenceTable.h"
 #include "xref/QBPDFTrailer.h"
 
@@ -26,6 +27,8 @@ namespace {
 constexpr qsizetype kRewriteSlack = 64 * 1024;
 // The output is handed on in parts of about this size.
 constexpr qsizetype kRewritePart = 1 << 20;
+// Rewrites of files at least this large go through a temporary file instead of memory.
+constexpr qsizetype kSpooledRewrite = 8 * 1024 * 1024;
 
 // A version as major and minor number; compares in that order.
 using PdfVersion = std::pair<quint64, quint64>;
@@ -92,6 +95,22 @@ QByteArray qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption)
     if (output.size() < kRewritePart)
         output.squeeze();
     return output;
+}
+
+QBPDFSharedBytes qbpdf::QBPDFDocumentPrivate::rewrittenBytes()
+{
+    // The old bytes and the new would otherwise both lie whole in memory while the new are made;
+    // the file's are read back only where they are used.
+    const QBPDFSharedBytes current = dataRepresentation();
+    if (current && current->size() >= kSpooledRewrite) {
+        qbpdf::SpoolFile spool;
+        if (spool.isOpen()) {
+            fullRewrite(false, [&spool](QByteArrayView part) { spool.append(part); });
+            if (QBPDFSharedBytes bytes = spool.bytes())
+                return bytes;
+        }
+    }
+    return std::make_shared<const QByteArray>(fullRewrite(false));
 }
 
 void qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink)
@@ -250,7 +269,7 @@ void QBPDFDocument::updateDocDataWithResetPageContent(bool resetPageContent)
     // Cleared first: the rewrite reads the bytes, which would ask for it again.
     d->m_docDataOutdated = false;
     updatePagesObject();
-    d->adoptRewrite(std::make_shared<const QByteArray>(changedDocData()), resetPageContent);
+    d->adoptRewrite(d->rewrittenBytes(), resetPageContent);
 }
 
 void QBPDFDocument::updateDocDataLater()

@@ -5,6 +5,7 @@
 #include <QBPDFKit/document/QBPDFRewriteForStoring.h>
 #include <QBPDFKit/navigation/QBPDFOutline.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectDirectInteger.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include <QBPDFKit/signatures/SignedUpdate.h>
@@ -517,4 +518,26 @@ TEST(DocumentSave, ProgressReachesTheHandlerAfterEachPage)
     EXPECT_FALSE(document->saveProgressHandler());
     EXPECT_FALSE(document->dataRepresentationForUpdatedDocument().isEmpty());
     EXPECT_EQ(handled.size(), 4);
+}
+
+TEST(DocumentRewrite, ALargeRewriteIsReadFromATemporaryFileAndASmallOneStaysInMemory)
+{
+    for (const qsizetype payload : {qsizetype(1024), qsizetype(9 * 1024 * 1024)}) {
+        PdfBuilder pdf = PdfBuilder::withPages(1);
+        QByteArray data(payload, Qt::Uninitialized);
+        for (qsizetype index = 0; index < payload; ++index)
+            data[index] = char((index * 7919) >> 3);
+        pdf.set(30, "<< /Length " + QByteArray::number(payload) + " >>\nstream\n" + data + "\nendstream");
+        const auto document = QBPDFDocument::initWithData(pdf.build());
+        ASSERT_TRUE(document);
+        document->pages().first()->pageDictionary()->setObject(u"Rotate"_s, QBPDFMakeDirectInteger(90));
+        const QByteArray expected = document->changedDocData();
+        document->updateDocDataWithResetPageContent(false);
+        const QBPDFSharedBytes bytes = document->dataRepresentation();
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(qbpdf::FileBytes::backing(bytes) != nullptr, payload > 8 * 1024 * 1024);
+        qbpdf::FileBytes::loadAll(bytes);
+        EXPECT_EQ(*bytes, expected);
+        EXPECT_EQ(document->pages().first()->rotationAngle(), 90);
+    }
 }

@@ -15,12 +15,15 @@
 
 namespace {
 
-// The run started and run to its end; a refusal or an error ends the command.
-PageContentRun &finish(PageArtifactCommands::Started &started)
+// The run started and run to its end; a refusal or an error ends the command. A run nothing
+// undoes keeps no undo data: the document is saved or dropped right after.
+PageContentRun &finish(PageArtifactCommands::Started &started, bool undone = false)
 {
     if (std::holds_alternative<QString>(started))
         throw DocFailure{std::get<QString>(started)};
     PageContentRun &run = *std::get<std::unique_ptr<PageContentRun>>(started);
+    if (!undone)
+        run.keepNoUndo();
     run.runToEnd();
     if (run.error())
         throw DocFailure{*run.error()};
@@ -63,7 +66,7 @@ int runHeaderFooter(QStringList arguments, const OpenAnswers &answers)
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     for (int count = 1; count <= runs; ++count) {
         auto started = PageArtifactCommands::headerFooterRun(opened.document, *settings);
-        const PageContentRun &run = finish(started);
+        const PageContentRun &run = finish(started, undo && count == runs);
         if (count == runs)
             printChanged(run, QStringLiteral("stamped"));
     }
@@ -157,7 +160,7 @@ int runOcrLayer(QStringList arguments, const OpenAnswers &answers)
     }
     auto started = OcrTextLayer::removalRun(opened.document, all ? PageArtifactCommands::allPages(document)
                                                                  : QList<qsizetype>{pageNumber - 1});
-    printChanged(finish(started), QStringLiteral("removed"));
+    printChanged(finish(started, undo), QStringLiteral("removed"));
     if (undo)
         document.undoManager().undo();
     saveDocument(document, out);

@@ -85,7 +85,7 @@ bool PageContentRun::step()
     if (m_next < m_indexes.size()) {
         const qsizetype index = m_indexes.at(m_next);
         const auto page = index >= 0 && index < m_document->pageCount() ? m_document->pageAtIndex(index) : nullptr;
-        const std::optional<bool> result = page ? m_edit(*page, index) : std::nullopt;
+        const std::optional<bool> result = page ? edit(*page, index) : std::nullopt;
         if (!result)
             m_error = QCoreApplication::translate("PageContentRun", "Page %1 could not be changed.").arg(index + 1);
         else if (*result)
@@ -95,6 +95,22 @@ bool PageContentRun::step()
     if (m_error || m_next == m_indexes.size())
         finish();
     return !m_ended;
+}
+
+std::optional<bool> PageContentRun::edit(RZPDFPage &page, qsizetype index)
+{
+    const auto pdfPage = page.pdfPage();
+    if (m_keepsUndo || !pdfPage)
+        return m_edit(page, index);
+    const bool skipped = pdfPage->skipPageStructureUndo();
+    pdfPage->setSkipPageStructureUndo(true);
+    const std::optional<bool> result = m_edit(page, index);
+    pdfPage->setSkipPageStructureUndo(skipped);
+    // The edit is in the page's objects: its parse goes now and the page is read again when
+    // next used.
+    if (result && pdfPage->releaseContentModel() != QBPDFPage::ContentRelease::Released && *result)
+        pdfPage->resetContent();
+    return result;
 }
 
 void PageContentRun::runToEnd()
@@ -113,7 +129,7 @@ void PageContentRun::finish()
     } else {
         if (!m_changed.isEmpty())
             registerRefresh(*m_document, m_changed);
-        for (const qsizetype index : m_changed) {
+        for (const qsizetype index : m_keepsUndo ? m_changed : QList<qsizetype>()) {
             if (const auto pdfPage = index < m_document->pageCount() ? m_document->pageAtIndex(index)->pdfPage() : nullptr)
                 rereadKeepingParse(*m_document, pdfPage);
         }

@@ -24,6 +24,12 @@ public:
     PageContentRun(const PageContentRun &) = delete;
     PageContentRun &operator=(const PageContentRun &) = delete;
 
+    // For a document written out and dropped right after the run, never undone: each page's
+    // parse and the engine's undo entries go as soon as the page is done, so a long run holds
+    // one page's at a time. The step keeps its name but no longer undoes the edits, and a failed
+    // run is not rolled back: the caller drops the document. Before the first step.
+    void keepNoUndo() { m_keepsUndo = false; }
+
     // Edits the next page; false once the run has ended.
     bool step();
     void runToEnd();
@@ -40,6 +46,7 @@ public:
     static void refreshPages(RZPDFDocument &document, const QList<qsizetype> &indexes);
 
 private:
+    std::optional<bool> edit(RZPDFPage &page, qsizetype index);
     void finish();
 
     std::shared_ptr<RZPDFDocument> m_document;
@@ -47,6 +54,7 @@ private:
     const QString m_actionName;
     const Edit m_edit;
     qsizetype m_next = 0;
+    bool m_keepsUndo = true;
     bool m_grouping = false;
     bool m_ended = false;
     std::optional<QString> m_error;

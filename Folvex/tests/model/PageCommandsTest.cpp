@@ -9,6 +9,7 @@
 #include "model/page/RZPDFPage.h"
 #include "services/ocr/SkewDetection.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -170,6 +171,30 @@ TEST(PageArtifactCommands, AFailingOrRefusedRunLeavesNothingStamped)
     // The rolled-back run is neither undone nor redone again.
     EXPECT_FALSE(document->undoManager().canRedo());
     EXPECT_FALSE(document->undoManager().canUndo());
+}
+
+TEST(PageArtifactCommands, ARunKeepingNoUndoStampsLikeAnUndoableOne)
+{
+    const QByteArray source = ModelFixtures::pages(3);
+    QByteArray written[2];
+    for (const bool keepsUndo : {true, false}) {
+        const auto document = ModelFixtures::opened(source);
+        // Twice: the second run finds and replaces the first one's footer.
+        for (int round = 0; round < 2; ++round) {
+            auto started = PageArtifactCommands::headerFooterRun(document, footer(u"&[Page] of &[Pages]"_s, 1, 3));
+            PageContentRun &run = *std::get<std::unique_ptr<PageContentRun>>(started);
+            if (!keepsUndo)
+                run.keepNoUndo();
+            run.runToEnd();
+            ASSERT_FALSE(run.error());
+            EXPECT_EQ(run.changed(), (QList<qsizetype>{0, 1, 2}));
+        }
+        EXPECT_EQ(document->undoManager().undoActionName(), u"Insert Header, Footer, Page Numbers"_s);
+        for (qsizetype index = 0; index < 3; ++index)
+            EXPECT_EQ(PageStamps::artifactCount(*document->pageAtIndex(index), PageStamps::footer), 1) << index;
+        written[keepsUndo] = *document->pdfDocument()->dataRepresentation();
+    }
+    EXPECT_EQ(written[0], written[1]);
 }
 
 TEST(FolvexDocPageCommands, FooterNumbersOnlyTheRangeAndASecondRunReplacesIt)
