@@ -103,6 +103,8 @@ public:
 
     // --- Cross-reference chain ---
     std::shared_ptr<QBPDFTrailer> trailer() const;
+    // The catalog the trailer's /Root names; none without a trailer or a readable catalog.
+    std::shared_ptr<QBPDFObjectDictionary> trailerRoot() const;
     void setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer);
     // The newest cross-reference entry of every object; empty before workTrailer().
     const XrefView &crossReferenceView() const;

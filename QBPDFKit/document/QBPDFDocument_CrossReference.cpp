@@ -2,6 +2,7 @@
 #include "document/QBPDFDocumentDetail.h"
 
 #include "objects/ObjectStore.h"
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
@@ -30,6 +31,13 @@ bool QBPDFDocument::workTrailer()
 std::shared_ptr<QBPDFTrailer> qbpdf::QBPDFDocumentPrivate::trailer() const
 {
     return m_crossReference->trailer();
+}
+
+std::shared_ptr<QBPDFObjectDictionary> qbpdf::QBPDFDocumentPrivate::trailerRoot() const
+{
+    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
+    const auto root = trailerDictionary ? trailerDictionary->object(QStringLiteral("Root")) : nullptr;
+    return root ? root->resolvedDictionary() : nullptr;
 }
 
 void qbpdf::QBPDFDocumentPrivate::setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer)

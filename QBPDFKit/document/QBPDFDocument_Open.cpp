@@ -355,9 +355,7 @@ void qbpdf::QBPDFDocumentPrivate::readIdentifiers()
 void qbpdf::QBPDFDocumentPrivate::runSetupSteps(const std::optional<QString> &password)
 {
     // Object streams are read when one of their objects is first asked for.
-    const auto trailerDictionary = trailer()->trailerDictionary();
-    const auto root = trailerDictionary ? trailerDictionary->object(QStringLiteral("Root")) : nullptr;
-    m_rootObject = root ? root->resolvedDictionary() : nullptr;
+    m_rootObject = trailerRoot();
     if (!m_rootObject)
         throw qbpdf::FolvexParseFailure(QStringLiteral("The document has no catalog."));
     adoptCatalogVersion();
@@ -404,9 +402,7 @@ void QBPDFDocument::refreshDocDataWithResetPageContent(bool resetPageContent)
     resetContent();
     versionAndEOF();
     workTrailer();
-    const auto trailerDictionary = d->trailer() ? d->trailer()->trailerDictionary() : nullptr;
-    const auto root = trailerDictionary ? trailerDictionary->object(QStringLiteral("Root")) : nullptr;
-    d->m_rootObject = root ? root->resolvedDictionary() : nullptr;
+    d->m_rootObject = d->trailerRoot();
     checkForFormFields();
     const auto pagesEntry = d->m_rootObject ? d->m_rootObject->object(QStringLiteral("Pages")) : nullptr;
     // The node alone: resolving it would parse every page it lists, one after another, before

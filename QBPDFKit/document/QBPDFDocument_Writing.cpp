@@ -150,9 +150,7 @@ bool qbpdf::QBPDFDocumentPrivate::adoptAppendedUpdate(const QBPDFSharedBytes &fr
     // These bytes hold every change made so far.
     m_docDataOutdated = false;
     m_changesAtStoredRewrite.reset();
-    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
-    const auto root = trailerDictionary ? trailerDictionary->object(QStringLiteral("Root")) : nullptr;
-    m_rootObject = root ? root->resolvedDictionary() : nullptr;
+    m_rootObject = trailerRoot();
     q.checkForFormFields();
     prepareDisplayCopy();
     std::lock_guard guard(m_rebuildLock);
