@@ -19,8 +19,6 @@ namespace qbpdf {
 namespace {
 
 constexpr int kDeepestForms = 16;
-// Page trees nest far less deep in real files; the climb for inherited resources stops there.
-constexpr int kDeepestPageTree = 64;
 constexpr qsizetype kMatrixOperands = 6;
 
 // The appearance streams of the annotation's normal appearance: the stream, or each state's.
@@ -69,20 +67,6 @@ QList<std::shared_ptr<QBPDFObjectStream>> contentStreams(const QBPDFObjectDictio
     return streams;
 }
 
-// The page's /Resources, its own or the nearest ancestor's in the page tree.
-std::shared_ptr<QBPDFObjectDictionary> inheritedResources(const QBPDFObjectDictionary &page)
-{
-    const QBPDFObjectDictionary *node = &page;
-    std::shared_ptr<QBPDFObjectDictionary> parent;
-    for (int level = 0; node && level < kDeepestPageTree; ++level) {
-        if (const auto resources = DictionaryLookup::dictionaryOf(node->object(u"Resources"_s)))
-            return resources;
-        parent = DictionaryLookup::dictionaryOf(node->object(u"Parent"_s));
-        node = parent.get();
-    }
-    return nullptr;
-}
-
 } // namespace
 
 QList<AppearanceImages::Drawn> AppearanceImages::of(const QBPDFObjectDictionary &page)
@@ -111,7 +95,7 @@ QList<AppearanceImages::Drawn> AppearanceImages::inSoftMasks(const QBPDFObjectDi
         if (decoded)
             content += decoded->data() + '\n';
     }
-    walk.walkContent(content, inheritedResources(page), QTransform(), 0);
+    walk.walkContent(content, DictionaryLookup::dictionaryOf(page.objectFromAncestorsForKey(u"Resources"_s)), QTransform(), 0);
     return walk.m_drawn;
 }
 
