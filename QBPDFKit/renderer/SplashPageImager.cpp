@@ -45,7 +45,8 @@ SplashPageImager::~SplashPageImager() = default;
 QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &section, PageText text)
 {
     // A page that cannot be had draws nothing, and the bitmap would still hold the last one.
-    if (index < 0 || index >= m_document.getNumPages() || !m_document.getPage(index + 1))
+    Page *page = index < 0 || index >= m_document.getNumPages() ? nullptr : m_document.getPage(index + 1);
+    if (!page)
         return {};
     const bool whole = section.isNull();
     // The device is shared by every page: each drawing says whether it shows text.
@@ -54,7 +55,6 @@ QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &secti
     // The page's content alone, as a slice display draws it before its annotations: the
     // application draws annotations and form fields itself, and a slice display would read
     // every annotation of the page (thousands on some) only to be told to draw none.
-    Page *page = m_document.getPage(index + 1);
     const int x = whole ? -1 : section.x();
     const int y = whole ? -1 : section.y();
     const int width = whole ? -1 : section.width();
