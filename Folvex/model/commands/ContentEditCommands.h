@@ -40,9 +40,9 @@ private:
                         const QBPDFDictionaryMap &fonts);
     // The record's streams and the page's /Contents entry as they stand now.
     static void saveChanged(ContentEditRecord &record, RZPDFPage &page);
-    // The engine page reads its content again, or takes back the parse `parsed` when given
+    // The engine page reads its content again, or takes back the parse `parsed` when there is one
     // (what its content is again); the page and the view follow.
-    void contentReplaced(RZPDFPage &page, const std::shared_ptr<const qbpdf::ParsedContent> &parsed = nullptr) const;
+    void contentReplaced(RZPDFPage &page, const std::shared_ptr<const qbpdf::ParsedContent> &parsed) const;
 
     std::weak_ptr<RZPDFDocument> m_document;
     PageShown m_shown;

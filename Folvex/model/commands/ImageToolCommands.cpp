@@ -56,14 +56,22 @@ std::shared_ptr<const RZImageRep> repOf(const QImage &image, int jpegQuality)
     return rep ? rep : RZImageRep::fromImage(image);
 }
 
-} // namespace
-
-namespace {
-
-// The picture object whose content holds the pixels: itself, or a content image's own.
+// The picture object whose content holds the pixels: itself, or a content image's own (made
+// anew at each call from the image's data).
 std::shared_ptr<RZPDFImprint> pixelSource(const std::shared_ptr<RZPDFImprint> &imprint)
 {
     return PageObjectEdits::isContentImage(*imprint) ? PageObjectEdits::copyOf(imprint) : imprint;
+}
+
+bool fits(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
+{
+    const QSizeF size = picture ? picture->content().bitmapSize() : QSizeF();
+    return size.width() * size.height() <= double(budget);
+}
+
+QImage pixelsOfSource(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
+{
+    return picture ? picture->content().computeImageRep(double(budget)) : QImage();
 }
 
 } // namespace
@@ -77,9 +85,15 @@ qint64 ImageToolCommands::pixelBudget(const UserDefaults &defaults)
 
 bool ImageToolCommands::withinBudget(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget)
 {
+    return fits(imprint ? pixelSource(imprint) : nullptr, budget);
+}
+
+std::optional<QImage> ImageToolCommands::pixelsWithin(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget)
+{
     const auto picture = imprint ? pixelSource(imprint) : nullptr;
-    const QSizeF size = picture ? picture->content().bitmapSize() : QSizeF();
-    return size.width() * size.height() <= double(budget);
+    if (!fits(picture, budget))
+        return std::nullopt;
+    return pixelsOfSource(picture, budget);
 }
 
 QString ImageToolCommands::tooLargeMessage(qint64 budget)
@@ -90,8 +104,7 @@ QString ImageToolCommands::tooLargeMessage(qint64 budget)
 
 QImage ImageToolCommands::pixelsOf(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget)
 {
-    const auto picture = pixelSource(imprint);
-    return picture ? picture->content().computeImageRep(double(budget)) : QImage();
+    return pixelsOfSource(pixelSource(imprint), budget);
 }
 
 ImageToolCommands::Items ImageToolCommands::targets(const std::shared_ptr<RZPDFImprint> &imprint, Scope scope)
@@ -123,11 +136,9 @@ ImageToolCommands::Items ImageToolCommands::apply(qbpdf::UndoManager &undo, cons
 
 std::shared_ptr<RZPDFImprint> ImageToolCommands::applyTo(qbpdf::UndoManager &undo,
                                                          const std::shared_ptr<RZPDFImprint> &target,
-                                                         const Operation &operation,
-                                                         QPointer<ObjectSelection> selection, int jpegQuality,
-                                                         qint64 budget)
+                                                         const QImage &result,
+                                                         QPointer<ObjectSelection> selection, int jpegQuality)
 {
-    const QImage result = operation(pixelsOf(target, budget));
     if (result.isNull())
         return nullptr;
     const auto rep = repOf(result, jpegQuality);

@@ -4,11 +4,13 @@
 #include "model/view/editing/ObjectSelection.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class RZPDFImprint;
 class UserDefaults;
@@ -36,6 +38,9 @@ public:
     static qint64 pixelBudget(const UserDefaults &defaults);
     // Whether the picture's pixels are within `budget`, without decoding them.
     static bool withinBudget(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget);
+    // The picture's pixels as pixelsOf gives them, or none, without decoding them, when they are
+    // over `budget`: a content image's data is read once for both.
+    static std::optional<QImage> pixelsWithin(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget);
     // The message for a picture over the budget.
     static QString tooLargeMessage(qint64 budget);
 
@@ -51,11 +56,11 @@ public:
     static Items apply(qbpdf::UndoManager &undo, const Items &targets, const Operation &operation, const QString &name,
                        QPointer<ObjectSelection> selection = nullptr, int jpegQuality = 100,
                        qint64 budget = kDefaultPixelBudget);
-    // One picture's share of a run, within the undo group open: the picture object changed, or
-    // none when the operation gave nothing.
+    // One picture's share of a run, within the undo group open: the picture object now showing
+    // `result`, the operation's output, or none when the operation gave nothing (a null result).
     static std::shared_ptr<RZPDFImprint> applyTo(qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &target,
-                                                 const Operation &operation, QPointer<ObjectSelection> selection,
-                                                 int jpegQuality, qint64 budget);
+                                                 const QImage &result, QPointer<ObjectSelection> selection,
+                                                 int jpegQuality);
 
     // Cuts the picture to `selection` (page space), which keeps its place, or with `scaleToFit`
     // fills the old frame. None, nothing changed, when the rectangle misses the picture.

@@ -29,12 +29,13 @@ void ImageToolRun::step()
     if (!m_open || atEnd())
         return;
     const auto &target = m_targets.at(m_next++);
-    if (!ImageToolCommands::withinBudget(target, m_pixelBudget)) {
+    const std::optional<QImage> pixels = ImageToolCommands::pixelsWithin(target, m_pixelBudget);
+    if (!pixels) {
         ++m_tooLarge;
         return;
     }
-    if (const auto picture = ImageToolCommands::applyTo(m_undo, target, m_operation, m_selection, m_jpegQuality,
-                                                         m_pixelBudget))
+    if (const auto picture =
+            ImageToolCommands::applyTo(m_undo, target, m_operation(*pixels), m_selection, m_jpegQuality))
         m_changed.append(picture);
 }
 

@@ -106,9 +106,12 @@ std::optional<bool> PageContentRun::edit(RZPDFPage &page, qsizetype index)
     pdfPage->setSkipPageStructureUndo(true);
     const std::optional<bool> result = m_edit(page, index);
     pdfPage->setSkipPageStructureUndo(skipped);
+    if (!result)
+        return result;
     // The edit is in the page's objects: its parse goes now and the page is read again when
     // next used.
-    if (result && pdfPage->releaseContentModel() != QBPDFPage::ContentRelease::Released && *result)
+    const bool released = pdfPage->releaseContentModel() == QBPDFPage::ContentRelease::Released;
+    if (!released && *result)
         pdfPage->resetContent();
     return result;
 }

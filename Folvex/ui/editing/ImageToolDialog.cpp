@@ -39,8 +39,7 @@ ImageToolDialog::ImageToolDialog(Tool tool, std::shared_ptr<RZPDFImprint> imprin
     setWindowTitle(title(tool));
     m_stepper.setInterval(0);
     connect(&m_stepper, &QTimer::timeout, this, &ImageToolDialog::stepRun);
-    if (ImageToolCommands::withinBudget(m_imprint, m_pixelBudget))
-        m_picture = ImageToolCommands::pixelsOf(m_imprint, m_pixelBudget);
+    m_picture = ImageToolCommands::pixelsWithin(m_imprint, m_pixelBudget).value_or(QImage());
     // Previews work on a copy of screen size: large pictures shrunk, small ones enlarged with
     // their pixels kept sharp so they can be picked.
     const int side = std::max(m_picture.width(), m_picture.height());
