@@ -36,6 +36,12 @@ bool isContentImageProxy(const RZPDFImprint &imprint)
     return imprint.kind() == ImprintKind::contentImage;
 }
 
+// On screen the object is drawn from a cached bitmap of its own (not while it is dragged).
+bool drawnFromBitmap(const RZPDFImprint &imprint)
+{
+    return imprint.dragType() == 0 && imprint.capabilities().canBeCachedForScreen;
+}
+
 bool popupShows(const RZPDFImprint &popup)
 {
     const auto engine = std::dynamic_pointer_cast<QBPDFAnnotationPopup>(popup.pdfImprint());
@@ -415,7 +421,7 @@ bool drawImprints(QPainter &painter, RZPDFPage &page, const PageDrawContext &con
             continue;
         if (screen && context.rect && !imprint->geometry().drawnBounds().intersects(*context.rect))
             continue;
-        if (screen && cache && imprint->dragType() == 0 && imprint->capabilities().canBeCachedForScreen) {
+        if (screen && cache && drawnFromBitmap(*imprint)) {
             const ObjectBitmapPlacement placement = objectBitmapPlacement(imprint->geometry().drawnBounds(), context.scale);
             // A page of thousands of objects is not drawn on the main thread at once.
             if (context.deferObjectBitmaps && imprint->capabilities().canDrawInBackground && spent.elapsed() > kObjectBitmapBudgetMs
@@ -447,9 +453,8 @@ void drawObjectBitmaps(RZPDFPage &page, double scale, PageImageCache &cache)
         return;
     const RZPDFPage::Snapshot imprints = page.imprints();
     for (const auto &imprint : *imprints) {
-        const ImprintCapabilities &capabilities = imprint->capabilities();
-        if (!isContentImageProxy(*imprint) && !imprint->storedForm().isHiddenForScreen() && imprint->dragType() == 0
-            && capabilities.canBeCachedForScreen && capabilities.canDrawInBackground)
+        if (!isContentImageProxy(*imprint) && !imprint->storedForm().isHiddenForScreen() && drawnFromBitmap(*imprint)
+            && imprint->capabilities().canDrawInBackground)
             objectBitmap(page, *imprint, scale, cache);
     }
 }

@@ -41,7 +41,7 @@ public:
     QString titleString() const;
     void setSaveAsString(const QString &text);
     void setTitleString(const QString &text);
-    // Both fields take the document's name without its extension.
+    // Both fields take the note's name (NoteAccount::noteNameFor).
     void beginSave(const QString &noteName);
     void setNotebooks(const std::vector<NoteServiceProtocol::Notebook> &notebooks, const QString &defaultGuid);
     // The selected notebook's guid (remembered for the next filling), or empty.

@@ -25,10 +25,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabletEvent>
-#include <utility>
 #include <QSet>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 namespace {
 
