@@ -6,6 +6,8 @@
 // thread's own processor time between two ticks, which is the work that blocked it.
 // Run by bench/ocr-replace.
 // Usage: ocr-replace-bench SCAN.pdf WORKERS HELPER (0 workers: as many as the editor takes)
+#include "ThreadCpuTime.h"
+
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/ocr/OcrRun.h"
@@ -15,17 +17,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace {
-
-// The calling thread's processor time, in milliseconds.
-double threadMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
-}
 
 struct Measure
 {
@@ -54,13 +47,13 @@ Measure measure(const QString &path, int workers, const QString &helper)
     constexpr int tickMilliseconds = 1;
     QElapsedTimer clock;
     qint64 lastTick = 0;
-    double lastWork = threadMilliseconds();
+    double lastWork = threadCpuMilliseconds();
     QTimer tick;
     tick.setInterval(tickMilliseconds);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         result.longestBlock = std::max(result.longestBlock, clock.elapsed() - lastTick - tickMilliseconds);
         lastTick = clock.elapsed();
-        const double work = threadMilliseconds();
+        const double work = threadCpuMilliseconds();
         result.longestWork = std::max(result.longestWork, work - lastWork);
         lastWork = work;
     });

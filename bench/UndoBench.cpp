@@ -11,6 +11,7 @@
 // Usage: undo-bench [EDITS] [FILE...]   (1000 edits when not given)
 
 #include "HeadlessPageView.h"
+#include "ThreadCpuTime.h"
 
 #include "model/commands/ObjectEditCommands.h"
 #include "model/document/OpenPipeline.h"
@@ -37,7 +38,6 @@
 #include <QTextDocument>
 
 #include <malloc.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -111,17 +111,11 @@ size_t heapInUse()
 class Stopwatch
 {
 public:
-    Stopwatch() : m_cpuStart(threadMs()) { m_wall.start(); }
+    Stopwatch() : m_cpuStart(threadCpuMilliseconds()) { m_wall.start(); }
     double wallMs() const { return m_wall.nsecsElapsed() / 1e6; }
-    double cpuMs() const { return threadMs() - m_cpuStart; }
+    double cpuMs() const { return threadCpuMilliseconds() - m_cpuStart; }
 
 private:
-    static double threadMs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-    }
     QElapsedTimer m_wall;
     double m_cpuStart;
 };

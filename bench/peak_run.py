@@ -35,3 +35,9 @@ def run(command, check=False):
             messages.seek(0)
             sys.exit(f"{' '.join(command)} failed ({status}): {messages.read().decode(errors='replace').strip()}")
         return Run(seconds, usage.ru_utime + usage.ru_stime, int(text.split()[-1]), status)
+
+
+def best_cpu_seconds(command, runs=3):
+    """The least CPU seconds of `runs` runs of `command`, or None when one fails."""
+    results = [run(command) for _ in range(runs)]
+    return None if any(r.status != 0 for r in results) else min(r.cpu_seconds for r in results)

@@ -11,8 +11,8 @@
 #include "model/view/tools/ToolRegistry.h"
 #include "services/pageview/SignatureStatus.h"
 
-#include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFImprint.h>
 
 #include <QFile>
 
@@ -31,13 +31,11 @@ QList<std::shared_ptr<RZPDFAnnotationWidgetSignature>> signatureFields(RZPDFPage
     return fields;
 }
 
-void describe(const RZPDFAnnotationWidgetSignature &field)
+void describe(const std::shared_ptr<RZPDFAnnotationWidgetSignature> &signature)
 {
-    const auto engine = std::dynamic_pointer_cast<QBPDFAnnotationWidgetSignature>(field.pdfImprint());
-    const QRectF rect = engine->rect();
-    writeLine(u"field %1 %2 %3 %4 %5"_s.arg(field.fieldName().value_or(QString()), twoDecimals(rect.left()),
-                                            twoDecimals(rect.top()), twoDecimals(rect.right()),
-                                            twoDecimals(rect.bottom())));
+    describeNewField({signature});
+    const RZPDFAnnotationWidgetSignature &field = *signature;
+    const QRectF rect = field.pdfImprint()->rect();
     const bool drawn = !SignatureFieldInk::currentDrawing(field).isEmpty();
     writeLine(u"appearance "_s + yesNo(drawn));
     const SignatureFieldMarker::Stamp stamp = drawn ? SignatureFieldMarker::Stamp::none : field.stamp();
@@ -110,7 +108,7 @@ int runSigField(QStringList arguments, const OpenAnswers &answers)
         if (undo)
             opened.document->undoManager().undo();
     }
-    describe(*field);
+    describe(field);
     if (!out.isEmpty())
         saveDocument(*opened.document, out);
     return 0;
