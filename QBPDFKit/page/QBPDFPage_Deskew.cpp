@@ -50,6 +50,33 @@ bool isLinked(const std::shared_ptr<qbpdf::Node> &node)
     return false;
 }
 
+// Registers the undo of the transform `node` put in front of the page's content. The undo
+// registers the redo, which puts the transform in front of the tree the page has then (an undo
+// put back before it the tree the transform was taken out of) and registers the undo again.
+void registerDeskewUndo(QBPDFPage &page, const std::shared_ptr<qbpdf::Node> &node, const QTransform &transform)
+{
+    page.undoManager().registerUndo([weakPage = page.weak_from_this(), node, transform] {
+        const auto undone = weakPage.lock();
+        const auto tree = undone ? editableStructure(*undone) : nullptr;
+        if (!tree)
+            return;
+        tree->reset(kPathsAndBounds);
+        // A node no longer in the tree leaves the content as it is, written back all the same.
+        if (isLinked(node))
+            QBPDFStreamStructure::remove(node);
+        tree->markChanged();
+        qbpdf::PageContentWriter(*undone).updatePageFromStructure(true);
+        undone->undoManager().registerUndo([weakPage, transform] {
+            const auto redone = weakPage.lock();
+            const auto structure = redone ? editableStructure(*redone) : nullptr;
+            if (!structure)
+                return;
+            registerDeskewUndo(*redone, prependTransform(*structure, transform), transform);
+            qbpdf::PageContentWriter(*redone).updatePageFromStructure(true);
+        });
+    });
+}
+
 } // namespace
 
 void QBPDFPage::removeOCRText()
@@ -87,21 +114,9 @@ void QBPDFPage::deskew(double angle)
     const auto structure = editableStructure(*this);
     if (!structure)
         return;
-    const auto node = prependTransform(*structure, pageTransformForSmallRotation(angle, croppedMediaBox()));
-    if (!skipPageStructureUndo()) {
-        const std::weak_ptr<QBPDFPage> weakPage = weak_from_this();
-        undoManager().registerUndo([weakPage, node] {
-            const auto page = weakPage.lock();
-            const auto tree = page ? editableStructure(*page) : nullptr;
-            if (!tree)
-                return;
-            tree->reset(kPathsAndBounds);
-            // A node no longer in the tree leaves the content as it is, written back all the same.
-            if (isLinked(node))
-                QBPDFStreamStructure::remove(node);
-            tree->markChanged();
-            qbpdf::PageContentWriter(*page).updatePageFromStructure(true);
-        });
-    }
+    const QTransform transform = pageTransformForSmallRotation(angle, croppedMediaBox());
+    const auto node = prependTransform(*structure, transform);
+    if (!skipPageStructureUndo())
+        registerDeskewUndo(*this, node, transform);
     qbpdf::PageContentWriter(*this).updatePageFromStructure(false);
 }

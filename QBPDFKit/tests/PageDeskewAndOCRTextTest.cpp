@@ -125,7 +125,7 @@ TEST(PageDeskew, AHalfDegreeTurnsAboutTheCentreAndTheBoxesStay)
     expectLeadingTransform(contentOf(level->pages().first()), QTransform());
 }
 
-TEST(PageDeskew, EachUndoTakesBackItsOwnTurn)
+TEST(PageDeskew, EachUndoTakesBackItsOwnTurnAndEachRedoTurnsAgain)
 {
     const auto document = pageWithContent(kScannedContent);
     const auto page = document->pages().first();
@@ -136,6 +136,17 @@ TEST(PageDeskew, EachUndoTakesBackItsOwnTurn)
     expectLeadingTransform(contentOf(page), second);
     page->undoManager().undo();
     expectLeadingTransform(contentOf(page), QBPDFPage::pageTransformForSmallRotation(0.5, QRectF(0, 0, 612, 792)));
+    page->undoManager().undo();
+    EXPECT_TRUE(contentOf(page).simplified().startsWith("q 400 0 0 300 100 400 cm")) << contentOf(page).constData();
+    if (before) {
+        EXPECT_EQ(rendered(document), before);
+    }
+    // Each redo turns the content again, and its undo takes that turn back.
+    page->undoManager().redo();
+    expectLeadingTransform(contentOf(page), QBPDFPage::pageTransformForSmallRotation(0.5, QRectF(0, 0, 612, 792)));
+    page->undoManager().redo();
+    expectLeadingTransform(contentOf(page), second);
+    page->undoManager().undo();
     page->undoManager().undo();
     EXPECT_TRUE(contentOf(page).simplified().startsWith("q 400 0 0 300 100 400 cm")) << contentOf(page).constData();
     if (before) {

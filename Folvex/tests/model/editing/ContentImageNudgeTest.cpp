@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -311,6 +313,7 @@ void nudgeCommandUndoRedo(const PageCommand &command, Order order)
     const char single = order == Order::nudgeFirst ? 'n' : 'k';
     const std::pair<char, char> steps[] = {{'-', 'c'}, {'u', single}, {'u', 'o'}, {'r', single},
                                            {'r', 'c'}, {'u', single}, {'u', 'o'}};
+    std::map<char, std::string> firstDrawn;
     for (qsizetype index = 0; index < qsizetype(std::size(steps)); ++index) {
         const auto [action, done] = steps[index];
         if (action == 'u')
@@ -320,10 +323,13 @@ void nudgeCommandUndoRedo(const PageCommand &command, Order order)
         const QString path = dir.filePath(u"step%1.pdf"_s.arg(index));
         const QByteArray bytes = written(desk, Saving::copy, path);
         const bool commandDone = done == 'c' || done == 'k';
+        const std::string pictures = drawn(bytes).join(u" | "_s).toStdString();
         if (!commandDone || command.keepsPlaces)
-            EXPECT_EQ(drawn(bytes).join(u" | "_s).toStdString(),
-                      QStringList({done == 'o' || done == 'k' ? a : aMoved, b, c}).join(u" | "_s).toStdString())
+            EXPECT_EQ(pictures, QStringList({done == 'o' || done == 'k' ? a : aMoved, b, c}).join(u" | "_s).toStdString())
                 << "after step " << index;
+        // A redo draws the pictures where the step did the first time (a command that moves
+        // them moves them again).
+        EXPECT_EQ(pictures, firstDrawn.try_emplace(done, pictures).first->second) << "after step " << index;
         if (have(u"pdfimages"_s))
             EXPECT_EQ(toolOutput(u"pdfimages"_s, {u"-list"_s, path}).split(u'\n').filter(u" image "_s).size(), 3)
                 << "after step " << index;
@@ -444,20 +450,10 @@ TEST(ContentImageNudge, UndoingACommandOnThePageAndTheNudgeKeepsEveryPictureDraw
             // A picture the command moves has no stand-in for the selection made before it.
             if (order == Order::selectedBeforeCommand && !command.keepsPlaces)
                 continue;
-            // Not mended yet: the test below.
-            if (order == Order::commandFirst && command.name == deskew.name)
-                continue;
             SCOPED_TRACE(std::string(command.name) + " in order " + std::to_string(int(order)));
             nudgeCommandUndoRedo(command, order);
         }
     }
-}
-
-// A nudge after a deskew, undone, redone and undone again: the deskew's last undo leaves the
-// page straightened (the pictures are drawn once, in their deskewed places).
-TEST(ContentImageNudge, DISABLED_UndoingADeskewRedoneWithANudgeAfterItPutsThePicturesBack)
-{
-    nudgeCommandUndoRedo(deskew, Order::commandFirst);
 }
 
 namespace {
