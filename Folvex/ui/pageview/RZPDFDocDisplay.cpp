@@ -903,8 +903,11 @@ bool RZPDFDocDisplay::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::TabletPress || event->type() == QEvent::TabletMove
         || event->type() == QEvent::TabletRelease) {
-        // Left to come back as a mouse event, which carries this pressure to the tools.
+        // Left to come back as a mouse event, which carries this pressure to the tools. Qt sends
+        // that copy before it goes back to the event loop; a copy that went to another widget, or
+        // never came, must not pass the pressure on to a later mouse event.
         m_tabletPressure = static_cast<QTabletEvent *>(event)->pressure();
+        QMetaObject::invokeMethod(this, [this] { m_tabletPressure.reset(); }, Qt::QueuedConnection);
         event->ignore();
         return false;
     }
