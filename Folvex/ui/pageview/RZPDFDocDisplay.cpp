@@ -753,9 +753,9 @@ void RZPDFDocDisplay::paintEvent(QPaintEvent *event)
     QList<PageViewFrame> frames;
     for (const qint64 index : m_layout.pagesInRect(dirty))
         frames.append(frame(index));
-    const PageViewPainter::Options options{m_layout.pageCount(), m_showPageNumbers,
-                                           hasFocus() ? m_layout.startingPageInView() : -1,
-                                           [this](const RZPDFPage &page) { return m_images.defersObjectBitmaps(page); }};
+    const PageViewPainter::Options options{
+        m_layout.pageCount(), m_showPageNumbers, hasFocus() ? m_layout.startingPageInView() : -1,
+        [this](const RZPDFPage &page) { return !m_images.takeObjectBitmapsMade(page); }};
     const QList<PageViewPainter::Painted> painted = m_painter.paint(painter, toViewport, dirty, frames, options);
     if (m_ocrLayer)
         paintOCRLayer(painter, painted, toViewport);
