@@ -80,6 +80,7 @@ void PageImageRequests::keepOnly(const QSet<const RZPDFPage *> &pages)
         }
     }
     m_renderer.cancelCacheGeneration(gone);
+    m_objectBitmapsMade.removeIf([&pages](const RZPDFPage *page) { return !pages.contains(page); });
 }
 
 void PageImageRequests::cancelAll()

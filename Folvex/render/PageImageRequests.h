@@ -29,11 +29,11 @@ public:
     // Has the bitmaps of the page's objects at `scale` made on a render thread unless that is
     // on the way (PageDrawing::drawObjectBitmaps); imageArrived follows.
     void ensureObjectBitmaps(const std::shared_ptr<RZPDFPage> &page, double scale);
-    // Whether the page may leave missing object bitmaps to a render thread: not in the one paint
-    // after such a pass for it was done, which draws what is still missing itself, so that
-    // bitmaps the cache could not keep are not asked for again and again.
-    bool defersObjectBitmaps(const RZPDFPage &page) { return !m_objectBitmapsMade.remove(&page); }
-    // Cancels the requests of every page not among `pages`.
+    // Whether a render-thread pass for the page's object bitmaps was done since the last call,
+    // and takes that mark off. The one paint after such a pass draws what is still missing
+    // itself, so that bitmaps the cache could not keep are not asked for again and again.
+    bool takeObjectBitmapsMade(const RZPDFPage &page) { return m_objectBitmapsMade.remove(&page); }
+    // Cancels the requests of every page not among `pages` and forgets their passes.
     void keepOnly(const QSet<const RZPDFPage *> &pages);
     void cancelAll();
     qsizetype pendingCount() const { return m_requested.size(); }

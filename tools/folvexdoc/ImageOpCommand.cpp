@@ -110,15 +110,39 @@ ImageToolCommands::Items run(qbpdf::UndoManager &undo, QStringList &arguments,
     throw DocUsageError{QStringLiteral("OP is crop, adjust, resample or transparent")};
 }
 
+QString compressionName(QBPDFImage::CompressionType type)
+{
+    using enum QBPDFImage::CompressionType;
+    switch (type) {
+    case flate:
+        return QStringLiteral("flate");
+    case jpeg:
+        return QStringLiteral("jpeg");
+    case jpeg2000:
+        return QStringLiteral("jpeg2000");
+    case ccitt:
+        return QStringLiteral("ccitt");
+    case lzw:
+        return QStringLiteral("lzw");
+    case jbig2:
+        return QStringLiteral("jbig2");
+    case rle:
+        return QStringLiteral("rle");
+    case other:
+        return QStringLiteral("other");
+    case unknown:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
 // How the picture's one image is stored: flate, jpeg, ccitt…; "none" without one image.
 QString compressionOf(const RZPDFImprint &picture)
 {
-    static const char *const names[] = {"flate", "jpeg", "jpeg2000", "ccitt", "lzw", "jbig2", "rle", "other", "unknown"};
     const auto engine = picture.pdfImprint();
     const auto content = engine && engine->document() ? engine->document()->pageAtIndex(0) : nullptr;
     const auto images = content ? content->images() : QList<std::shared_ptr<QBPDFImage>>();
-    return images.size() == 1 ? QString::fromLatin1(names[int(images.first()->compressionType())])
-                              : QStringLiteral("none");
+    return images.size() == 1 ? compressionName(images.first()->compressionType()) : QStringLiteral("none");
 }
 
 void writeImage(const RZPDFDocument &document, const std::shared_ptr<RZPDFImprint> &picture)

@@ -77,10 +77,11 @@ void turnPages(RZPDFDocument &document, const QList<qsizetype> &indices, qint64 
                const Parses &turned)
 {
     document.setDocumentEdited(true);
+    const bool undoing = !restoring.isEmpty();
     Parses current;
     for (qsizetype i = 0; i < indices.size(); ++i) {
         const auto pdfPage = document.pageAtIndex(indices.at(i))->pdfPage();
-        if (restoring.isEmpty()) {
+        if (!undoing) {
             current.append(pdfPage ? pdfPage->parsedContent() : nullptr);
         } else {
             current.append(pdfPage ? RZPDFPage::parseRead(*pdfPage) : nullptr);
@@ -88,7 +89,6 @@ void turnPages(RZPDFDocument &document, const QList<qsizetype> &indices, qint64 
                 pdfPage->restoreParsedContent(*restoring.at(i));
         }
     }
-    const bool undoing = !restoring.isEmpty();
     document.undoManager().registerUndo([weak = document.weak_from_this(), indices, degrees, current, undoing] {
         if (const auto owner = weak.lock(); owner && std::ranges::all_of(indices, [&owner](qsizetype index) {
                 return index < owner->pageCount();

@@ -210,3 +210,17 @@ TEST_F(ZoomedTileCacheTest, PageImagesAreAskedForOncePerPageAndOnlyWhenMissingSt
     EXPECT_TRUE(images.needsImage(*page, 1));
     EXPECT_TRUE(images.needsImage(*document->pageAtIndex(1), 1));
 }
+
+TEST_F(ZoomedTileCacheTest, AnObjectBitmapPassIsTakenOnceAndForgottenForAPageOutOfSight)
+{
+    PageImageRequests images(renderer, tiles);
+    QSignalSpy arrived(&images, &PageImageRequests::imageArrived);
+    const auto second = document->pageAtIndex(1);
+    images.ensureObjectBitmaps(page, 1);
+    images.ensureObjectBitmaps(second, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 2; }, slowMs));
+    images.keepOnly({page.get()}); // the second page scrolled out of sight
+    EXPECT_TRUE(images.takeObjectBitmapsMade(*page));
+    EXPECT_FALSE(images.takeObjectBitmapsMade(*page)) << "taken by the first paint";
+    EXPECT_FALSE(images.takeObjectBitmapsMade(*second));
+}

@@ -62,6 +62,8 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +99,26 @@ protected:
         const QPointF at = onViewport(inPage);
         QMouseEvent event(type, at, display.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
         QApplication::sendEvent(display.viewport(), &event);
+    }
+    // A tablet pen's step; Qt sends one that no widget takes again as a mouse event, which the
+    // tests send themselves. Whether a widget took it.
+    bool sendPen(QEvent::Type type, QPointF inPage, double pressure)
+    {
+        static const QPointingDevice pen(u"pen"_s, 7, QInputDevice::DeviceType::Stylus,
+                                         QPointingDevice::PointerType::Pen,
+                                         QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 1);
+        const QPointF at = onViewport(inPage);
+        QTabletEvent event(type, &pen, at, display.viewport()->mapToGlobal(at), pressure, 0, 0, 0, 0, 0, {},
+                           Qt::LeftButton, type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+        QApplication::sendEvent(display.viewport(), &event);
+        return event.isAccepted();
+    }
+    static bool isSmoothed(RZPDFScribbleImprint &scribble)
+    {
+        const RZBezierPath path = scribble.bezierPath();
+        return std::ranges::any_of(path.elements(), [](const RZBezierPath::Element &element) {
+            return element.kind == RZBezierPath::Kind::Curve;
+        });
     }
     void click(QPointF at)
     {
@@ -1506,16 +1528,6 @@ TEST_F(PageViewEditingTest, AScribbleIsDrawnInALayerOfItsOwnUntilTheMouseGoesUp)
 
 TEST_F(PageViewEditingTest, ScribblesOfATabletPenAreSmoothedOnlyWithCommandAndMouseOnesOnlyWithout)
 {
-    static const QPointingDevice pen(u"pen"_s, 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-                                     QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 1);
-    // Qt sends a pen's step that no widget takes again as a mouse event; the test sends both.
-    const auto penStep = [&](QEvent::Type type, QPointF inPage, double pressure) {
-        const QPointF at = onViewport(inPage);
-        QTabletEvent event(type, &pen, at, display.viewport()->mapToGlobal(at), pressure, 0, 0, 0, 0, 0, {},
-                           Qt::LeftButton, type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
-        QApplication::sendEvent(display.viewport(), &event);
-        return event.isAccepted();
-    };
     struct Case
     {
         bool tablet;
@@ -1529,18 +1541,32 @@ TEST_F(PageViewEditingTest, ScribblesOfATabletPenAreSmoothedOnlyWithCommandAndMo
         QTest::keyClick(&display, Qt::Key_6, Qt::ControlModifier);
         for (int i = 0; i < 5; ++i) {
             if (c.tablet)
-                EXPECT_FALSE(penStep(i == 0 ? QEvent::TabletPress : QEvent::TabletMove, points[i], 0.4))
+                EXPECT_FALSE(sendPen(i == 0 ? QEvent::TabletPress : QEvent::TabletMove, points[i], 0.4))
                     << "left to come back as the mouse";
             send(i == 0 ? QEvent::MouseButtonPress : QEvent::MouseMove, points[i], Qt::LeftButton);
         }
         if (c.tablet)
-            penStep(QEvent::TabletRelease, points[4], 0);
+            sendPen(QEvent::TabletRelease, points[4], 0);
         send(QEvent::MouseButtonRelease, points[4], Qt::NoButton, c.atRelease);
         const auto scribble = std::dynamic_pointer_cast<RZPDFScribbleImprint>(document->pageAtIndex(0)->imprints()->last());
         ASSERT_TRUE(scribble);
-        bool curved = false;
-        for (const auto &element : scribble->bezierPath().elements())
-            curved = curved || element.kind == RZBezierPath::Kind::Curve;
-        EXPECT_EQ(curved, c.smoothed) << "tablet " << c.tablet << " command " << (c.atRelease != Qt::NoModifier);
+        EXPECT_EQ(isSmoothed(*scribble), c.smoothed)
+            << "tablet " << c.tablet << " command " << (c.atRelease != Qt::NoModifier);
     }
+}
+
+TEST_F(PageViewEditingTest, APenStepWhoseMouseCopyNeverCameLeavesNoPressureToTheMouse)
+{
+    QTest::keyClick(&display, Qt::Key_6, Qt::ControlModifier);
+    send(QEvent::MouseButtonPress, {300, 400}, Qt::LeftButton);
+    send(QEvent::MouseMove, {320, 430}, Qt::LeftButton);
+    send(QEvent::MouseMove, {345, 410}, Qt::LeftButton);
+    send(QEvent::MouseMove, {370, 440}, Qt::LeftButton);
+    sendPen(QEvent::TabletMove, {500, 500}, 0.4); // its copy went to another widget
+    QCoreApplication::processEvents();
+    send(QEvent::MouseMove, {400, 400}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {400, 400}, Qt::NoButton);
+    const auto scribble = std::dynamic_pointer_cast<RZPDFScribbleImprint>(document->pageAtIndex(0)->imprints()->last());
+    ASSERT_TRUE(scribble);
+    EXPECT_TRUE(isSmoothed(*scribble)) << "a mouse scribble is smoothed";
 }

@@ -753,9 +753,9 @@ void RZPDFDocDisplay::paintEvent(QPaintEvent *event)
     QList<PageViewFrame> frames;
     for (const qint64 index : m_layout.pagesInRect(dirty))
         frames.append(frame(index));
-    const PageViewPainter::Options options{m_layout.pageCount(), m_showPageNumbers,
-                                           hasFocus() ? m_layout.startingPageInView() : -1,
-                                           [this](const RZPDFPage &page) { return m_images.defersObjectBitmaps(page); }};
+    const PageViewPainter::Options options{
+        m_layout.pageCount(), m_showPageNumbers, hasFocus() ? m_layout.startingPageInView() : -1,
+        [this](const RZPDFPage &page) { return !m_images.takeObjectBitmapsMade(page); }};
     const QList<PageViewPainter::Painted> painted = m_painter.paint(painter, toViewport, dirty, frames, options);
     if (m_ocrLayer)
         paintOCRLayer(painter, painted, toViewport);
@@ -903,8 +903,11 @@ bool RZPDFDocDisplay::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::TabletPress || event->type() == QEvent::TabletMove
         || event->type() == QEvent::TabletRelease) {
-        // Left to come back as a mouse event, which carries this pressure to the tools.
+        // Left to come back as a mouse event, which carries this pressure to the tools. Qt sends
+        // that copy before it goes back to the event loop; a copy that went to another widget, or
+        // never came, must not pass the pressure on to a later mouse event.
         m_tabletPressure = static_cast<QTabletEvent *>(event)->pressure();
+        QMetaObject::invokeMethod(this, [this] { m_tabletPressure.reset(); }, Qt::QueuedConnection);
         event->ignore();
         return false;
     }
