@@ -162,9 +162,9 @@ std::shared_ptr<QBPDFImage> proxiedImage(const RZPDFImprint &item)
 void RZPDFPage::processEmbeddedImages()
 {
     const std::lock_guard build(m_buildMutex);
-    const auto images = m_pdfPage ? m_pdfPage->images() : QList<std::shared_ptr<QBPDFImage>>();
-    if (m_processedEmbeddedImages && (m_contentImages.isEmpty() || m_contentImages.first().images == images))
+    if (m_processedEmbeddedImages && !parseChanged())
         return;
+    const auto images = m_pdfPage ? m_pdfPage->images() : QList<std::shared_ptr<QBPDFImage>>();
     // Proxies of another parse act on a tree the page no longer draws from: they leave the page,
     // kept with their parse for when it comes back.
     ImprintList list = currentList();
@@ -203,11 +203,26 @@ void RZPDFPage::processEmbeddedImages()
     m_processedEmbeddedImages = true;
 }
 
+bool RZPDFPage::parseChanged() const
+{
+    if (!m_pdfPage)
+        return false;
+    // Read without preparing the page: a click must not parse it again. A parse the cache let go
+    // leaves neither images nor a tree; the pictures of the last parse stay until one comes.
+    const auto images = m_pdfPage->imagesWithoutPrep();
+    if (images.isEmpty() && !m_pdfPage->hasStreamStructure())
+        return false;
+    return !m_contentImages.isEmpty() && m_contentImages.first().images != images;
+}
+
 std::shared_ptr<RZPDFImprint> RZPDFPage::currentContentImage(const std::shared_ptr<RZPDFImprint> &proxy)
 {
     const auto stale = proxiedImage(*proxy);
     if (!stale)
         return proxy;
+    // An edit acts on the tree the page draws: a parse the cache let go is read again first.
+    if (m_pdfPage)
+        m_pdfPage->images();
     processEmbeddedImages();
     const ImprintList list = currentList();
     if (list.contains(proxy))

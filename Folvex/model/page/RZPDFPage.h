@@ -82,7 +82,8 @@ public:
     Snapshot contentImprints();
     // Adds proxies for the page content's images at the front of the list, and makes them again
     // when the content was parsed again since: a parse put back (an undo) gets back the proxies
-    // it had, a new one gets new proxies. Any thread.
+    // it had, a new one gets new proxies. Once made, the check never prepares the page: a parse
+    // the cache let go keeps the proxies it had. Any thread.
     void processEmbeddedImages();
     // The proxy of the current parse standing for `proxy` (itself while it is current): the
     // same image drawn in the same place. None when the current parse draws no such image.
@@ -281,6 +282,8 @@ private:
     void buildList(bool withAnnotations);
     ImprintList wrappedContentImprints();
     ImprintList wrappedAnnotationImprints();
+    // Whether the engine page holds a parse other than the proxies' one; never prepares it.
+    bool parseChanged() const;
     void shareDocumentUndo() const;
     // The engine's list follows this one; the undo is this list's, so the engine registers none.
     void mirrorInsertion(const RZPDFImprint &imprint, qsizetype engineIndex);

@@ -260,6 +260,32 @@ TEST(ContentImageNudge, ChangingAnotherPageKeepsTheNudgeUndoable)
     }
 }
 
+// A click in the page asks for its pictures again: an unchanged page keeps its picture objects,
+// also after the cache let its parse go, and the click does not parse it again. A nudge then
+// acts on what the page draws.
+TEST(ContentImageNudge, ClicksOnAnUnchangedPageKeepThePictureObjects)
+{
+    Desk desk;
+    const auto pictures = [&desk] {
+        RZPDFPage::ImprintList list = *desk.page->imprints();
+        list.removeIf([](const auto &item) { return !dynamic_cast<RZPDFProxyImageImprint *>(item.get()); });
+        return list;
+    };
+    const RZPDFPage::ImprintList made = pictures();
+    ASSERT_EQ(made.size(), 3);
+    desk.page->processEmbeddedImages();
+    EXPECT_TRUE(pictures() == made);
+    const auto pdfPage = desk.page->pdfPage();
+    ASSERT_EQ(pdfPage->releaseContentModel(), QBPDFPage::ContentRelease::Released);
+    desk.page->processEmbeddedImages();
+    desk.page->processEmbeddedImages();
+    EXPECT_TRUE(pictures() == made);
+    EXPECT_FALSE(pdfPage->hasStreamStructure());
+    desk.nudge(2);
+    QTemporaryDir dir;
+    EXPECT_EQ(drawn(written(desk, Saving::copy, dir.filePath(u"copy.pdf"_s))), (QStringList{aMoved, b, c}));
+}
+
 namespace {
 
 // A command that rewrites the content of the nudged picture's page, and what the written file
