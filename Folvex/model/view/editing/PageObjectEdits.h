@@ -45,7 +45,8 @@ public:
     static Items currentItems(const Items &items);
     // Puts a picture object in the place of a proxy of a content image (on the page, in the
     // page content and in the selection) as one undo step; none, nothing changed, when the
-    // image cannot be drawn or the proxy is on no page. With `showing`, the picture shows it in
+    // image cannot be drawn or the proxy is on no page. A proxy made for an earlier parse of the
+    // page's content stands for the one of the current parse. With `showing`, the picture shows it in
     // place of the image: the undo then holds no copy of the image, which stays in the document.
     static std::shared_ptr<RZPDFImprint> replaceImageProxyWithImageImprint(
         qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &proxy, QPointer<ObjectSelection> selection,
