@@ -3,6 +3,7 @@
 #include "support/NestingGuard.h"
 
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
 
 #include <QSet>
 
@@ -55,6 +56,20 @@ QString appearanceState(const std::shared_ptr<QBPDFObjectDictionary> &widget,
         return u"Off"_s;
     const QStringList names = states->dictionaryValue().keys();
     return names.size() == 1 ? names.first() : QString();
+}
+
+std::shared_ptr<QBPDFObjectStream> normalAppearanceIn(const std::shared_ptr<QBPDFObjectDictionary> &widget,
+                                                      const std::shared_ptr<QBPDFObjectDictionary> &appearances)
+{
+    const QBPDFObjectPtr normal = appearances ? appearances->object(u"N"_s) : nullptr;
+    if (!normal)
+        return nullptr;
+    if (const auto stream = normal->asStream())
+        return stream;
+    const auto states = normal->asDictionary();
+    const QString state = appearanceState(widget, states);
+    const QBPDFObjectPtr chosen = state.isEmpty() ? nullptr : states->object(state);
+    return chosen ? chosen->asStream() : nullptr;
 }
 
 QString fieldText(const QBPDFObjectPtr &object)

@@ -21,6 +21,11 @@ QString fullFieldName(const QList<std::shared_ptr<QBPDFObjectDictionary>> &chain
 QString appearanceState(const std::shared_ptr<QBPDFObjectDictionary> &widget,
                         const std::shared_ptr<QBPDFObjectDictionary> &states);
 
+// The stream of the normal appearance in `appearances` (an "AP" dictionary) that `widget`
+// shows: "N", or the state of it appearanceState picks. None when there is no such stream.
+std::shared_ptr<QBPDFObjectStream> normalAppearanceIn(const std::shared_ptr<QBPDFObjectDictionary> &widget,
+                                                      const std::shared_ptr<QBPDFObjectDictionary> &appearances);
+
 // The text of `object` when it is a string or a name (a reference is resolved); null otherwise.
 QString fieldText(const QBPDFObjectPtr &object);
 

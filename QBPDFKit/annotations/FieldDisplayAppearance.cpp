@@ -2,6 +2,7 @@
 
 #include "annotations/DrawingLift.h"
 #include "page/ImprintPagePDF.h"
+#include "security/Windows1252.h"
 
 #include <QBPDFKit/annotations/DefaultAppearance.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
@@ -44,10 +45,11 @@ QByteArray textContent(const QBPDFAnnotationWidgetText &text, QSizeF size)
     const double fontSize = appearance.fontSize && *appearance.fontSize > 0 ? *appearance.fontSize : std::max(1.0, fitted);
     const QBPDFColor color = appearance.color.value_or(QBPDFColor::blackColor());
     const double baseline = (size.height() - fontSize * kCapHeight) / 2;
+    // The font's encoding is WinAnsi: what it has no code for is left out, as readers leave it.
     const QString shown = text.password() ? QString(value.size(), u'*') : value;
     return "/Tx BMC q " + colorOperatorString(color, false).toLatin1() + " BT /" + kFontName.toLatin1() + ' '
            + QByteArray::number(fontSize, 'f', 3) + " Tf " + QByteArray::number(kTextInset, 'f', 3) + ' ' + QByteArray::number(baseline, 'f', 3)
-           + " Td <" + shown.toLatin1().toHex() + "> Tj ET Q EMC";
+           + " Td <" + encodeWindows1252Dropping(shown).toHex() + "> Tj ET Q EMC";
 }
 
 QByteArray buttonContent(const QBPDFAnnotationWidgetButton &button, QSizeF size)
@@ -65,11 +67,11 @@ QByteArray buttonContent(const QBPDFAnnotationWidgetButton &button, QSizeF size)
 
 } // namespace
 
-QByteArray FieldDisplayAppearance::pdfData(const QBPDFAnnotation &annotation)
+std::shared_ptr<QBPDFObjectStream> FieldDisplayAppearance::form(const QBPDFAnnotation &annotation)
 {
     const QSizeF size(qAbs(annotation.size().width()), qAbs(annotation.size().height()));
     if (size.isEmpty())
-        return QByteArray();
+        return nullptr;
     QByteArray content;
     QBPDFDictionaryMap resources;
     if (const auto *text = dynamic_cast<const QBPDFAnnotationWidgetText *>(&annotation)) {
@@ -79,10 +81,16 @@ QByteArray FieldDisplayAppearance::pdfData(const QBPDFAnnotation &annotation)
         content = buttonContent(*button, size);
     }
     if (content.isEmpty())
-        return QByteArray();
+        return nullptr;
+    return makeFormXObject(content, QRectF(QPointF(0, 0), size), QTransform(), resources);
+}
+
+QByteArray FieldDisplayAppearance::pdfData(const QBPDFAnnotation &annotation)
+{
     // Written straight out, not through a blank document: forms may have thousands of fields
     // drawn this way.
-    return ImprintPagePDF::dataForForm(makeFormXObject(content, QRectF(QPointF(0, 0), size), QTransform(), resources));
+    const auto look = form(annotation);
+    return look ? ImprintPagePDF::dataForForm(look) : QByteArray();
 }
 
 } // namespace qbpdf

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 class QBPDFAnnotation;
+class QBPDFObjectStream;
 
 namespace qbpdf {
 
@@ -15,6 +18,9 @@ namespace qbpdf {
 class FieldDisplayAppearance
 {
 public:
+    // The look as a form XObject of the widget's size (direct, bound to no document); none
+    // when there is no look.
+    static std::shared_ptr<QBPDFObjectStream> form(const QBPDFAnnotation &annotation);
     // The look as a one-page PDF of the widget's size; empty when there is none.
     static QByteArray pdfData(const QBPDFAnnotation &annotation);
 };

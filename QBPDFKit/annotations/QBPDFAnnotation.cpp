@@ -175,16 +175,7 @@ std::shared_ptr<QBPDFObjectDictionary> QBPDFAnnotation::appearanceDictionary() c
 
 std::shared_ptr<QBPDFObjectStream> QBPDFAnnotation::normalAppearanceStream() const
 {
-    const auto appearances = appearanceDictionary();
-    const QBPDFObjectPtr normal = appearances ? appearances->object(u"N"_s) : nullptr;
-    if (!normal)
-        return nullptr;
-    if (const auto stream = normal->asStream())
-        return stream;
-    const auto states = normal->asDictionary();
-    const QString state = qbpdf::appearanceState(m_annotDict, states);
-    const QBPDFObjectPtr chosen = state.isEmpty() ? nullptr : states->object(state);
-    return chosen ? chosen->asStream() : nullptr;
+    return qbpdf::normalAppearanceIn(m_annotDict, appearanceDictionary());
 }
 
 QTransform QBPDFAnnotation::matrix() const

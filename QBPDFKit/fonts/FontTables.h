@@ -12,6 +12,10 @@ extern const std::array<char16_t, 256> QBPDFFontStdToUnicode;
 extern const std::array<char16_t, 256> QBPDFFontMacToUnicode;
 // Windows code page 1252 (0x80 is the euro sign; its five undefined codes hold 0).
 extern const std::array<char16_t, 256> QBPDFFontWinToUnicode;
+// The built-in encodings of Symbol and ZapfDingbats through the glyph lists (generated at build
+// time from their AFM metrics): a ZapfDingbats "4" is the check mark U+2714.
+extern const std::array<char16_t, 256> QBPDFFontSymbolToUnicode;
+extern const std::array<char16_t, 256> QBPDFFontZapfDingbatsToUnicode;
 
 namespace qbpdf {
 // Widths of the 14 standard fonts in 1/1000 em, indexed by the ISOLatin1Encoding code of the

@@ -177,6 +177,18 @@ std::unique_ptr<std::array<char16_t, 256>> builtInEncoding(const std::shared_ptr
     return table;
 }
 
+// Symbol and ZapfDingbats place their own glyphs on the codes: where the font names no other
+// encoding, their text is read through those encodings (a ZapfDingbats "4" is a check mark).
+const std::array<char16_t, 256> *ownEncodingOfStandardFont(const QString &baseFont)
+{
+    const QString name = qbpdf::StandardFonts::normalizedFontName(baseFont.mid(baseFont.indexOf(u'+') + 1));
+    if (name == u"Symbol")
+        return &QBPDFFontSymbolToUnicode;
+    if (name == u"Zapf Dingbats" || name == u"ZapfDingbats")
+        return &QBPDFFontZapfDingbatsToUnicode;
+    return nullptr;
+}
+
 } // namespace
 
 std::shared_ptr<QBPDFFont> QBPDFFont::fontWithFontDictionary(const QBPDFObjectPtr &fontDictionary)
@@ -243,6 +255,10 @@ void QBPDFFont::readEncoding()
         m_isVerticalMode = baseName.endsWith(u"-V");
     }
 
+    if (baseName.isEmpty() && m_fontType == QBPDFFontTypeType1) {
+        if (const EncodingTable *own = ownEncodingOfStandardFont(nameText(entry(m_fontDictionary, "BaseFont"))))
+            m_encodingTable = own;
+    }
     if (!encoding && m_fontType == QBPDFFontTypeType1) {
         if (auto builtIn = builtInEncoding(m_fontDescriptor, *m_encodingTable)) {
             m_privateEncoding = std::move(builtIn);

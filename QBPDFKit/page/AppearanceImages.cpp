@@ -38,18 +38,16 @@ QList<std::shared_ptr<QBPDFObjectStream>> normalAppearances(const std::shared_pt
     return streams;
 }
 
-// Form space to page space for an appearance drawn on the rectangle: its matrix, then the
-// scaling and shift that put its transformed bounding box on the rectangle.
+QTransform formMatrix(const QBPDFObjectStream &appearance)
+{
+    return CGAffineTransformFromQBPDFObjectArray(appearance.dictionary()->object(u"Matrix"_s));
+}
+
+// Form space to page space for an appearance drawn on the rectangle.
 std::optional<QTransform> placement(const QBPDFObjectStream &appearance, const QRectF &rect)
 {
-    const auto dictionary = appearance.dictionary();
-    const QTransform matrix = CGAffineTransformFromQBPDFObjectArray(dictionary->object(u"Matrix"_s));
-    const QRectF box = matrix.mapRect(CGRectFromPDFArray(dictionary->object(u"BBox"_s)));
-    if (box.width() <= 0 || box.height() <= 0 || rect.isEmpty())
-        return std::nullopt;
-    const double sx = rect.width() / box.width();
-    const double sy = rect.height() / box.height();
-    return matrix * QTransform(sx, 0, 0, sy, rect.x() - box.x() * sx, rect.y() - box.y() * sy);
+    const auto fit = AppearanceImages::fitOnRect(appearance, rect);
+    return fit ? std::optional(formMatrix(appearance) * *fit) : std::nullopt;
 }
 
 // The page's content streams: its /Contents stream, or the streams of its /Contents array.
@@ -68,6 +66,16 @@ QList<std::shared_ptr<QBPDFObjectStream>> contentStreams(const QBPDFObjectDictio
 }
 
 } // namespace
+
+std::optional<QTransform> AppearanceImages::fitOnRect(const QBPDFObjectStream &appearance, const QRectF &rect)
+{
+    const QRectF box = formMatrix(appearance).mapRect(CGRectFromPDFArray(appearance.dictionary()->object(u"BBox"_s)));
+    if (box.width() <= 0 || box.height() <= 0 || rect.isEmpty())
+        return std::nullopt;
+    const double sx = rect.width() / box.width();
+    const double sy = rect.height() / box.height();
+    return QTransform(sx, 0, 0, sy, rect.x() - box.x() * sx, rect.y() - box.y() * sy);
+}
 
 QList<AppearanceImages::Drawn> AppearanceImages::of(const QBPDFObjectDictionary &page)
 {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
 #include <QSet>
 #include <QTransform>
 #include <memory>
+#include <optional>
 
 class QBPDFObjectDictionary;
 class QBPDFObjectStream;
@@ -25,6 +27,10 @@ public:
     };
 
     static QList<Drawn> of(const QBPDFObjectDictionary &page);
+    // What readers apply after the form's own matrix to draw an appearance on an annotation's
+    // rectangle: the scaling and shift that put its transformed bounding box on the rectangle.
+    // None when either has no area.
+    static std::optional<QTransform> fitOnRect(const QBPDFObjectStream &appearance, const QRectF &rect);
     // The images the page's own content draws inside soft-mask groups (an ExtGState's /SMask
     // /G), which the page's content model does not list.
     static QList<Drawn> inSoftMasks(const QBPDFObjectDictionary &page);

@@ -1,12 +1,13 @@
 # Engine resources, taken at build time from Debian's packages (see scripts/setup) and compiled
 # into the library, so that no lookup can fail at run time:
-#   aglfn             -> the glyph list ("glyphlist.txt")
+#   aglfn             -> the glyph list ("glyphlist.txt") and the dingbats glyph list
 #   poppler-data      -> the predefined UCS-2 character maps of the Adobe character collections
 #   fonts-urw-base35  -> the width tables of the 14 standard fonts (generated from AFM metrics)
 # and the document templates of resources/templates (a blank page, an empty portfolio, the
 # form-submit instruction pages).
 
 set(QBPDF_GLYPH_LIST /usr/share/aglfn/glyphlist.txt)
+set(QBPDF_DINGBATS_LIST /usr/share/aglfn/zapfdingbats.txt)
 set(QBPDF_CMAP_DIR /usr/share/poppler/cMap)
 set(QBPDF_AFM_DIR /usr/share/fonts/type1/urw-base35)
 set(QBPDF_UCS2_CMAPS Adobe-CNS1 Adobe-GB1 Adobe-Japan1 Adobe-KR Adobe-Korea1)
@@ -36,6 +37,7 @@ endfunction()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 qbpdf_require_file(${QBPDF_GLYPH_LIST} aglfn)
+qbpdf_require_file(${QBPDF_DINGBATS_LIST} aglfn)
 
 set(width_arguments)
 set(afm_files)
@@ -54,8 +56,8 @@ set(generated_tables ${CMAKE_CURRENT_BINARY_DIR}/generated/QBPDFFontTablesGenera
 add_custom_command(
   OUTPUT ${generated_tables}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/generated
-  COMMAND Python3::Interpreter ${generator} ${generated_tables} ${QBPDF_GLYPH_LIST} ${width_arguments}
-  DEPENDS ${generator} ${QBPDF_GLYPH_LIST} ${afm_files}
+  COMMAND Python3::Interpreter ${generator} ${generated_tables} ${QBPDF_GLYPH_LIST} ${QBPDF_DINGBATS_LIST} ${width_arguments}
+  DEPENDS ${generator} ${QBPDF_GLYPH_LIST} ${QBPDF_DINGBATS_LIST} ${afm_files}
   COMMENT "Generating the standard font tables"
   VERBATIM)
 target_sources(QBPDFKitObjects PRIVATE ${generated_tables})

@@ -8,8 +8,11 @@
   or 0 when the vector or the font has no such glyph. A font with an encoding of its own (AFM
   EncodingScheme FontSpecific: Symbol, ZapfDingbats) shares almost no glyph with that vector;
   its entry c is the width of the glyph its own encoding places at code c.
+- For each font with an encoding of its own, its text table (QBPDFFontSymbolToUnicode for the
+  widths QBPDFFontSymbolWidths): entry c is the Unicode value of the glyph its own encoding places
+  at code c, by the glyph list and the dingbats glyph list (0 for none).
 
-usage: generate_font_tables.py OUTPUT.cpp GLYPHLIST.txt TABLE=FILE.afm ...
+usage: generate_font_tables.py OUTPUT.cpp GLYPHLIST.txt DINGBATS.txt TABLE=FILE.afm ...
 """
 import sys
 
@@ -58,9 +61,9 @@ assert STANDARD[0x27] == "quoteright" and STANDARD[0x60] == "quoteleft" and STAN
 
 
 def font_metrics(afm_path):
-    """(glyph name -> advance width, code -> advance width, whether the encoding is the font's own)
-    from an AFM file."""
-    widths, coded = {}, {}
+    """(glyph name -> advance width, code -> advance width, whether the encoding is the font's own,
+    code -> glyph name) from an AFM file."""
+    widths, coded, names = {}, {}, {}
     font_specific = False
     with open(afm_path, encoding="latin-1") as afm:
         in_metrics = False
@@ -77,13 +80,22 @@ def font_metrics(afm_path):
                     widths[fields["N"]] = round(float(fields["WX"]))
                     if 0 <= int(fields.get("C", "-1")) < 256:
                         coded[int(fields["C"])] = widths[fields["N"]]
+                        names[int(fields["C"])] = fields["N"]
     if not widths:
         sys.exit(f"{afm_path}: no character metrics found")
-    return widths, coded, font_specific
+    return widths, coded, font_specific, names
+
+
+def own_text_row(afm_path, unicode_values):
+    """The Unicode row of a font with an encoding of its own, else None."""
+    _, _, font_specific, names = font_metrics(afm_path)
+    if not font_specific:
+        return None
+    return [unicode_values.get(names.get(code), 0) for code in range(256)]
 
 
 def width_row(afm_path):
-    widths, coded, font_specific = font_metrics(afm_path)
+    widths, coded, font_specific, _ = font_metrics(afm_path)
     if font_specific:
         return [coded.get(code, 0) for code in range(256)]
     return [widths.get(g, 0) if g else 0 for g in ISO_LATIN1]
@@ -109,10 +121,11 @@ def table_source(element_type, name, row, format_value=str):
 
 
 def main():
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 5:
         sys.exit(__doc__)
-    output, glyph_list_path, width_specs = sys.argv[1], sys.argv[2], sys.argv[3:]
+    output, glyph_list_path, dingbats_path, width_specs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     unicode_values = glyph_list(glyph_list_path)
+    own_values = {**unicode_values, **glyph_list(dingbats_path)}
     standard = [unicode_values[glyph] if glyph else 0 for glyph in STANDARD]
     parts = ["// Generated at build time from the glyph list and the AFM files of the standard fonts.\n",
              '#include "fonts/FontTables.h"\n',
@@ -120,6 +133,9 @@ def main():
     for spec in width_specs:
         table, afm = spec.split("=", 1)
         parts.append(table_source("int32_t", table, width_row(afm)))
+        own = own_text_row(afm, own_values)
+        if own:
+            parts.append(table_source("char16_t", table.replace("Widths", "ToUnicode"), own, lambda v: f"0x{v:04X}"))
     with open(output, "w", encoding="ascii") as out:
         out.write("\n".join(parts))
 

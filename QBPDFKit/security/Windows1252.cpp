@@ -37,6 +37,17 @@ std::optional<QByteArray> qbpdf::encodeWindows1252(const QString &text)
     return out;
 }
 
+QByteArray qbpdf::encodeWindows1252Dropping(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar character : text) {
+        if (const std::optional<char> byte = byteOf(character.unicode()))
+            out.append(*byte);
+    }
+    return out;
+}
+
 QString qbpdf::decodeWindows1252(QByteArrayView bytes)
 {
     QString out;

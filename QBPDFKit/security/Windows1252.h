@@ -11,6 +11,8 @@ namespace qbpdf {
 
 // The text as Windows-1252 bytes, or none when a character has no byte there.
 std::optional<QByteArray> encodeWindows1252(const QString &text);
+// The text as Windows-1252 bytes, characters without a byte there left out.
+QByteArray encodeWindows1252Dropping(const QString &text);
 QString decodeWindows1252(QByteArrayView bytes);
 
 } // namespace qbpdf

@@ -301,6 +301,7 @@ TEST(Windows1252, EveryByteSurvivesARoundTrip)
     EXPECT_EQ(text[0x81], QChar(0x81));
     EXPECT_EQ(qbpdf::encodeWindows1252(text), all);
     EXPECT_EQ(qbpdf::encodeWindows1252(QStringLiteral("\u0436")), std::nullopt);
+    EXPECT_EQ(qbpdf::encodeWindows1252Dropping(QStringLiteral("\u201C\u20AC 5\u03C0\u201D")), "\x93\x80 5\x94");
 }
 
 TEST(Crypto, RC4AndRandomBytes)

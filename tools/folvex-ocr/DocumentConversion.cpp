@@ -3,6 +3,7 @@
 #include "OfficeDocument.h"
 #include "PageAnalysis.h"
 
+#include <QBPDFKit/annotations/ShownText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFRenderingCopy.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -47,6 +48,15 @@ QStringList recognisedLines(const QByteArray &zoneXml)
     return lines;
 }
 
+// The page's text with what its form fields show.
+QString shownText(QBPDFPage &page)
+{
+    QString text;
+    for (const QBPDFTextRun &run : qbpdf::shownTextRuns(page))
+        text += run.text;
+    return text;
+}
+
 QStringList recognisedPage(QBPDFRenderingCopy &rendering, quint32 number, const QString &languages)
 {
     const QImage image = rendering.pageImage(number, recognitionDotsPerInch);
@@ -72,7 +82,7 @@ std::optional<QString> DocumentConversion::convert(const QString &pdfPath, const
     OfficeDocument::Pages pages;
     const auto all = document->pages();
     for (qsizetype index = 0; index < all.size(); ++index) {
-        QStringList lines = linesOf(all.at(index)->pageString());
+        QStringList lines = linesOf(shownText(*all.at(index)));
         if (lines.isEmpty()) {
             if (!rendering)
                 rendering = document->newRenderingCopy();

@@ -4,6 +4,8 @@
 #include "model/page/RZPDFPage.h"
 #include "model/richtext/RZRichTextCodec.h"
 
+#include <QBPDFKit/annotations/ShownText.h>
+
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -12,7 +14,7 @@ namespace DocumentText {
 QList<QBPDFTextRun> pageRuns(RZPDFPage &page)
 {
     const auto pdfPage = page.pdfPage();
-    return pdfPage ? QBPDFTextRun::runsOfPage(*pdfPage) : QList<QBPDFTextRun>();
+    return pdfPage ? qbpdf::shownTextRuns(*pdfPage) : QList<QBPDFTextRun>();
 }
 
 namespace {

@@ -9,7 +9,8 @@ class RZPDFDocument;
 class RZPDFPage;
 
 // The text of all pages of a document, page after page with nothing between them, as the
-// engine extracts it. Main thread.
+// engine extracts it: each page's own text with what its form fields show (their values in
+// reading order among the page's lines). Main thread.
 namespace DocumentText {
 
 // One page's text in runs of one font, so that a window can take the pages one turn of its

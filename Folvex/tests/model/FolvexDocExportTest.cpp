@@ -85,6 +85,23 @@ double wordAgreement(const QString &ours, const QString &theirs)
     return double(shared) / double(std::max(ourWords.size(), theirWords.size()));
 }
 
+QStringList sortedWords(const QString &text)
+{
+    QStringList words = text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+    words.sort();
+    return words;
+}
+
+bool hasFields(const QString &path)
+{
+    const auto document = QBPDFDocument::initWithURL(path);
+    for (quint64 index = 0; document && index < document->pageCount(); ++index) {
+        if (!document->pageAtIndex(index)->widgets().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 class FolvexDocExport : public FolderTest
 {
 };
@@ -241,28 +258,45 @@ const char *const plainTextFiles[] = {
     "qpdf__qpdf_qtest_qpdf_test80a1.pdf",
 };
 
-// Removes every page's annotations; prints how many pages had some (as bench/compare-plain-text).
+// Removes every page's annotations but its form fields, and the form's NeedAppearances (with
+// it pdftotext draws fields anew instead of their stored appearances, which we show); prints
+// how many things it removed.
 const char *const stripAnnotations = R"(
 var document = new PDFDocument(scriptArgs[0]);
-var annotated = 0;
+var changed = 0;
 for (var i = 0; i < document.countPages(); ++i) {
     var page = document.findPage(i);
     var annotations = page ? page.get("Annots") : null;
-    if (annotations && annotations.isArray()) {
-        page.delete("Annots");
-        ++annotated;
+    if (!annotations || !annotations.isArray())
+        continue;
+    var widgets = document.newArray();
+    for (var j = 0; j < annotations.length; ++j) {
+        var subtype = annotations.get(j).get("Subtype");
+        if (subtype && subtype.isName() && subtype.asName() == "Widget")
+            widgets.push(annotations.get(j));
+    }
+    if (widgets.length != annotations.length) {
+        page.put("Annots", widgets);
+        ++changed;
     }
 }
-if (annotated > 0)
+var form = document.getTrailer().get("Root").get("AcroForm");
+var need = form && form.isDictionary() ? form.get("NeedAppearances") : null;
+if (need && need.isBoolean()) {
+    form.delete("NeedAppearances");
+    ++changed;
+}
+if (changed > 0)
     document.save(scriptArgs[1]);
-print(annotated);
+print(changed);
 )";
 
 } // namespace
 
-// The text of all pages is pdftotext's, character for character once white space is left out,
-// in either of its orders. pdftotext also prints what annotations show, which is no page text:
-// it reads a copy of an annotated file without its annotations.
+// The text of all pages with what their form fields show is pdftotext's, character for
+// character once white space is left out, in either of its orders; where pdftotext reads field
+// values in columns of its own, the same words. pdftotext also prints what other annotations
+// show, which is no page text: it reads a copy of an annotated file without them.
 TEST_F(FolvexDocExport, TextEqualsPdftotextUpToWhiteSpaceOnRealFiles)
 {
     SKIP_WITHOUT_CORPUS();
@@ -276,11 +310,13 @@ TEST_F(FolvexDocExport, TextEqualsPdftotextUpToWhiteSpaceOnRealFiles)
         const QString copy = path(u"page-content.pdf"_s);
         const bool annotated = runProgram(u"mutool"_s, {u"run"_s, script, source, copy}).out.trimmed() != u"0"_s;
         const QString read = annotated ? copy : source;
-        const QString reading = withoutWhiteSpace(runProgram(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, read, u"-"_s}).out);
+        const QString theirs = runProgram(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, read, u"-"_s}).out;
+        const QString reading = withoutWhiteSpace(theirs);
         const QString raw = withoutWhiteSpace(runProgram(u"pdftotext"_s, {u"-raw"_s, u"-enc"_s, u"UTF-8"_s, read, u"-"_s}).out);
         const QString text = withoutWhiteSpace(ours.out);
         EXPECT_FALSE(text.isEmpty()) << name;
-        EXPECT_TRUE(text == reading || text == raw) << name << "\nours:      " << qPrintable(text.left(300))
+        const bool sameWords = hasFields(source) && sortedWords(ours.out) == sortedWords(theirs);
+        EXPECT_TRUE(text == reading || text == raw || sameWords) << name << "\nours:      " << qPrintable(text.left(300))
                                                     << "\npdftotext: " << qPrintable(reading.left(300));
         QFile::remove(copy);
     }

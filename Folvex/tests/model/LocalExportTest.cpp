@@ -67,6 +67,44 @@ QByteArray scannedPage()
     return pdf.build();
 }
 
+// A filled form: a text field with its value drawn, a ticked check box, a field without an
+// appearance (readers draw its value, "Paris “π”", in Helvetica, which has no π) and a hidden
+// field, beside the labels of the page.
+QByteArray filledForm()
+{
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 8 0 R 10 0 R 12 0 R] "
+               "/DR << /Font << /Helv 5 0 R /ZaDb 11 0 R >> >> /DA (/Helv 0 Tf 0 g) >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+               "/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R 8 0 R 10 0 R 12 0 R] >>");
+    pdf.setStream(4, "", "BT /F1 12 Tf 72 700 Td (Name:) Tj ET BT /F1 12 Tf 72 660 Td (Subscribe:) Tj ET "
+                         "BT /F1 12 Tf 72 620 Td (City:) Tj ET BT /F1 12 Tf 72 560 Td (End of form) Tj ET");
+    pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    pdf.set(6, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Ada Lovelace) /F 4 /P 3 0 R "
+               "/Rect [150 695 350 715] /DA (/Helv 12 Tf 0 g) /AP << /N 7 0 R >> >>");
+    pdf.setStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 200 20] /Resources << /Font << /Helv 5 0 R >> >>",
+                  "/Tx BMC q BT /Helv 12 Tf 0 g 2 5 Td (Ada Lovelace) Tj ET Q EMC");
+    pdf.set(8, "<< /Type /Annot /Subtype /Widget /FT /Btn /T (subscribe) /V /Yes /AS /Yes /F 4 /P 3 0 R "
+               "/Rect [150 655 165 670] /MK << /CA (4) >> /DA (/ZaDb 0 Tf 0 g) /AP << /N << /Yes 9 0 R /Off 13 0 R >> >> >>");
+    pdf.setStream(9, "/Type /XObject /Subtype /Form /BBox [0 0 15 15] /Resources << /Font << /ZaDb 11 0 R >> >>",
+                  "q BT /ZaDb 12 Tf 0 g 2 3 Td (4) Tj ET Q");
+    pdf.set(10, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (secret) /V (Hidden words) /F 2 /P 3 0 R "
+                "/Rect [400 695 550 715] /DA (/Helv 12 Tf 0 g) /AP << /N 14 0 R >> >>");
+    pdf.set(11, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+    pdf.set(12, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (city) /V <FEFF005000610072006900730020201C03C0201D> /F 4 /P 3 0 R "
+                "/Rect [150 615 350 635] /DA (/Helv 12 Tf 0 g) >>");
+    pdf.setStream(13, "/Type /XObject /Subtype /Form /BBox [0 0 15 15]", "");
+    pdf.setStream(14, "/Type /XObject /Subtype /Form /BBox [0 0 150 20] /Resources << /Font << /Helv 5 0 R >> >>",
+                  "BT /Helv 12 Tf 2 5 Td (Hidden words) Tj ET");
+    return pdf.build();
+}
+
+QString withoutWhiteSpace(QString text)
+{
+    return text.removeIf([](QChar character) { return character.isSpace(); });
+}
+
 QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
@@ -233,4 +271,37 @@ TEST(LocalExportTest, TheHelperConvertsToOfficeFiles)
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(u"Encrypted documents cannot be converted."_s)) << qPrintable(refused.err);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"L.docx"_s)));
+}
+
+// A filled form's text holds what its fields show, where they show it, as other readers read
+// it: the value after its label, the tick, the value a field without a look draws, and nothing
+// of a hidden field. The window's export and the office conversion take the same text.
+TEST(LocalExportTest, TheTextOfAFilledFormHoldsWhatItsFieldsShow)
+{
+    QTemporaryDir dir;
+    const QString source = ModelFixtures::writeFile(dir, u"Form.pdf"_s, filledForm());
+    const QString out = dir.filePath(u"Form.txt"_s);
+    const ToolRun run = folvexdoc({u"export"_s, source, u"--to"_s, u"txt"_s, u"-o"_s, out});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    const QString text = QString::fromUtf8(contentsOf(out));
+    EXPECT_EQ(withoutWhiteSpace(text), u"Name:AdaLovelaceSubscribe:\u2714City:Paris\u201C\u201DEndofform"_s) << qPrintable(text);
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const ToolRun theirs = runProgram(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, source, u"-"_s});
+    EXPECT_EQ(withoutWhiteSpace(text), withoutWhiteSpace(theirs.out)) << qPrintable(theirs.out);
+
+    const auto document = ModelFixtures::opened(filledForm());
+    RZPDFBackgroundPageRenderer renderer(1, 0);
+    ExportResult result(u"Form.rtf"_s);
+    LocalExport work(*document, renderer, {ExportChoices::richText}, result.path());
+    ASSERT_TRUE(work.exportNextPage());
+    ASSERT_TRUE(work.finish());
+    EXPECT_TRUE(contentsOf(result.path()).contains("Ada Lovelace"));
+
+    if (QStandardPaths::findExecutable(u"unzip"_s).isEmpty())
+        return;
+    const QString docx = dir.filePath(u"Form.docx"_s);
+    ASSERT_EQ(folvexdoc({u"export"_s, source, u"--to"_s, u"docx"_s, u"-o"_s, docx}).status, 0);
+    const QString body = runProgram(u"unzip"_s, {u"-p"_s, docx, u"word/document.xml"_s}).out;
+    EXPECT_TRUE(body.contains(u"Ada Lovelace"_s) && body.contains(u"Paris"_s)) << qPrintable(body);
 }

@@ -1,0 +1,124 @@
+#include <QBPDFKit/annotations/ShownText.h>
+
+#include "annotations/DrawingLift.h"
+#include "annotations/FieldChain.h"
+#include "annotations/FieldDisplayAppearance.h"
+#include "page/AppearanceImages.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
+#include <QBPDFKit/codecs/QBPDFLazyData.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/geometry/QBPDFGeometry.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+namespace {
+
+QBPDFDictionaryMap entriesOf(const QBPDFObjectPtr &object)
+{
+    const auto dictionary = object ? object->asDictionary() : nullptr;
+    return dictionary ? dictionary->dictionaryValue() : QBPDFDictionaryMap();
+}
+
+// Readers draw an appearance stream as a form whether it says so or not; the content parser
+// enters only forms that do, so one that does not is drawn through a form of the same content.
+std::shared_ptr<QBPDFObjectStream> asForm(const std::shared_ptr<QBPDFObjectStream> &appearance)
+{
+    if (!appearance)
+        return nullptr;
+    const auto dictionary = appearance->dictionary();
+    const QBPDFObjectPtr subtype = dictionary->object(u"Subtype"_s);
+    if (QBPDFStringValueOf(subtype ? subtype->resolvedObject() : nullptr) == u"Form"_s)
+        return appearance;
+    const auto decoded = appearance->canDecodeData() ? appearance->decodedData() : nullptr;
+    if (!decoded)
+        return nullptr;
+    return makeFormXObject(decoded->data(), CGRectFromPDFArray(dictionary->object(u"BBox"_s)),
+                           CGAffineTransformFromQBPDFObjectArray(dictionary->object(u"Matrix"_s)),
+                           entriesOf(dictionary->object(u"Resources"_s)));
+}
+
+// The form the widget shows, as QBPDFAnnotation::pdfDataForAppearance draws it.
+std::shared_ptr<QBPDFObjectStream> shownAppearance(const QBPDFAnnotation &widget)
+{
+    const auto dictionary = widget.annotDict();
+    if (!dictionary->object(u"AP"_s))
+        return FieldDisplayAppearance::form(widget);
+    return normalAppearanceIn(dictionary, widget.appearance() ? widget.appearance() : dictionary->dictionaryFor(u"AP"_s));
+}
+
+QBPDFObjectPtr contentStream(const QByteArray &content)
+{
+    return QBPDFMakeStream({}, content, {0, quint64(content.size())});
+}
+
+// What the fields draw over the page: each visible widget's appearance, named in `forms`,
+// drawn on its rectangle as readers place it.
+QByteArray fieldDrawing(QBPDFPage &page, const QBPDFDictionaryMap &pageForms, QBPDFDictionaryMap &forms)
+{
+    QByteArray drawing;
+    for (const auto &widget : page.widgets()) {
+        if (widget->isHidden() || widget->isNoView())
+            continue;
+        const auto form = asForm(shownAppearance(*widget));
+        const auto fit = form ? AppearanceImages::fitOnRect(*form, widget->dictionaryRect()) : std::nullopt;
+        if (!fit)
+            continue;
+        QString name = u"FVShownField%1"_s.arg(forms.size());
+        while (pageForms.contains(name))
+            name += u'_';
+        forms.insert(name, form);
+        drawing += "q " + QBPDFPage::modifyCTMOperationForTransform(*fit) + " /" + name.toUtf8() + " Do Q\n";
+    }
+    return drawing;
+}
+
+// A stand-in for the page whose content draws the page's own content and then its fields, as
+// the page is shown; none when no field draws anything.
+std::shared_ptr<QBPDFPage> pageWithFields(QBPDFPage &page)
+{
+    const auto dictionary = page.pageDictionary();
+    const auto document = page.pageDocument();
+    if (!dictionary || !document)
+        return nullptr;
+    QBPDFDictionaryMap resources = entriesOf(dictionary->objectFromAncestorsForKey(u"Resources"_s));
+    QBPDFDictionaryMap xObjects = entriesOf(resources.value(u"XObject"_s));
+    QBPDFDictionaryMap forms;
+    const QByteArray drawing = fieldDrawing(page, xObjects, forms);
+    if (forms.isEmpty())
+        return nullptr;
+    xObjects.insert(forms);
+    resources.insert(u"XObject"_s, QBPDFMakeDictionary(xObjects));
+
+    // The page's content runs in a saved graphics state, so the fields start from the default
+    // one as readers draw them.
+    QBPDFArrayList contents{contentStream("q\n")};
+    const QBPDFObjectPtr own = dictionary->object(u"Contents"_s);
+    if (const auto array = own ? own->asArray() : nullptr)
+        contents += array->arrayValue();
+    else if (own)
+        contents.append(own);
+    contents.append(contentStream("\nQ\n" + drawing));
+
+    QBPDFDictionaryMap entries = dictionary->dictionaryValue();
+    entries.remove(u"Annots"_s);
+    entries.insert(u"Resources"_s, QBPDFMakeDictionary(resources));
+    entries.insert(u"Contents"_s, QBPDFMakeArray(contents));
+    return QBPDFPage::pageWithDocument(document, page.pageNumber(),
+                                       QBPDFMakeDictionaryWithDocument(entries, dictionary->holder()));
+}
+
+} // namespace
+
+QList<QBPDFTextRun> shownTextRuns(QBPDFPage &page)
+{
+    const auto withFields = pageWithFields(page);
+    return QBPDFTextRun::runsOfPage(withFields ? *withFields : page);
+}
+
+} // namespace qbpdf

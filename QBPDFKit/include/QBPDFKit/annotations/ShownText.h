@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QBPDFKit/page/QBPDFTextRun.h>
+#include <QBPDFKit/support/QBPDFKitExport.h>
+
+#include <QList>
+
+class QBPDFPage;
+
+namespace qbpdf {
+
+// The text a page shows: its own text and what the appearances of its visible form fields
+// draw (filled-in values, captions, ticks), sorted into one reading order as the page text is;
+// the page text alone (QBPDFTextRun::runsOfPage) when no field shows anything. The page's
+// annotations are read first when they are not yet. Main thread.
+QBPDFKIT_EXPORT QList<QBPDFTextRun> shownTextRuns(QBPDFPage &page);
+
+} // namespace qbpdf
