@@ -50,7 +50,12 @@ QHash<QString, char16_t> qbpdf::GlyphList::readGlyphList(const QString &path)
 
 const QHash<QString, char16_t> &qbpdf::GlyphList::table()
 {
-    static const QHash<QString, char16_t> glyphs = readGlyphList(qbpdf::resourcePath(QStringLiteral("glyphlist"), QStringLiteral("txt")));
+    // The dingbats' names (a1, a2, …) are no names of the glyph list.
+    static const QHash<QString, char16_t> glyphs = [] {
+        QHash<QString, char16_t> names = readGlyphList(qbpdf::resourcePath(QStringLiteral("glyphlist"), QStringLiteral("txt")));
+        names.insert(readGlyphList(qbpdf::resourcePath(QStringLiteral("zapfdingbats"), QStringLiteral("txt"))));
+        return names;
+    }();
     return glyphs;
 }
 

@@ -18,7 +18,7 @@ public:
     // unreadable file logs one line and gives an empty table. Never throws.
     static QHash<QString, char16_t> readGlyphList(const QString &path);
 
-    // The engine's own glyph list, loaded on first use.
+    // The engine's own glyph list with the dingbats glyph list, loaded on first use.
     static const QHash<QString, char16_t> &table();
 };
 } // namespace qbpdf

@@ -62,8 +62,9 @@ add_custom_command(
   VERBATIM)
 target_sources(QBPDFKitObjects PRIVATE ${generated_tables})
 
-set(resource_files ${QBPDF_GLYPH_LIST})
+set(resource_files ${QBPDF_GLYPH_LIST} ${QBPDF_DINGBATS_LIST})
 set_source_files_properties(${QBPDF_GLYPH_LIST} PROPERTIES QT_RESOURCE_ALIAS glyphlist.txt)
+set_source_files_properties(${QBPDF_DINGBATS_LIST} PROPERTIES QT_RESOURCE_ALIAS zapfdingbats.txt)
 foreach(collection IN LISTS QBPDF_UCS2_CMAPS)
   set(cmap ${QBPDF_CMAP_DIR}/${collection}/${collection}-UCS2)
   qbpdf_require_file(${cmap} poppler-data)

@@ -72,6 +72,12 @@ TEST(QBPDFFont, SimpleEncodingsDecodeOneByteCodes)
          QByteArray(1, '\0'), QStringLiteral("b")},
         // A TrueType font without an encoding reads its codes as Windows text.
         {"<< /Subtype /TrueType /BaseFont /Arial >>", "\xE4\x27\x80", QString::fromUtf16(u"\u00E4'\u20AC")},
+        // Symbol and ZapfDingbats read through their own encodings unless another is named;
+        // Differences change that encoding.
+        {"<< /Subtype /Type1 /BaseFont /Symbol >>", "ap\xB7", QString::fromUtf16(u"\u03B1\u03C0\u2022")},
+        {"<< /Subtype /Type1 /BaseFont /ZapfDingbats >>", "48l", QString::fromUtf16(u"\u2714\u2718\u25CF")},
+        {"<< /Subtype /Type1 /BaseFont /ZaDb /Encoding << /Differences [65 /a20] >> >>", "A4", QString::fromUtf16(u"\u2714\u2714")},
+        {"<< /Subtype /Type1 /BaseFont /Symbol /Encoding /WinAnsiEncoding >>", "a", QStringLiteral("a")},
         // Latin ligatures read as their letters.
         {"<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /fi /ffl /uniFB06 /uniFB13] >> >>", "ABCD",
          QString::fromUtf16(u"fifflst\uFB13")},
