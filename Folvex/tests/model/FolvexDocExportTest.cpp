@@ -222,6 +222,33 @@ TEST_F(FolvexDocExport, TextAgreesWithPdftotextOnRealFiles)
     EXPECT_GE(agreements.at(agreements.size() / 2), 0.97);
 }
 
+// A filled form exported as text holds its fields' values, as other readers read the form: on
+// the corpus's forms the exported text holds pdftotext's words on most files.
+TEST_F(FolvexDocExport, ExportedTextOfFormsAgreesWithPdftotext)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (!have(u"pdftotext"_s))
+        GTEST_SKIP() << "pdftotext is not installed";
+    QList<double> agreements;
+    const QStringList all = soundPlainCorpusFiles(-1, {u"portfolio"_s});
+    const QStringList others = soundPlainCorpusFiles(-1, {u"annot:Widget"_s, u"portfolio"_s});
+    for (const QString &source : all) {
+        if (others.contains(source))
+            continue;
+        const QString theirs = runProgram(u"pdftotext"_s, {u"-raw"_s, source, u"-"_s}).out;
+        if (theirs.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).size() < 20)
+            continue;
+        const QString out = path(u"form.txt"_s);
+        const ToolRun run = folvexdoc({u"export"_s, source, u"--to"_s, u"txt"_s, u"-o"_s, out});
+        ASSERT_EQ(run.status, 0) << qPrintable(source) << qPrintable(run.err);
+        agreements.append(wordAgreement(QString::fromUtf8(contentsOf(out)), theirs));
+        QFile::remove(out);
+    }
+    ASSERT_GE(agreements.size(), 10);
+    std::sort(agreements.begin(), agreements.end());
+    EXPECT_GE(agreements.at(agreements.size() / 2), 0.97);
+}
+
 namespace {
 
 // Real files whose text equals pdftotext's up to white space: the EQUAL lines of
