@@ -85,6 +85,19 @@ std::shared_ptr<QBPDFObjectStream> FieldDisplayAppearance::form(const QBPDFAnnot
     return makeFormXObject(content, QRectF(QPointF(0, 0), size), QTransform(), resources);
 }
 
+std::shared_ptr<QBPDFObjectStream> FieldDisplayAppearance::linesForm(QSizeF size, const QStringList &lines)
+{
+    if (lines.isEmpty() || size.isEmpty())
+        return nullptr;
+    const double fontSize = std::clamp((size.height() - 2 * kTextInset) / double(lines.size()), 1.0, kLargestFittedSize);
+    QByteArray content = "BT /" + kFontName.toLatin1() + ' ' + QByteArray::number(fontSize, 'f', 3) + " Tf "
+                         + QByteArray::number(kTextInset, 'f', 3) + ' '
+                         + QByteArray::number(size.height() - kTextInset - fontSize, 'f', 3) + " Td";
+    for (const QString &line : lines)
+        content += " <" + encodeWindows1252Dropping(line).toHex() + "> Tj 0 -" + QByteArray::number(fontSize, 'f', 3) + " Td";
+    return makeFormXObject(content + " ET", QRectF(QPointF(0, 0), size), QTransform(), helveticaResources());
+}
+
 QByteArray FieldDisplayAppearance::pdfData(const QBPDFAnnotation &annotation)
 {
     // Written straight out, not through a blank document: forms may have thousands of fields

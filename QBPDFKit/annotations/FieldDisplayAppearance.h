@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSizeF>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,6 +23,9 @@ public:
     // The look as a form XObject of the widget's size (direct, bound to no document); none
     // when there is no look.
     static std::shared_ptr<QBPDFObjectStream> form(const QBPDFAnnotation &annotation);
+    // Lines of text top down in Helvetica, as large as fit up to 12 points, in a form XObject
+    // of `size` (direct, bound to no document); none without a line or an area.
+    static std::shared_ptr<QBPDFObjectStream> linesForm(QSizeF size, const QStringList &lines);
     // The look as a one-page PDF of the widget's size; empty when there is none.
     static QByteArray pdfData(const QBPDFAnnotation &annotation);
 };

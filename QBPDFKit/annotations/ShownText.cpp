@@ -57,15 +57,20 @@ QBPDFObjectPtr contentStream(const QByteArray &content)
     return QBPDFMakeStream({}, content, {0, quint64(content.size())});
 }
 
-// What the fields draw over the page: each visible widget's appearance, named in `forms`,
-// drawn on its rectangle as readers place it.
-QByteArray fieldDrawing(QBPDFPage &page, const QBPDFDictionaryMap &pageForms, QBPDFDictionaryMap &forms)
+using DrawnLines = QHash<const QBPDFAnnotation *, QStringList>;
+
+// What the fields draw over the page: each visible widget's appearance (or the lines drawn for
+// it), named in `forms`, drawn on its rectangle as readers place it.
+QByteArray fieldDrawing(QBPDFPage &page, const DrawnLines &drawnLines, const QBPDFDictionaryMap &pageForms,
+                        QBPDFDictionaryMap &forms)
 {
     QByteArray drawing;
     for (const auto &widget : page.widgets()) {
         if (widget->isHidden() || widget->isNoView())
             continue;
-        const auto form = asForm(shownAppearance(*widget));
+        auto form = asForm(shownAppearance(*widget));
+        if (!form && drawnLines.contains(widget.get()))
+            form = FieldDisplayAppearance::linesForm(widget->dictionaryRect().size(), drawnLines.value(widget.get()));
         const auto fit = form ? AppearanceImages::fitOnRect(*form, widget->dictionaryRect()) : std::nullopt;
         if (!fit)
             continue;
@@ -80,7 +85,7 @@ QByteArray fieldDrawing(QBPDFPage &page, const QBPDFDictionaryMap &pageForms, QB
 
 // A stand-in for the page whose content draws the page's own content and then its fields, as
 // the page is shown; none when no field draws anything.
-std::shared_ptr<QBPDFPage> pageWithFields(QBPDFPage &page)
+std::shared_ptr<QBPDFPage> pageWithFields(QBPDFPage &page, const DrawnLines &drawnLines)
 {
     const auto dictionary = page.pageDictionary();
     const auto document = page.pageDocument();
@@ -89,7 +94,7 @@ std::shared_ptr<QBPDFPage> pageWithFields(QBPDFPage &page)
     QBPDFDictionaryMap resources = entriesOf(dictionary->objectFromAncestorsForKey(u"Resources"_s));
     QBPDFDictionaryMap xObjects = entriesOf(resources.value(u"XObject"_s));
     QBPDFDictionaryMap forms;
-    const QByteArray drawing = fieldDrawing(page, xObjects, forms);
+    const QByteArray drawing = fieldDrawing(page, drawnLines, xObjects, forms);
     if (forms.isEmpty())
         return nullptr;
     xObjects.insert(forms);
@@ -115,9 +120,9 @@ std::shared_ptr<QBPDFPage> pageWithFields(QBPDFPage &page)
 
 } // namespace
 
-QList<QBPDFTextRun> shownTextRuns(QBPDFPage &page)
+QList<QBPDFTextRun> shownTextRuns(QBPDFPage &page, const DrawnLines &drawnLines)
 {
-    const auto withFields = pageWithFields(page);
+    const auto withFields = pageWithFields(page, drawnLines);
     return QBPDFTextRun::runsOfPage(withFields ? *withFields : page);
 }
 

@@ -1,20 +1,41 @@
 #include "model/export/DocumentText.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/page/RZPDFAnnotationWidgetChoice.h"
 #include "model/page/RZPDFPage.h"
 #include "model/richtext/RZRichTextCodec.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/annotations/ShownText.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QTextCursor>
 #include <QTextDocument>
 
 namespace DocumentText {
 
+namespace {
+
+// The lines of the page's choice fields that have no appearance, which only this application
+// draws (the engine draws the others). Only a page with fields has any.
+QHash<const QBPDFAnnotation *, QStringList> choiceLines(RZPDFPage &page, QBPDFPage &pdfPage)
+{
+    QHash<const QBPDFAnnotation *, QStringList> lines;
+    if (pdfPage.widgets().isEmpty())
+        return lines;
+    for (const auto &object : *page.imprints()) {
+        if (const auto choice = std::dynamic_pointer_cast<RZPDFAnnotationWidgetChoice>(object))
+            lines.insert(choice->choice().get(), choice->linesWithoutAppearance());
+    }
+    return lines;
+}
+
+} // namespace
+
 QList<QBPDFTextRun> pageRuns(RZPDFPage &page)
 {
     const auto pdfPage = page.pdfPage();
-    return pdfPage ? qbpdf::shownTextRuns(*pdfPage) : QList<QBPDFTextRun>();
+    return pdfPage ? qbpdf::shownTextRuns(*pdfPage, choiceLines(page, *pdfPage)) : QList<QBPDFTextRun>();
 }
 
 namespace {

@@ -84,20 +84,33 @@ qsizetype firstShownRow(const QBPDFAnnotationWidgetChoice &choice, const QList<q
     return std::clamp<qsizetype>(top, 0, std::max<qsizetype>(0, count - visible));
 }
 
-// A list box as its list shows it: the rows that fit, inset by 2 points, each in the field's
-// size (12 points without one), its chosen rows on the selection colour. Only the rows seen are
-// laid out, however many options the field has.
+// The rows a list box of `height` points shows, inset by 2 points, each in the field's size (12
+// points without one): from `top` to before `end`.
+struct ShownRows
+{
+    qsizetype top = 0;
+    qsizetype end = 0;
+    double rowHeight = 0;
+};
+
+ShownRows shownRows(const QBPDFAnnotationWidgetChoice &choice, double height)
+{
+    const double rowHeight = (choice.fontSize() > 0 ? choice.fontSize() : 12.0) * 1.25;
+    const qsizetype count = choice.numberOfItems();
+    const qsizetype visible = std::max<qsizetype>(1, qsizetype((height - 4) / rowHeight));
+    const qsizetype top = firstShownRow(choice, choice.indexSetForCurrentSelection(), count, visible);
+    return {top, std::min(count, top + visible), rowHeight};
+}
+
+// A list box as its list shows it: the rows that fit, its chosen rows on the selection colour.
+// Only the rows seen are laid out, however many options the field has.
 void paintList(QPainter &painter, const QBPDFAnnotationWidgetChoice &choice, QSizeF working, QFont font)
 {
-    const double size = choice.fontSize() > 0 ? choice.fontSize() : 12.0;
-    font.setPointSizeF(size);
-    const double rowHeight = size * 1.25;
+    font.setPointSizeF(choice.fontSize() > 0 ? choice.fontSize() : 12.0);
     const QRectF inside(2, 2, working.width() - 4, working.height() - 4);
-    const qsizetype count = choice.numberOfItems();
-    const qsizetype visible = std::max<qsizetype>(1, qsizetype(inside.height() / rowHeight));
     const QList<qsizetype> chosen = choice.indexSetForCurrentSelection();
-    const qsizetype top = firstShownRow(choice, chosen, count, visible);
-    for (qsizetype row = top; row < std::min(count, top + visible); ++row) {
+    const auto [top, end, rowHeight] = shownRows(choice, working.height());
+    for (qsizetype row = top; row < end; ++row) {
         const QRectF line(inside.left(), inside.top() + double(row - top) * rowHeight, inside.width(), rowHeight);
         if (chosen.contains(row))
             painter.fillRect(line, QColor::fromRgb(kChosenRow));
@@ -180,6 +193,20 @@ QString RZPDFAnnotationWidgetChoice::valueString() const
 QStringList RZPDFAnnotationWidgetChoice::shownTexts() const
 {
     return ChoiceValues::shownTexts(*choice(), choice()->valueTexts());
+}
+
+QStringList RZPDFAnnotationWidgetChoice::linesWithoutAppearance() const
+{
+    const auto engine = choice();
+    if (hasNormalAppearance())
+        return {};
+    if (engine->combo())
+        return shownTexts().mid(0, 1);
+    QStringList rows;
+    const ShownRows shown = shownRows(*engine, engine->size().height());
+    for (qsizetype row = shown.top; row < shown.end; ++row)
+        rows.append(engine->valueForItemAtIndex(row));
+    return rows;
 }
 
 void RZPDFAnnotationWidgetChoice::showValues(const QStringList &values, const std::optional<QString> & /*shown*/)

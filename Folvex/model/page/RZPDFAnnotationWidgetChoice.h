@@ -23,6 +23,9 @@ public:
     QString valueString() const;
     // The option names the field shows.
     QStringList shownTexts() const;
+    // The lines the field draws while the file gives it no normal appearance (the chosen
+    // option of a combo box, the rows of a list box that fit); none when it has one.
+    QStringList linesWithoutAppearance() const;
 
 protected:
     void showValues(const QStringList &values, const std::optional<QString> &shown) override;

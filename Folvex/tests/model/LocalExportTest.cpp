@@ -68,18 +68,19 @@ QByteArray scannedPage()
 }
 
 // A filled form: a text field with its value drawn, a ticked check box, a field without an
-// appearance (readers draw its value, "Paris “π”", in Helvetica, which has no π) and a hidden
-// field, beside the labels of the page.
+// appearance (readers draw its value, "Paris “π”", in Helvetica, which has no π), a combo box
+// without one (the window draws its choice) and a hidden field, beside the labels of the page.
 QByteArray filledForm()
 {
     PdfBuilder pdf;
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 8 0 R 10 0 R 12 0 R] "
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 8 0 R 10 0 R 12 0 R 15 0 R] "
                "/DR << /Font << /Helv 5 0 R /ZaDb 11 0 R >> >> /DA (/Helv 0 Tf 0 g) >> >>");
     pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-               "/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R 8 0 R 10 0 R 12 0 R] >>");
+               "/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R 8 0 R 10 0 R 12 0 R 15 0 R] >>");
     pdf.setStream(4, "", "BT /F1 12 Tf 72 700 Td (Name:) Tj ET BT /F1 12 Tf 72 660 Td (Subscribe:) Tj ET "
-                         "BT /F1 12 Tf 72 620 Td (City:) Tj ET BT /F1 12 Tf 72 560 Td (End of form) Tj ET");
+                         "BT /F1 12 Tf 72 620 Td (City:) Tj ET BT /F1 12 Tf 72 590 Td (Country:) Tj ET "
+                         "BT /F1 12 Tf 72 560 Td (End of form) Tj ET");
     pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     pdf.set(6, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Ada Lovelace) /F 4 /P 3 0 R "
                "/Rect [150 695 350 715] /DA (/Helv 12 Tf 0 g) /AP << /N 7 0 R >> >>");
@@ -97,6 +98,8 @@ QByteArray filledForm()
     pdf.setStream(13, "/Type /XObject /Subtype /Form /BBox [0 0 15 15]", "");
     pdf.setStream(14, "/Type /XObject /Subtype /Form /BBox [0 0 150 20] /Resources << /Font << /Helv 5 0 R >> >>",
                   "BT /Helv 12 Tf 2 5 Td (Hidden words) Tj ET");
+    pdf.set(15, "<< /Type /Annot /Subtype /Widget /FT /Ch /Ff 131072 /T (country) /Opt [(France) (Spain)] /V (France) "
+                "/F 4 /P 3 0 R /Rect [150 585 350 605] /DA (/Helv 12 Tf 0 g) >>");
     return pdf.build();
 }
 
@@ -284,7 +287,7 @@ TEST(LocalExportTest, TheTextOfAFilledFormHoldsWhatItsFieldsShow)
     const ToolRun run = folvexdoc({u"export"_s, source, u"--to"_s, u"txt"_s, u"-o"_s, out});
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     const QString text = QString::fromUtf8(contentsOf(out));
-    EXPECT_EQ(withoutWhiteSpace(text), u"Name:AdaLovelaceSubscribe:\u2714City:Paris\u201C\u201DEndofform"_s) << qPrintable(text);
+    EXPECT_EQ(withoutWhiteSpace(text), u"Name:AdaLovelaceSubscribe:\u2714City:Paris\u201C\u201DCountry:FranceEndofform"_s) << qPrintable(text);
     if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     const ToolRun theirs = runProgram(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, source, u"-"_s});
