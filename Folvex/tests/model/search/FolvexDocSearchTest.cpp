@@ -3,6 +3,9 @@
 #include "support/PdfBuilder.h"
 #include "support/TestCorpus.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -35,6 +38,15 @@ QString frequentWord(const QString &text)
     return best;
 }
 
+QString pageText(const QString &file)
+{
+    QString text;
+    const auto document = QBPDFDocument::initWithURL(file);
+    for (quint64 index = 0; document && index < document->pageCount(); ++index)
+        text += document->pageAtIndex(index)->pageString();
+    return text;
+}
+
 TEST(FolvexDocSearchTest, RowsNumberTheWordsOfThePageTextInPageOrderWithTheirContext)
 {
     const QStringList files = soundPlainCorpusFiles(6);
@@ -42,9 +54,10 @@ TEST(FolvexDocSearchTest, RowsNumberTheWordsOfThePageTextInPageOrderWithTheirCon
         GTEST_SKIP() << "the shared corpus is not there";
     int searched = 0;
     for (const QString &file : files) {
-        const ToolRun text = folvexdoc({u"text"_s, file});
-        const QString word = frequentWord(text.out);
-        if (text.status != 0 || word.isEmpty())
+        // The page text that Find searches: what the fields show, which text exports add, is not.
+        const QString text = pageText(file);
+        const QString word = frequentWord(text);
+        if (word.isEmpty())
             continue;
         ++searched;
         const ToolRun run = folvexdoc({u"search"_s, file, u"--text"_s, word, u"--rows"_s});
@@ -70,7 +83,7 @@ TEST(FolvexDocSearchTest, RowsNumberTheWordsOfThePageTextInPageOrderWithTheirCon
             EXPECT_LE(open, 53) << qPrintable(line);
             EXPECT_LE(snippet.size() - close - 4, 53) << qPrintable(line);
         }
-        EXPECT_EQ(textRows, occurrences(text.out, word)) << qPrintable(file + u": "_s + word);
+        EXPECT_EQ(textRows, occurrences(text, word)) << qPrintable(file + u": "_s + word);
     }
     EXPECT_GT(searched, 0);
 }
