@@ -14,8 +14,7 @@
 #include "services/pageview/SignatureStatus.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/objects/QBPDFObjectArray.h>
-#include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
+#include <QBPDFKit/signatures/SignatureFields.h>
 
 #include <algorithm>
 
@@ -72,7 +71,7 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
     DocArgs::expectPositional(arguments, 1);
 
     const OpenedDocument opened = openDocument(arguments.first(), answers);
-    HeadlessEditing desk(opened, pageNumber);
+    HeadlessEditing desk(opened, pageNumber, HeadlessEditing::ContentImages::whenChosen);
     if (!tool.isEmpty()) {
         bool ok = false;
         const int number = tool.toInt(&ok);
@@ -86,9 +85,10 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
         desk.dispatch.textSelection().setStream(textSelectionArgument(text));
 
     // As the window learns once its signatures are validated. Signatures live in form fields, so
-    // a file without any is not searched page by page.
+    // only a form whose field tree holds a signed one is searched page by page.
     const auto pdf = opened.document->pdfDocument();
-    if (const auto fields = pdf->acroFormFields(); fields && fields->count() > 0 && !pdf->digitalSignatures().isEmpty()) {
+    const auto signatureFields = qbpdf::signatureFields(pdf);
+    if (std::any_of(signatureFields.cbegin(), signatureFields.cend(), [](const auto &field) { return field.signature; })) {
         const auto signatures = SignatureStatus::validatedSignatures(arguments.first(), pdf->dataRepresentation(),
                                                                      opened.document->documentPassword(), {});
         opened.document->setHasValidDigitalSignatures(SignatureStatus::anyValid(signatures));
