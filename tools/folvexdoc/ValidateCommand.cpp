@@ -88,7 +88,8 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
     // only a form whose field tree holds a signed one is searched page by page.
     const auto pdf = opened.document->pdfDocument();
     const auto signatureFields = qbpdf::signatureFields(pdf);
-    if (std::any_of(signatureFields.cbegin(), signatureFields.cend(), [](const auto &field) { return field.signature != nullptr; })) {
+    const auto signedField = [](const qbpdf::SignatureField &field) { return field.signature != nullptr; };
+    if (std::any_of(signatureFields.cbegin(), signatureFields.cend(), signedField)) {
         const auto signatures = SignatureStatus::validatedSignatures(arguments.first(), pdf->dataRepresentation(),
                                                                      opened.document->documentPassword(), {});
         opened.document->setHasValidDigitalSignatures(SignatureStatus::anyValid(signatures));
