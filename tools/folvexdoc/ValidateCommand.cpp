@@ -13,9 +13,6 @@
 #include "platform/UserDefaults.h"
 #include "services/pageview/SignatureStatus.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/signatures/SignatureFields.h>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -84,16 +81,8 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
     if (!text.isEmpty())
         desk.dispatch.textSelection().setStream(textSelectionArgument(text));
 
-    // As the window learns once its signatures are validated. Signatures live in form fields, so
-    // only a form whose field tree holds a signed one is searched page by page.
-    const auto pdf = opened.document->pdfDocument();
-    const auto signatureFields = qbpdf::signatureFields(pdf);
-    const auto signedField = [](const qbpdf::SignatureField &field) { return field.signature != nullptr; };
-    if (std::any_of(signatureFields.cbegin(), signatureFields.cend(), signedField)) {
-        const auto signatures = SignatureStatus::validatedSignatures(arguments.first(), pdf->dataRepresentation(),
-                                                                     opened.document->documentPassword(), {});
-        opened.document->setHasValidDigitalSignatures(SignatureStatus::anyValid(signatures));
-    }
+    // As the window learns once its signatures are validated.
+    SignatureStatus::validateNow(*opened.document, {});
     CommandSnapshot snapshot;
     snapshot.takeEditing(desk.dispatch);
     desk.commands.takeStyleState(snapshot);
