@@ -82,7 +82,7 @@ QByteArray FieldDisplayAppearance::pdfData(const QBPDFAnnotation &annotation)
         return QByteArray();
     // Written straight out, not through a blank document: forms may have thousands of fields
     // drawn this way.
-    return ImprintPagePDF::dataForForm(makeFormXObject(content, QRectF(QPointF(0, 0), size), QTransform(), resources));
+    return ImprintPagePDF::dataForForm(makeUncompressedFormXObject(content, QRectF(QPointF(0, 0), size), resources));
 }
 
 } // namespace qbpdf
