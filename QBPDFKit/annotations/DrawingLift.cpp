@@ -164,10 +164,12 @@ QBPDFArrayList DrawingLift::referenceCopies() const
     return references;
 }
 
-std::shared_ptr<QBPDFObjectStream> makeFormXObject(const QByteArray &content, const QRectF &box, const QTransform &matrix,
-                                                   const QBPDFDictionaryMap &resources, const QBPDFDictionaryMap &entries)
+namespace {
+
+std::shared_ptr<QBPDFObjectStream> formXObject(const std::shared_ptr<QBPDFObjectStream> &form, const QRectF &box,
+                                               const QTransform &matrix, const QBPDFDictionaryMap &resources,
+                                               const QBPDFDictionaryMap &entries)
 {
-    auto form = QBPDFMakeStreamByDeflating(content);
     QBPDFDictionaryMap dictionary = entries;
     dictionary.insert(u"Type"_s, QBPDFMakeName(u"XObject"_s));
     dictionary.insert(u"Subtype"_s, QBPDFMakeName(u"Form"_s));
@@ -178,6 +180,20 @@ std::shared_ptr<QBPDFObjectStream> makeFormXObject(const QByteArray &content, co
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
         form->setObject(it.key(), it.value());
     return form;
+}
+
+} // namespace
+
+std::shared_ptr<QBPDFObjectStream> makeFormXObject(const QByteArray &content, const QRectF &box, const QTransform &matrix,
+                                                   const QBPDFDictionaryMap &resources, const QBPDFDictionaryMap &entries)
+{
+    return formXObject(QBPDFMakeStreamByDeflating(content), box, matrix, resources, entries);
+}
+
+std::shared_ptr<QBPDFObjectStream> makeUncompressedFormXObject(const QByteArray &content, const QRectF &box,
+                                                               const QBPDFDictionaryMap &resources)
+{
+    return formXObject(QBPDFMakeStream({}, content, {0, quint64(content.size())}), box, QTransform(), resources, {});
 }
 
 std::shared_ptr<QBPDFObjectStream> makePlacedFormXObject(const DrawingLift &lift, const QRectF &box)

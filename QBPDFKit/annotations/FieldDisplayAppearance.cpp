@@ -82,7 +82,8 @@ std::shared_ptr<QBPDFObjectStream> FieldDisplayAppearance::form(const QBPDFAnnot
     }
     if (content.isEmpty())
         return nullptr;
-    return makeFormXObject(content, QRectF(QPointF(0, 0), size), QTransform(), resources);
+    // Left uncompressed: every caller reads it back at once.
+    return makeUncompressedFormXObject(content, QRectF(QPointF(0, 0), size), resources);
 }
 
 std::shared_ptr<QBPDFObjectStream> FieldDisplayAppearance::linesForm(QSizeF size, const QStringList &lines)

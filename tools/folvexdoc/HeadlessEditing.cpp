@@ -5,9 +5,10 @@
 
 #include "model/page/RZPDFPage.h"
 
-HeadlessEditing::HeadlessEditing(const OpenedDocument &opened, qsizetype pageNumber)
+HeadlessEditing::HeadlessEditing(const OpenedDocument &opened, qsizetype pageNumber, ContentImages images)
     : view(opened.document, 1, EditingSettings()), dispatch(view),
-      page(ImprintArgs::page(*opened.document, pageNumber)),
+      page(images == ContentImages::atOnce ? ImprintArgs::page(*opened.document, pageNumber)
+                                           : ImprintArgs::unpreparedPage(*opened.document, pageNumber)),
       commands(view, dispatch.selection(), dispatch.toolState())
 {
     dispatch.setPaletteItem(ToolState::edit);
@@ -16,6 +17,7 @@ HeadlessEditing::HeadlessEditing(const OpenedDocument &opened, qsizetype pageNum
 
 QList<std::shared_ptr<RZPDFImprint>> HeadlessEditing::objects(const QString &indexes) const
 {
+    page->processEmbeddedImages();
     QList<std::shared_ptr<RZPDFImprint>> chosen;
     for (const QString &word : indexes.split(u',')) {
         bool ok = false;

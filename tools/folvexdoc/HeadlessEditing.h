@@ -17,7 +17,12 @@ class RZPDFPage;
 // imprints command prints them), and the view's object commands.
 struct HeadlessEditing
 {
-    HeadlessEditing(const OpenedDocument &opened, qsizetype pageNumber);
+    // When the page's content images join its objects: at once, or only once objects are
+    // chosen by index (reading them lays out the page's text, which a command that picks no
+    // object does without).
+    enum class ContentImages { atOnce, whenChosen };
+
+    HeadlessEditing(const OpenedDocument &opened, qsizetype pageNumber, ContentImages images = ContentImages::atOnce);
 
     // The page's objects of a list of indexes ("1,3", from 1); a failure for one it lacks.
     QList<std::shared_ptr<RZPDFImprint>> objects(const QString &indexes) const;

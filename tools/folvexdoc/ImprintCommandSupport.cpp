@@ -42,7 +42,7 @@ std::optional<double> takeNumber(QStringList &arguments, const QString &name)
     return number(text, name);
 }
 
-std::shared_ptr<RZPDFPage> page(const RZPDFDocument &document, qsizetype number)
+std::shared_ptr<RZPDFPage> unpreparedPage(const RZPDFDocument &document, qsizetype number)
 {
     // The one page only: a long document's other pages are not read.
     if (number < 1 || number > document.pageCount())
@@ -50,6 +50,12 @@ std::shared_ptr<RZPDFPage> page(const RZPDFDocument &document, qsizetype number)
     const auto page = document.pageAtIndex(number - 1);
     if (!page)
         throw DocFailure{QStringLiteral("The document has no page %1.").arg(number)};
+    return page;
+}
+
+std::shared_ptr<RZPDFPage> page(const RZPDFDocument &document, qsizetype number)
+{
+    const auto page = unpreparedPage(document, number);
     // The page content's images count among the objects, before the stored ones.
     page->processEmbeddedImages();
     return page;

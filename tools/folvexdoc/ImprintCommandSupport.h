@@ -17,6 +17,8 @@ std::optional<QPointF> takePair(QStringList &arguments, const QString &name);
 std::optional<double> takeNumber(QStringList &arguments, const QString &name);
 // Page N (from 1) of the document, which must have it, with proxies for its content images.
 std::shared_ptr<RZPDFPage> page(const RZPDFDocument &document, qsizetype number);
+// The same page as it is read, its content images not yet among its objects.
+std::shared_ptr<RZPDFPage> unpreparedPage(const RZPDFDocument &document, qsizetype number);
 // Page object I (from 1, drawing order) of the page, which must have it.
 std::shared_ptr<RZPDFImprint> imprint(RZPDFPage &page, qsizetype index);
 // Puts a new object after the page's stored objects and before its annotations, as a saved

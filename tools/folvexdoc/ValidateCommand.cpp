@@ -13,10 +13,6 @@
 #include "platform/UserDefaults.h"
 #include "services/pageview/SignatureStatus.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/objects/QBPDFObjectArray.h>
-#include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -72,7 +68,7 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
     DocArgs::expectPositional(arguments, 1);
 
     const OpenedDocument opened = openDocument(arguments.first(), answers);
-    HeadlessEditing desk(opened, pageNumber);
+    HeadlessEditing desk(opened, pageNumber, HeadlessEditing::ContentImages::whenChosen);
     if (!tool.isEmpty()) {
         bool ok = false;
         const int number = tool.toInt(&ok);
@@ -85,14 +81,8 @@ int runValidate(QStringList arguments, const OpenAnswers &answers)
     if (!text.isEmpty())
         desk.dispatch.textSelection().setStream(textSelectionArgument(text));
 
-    // As the window learns once its signatures are validated. Signatures live in form fields, so
-    // a file without any is not searched page by page.
-    const auto pdf = opened.document->pdfDocument();
-    if (const auto fields = pdf->acroFormFields(); fields && fields->count() > 0 && !pdf->digitalSignatures().isEmpty()) {
-        const auto signatures = SignatureStatus::validatedSignatures(arguments.first(), pdf->dataRepresentation(),
-                                                                     opened.document->documentPassword(), {});
-        opened.document->setHasValidDigitalSignatures(SignatureStatus::anyValid(signatures));
-    }
+    // As the window learns once its signatures are validated.
+    SignatureStatus::validateNow(*opened.document, {});
     CommandSnapshot snapshot;
     snapshot.takeEditing(desk.dispatch);
     desk.commands.takeStyleState(snapshot);

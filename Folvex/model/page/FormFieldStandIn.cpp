@@ -83,7 +83,12 @@ std::shared_ptr<QBPDFAnnotationWidget> FormFieldStandIn::widget() const
 
 std::optional<QVariant> FormFieldStandIn::valueOrNil() const
 {
-    QStringList texts = widget()->valueTexts();
+    return valueOf(*widget());
+}
+
+std::optional<QVariant> FormFieldStandIn::valueOf(const QBPDFAnnotationWidget &widget)
+{
+    QStringList texts = widget.valueTexts();
     texts.removeAll(QString());
     if (texts.isEmpty())
         return std::nullopt;

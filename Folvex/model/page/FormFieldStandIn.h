@@ -20,6 +20,8 @@ public:
                      const std::shared_ptr<RZImprintPageLink> &page);
 
     std::optional<QVariant> valueOrNil() const override;
+    // The engine widget's value as a text or choice field gives it: none when empty.
+    static std::optional<QVariant> valueOf(const QBPDFAnnotationWidget &widget);
     bool required() const override;
     void resetForm() override;
     void setFieldName(const QString &name, const QString &value) override;

@@ -46,6 +46,19 @@ std::shared_ptr<PageObjectStandIn> PageObjectStandIn::standInForAnnotation(Impri
     return std::shared_ptr<PageObjectStandIn>(new PageObjectStandIn(kind, annotation, page));
 }
 
+bool PageObjectStandIn::wrapsAsFormField(const QBPDFAnnotationWidget &widget)
+{
+    return widget.widgetType() == QBPDFWidgetTypeText || dynamic_cast<const QBPDFAnnotationWidgetButton *>(&widget)
+        || dynamic_cast<const QBPDFAnnotationWidgetChoice *>(&widget);
+}
+
+std::optional<QVariant> PageObjectStandIn::formFieldValue(const QBPDFAnnotationWidget &widget)
+{
+    if (const auto *button = dynamic_cast<const QBPDFAnnotationWidgetButton *>(&widget))
+        return RZPDFAnnotationWidgetButton::valueOf(*button);
+    return FormFieldStandIn::valueOf(widget);
+}
+
 std::shared_ptr<RZPDFImprint> PageObjectStandIn::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
 {
     return standInForAnnotation(m_kind, std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint), nullptr);

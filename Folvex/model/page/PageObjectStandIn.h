@@ -3,7 +3,10 @@
 #include "model/annotations/RZPDFAnnotation.h"
 
 #include <QString>
+#include <QVariant>
 #include <memory>
+
+class QBPDFAnnotationWidget;
 
 // The page object a page makes for an engine annotation or form widget while the page-object
 // class of its kind is not there yet: it carries that kind, draws the annotation's stored
@@ -14,6 +17,11 @@ public:
     static std::shared_ptr<PageObjectStandIn> standInForAnnotation(ImprintKind kind,
                                                                    const std::shared_ptr<QBPDFAnnotation> &annotation,
                                                                    const std::shared_ptr<RZImprintPageLink> &page);
+    // Whether the engine widget is wrapped as a form field (a text, button or choice field), and
+    // the value that field gives: read so from pages whose objects are not wrapped yet, as
+    // wrapping draws every field.
+    static bool wrapsAsFormField(const QBPDFAnnotationWidget &widget);
+    static std::optional<QVariant> formFieldValue(const QBPDFAnnotationWidget &widget);
 
     ImprintKind kind() const override { return m_kind; }
     qint32 layer() const override { return 0; }

@@ -54,7 +54,12 @@ std::shared_ptr<QBPDFAnnotationWidgetButton> RZPDFAnnotationWidgetButton::button
 
 std::optional<QVariant> RZPDFAnnotationWidgetButton::valueOrNil() const
 {
-    const QString value = button()->valueTexts().value(0);
+    return valueOf(*button());
+}
+
+std::optional<QVariant> RZPDFAnnotationWidgetButton::valueOf(const QBPDFAnnotationWidgetButton &button)
+{
+    const QString value = button.valueTexts().value(0);
     if (value.isEmpty() || value == kOff)
         return std::nullopt;
     return QVariant(value);

@@ -19,6 +19,7 @@ public:
 
     // An "Off" button has no value, as an empty text field has none.
     std::optional<QVariant> valueOrNil() const override;
+    static std::optional<QVariant> valueOf(const QBPDFAnnotationWidgetButton &button);
     // A submit button is never required.
     bool required() const override;
 

@@ -92,6 +92,8 @@ public:
     // undo steps may point into it), to put back on a redo; none otherwise.
     static std::shared_ptr<const qbpdf::ParsedContent> parseRead(const QBPDFPage &pdfPage);
     bool hasProcessedImprints() const;
+    // Whether the page's annotations have their page objects yet.
+    bool hasWrappedAnnotations() const { return m_processedAnnotationImprints; }
     // The list as it stands, never built here: none for a page whose list was never asked for.
     Snapshot imprintsForSaving() const;
     // Whether the page has page objects, answered from the engine page while the list is not

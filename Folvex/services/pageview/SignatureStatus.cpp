@@ -6,6 +6,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
+#include <QBPDFKit/signatures/SignatureFields.h>
 #include <QBPDFKit/signatures/SignatureValidationSettings.h>
 
 #include <QFileInfo>
@@ -29,6 +30,18 @@ std::shared_ptr<QBPDFDocument> copyOf(const QString &path, const std::shared_ptr
     return copy;
 }
 
+bool holdsSignedField(const std::shared_ptr<QBPDFDocument> &pdfDocument)
+{
+    const auto fields = qbpdf::signatureFields(pdfDocument);
+    return std::any_of(fields.cbegin(), fields.cend(), [](const auto &field) { return field.signature != nullptr; });
+}
+
+bool anyValid(const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures)
+{
+    return std::any_of(signatures.cbegin(), signatures.cend(),
+                       [](const auto &signature) { return signature->signatureValid(); });
+}
+
 } // namespace
 
 SignatureStatus::SignatureStatus(const std::weak_ptr<RZPDFDocument> &document, const TrustedCertificates &trusted,
@@ -41,11 +54,18 @@ SignatureStatus::SignatureStatus(const std::weak_ptr<RZPDFDocument> &document, c
     connect(&m_validation, &QFutureWatcherBase::finished, this, &SignatureStatus::validated);
 }
 
+QList<std::shared_ptr<QBPDFDigitalSignature>> SignatureStatus::signaturesOf(const RZPDFDocument &document)
+{
+    const auto pdfDocument = document.pdfDocument();
+    if (!pdfDocument || !holdsSignedField(pdfDocument))
+        return {};
+    return pdfDocument->digitalSignatures();
+}
+
 void SignatureStatus::updateForDigitalSignatures()
 {
     const auto document = m_document.lock();
-    const auto pdfDocument = document ? document->pdfDocument() : nullptr;
-    m_signatures = pdfDocument ? pdfDocument->digitalSignatures() : QList<std::shared_ptr<QBPDFDigitalSignature>>();
+    m_signatures = document ? signaturesOf(*document) : QList<std::shared_ptr<QBPDFDigitalSignature>>();
     if (!m_signatures.isEmpty()) {
         m_pending.start();
         return;
@@ -53,11 +73,20 @@ void SignatureStatus::updateForDigitalSignatures()
     // A document read again without its signatures no longer keeps what they withheld.
     m_pending.stop();
     m_validation.setFuture(QFuture<Validation>());
-    if (document) {
-        document->setHasValidDigitalSignatures(false);
-        document->setSignatureValidity({});
-    }
+    if (document)
+        learn(*document, Validation());
     emit indicatorHidden();
+}
+
+void SignatureStatus::validateNow(RZPDFDocument &document, const QList<QByteArray> &trusted)
+{
+    const auto pdfDocument = document.pdfDocument();
+    if (!pdfDocument || !holdsSignedField(pdfDocument)) {
+        learn(document, Validation());
+        return;
+    }
+    learn(document, validation(document.fileURL(), pdfDocument->dataRepresentation(), document.documentPassword(),
+                               trusted));
 }
 
 void SignatureStatus::processDigitalSignatures()
@@ -82,12 +111,26 @@ void SignatureStatus::processDigitalSignatures()
     m_validation.setFuture(promise->future());
     promise->start();
     QThreadPool::globalInstance()->start([promise, path, bytes, password, trusted] {
-        Validation validation;
-        validation.signatures = validatedSignatures(path, bytes, password, trusted);
-        validation.valid = anyValid(validation.signatures);
-        promise->addResult(std::move(validation));
+        promise->addResult(validation(path, bytes, password, trusted));
         promise->finish();
     });
+}
+
+SignatureStatus::Validation SignatureStatus::validation(const QString &path,
+                                                        const std::shared_ptr<const QByteArray> &bytes,
+                                                        const std::optional<QString> &password,
+                                                        const QList<QByteArray> &trusted)
+{
+    Validation validation;
+    validation.signatures = validatedSignatures(path, bytes, password, trusted);
+    validation.valid = anyValid(validation.signatures);
+    return validation;
+}
+
+void SignatureStatus::learn(RZPDFDocument &document, const Validation &validation)
+{
+    document.setHasValidDigitalSignatures(validation.valid);
+    document.setSignatureValidity(validityByObject(validation.signatures));
 }
 
 QList<std::shared_ptr<QBPDFDigitalSignature>> SignatureStatus::validatedSignatures(
@@ -109,12 +152,6 @@ QList<std::shared_ptr<QBPDFDigitalSignature>> SignatureStatus::validatedSignatur
     return signatures;
 }
 
-bool SignatureStatus::anyValid(const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures)
-{
-    return std::any_of(signatures.cbegin(), signatures.cend(),
-                       [](const auto &signature) { return signature->signatureValid(); });
-}
-
 QHash<quint32, bool> SignatureStatus::validityByObject(const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures)
 {
     QHash<quint32, bool> validity;
@@ -130,8 +167,7 @@ void SignatureStatus::validated()
     if (!document || m_validation.future().resultCount() == 0)
         return;
     const Validation validation = m_validation.result();
-    document->setHasValidDigitalSignatures(validation.valid);
-    document->setSignatureValidity(validityByObject(validation.signatures));
+    learn(*document, validation);
     if (validation.signatures.isEmpty()) {
         emit indicatorHidden();
         return;

@@ -37,6 +37,9 @@ public:
     // there is none (a revert read a file without them), what valid ones took away comes back
     // and the indicator hides.
     void updateForDigitalSignatures();
+    // The same without the indicator, at once and blocking: the document learns what its valid
+    // signatures take away (nothing without any), signers in `trusted` counting as trusted.
+    static void validateNow(RZPDFDocument &document, const QList<QByteArray> &trusted);
     // Hides the indicator at once when every signature is a placeholder; otherwise starts the
     // validation, whose end shows the indicator.
     void processDigitalSignatures();
@@ -53,8 +56,6 @@ public:
     static QList<std::shared_ptr<QBPDFDigitalSignature>> validatedSignatures(
         const QString &path, const std::shared_ptr<const QByteArray> &bytes, const std::optional<QString> &password,
         const QList<QByteArray> &trusted);
-    // Whether one of the validated `signatures` is valid: what withholds saving in place.
-    static bool anyValid(const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures);
     // Whether each of the validated `signatures` is valid, by its dictionary's object number
     // (the same in the document as in the copy read from its file).
     static QHash<quint32, bool> validityByObject(const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures);
@@ -69,6 +70,15 @@ private:
         QList<std::shared_ptr<QBPDFDigitalSignature>> signatures;
         bool valid = false;
     };
+    // The document's signatures, placeholders among them. Signatures are the values of
+    // signature fields, so only a form whose field tree holds a signed one is searched page
+    // by page: a long document without one is not read for them.
+    static QList<std::shared_ptr<QBPDFDigitalSignature>> signaturesOf(const RZPDFDocument &document);
+    // The validated signed signatures of the file (else the bytes) and whether one is valid.
+    static Validation validation(const QString &path, const std::shared_ptr<const QByteArray> &bytes,
+                                 const std::optional<QString> &password, const QList<QByteArray> &trusted);
+    // What the validation tells the document: valid signatures withhold saving in place.
+    static void learn(RZPDFDocument &document, const Validation &validation);
     void validated();
 
     std::weak_ptr<RZPDFDocument> m_document;

@@ -7,6 +7,9 @@
 #include "model/export/FormEncoding.h"
 #include "model/export/FormSubmission.h"
 #include "model/export/XfdfWriter.h"
+#include "model/forms/RZPDFFormField.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
 
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -45,19 +48,37 @@ TEST(FormEncoding, JoinsPairsWithOneAmpersandAndMergesIntoAQuery)
               u"https://host/p?k=1&a=x%20y&b=p%2Bq#top"_s);
 }
 
+// Pages not yet shown are read from the engine, shown ones through their objects: the same values
+// either way, and reading does not wrap a page's fields.
 TEST(FormContents, OneEntryPerFieldNameInPageOrder)
 {
-    const auto document = ModelFixtures::opened(ModelFixtures::pagesWithFields(
+    const QByteArray form = ModelFixtures::pagesWithFields(
         {{ModelFixtures::textField("a", "/V (x y)"), "/FT /Btn /T (b) /V /Yes /AP << /N << /Yes 200 0 R /Off 200 0 R >> >>",
-          "/FT /Ch /T (list) /Ff 2097152 /Opt [(1) (2) (3)] /V [(1) (3)]"},
+          "/FT /Ch /T (list) /Ff 2097152 /Opt [(1) (2) (3)] /V [(1) (3)]", "/FT /Sig /T (signature)"},
          {ModelFixtures::textField("twice", "/V (text)"), "/FT /Ch /T (twice) /Ff 131072 /V (choice)",
-          ModelFixtures::textField("blank")}}));
-    EXPECT_EQ(FormContents::of(*document),
-              QList<Field>({{u"a"_s, {u"x y"_s}},
-                            {u"b"_s, {u"Yes"_s}},
-                            {u"list"_s, {u"1"_s, u"3"_s}},
-                            {u"twice"_s, {u"choice"_s}},
-                            {u"blank"_s, {}}}));
+          ModelFixtures::textField("blank"), "/FT /Btn /T (off) /V /Off"}});
+    const QList<Field> expected{{u"a"_s, {u"x y"_s}},      {u"b"_s, {u"Yes"_s}}, {u"list"_s, {u"1"_s, u"3"_s}},
+                                {u"twice"_s, {u"choice"_s}}, {u"blank"_s, {}},    {u"off"_s, {}}};
+    for (const QList<qint64> &shown : QList<QList<qint64>>{{}, {1}, {0, 1}}) {
+        const auto document = ModelFixtures::opened(form);
+        for (const qint64 page : shown)
+            document->pageAtIndex(page)->widgets();
+        EXPECT_EQ(FormContents::of(*document), expected) << shown.size() << " pages shown";
+        for (qint64 page = 0; page < 2; ++page)
+            EXPECT_EQ(document->pageAtIndex(page)->hasWrappedAnnotations(), shown.contains(page));
+    }
+}
+
+// A password is kept by the field's page object, not in the file: a shown page sends it.
+TEST(FormContents, APasswordTypedOnAShownPageIsSent)
+{
+    const auto document = ModelFixtures::opened(
+        ModelFixtures::pagesWithFields({{ModelFixtures::textField("a", "/V (x)")}, {ModelFixtures::textField("pin", "/Ff 8192")}}));
+    const auto widgets = document->pageAtIndex(1)->widgets();
+    ASSERT_EQ(widgets.size(), 1);
+    dynamic_cast<RZPDFFormField &>(*widgets.first()).setFieldName(u"pin"_s, u"1234"_s);
+    EXPECT_EQ(FormContents::of(*document), QList<Field>({{u"a"_s, {u"x"_s}}, {u"pin"_s, {u"1234"_s}}}));
+    EXPECT_FALSE(document->pageAtIndex(0)->hasWrappedAnnotations());
 }
 
 TEST(XfdfWriter, WritesTheFieldsInTheXfdfNamespace)

@@ -2,6 +2,10 @@
 #include "platform/UserDefaults.h"
 #include "support/PdfBuilder.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/signatures/SignedUpdate.h>
+#include <QBPDFKit/signatures/SigningIdentity.h>
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -56,6 +60,22 @@ TEST_F(FolvexDocValidate, TheSecondViewOfASplitEditsNoContent)
     EXPECT_EQ(main.value(u"toolEdit:"_s), u"enabled checked"_s);
     EXPECT_EQ(main.value(u"makeWrap:"_s), u"disabled"_s) << "a picture has no wrap setting";
     EXPECT_EQ(main.value(u"rotateAndDeskewSelectedPages:"_s), u"enabled Deskew Page"_s);
+}
+
+// A valid signature withholds saving in place, as the window's signature check does.
+TEST_F(FolvexDocValidate, ASignedFileIsSavedOnlyAsANewFile)
+{
+    QString error;
+    const auto identity = qbpdf::SigningIdentity::CreateIdentityForNameAndEmail(u"Folvex Tester"_s, {}, &error);
+    ASSERT_TRUE(identity) << qPrintable(error);
+    const QByteArray form = ModelFixtures::pagesWithFields({{"/FT /Sig /T (Signature1)", "/FT /Tx /T (name)"}});
+    const QByteArray signedForm =
+        qbpdf::SignedUpdate::signDocument(QBPDFDocument::initWithData(form), *identity, u"Signature1"_s, &error);
+    ASSERT_FALSE(signedForm.isEmpty()) << qPrintable(error);
+    const auto signedLines = validate({file(u"signed.pdf"_s, signedForm)});
+    EXPECT_EQ(signedLines.value(u"saveDocument:"_s), u"disabled"_s);
+    EXPECT_EQ(signedLines.value(u"saveDocumentAs:"_s), u"enabled"_s);
+    EXPECT_EQ(validate({file(u"form.pdf"_s, form)}).value(u"saveDocument:"_s), u"enabled"_s);
 }
 
 // With the text tool and characters selected, copying and correcting follow the text.

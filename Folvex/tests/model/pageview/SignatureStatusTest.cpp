@@ -8,6 +8,7 @@
 #include "services/pageview/TrustedCertificates.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/signatures/QBPDFDigitalSignature.h>
 #include <QBPDFKit/signatures/SignedUpdate.h>
 #include <QBPDFKit/signatures/SigningIdentity.h>
@@ -145,4 +146,27 @@ TEST(SignatureStatus, SignedFilesShowTheirSignaturesAndTrustedSignersCount)
     status.processDigitalSignatures();
     ASSERT_TRUE(shown.wait(10000));
     EXPECT_TRUE(status.digitalSignatures().at(0)->trusted());
+}
+
+// Signatures are the values of signature fields: a form whose fields hold none is not read page
+// by page, and what signatures took away comes back at once.
+TEST(SignatureStatus, AFormWithoutSignedFieldsIsNotReadPageByPage)
+{
+    const auto document = ModelFixtures::opened(
+        ModelFixtures::pagesWithFields({{"/FT /Tx /T (name)", "/FT /Sig /T (sign here)"}, {"/FT /Tx /T (city)"}}));
+    QTemporaryDir folder;
+    const TrustedCertificates store(folder.path());
+    SignatureStatus status(document, store);
+    QSignalSpy hidden(&status, &SignatureStatus::indicatorHidden);
+    document->setHasValidDigitalSignatures(true);
+    status.updateForDigitalSignatures();
+    EXPECT_EQ(hidden.size(), 1);
+    EXPECT_TRUE(status.digitalSignatures().isEmpty());
+    EXPECT_TRUE(document->permissions().canModify());
+
+    document->setHasValidDigitalSignatures(true);
+    SignatureStatus::validateNow(*document, {});
+    EXPECT_TRUE(document->permissions().canModify());
+    for (const auto &page : document->pdfDocument()->pages())
+        EXPECT_FALSE(page->hasFields()) << "the page's annotations were read";
 }
