@@ -86,6 +86,23 @@ std::shared_ptr<QBPDFObjectStream> imprintContent(const std::shared_ptr<QBPDFObj
     return QBPDFMakeStreamByDeflating(joined);
 }
 
+// What embedding the artifact at `node` added: the artifact with the "q" and "Q" around it when
+// nothing else stands between them, whether side by side as embedding builds them or, read back
+// from the written content, around a block holding the artifact alone. Removing the pair too
+// leaves the same content either way.
+QList<std::shared_ptr<qbpdf::Node>> withEnclosingPair(const std::shared_ptr<qbpdf::Node> &node)
+{
+    std::shared_ptr<qbpdf::Node> inner = node;
+    if (const auto holder = node->holder();
+        holder && holder->element().kind() == Kind::substream && !node->previous() && !node->next())
+        inner = holder;
+    const auto before = inner->previous();
+    const auto after = inner->next();
+    if (before && after && before->element().kind() == Kind::pushGS && after->element().kind() == Kind::popGS)
+        return {before, inner, after};
+    return {node};
+}
+
 } // namespace
 
 QString PageArtifacts::uniqueName(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QString &baseName)
@@ -330,7 +347,9 @@ QList<std::shared_ptr<qbpdf::Node>> PageArtifacts::artifactNodes(const QString &
 
 bool PageArtifacts::removeArtifacts(const QString &subtype, bool updateDocument)
 {
-    const auto nodes = artifactNodes(subtype);
+    QList<std::shared_ptr<qbpdf::Node>> nodes;
+    for (const auto &artifact : artifactNodes(subtype))
+        nodes.append(withEnclosingPair(artifact));
     if (nodes.isEmpty())
         return false;
     qbpdf::UndoManager &manager = m_page.undoManager();

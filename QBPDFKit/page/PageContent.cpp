@@ -83,7 +83,7 @@ void PageContent::setStreamStructure(const std::shared_ptr<QBPDFStreamStructure>
     m_streamStructure = structure;
 }
 
-QBPDFPage::ContentRelease PageContent::releaseTree()
+QBPDFPage::ContentRelease PageContent::releaseTree(EditedTree edited)
 {
     using Release = QBPDFPage::ContentRelease;
     std::unique_lock guard(m_lock, std::try_to_lock);
@@ -91,14 +91,18 @@ QBPDFPage::ContentRelease PageContent::releaseTree()
         return Release::Busy;
     if (!m_streamStructure)
         return Release::Released;
-    // The user's edits live in the tree until saved.
-    if (m_usingNewContentStream || m_rewritesDictionary || m_streamStructure->recursiveModified())
+    // The user's edits live in the tree until saved, unless the caller keeps no undo steps
+    // pointing into it and the stream written from it is the page's content.
+    const bool edits = m_usingNewContentStream || m_streamStructure->recursiveModified();
+    const bool written = m_usingNewContentStream && edited == EditedTree::dropWhenWritten;
+    if (m_rewritesDictionary || (edits && !written))
         return Release::Kept;
     // Held elsewhere (a parse, a walk of the tree): the holder expects the page's tree.
     if (m_streamStructure.use_count() > 1)
         return Release::Busy;
     m_streamStructure.reset();
-    m_potentialNewStream.reset();
+    if (!m_usingNewContentStream)
+        m_potentialNewStream.reset();
     m_images.clear();
     cacheCost = 0;
     parseTreeBytes = 0;

@@ -44,10 +44,13 @@ public:
     std::shared_ptr<QBPDFStreamStructure> streamStructure() const;
     void setStreamStructure(const std::shared_ptr<QBPDFStreamStructure> &structure);
 
+    // What releaseTree lets go of an edited tree: nothing, or the tree whose edits are written
+    // to the installed new stream (the stream stays).
+    enum class EditedTree { keep, dropWhenWritten };
     // Drops the structure, the merged stream not installed and the parse's images when the
-    // structure is unedited and nobody else holds it. Busy when the lock or the tree is held
-    // elsewhere, Kept for edited content. Never waits for the lock.
-    QBPDFPage::ContentRelease releaseTree();
+    // structure is unedited (or `edited` allows it) and nobody else holds it. Busy when the lock
+    // or the tree is held elsewhere, Kept for edited content. Never waits for the lock.
+    QBPDFPage::ContentRelease releaseTree(EditedTree edited);
 
     QList<std::shared_ptr<QBPDFImage>> images() const;
     void addImage(const std::shared_ptr<QBPDFImage> &image);

@@ -102,6 +102,8 @@ public:
     quint64 preparedMemoryBytes() const;
     // Puts the page into the document's cache of parsed pages under that cost.
     void keepParsedContent();
+    // QBPDFPage::releaseContentModel, with what the tree's edits allow.
+    QBPDFPage::ContentRelease releaseContentModel(PageContent::EditedTree edited);
     // Lets the decoded bytes of the content streams go; they are decoded again when parsed.
     void releaseDecodedContent() const;
     // Gives the page a default-paper media box in a new direct page dictionary.

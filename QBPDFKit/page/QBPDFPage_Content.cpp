@@ -241,10 +241,15 @@ void QBPDFPage::useNewStream()
     const QBPDFObjectPtr contents = dictionary->object(u"Contents"_s);
     const auto array = contents ? contents->asArray() : nullptr;
     const QBPDFArrayList before = array ? array->arrayValue() : QBPDFArrayList();
+    const auto single = contents ? contents->asStream() : nullptr;
     const bool wasUsingNewStream = isUsingNewStream();
     d->content().useNewStream(*dictionary, pageDocument(), m_pageNumber);
     if (wasUsingNewStream || !isUsingNewStream())
         return;
+    // The streams the new one replaces let their decoded bytes go: they are the page's content
+    // no more (an undo listing them again has them decoded again).
+    if (single)
+        single->releaseDecodedData();
     // The new stream stands where the streams it was parsed from stood; the streams the content
     // was not parsed from (page objects' drawings, the marker pair) stay where they were.
     const QBPDFObjectPtr installed = dictionary->arrayFor(u"Contents"_s)->arrayValue().value(0);
@@ -254,9 +259,12 @@ void QBPDFPage::useNewStream()
         const auto stream = entry ? entry->asStream() : nullptr;
         if (!stream)
             continue;
-        if (!isTakenForParsing(*stream) || isImprintMarker(*stream))
+        if (!isTakenForParsing(*stream) || isImprintMarker(*stream)) {
             entries.append(entry);
-        else if (!std::exchange(placed, true))
+            continue;
+        }
+        stream->releaseDecodedData();
+        if (!std::exchange(placed, true))
             entries.append(installed);
     }
     if (entries.size() == (placed ? 1 : 0))

@@ -12,32 +12,47 @@
 
 QBPDFPage::ContentRelease QBPDFPage::releaseContentModel()
 {
-    QList<std::shared_ptr<QBPDFFont>> fonts;
+    return d->releaseContentModel(qbpdf::PageContent::EditedTree::keep);
+}
+
+QBPDFPage::ContentRelease QBPDFPage::releaseWrittenContentModel()
+{
+    return d->releaseContentModel(qbpdf::PageContent::EditedTree::dropWhenWritten);
+}
+
+QBPDFPage::ContentRelease qbpdf::QBPDFPagePrivate::releaseContentModel(PageContent::EditedTree edited)
+{
+    using ContentRelease = QBPDFPage::ContentRelease;
+    QList<std::shared_ptr<QBPDFFont>> released;
     {
         // The evicting thread never waits: a page in use is busy, in the locks' own order.
-        std::unique_lock selection(d->text().prepareForSelectionLock(), std::try_to_lock);
+        std::unique_lock selection(text().prepareForSelectionLock(), std::try_to_lock);
         if (!selection.owns_lock())
             return ContentRelease::Busy;
-        std::unique_lock parsing(d->content().parseLock(), std::try_to_lock);
+        std::unique_lock parsing(content().parseLock(), std::try_to_lock);
         if (!parsing.owns_lock())
             return ContentRelease::Busy;
-        std::unique_lock text(d->text().lock(), std::try_to_lock);
-        if (!text.owns_lock())
+        std::unique_lock textLock(text().lock(), std::try_to_lock);
+        if (!textLock.owns_lock())
             return ContentRelease::Busy;
         // Selection data goes when the cache of prepared pages lets the page go.
-        if (d->text().preparedForSelection())
+        if (text().preparedForSelection())
             return ContentRelease::Kept;
-        if (const ContentRelease tree = d->content().releaseTree(); tree != ContentRelease::Released)
+        if (const ContentRelease tree = content().releaseTree(edited); tree != ContentRelease::Released)
             return tree;
-        d->text().clear();
-        d->text().setPreparedForSearch(false);
-        d->content().parsedFirstContentObject = false;
-        fonts = d->fonts().all().values();
-        d->fonts().clear();
-        d->releaseDecodedContent();
+        text().clear();
+        text().setPreparedForSearch(false);
+        content().parsedFirstContentObject = false;
+        released = fonts().all().values();
+        fonts().clear();
+        releaseDecodedContent();
     }
-    if (const auto document = pageDocument(); document && !fonts.isEmpty())
-        qbpdf::PageHost::installed().removeFonts(*document, fonts);
+    // A run over the pages leaves the fonts listed in the document: the next pages most likely
+    // draw with them, and making a font again (matching a system face) costs more than a parse.
+    if (edited == PageContent::EditedTree::dropWhenWritten)
+        return ContentRelease::Released;
+    if (const auto document = m_page.pageDocument(); document && !released.isEmpty())
+        qbpdf::PageHost::installed().removeFonts(*document, released);
     return ContentRelease::Released;
 }
 

@@ -92,7 +92,7 @@ void QBPDFPage::doneWithSelection()
         std::lock_guard guard(d->text().lock());
         d->text().clear();
         // The tree goes too, unless edited or in use: the text made from it is gone.
-        d->content().releaseTree();
+        d->content().releaseTree(qbpdf::PageContent::EditedTree::keep);
         setCacheCost(0);
         d->text().setPreparedForSearch(false);
         d->text().setPreparedForSelection(false);

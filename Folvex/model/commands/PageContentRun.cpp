@@ -108,9 +108,9 @@ std::optional<bool> PageContentRun::edit(RZPDFPage &page, qsizetype index)
     pdfPage->setSkipPageStructureUndo(skipped);
     if (!result)
         return result;
-    // The edit is in the page's objects: its parse goes now and the page is read again when
-    // next used.
-    const bool released = pdfPage->releaseContentModel() == QBPDFPage::ContentRelease::Released;
+    // The edit is in the page's objects: its parse goes now, edited tree and all (no undo step
+    // points into it), and the page is read again when next used.
+    const bool released = pdfPage->releaseWrittenContentModel() == QBPDFPage::ContentRelease::Released;
     if (!released && *result)
         pdfPage->resetContent();
     return result;

@@ -179,12 +179,16 @@ TEST(PageArtifactCommands, ARunKeepingNoUndoStampsLikeAnUndoableOne)
     QByteArray written[2];
     for (const bool keepsUndo : {true, false}) {
         const auto document = ModelFixtures::opened(source);
-        // Twice: the second run finds and replaces the first one's footer.
+        // Twice: the second run finds and replaces the first one's footer, q/Q pair and all,
+        // also when it reads the page afresh.
         for (int round = 0; round < 2; ++round) {
             auto started = PageArtifactCommands::headerFooterRun(document, footer(u"&[Page] of &[Pages]"_s, 1, 3));
             PageContentRun &run = *std::get<std::unique_ptr<PageContentRun>>(started);
             if (!keepsUndo)
                 run.keepNoUndo();
+            // A page done lets its edited parse go at once, unless the step keeps undo data in it.
+            run.step();
+            EXPECT_EQ(document->pageAtIndex(0)->pdfPage()->hasStreamStructure(), keepsUndo);
             run.runToEnd();
             ASSERT_FALSE(run.error());
             EXPECT_EQ(run.changed(), (QList<qsizetype>{0, 1, 2}));

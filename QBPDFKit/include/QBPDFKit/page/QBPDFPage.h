@@ -504,6 +504,11 @@ public:
     // parsed pages on the evicting thread, and by callers that read each page once (a text
     // export) to hold one page's content at a time.
     ContentRelease releaseContentModel();
+    // The same, for a run over the pages that keeps no undo of its edits: an edited tree goes too
+    // once its edits are written to the stream installed as the page's content (which stays; the
+    // undo steps would point into the tree), and the page's fonts stay listed in the document
+    // for the next pages.
+    ContentRelease releaseWrittenContentModel();
     // Web addresses and phone numbers found in the page text by prepareForSelection.
     const QList<qbpdf::DetectedLink> &clickableURLs() const;
     void setClickableURLs(const QList<qbpdf::DetectedLink> &links);
