@@ -315,25 +315,18 @@ void QBPDFFont::setUpSimpleWidths()
         }
     }
 
-    const QString measuringName = qbpdf::StandardFonts::aliasedName(m_fontName).value_or(m_fontName);
-    if (!m_hasWidthTable && measuringName.isEmpty()) {
+    m_measuringName = qbpdf::StandardFonts::aliasedName(m_fontName).value_or(m_fontName);
+    if (!m_hasWidthTable && m_measuringName.isEmpty()) {
         qbpdf::logLine(QStringLiteral("%1\n%2").arg(m_fontDictionary->description(),
                                               m_fontDescriptor ? m_fontDescriptor->description() : QStringLiteral("(null)")));
         qbpdf::logLine(QStringLiteral("(null), (null)"));
         throw qbpdf::FolvexParseFailure(QStringLiteral("Encountered a font with no width data and no name."));
     }
-    // Installed fonts are measured only in a GUI application: elsewhere the font goes without
-    // one, as a font with no name does.
-    if (!measuringName.isEmpty() && qbpdf::guiApplicationRunning()) {
-        m_fontForWidths = qbpdf::PlatformFont::fontWithName(qbpdf::PlatformFont::postscriptNameFromFullName(measuringName), measuringSize);
-        if (!m_fontForWidths)
-            m_fontForWidths = qbpdf::PlatformFont::systemFont(measuringSize);
-    }
     if (m_hasWidthTable)
         return;
 
     if (m_hasDifferences) {
-        if (m_encodingTable && m_fontForWidths) {
+        if (m_encodingTable && fontForWidths()) {
             for (char16_t unicode : *m_encodingTable)
                 m_widths.push_back(measuredWidth(unicode));
             m_nWidths = m_widths.size();
@@ -605,9 +598,25 @@ double QBPDFFont::widthEntry(quint64 index) const
 
 double QBPDFFont::measuredWidth(char32_t character) const
 {
-    if (!m_fontForWidths || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+    const auto &font = fontForWidths();
+    if (!font || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
         return 0;
-    return m_fontForWidths->advance(QString::fromUcs4(&character, 1)) / measuringSize;
+    return font->advance(QString::fromUcs4(&character, 1)) / measuringSize;
+}
+
+const std::optional<qbpdf::PlatformFont> &QBPDFFont::fontForWidths() const
+{
+    std::call_once(m_fontForWidthsFound, [this] {
+        // Installed fonts are measured only in a GUI application: elsewhere the font goes
+        // without one, as a font with no name does.
+        if (m_measuringName.isEmpty() || !qbpdf::guiApplicationRunning())
+            return;
+        m_fontForWidths = qbpdf::PlatformFont::fontWithName(
+            qbpdf::PlatformFont::postscriptNameFromFullName(m_measuringName), measuringSize);
+        if (!m_fontForWidths)
+            m_fontForWidths = qbpdf::PlatformFont::systemFont(measuringSize);
+    });
+    return m_fontForWidths;
 }
 
 std::optional<QByteArray> QBPDFFont::dataForGlyph(quint16 code) const
@@ -617,11 +626,11 @@ std::optional<QByteArray> QBPDFFont::dataForGlyph(quint16 code) const
     return m_cmap->stringDataForGlyph(code);
 }
 
-double QBPDFFont::metric(const char *key, int boxIndex, double fallback) const
+double QBPDFFont::metric(const char *key, int boxIndex, const std::function<double()> &fallback) const
 {
     const std::shared_ptr<QBPDFObjectDictionary> descriptor = metricsDescriptor();
     const QBPDFObjectPtr value = entry(descriptor, key);
-    double result = value ? number(value) / 1000 : fallback;
+    double result = value ? number(value) / 1000 : fallback();
     if (result == 0) {
         const QBPDFObjectPtr box = entry(descriptor, "FontBBox");
         const QBPDFArrayList corners = hasType(box, QBPDFObjectTypeArray) ? box->arrayValue() : QBPDFArrayList();
@@ -647,14 +656,20 @@ double QBPDFFont::lazyMetric(LazyMetric &metric, Compute compute) const
 double QBPDFFont::ascent() const
 {
     return lazyMetric(m_ascent, [this] {
-        return metric("Ascent", 3, m_fontForWidths ? m_fontForWidths->ascent() / measuringSize : 1);
+        return metric("Ascent", 3, [this] {
+            const auto &font = fontForWidths();
+            return font ? font->ascent() / measuringSize : 1;
+        });
     });
 }
 
 double QBPDFFont::descent() const
 {
     return lazyMetric(m_descent, [this] {
-        return metric("Descent", 1, m_fontForWidths ? m_fontForWidths->descent() / measuringSize : 0);
+        return metric("Descent", 1, [this] {
+            const auto &font = fontForWidths();
+            return font ? font->descent() / measuringSize : 0;
+        });
     });
 }
 

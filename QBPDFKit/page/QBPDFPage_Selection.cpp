@@ -90,9 +90,12 @@ void QBPDFPage::doneWithSelection()
         // Not in the middle of a parse or of the queries that read the text model.
         std::lock_guard parsing(d->content().parseLock());
         std::lock_guard guard(d->text().lock());
+        // An edited tree stays, and the text read with it: read again, the page would get a new
+        // tree while the undo steps of its edits and its content pictures act on this one.
+        if (d->content().releaseTree(qbpdf::PageContent::EditedTree::keep) == ContentRelease::Kept)
+            return;
+        // The tree went too, unless in use: the text made from it is gone.
         d->text().clear();
-        // The tree goes too, unless edited or in use: the text made from it is gone.
-        d->content().releaseTree(qbpdf::PageContent::EditedTree::keep);
         setCacheCost(0);
         d->text().setPreparedForSearch(false);
         d->text().setPreparedForSelection(false);

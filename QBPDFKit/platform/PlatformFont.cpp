@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QSet>
 #include <fontconfig/fontconfig.h>
 #include <memory>
@@ -155,6 +156,27 @@ std::optional<qbpdf::PlatformFont> qbpdf::PlatformFont::fontWithName(const QStri
 {
     if (name.isEmpty())
         return std::nullopt;
+    // fontconfig answers a name the same way for the whole run, and asking costs about a
+    // millisecond: every font of every page asks, so each name is asked once. Documents name
+    // few fonts; the memo starts over should a long run see very many.
+    constexpr qsizetype kRememberedNames = 1024;
+    static std::mutex lock;
+    static QHash<QString, std::optional<PlatformFont>> answers;
+    {
+        std::lock_guard guard(lock);
+        if (const auto known = answers.constFind(name); known != answers.constEnd())
+            return *known ? std::optional(known->value().fontWithSize(size)) : std::nullopt;
+    }
+    auto answer = lookedUpFont(name, size);
+    std::lock_guard guard(lock);
+    if (answers.size() >= kRememberedNames)
+        answers.clear();
+    answers.insert(name, answer);
+    return answer;
+}
+
+std::optional<qbpdf::PlatformFont> qbpdf::PlatformFont::lookedUpFont(const QString &name, double size)
+{
     Pattern face = listedFace(newPattern(FC_POSTSCRIPT_NAME, name));
     if (!face)
         face = listedFace(newPattern(FC_FULLNAME, name));

@@ -92,6 +92,13 @@ TEST(ParsedPageCacheTest, EditedContentAndSelectionDataAreKeptWhenEvicted)
     // The selection cache lets the selection data go with the tree.
     pages[1]->doneWithSelection();
     EXPECT_FALSE(pages[1]->hasStreamStructure());
+    // Of an edited page it keeps both: its text read again would come with a tree of its own.
+    const auto edited = pages[0]->streamStructure();
+    pages[0]->prepareForSelection();
+    pages[0]->doneWithSelection();
+    EXPECT_TRUE(pages[0]->preparedForSelection());
+    EXPECT_FALSE(pages[0]->pageString().isEmpty());
+    EXPECT_EQ(pages[0]->streamStructure(), edited);
 }
 
 TEST(ParsedPageCacheTest, ATreeHeldByACallerStaysUntilALaterInsertFindsItFree)

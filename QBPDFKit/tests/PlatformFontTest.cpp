@@ -19,6 +19,13 @@ TEST(PlatformFont, StandardNamesFindMetricCompatibleFaces)
     const auto courier = qbpdf::PlatformFont::fontWithName(QStringLiteral("Courier"), 20);
     ASSERT_TRUE(courier.has_value());
     EXPECT_NEAR(courier->advance(QStringLiteral("iW")), 24.0, 0.01);
+
+    // A name asked again is answered from what the first asking found, at the size asked now.
+    const auto larger = qbpdf::PlatformFont::fontWithName(QStringLiteral("Helvetica"), 20);
+    ASSERT_TRUE(larger.has_value());
+    EXPECT_EQ(larger->postScriptName(), helvetica->postScriptName());
+    EXPECT_EQ(larger->size(), 20);
+    EXPECT_NEAR(larger->advance(QStringLiteral("A")), 13.34, 0.02);
 }
 
 TEST(PlatformFont, PostScriptNamesRoundTrip)
@@ -34,7 +41,8 @@ TEST(PlatformFont, PostScriptNamesRoundTrip)
 
 TEST(PlatformFont, UnknownNamesFindNothing)
 {
-    EXPECT_FALSE(qbpdf::PlatformFont::fontWithName(QStringLiteral("NoSuchFontAnywhere-Bold"), 10).has_value());
+    for (const double size : {10.0, 12.0})
+        EXPECT_FALSE(qbpdf::PlatformFont::fontWithName(QStringLiteral("NoSuchFontAnywhere-Bold"), size).has_value());
     EXPECT_FALSE(qbpdf::PlatformFont::fontWithName(QString(), 10).has_value());
     EXPECT_EQ(qbpdf::PlatformFont::postscriptNameFromFullName(QStringLiteral("No Such Font")), QStringLiteral("No Such Font"));
 }

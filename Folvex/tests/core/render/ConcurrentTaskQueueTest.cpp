@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -147,7 +148,10 @@ TEST(ConcurrentTaskQueue, StoppingWaitsForARunningItemOnlyAsLongAsItIsTold)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     release.set_value();
     EXPECT_TRUE(queue.stop(5s));
-    EXPECT_EQ(log.started(), (std::vector<int>{0, 1}));
+    // The two workers start their items at once, in either order; the dropped one never starts.
+    std::vector<int> started = log.started();
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, (std::vector<int>{0, 1}));
 }
 
 TEST(ConcurrentTaskQueue, AnItemNobodyHoldsIsSkippedAndItsWorkerFreed)

@@ -520,11 +520,9 @@ TEST(ContentImageNudge, FindReadingThePageTextKeepsTheNudgesUndoable)
     findBetweenNudgesAndUndo(false);
 }
 
-// Let go, the page's text is read again with a tree of its own, and the nudges' undo acts on the
-// old one: A and C are lost. Keeping the text of an edited page when it is let go mends this, but
-// then a text model a search built while an edit replaced the page's content is never dropped
-// (replace-all and redact-all of a large paper leave matches under load).
-TEST(ContentImageNudge, DISABLED_FindAfterThePageTextWasLetGoKeepsTheNudgesUndoable)
+// Let go by the cache of prepared pages, an edited page keeps its tree and the text read with it:
+// read again, the page would get a tree of its own while the nudges' undo acts on this one.
+TEST(ContentImageNudge, FindAfterThePageTextWasLetGoKeepsTheNudgesUndoable)
 {
     findBetweenNudgesAndUndo(true);
 }

@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -111,14 +112,19 @@ private:
     double type0Width(quint32 code) const;
     quint32 cidForCode(quint32 code) const;
     double measuredWidth(char32_t character) const;
+    // The installed font that measures glyphs the PDF gives no width for, found on first use:
+    // looking it up costs more than reading the rest of the font, and most fonts never need it.
+    const std::optional<qbpdf::PlatformFont> &fontForWidths() const;
     double widthEntry(quint64 index) const;
     void readW(const std::shared_ptr<QBPDFObjectDictionary> &descendant);
     void readW2(const std::shared_ptr<QBPDFObjectDictionary> &descendant);
-    double metric(const char *key, int boxIndex, double fallback) const;
+    double metric(const char *key, int boxIndex, const std::function<double()> &fallback) const;
 
     std::shared_ptr<QBPDFObjectDictionary> m_fontDescriptor;
     QTransform m_fontMatrix;
-    std::optional<qbpdf::PlatformFont> m_fontForWidths;
+    QString m_measuringName;
+    mutable std::once_flag m_fontForWidthsFound;
+    mutable std::optional<qbpdf::PlatformFont> m_fontForWidths;
     quint8 m_fontType = QBPDFFontTypeUnknown;
     quint32 m_firstChar = 0;
     quint32 m_lastChar = 0;

@@ -488,7 +488,8 @@ public:
     // A readable name for a PDF font name: the name after its subset tag ("ABCDEF+").
     static QString fontDisplayNameFrom(const QString &fontName);
     // Drops the selection data (baselines, blobs, page text; cacheCost 0; both preparation
-    // flags cleared) and hands the page fonts back to the document for removal. Called when
+    // flags cleared) and hands the page fonts back to the document for removal; a page whose
+    // tree holds edits keeps its tree and that data. Called when
     // the document's cache evicts the page, on the evicting thread. Does nothing while the
     // page is being prepared for selection (never call it from inside a preparation);
     // otherwise waits for a parse of the page and for the page lock.

@@ -62,6 +62,8 @@ private:
     // A face the font library found; its definition stays with the implementation.
     struct Face;
     static PlatformFont fromFace(const Face &face, double size);
+    // fontWithName's search, asked of the font library each time.
+    static std::optional<PlatformFont> lookedUpFont(const QString &name, double size);
 
     QFont m_font; // measured at a fixed pixel size; the metrics are scaled to m_size
     QString m_postScriptName;
