@@ -16,7 +16,7 @@ namespace {
 
 // Every glyph of F1 and F2 is half an em wide, the space a quarter: at size 10, 5 and 2.5. F2
 // reads the codes A, B, C and D as the Hebrew letters shin, lamed, vav and final mem.
-QByteArray wordsDocument(const QByteArray &content)
+QByteArray wordsDocument(const QByteArray &content, const QByteArray &pageEntries = {})
 {
     QByteArray widths;
     for (int code = 32; code <= 126; ++code)
@@ -26,7 +26,7 @@ QByteArray wordsDocument(const QByteArray &content)
     PdfBuilder pdf = PdfBuilder::withPages({{300, 200, content}});
     pdf.set(3, "<< " + font + " >>");
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 0 R /F2 6 0 R >> >> "
-               "/Contents 5 0 R >>");
+               "/Contents 5 0 R " + pageEntries + ">>");
     pdf.set(6, "<< " + font + " /ToUnicode 7 0 R >>");
     pdf.setStream(7, "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
                          "endcodespacerange 4 beginbfchar <41> <05E9> <42> <05DC> <43> <05D5> <44> <05DD> endbfchar "
@@ -311,7 +311,7 @@ TEST(QBPDFPageTextWordsTest, VerticalColumnsFollowTheGlyphsPositionVectorsAndMov
 
 // Vertical writing under a text matrix turned a quarter runs across the page, its glyphs' right
 // side up (turned left) or down (turned right): each column is a line, and a point on a glyph
-// finds it. Turned left, the columns read as pdftotext reads them.
+// finds it. Either way the columns read as pdftotext reads them: turned right, from the right.
 TEST(QBPDFPageTextWordsTest, VerticalWritingUnderATurnedMatrixRunsAcross)
 {
     const struct
@@ -336,15 +336,48 @@ TEST(QBPDFPageTextWordsTest, VerticalWritingUnderATurnedMatrixRunsAcross)
         EXPECT_NEAR(line.bottom(), c.lineTop, 0.01);
         EXPECT_NEAR(line.height(), 20, 0.01);
         EXPECT_NEAR(line.width(), 100, 0.01);
+        EXPECT_EQ(page->pageString(), QString::fromUtf16(u"\u56DB\u4E94\u4E00\u4E8C\u4E09\n"));
+        if (const auto peer = peerText(file))
+            EXPECT_EQ(peer->trimmed(), page->pageString().trimmed());
     }
-    const QByteArray left = verticalWritingFile(cases[0].content, "");
-    const auto [document, page] = selectablePage(left);
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->pageString(), QString::fromUtf16(u"\u56DB\u4E94\u4E00\u4E8C\u4E09\n"));
-    const auto peer = peerText(left);
-    if (!peer)
-        GTEST_SKIP() << "pdftotext is not installed";
-    EXPECT_EQ(peer->trimmed(), page->pageString().trimmed());
+}
+
+// Three lines, the first two of two runs each, turned by the text matrix or shown on a turned
+// page, drawn first line first or last: the page text reads them from the first line on, each
+// from its start, however the text is turned, as pdftotext reads them.
+TEST(QBPDFPageTextWordsTest, TurnedLinesReadFromTheFirstLineAndEachFromItsStart)
+{
+    const struct
+    {
+        const char *turn;
+        QByteArray matrix;
+        QByteArray pageEntries;
+    } cases[] = {
+        {"upright", "1 0 0 1 50 150", ""},
+        {"a quarter left", "0 1 -1 0 150 40", ""},
+        {"upside down", "-1 0 0 -1 250 50", ""},
+        {"a quarter right", "0 -1 1 0 150 160", ""},
+        {"page turned right", "1 0 0 1 50 150", "/Rotate 90 "},
+        {"page upside down", "1 0 0 1 50 150", "/Rotate 180 "},
+        {"page turned left", "1 0 0 1 50 150", "/Rotate 270 "},
+    };
+    const QString text = u"First line\nSecond line\nThird\n"_s;
+    for (const auto &c : cases) {
+        const QByteArray lines[] = {c.matrix + " Tm (First) Tj 30 0 Td (line) Tj ",
+                                    c.matrix + " Tm 0 -15 Td (Second) Tj 35 0 Td (line) Tj ",
+                                    c.matrix + " Tm 0 -30 Td (Third) Tj "};
+        for (const bool lastFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.turn) + (lastFirst ? ", last line drawn first" : ""));
+            const QByteArray content = "BT /F1 10 Tf " + (lastFirst ? lines[2] + lines[1] + lines[0] : lines[0] + lines[1] + lines[2]) + "ET";
+            const QByteArray file = wordsDocument(content, c.pageEntries);
+            const auto [document, page] = selectablePage(file);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->pageString(), text);
+            expectConsistentModel(*page);
+            if (const auto peer = peerText(file))
+                EXPECT_EQ(QString(*peer).remove(u'\f').split(u'\n', Qt::SkipEmptyParts).join(u'\n') + u'\n', text);
+        }
+    }
 }
 
 TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)

@@ -31,7 +31,7 @@ bool apartOnPage(const QBPDFTextBlob &earlier, const QBPDFTextBlob &blob,
         || isBlank(blob.string().front()))
         return false;
     // Along the line, which runs up or down the page for turned text and vertical writing.
-    const double gap = qbpdf::TextTurn::alongLine(blob, qbpdf::TextTurn::turnOf(blob)) - qbpdf::WordSpacing::glyphsEnd(earlier);
+    const double gap = qbpdf::TextTurn::readingAlong(blob, qbpdf::TextTurn::turnOf(blob)) - qbpdf::WordSpacing::glyphsEnd(earlier);
     return qbpdf::WordSpacing::separatesWords(gap, std::max(spaceWidthOf(earlier), spaceWidthOf(blob)));
 }
 

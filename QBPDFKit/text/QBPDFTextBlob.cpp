@@ -145,20 +145,26 @@ int QBPDFTextBlob::compare(const QBPDFTextBlob &other) const
 {
     using namespace qbpdf::TextTurn;
     // Lines of each direction follow one another: upright text first, then text turned a
-    // quarter up, then a quarter down; within a line the glyphs follow their baseline.
+    // quarter up, then a quarter down, then text upside down; within a line the glyphs follow
+    // their baseline. Each group is read in a frame of its own, so the order is one order.
     const Turn mine = turnOf(*this);
     const Turn theirs = turnOf(other);
     if (mine != theirs)
         return mine < theirs ? -1 : 1;
+    const bool upsideDown = readsUpsideDown(*this);
+    if (upsideDown != readsUpsideDown(other))
+        return upsideDown ? 1 : -1;
+    // Upside down, the lower line comes first.
+    const double firstLines = upsideDown ? -1 : 1;
     if (!onSameLineAs(other)) {
-        if (lineAcross(*this, mine) > lineAcross(other, mine))
+        if (firstLines * lineAcross(*this, mine) > firstLines * lineAcross(other, mine))
             return -1;
-        if (lineAcross(*this, mine) < lineAcross(other, mine))
+        if (firstLines * lineAcross(*this, mine) < firstLines * lineAcross(other, mine))
             return 1;
     }
-    if (alongLine(*this, mine) > alongLine(other, mine))
+    if (readingAlong(*this, mine) > readingAlong(other, mine))
         return 1;
-    if (alongLine(*this, mine) < alongLine(other, mine))
+    if (readingAlong(*this, mine) < readingAlong(other, mine))
         return -1;
     const auto position = quint64(m_dataRange.location);
     const auto otherPosition = quint64(other.dataRange().location);
@@ -169,7 +175,7 @@ bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
 {
     using namespace qbpdf::TextTurn;
     const Turn turn = turnOf(*this);
-    if (turn != turnOf(other))
+    if (turn != turnOf(other) || readsUpsideDown(*this) != readsUpsideDown(other))
         return false;
     const auto band = [turn](const QBPDFTextBlob &blob) {
         const double bottom = lineAcross(blob, turn) + blob.m_descent;

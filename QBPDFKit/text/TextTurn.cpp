@@ -74,6 +74,16 @@ double alongLine(const QBPDFTextBlob &blob, Turn turn)
     return inLineFrame(blob.location(), turn).x();
 }
 
+bool readsUpsideDown(const QBPDFTextBlob &blob)
+{
+    return blob.hangsBelow() && blob.runsLeftward() && turnOf(blob) == Turn::Upright;
+}
+
+double readingAlong(const QBPDFTextBlob &blob, Turn turn)
+{
+    return readsUpsideDown(blob) ? -blob.textOrigin().x() : alongLine(blob, turn);
+}
+
 QPointF lineEnd(const QBPDFTextBlob &blob, Turn turn)
 {
     const QPointF origin = blob.location();

@@ -26,6 +26,13 @@ QPointF riseOffset(const QBPDFTextBlob &blob);
 QPointF lineOrigin(const QBPDFTextBlob &blob);
 // How far along its line the blob starts.
 double alongLine(const QBPDFTextBlob &blob, Turn turn);
+// Whether upright text reads upside down, turned half a turn: its glyphs hang from their
+// baseline and follow each other leftwards. Its lines read from the bottom up, each from the
+// right; such text never shares a line with text the right way up.
+bool readsUpsideDown(const QBPDFTextBlob &blob);
+// Where the blob's text starts along its line in reading order: alongLine, or for text read
+// upside down, how far from the right of the page its right end lies.
+double readingAlong(const QBPDFTextBlob &blob, Turn turn);
 // Where the blob's text ends on its line, on the page (for leftward text, its left end).
 QPointF lineEnd(const QBPDFTextBlob &blob, Turn turn);
 // A page point or area in the frame of a line of the turn: along the line as x (alongLine),
