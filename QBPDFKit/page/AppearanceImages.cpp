@@ -2,6 +2,7 @@
 
 #include "content/ContentTokenizer.h"
 #include "images/DictionaryLookup.h"
+#include "page/QBPDFPagePrivate.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
@@ -52,21 +53,6 @@ std::optional<QTransform> placement(const QBPDFObjectStream &appearance, const Q
     return matrix * QTransform(sx, 0, 0, sy, rect.x() - box.x() * sx, rect.y() - box.y() * sy);
 }
 
-// The page's content streams: its /Contents stream, or the streams of its /Contents array.
-QList<std::shared_ptr<QBPDFObjectStream>> contentStreams(const QBPDFObjectDictionary &page)
-{
-    const QBPDFObjectPtr contents = page.object(u"Contents"_s);
-    if (const auto stream = contents ? contents->asStream() : nullptr)
-        return {stream};
-    QList<std::shared_ptr<QBPDFObjectStream>> streams;
-    const auto array = contents ? contents->asArray() : nullptr;
-    for (const QBPDFObjectPtr &part : array ? array->arrayValue() : QBPDFArrayList()) {
-        if (const auto stream = part ? part->asStream() : nullptr)
-            streams.append(stream);
-    }
-    return streams;
-}
-
 } // namespace
 
 QList<AppearanceImages::Drawn> AppearanceImages::of(const QBPDFObjectDictionary &page)
@@ -90,7 +76,7 @@ QList<AppearanceImages::Drawn> AppearanceImages::inSoftMasks(const QBPDFObjectDi
     AppearanceImages walk;
     walk.m_softMasksOnly = true;
     QByteArray content;
-    for (const auto &stream : contentStreams(page)) {
+    for (const auto &stream : QBPDFPagePrivate::contentStreamsOf(page)) {
         const auto decoded = stream->canDecodeData() ? stream->decodedData() : nullptr;
         if (decoded)
             content += decoded->data() + '\n';

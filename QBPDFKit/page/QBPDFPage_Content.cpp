@@ -51,13 +51,19 @@ bool isImprintMarker(const QBPDFObjectStream &stream)
 QList<std::shared_ptr<QBPDFObjectStream>> qbpdf::QBPDFPagePrivate::contentStreams() const
 {
     const auto dictionary = m_page.pageDictionary();
-    const QBPDFObjectPtr contents = dictionary ? dictionary->object(u"Contents"_s) : nullptr;
+    return dictionary ? contentStreamsOf(*dictionary, isTakenForParsing) : QList<std::shared_ptr<QBPDFObjectStream>>();
+}
+
+QList<std::shared_ptr<QBPDFObjectStream>> qbpdf::QBPDFPagePrivate::contentStreamsOf(const QBPDFObjectDictionary &page,
+                                                                                   bool (*taken)(const QBPDFObjectStream &))
+{
+    const QBPDFObjectPtr contents = page.object(u"Contents"_s);
     if (const auto single = contents ? contents->asStream() : nullptr)
         return {single};
     QList<std::shared_ptr<QBPDFObjectStream>> streams;
     if (const auto array = contents ? contents->asArray() : nullptr) {
         for (const QBPDFObjectPtr &element : array->arrayValue()) {
-            if (const auto stream = element ? element->asStream() : nullptr; stream && isTakenForParsing(*stream))
+            if (const auto stream = element ? element->asStream() : nullptr; stream && (!taken || taken(*stream)))
                 streams.append(stream);
         }
     }
