@@ -375,3 +375,31 @@ TEST_F(FileBytesTest, AHeaderScanOverAFileChangedWhileItReadsFails)
                                    }),
                  qbpdf::FolvexParseFailure);
 }
+
+// A file's bytes are compared with bytes in memory without loading them: the same bytes (a part
+// loaded, the rest not), one byte apart in the last part, another length, and a file changed
+// since it was opened.
+TEST_F(FileBytesTest, BytesAreComparedWithAFileWithoutLoadingIt)
+{
+    QByteArray bytes(3 * 1024 * 1024 + 321, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 13 + i / 5003) & 0xff);
+    const QString path = written(bytes, QStringLiteral("same.bin"));
+    const auto file = qbpdf::FileBytes::open(path, nullptr);
+    ASSERT_TRUE(file);
+    qbpdf::FileBytes::load(file, 2 * kPiece, 10);
+    QByteArray lastApart = bytes;
+    lastApart[lastApart.size() - 1] = char(lastApart.back() ^ 1);
+    EXPECT_TRUE(qbpdf::FileBytes::holdSame(file, QByteArray(bytes)));
+    EXPECT_FALSE(qbpdf::FileBytes::holdSame(file, lastApart));
+    EXPECT_FALSE(qbpdf::FileBytes::holdSame(file, bytes.first(bytes.size() - 1)));
+    EXPECT_FALSE(qbpdf::FileBytes::backing(file)->isLoaded(0, kPiece)) << "the comparison loaded the file";
+    EXPECT_TRUE(qbpdf::FileBytes::holdSame(file, *file)) << "the very buffer";
+
+    written(lastApart, QStringLiteral("same.bin"));
+    QFile changed(path);
+    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+    changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    changed.close();
+    EXPECT_FALSE(qbpdf::FileBytes::holdSame(file, lastApart));
+}

@@ -4,6 +4,7 @@
 #include "document/DocumentSaving.h"
 #include "document/ParsedAhead.h"
 #include "security/StandardSecurityHandler.h"
+#include "support/FileBytes.h"
 #include "writer/FullRewrite.h"
 #include "writer/IncrementalUpdate.h"
 #include "writer/QBPDFDocumentHelper.h"
@@ -122,8 +123,7 @@ bool DocumentSave::writeIncrementalUpdate(const QByteArray &original, QBPDFDataW
     if (!IncrementalUpdate(m_document).write(original, sink, error))
         return false;
     // Taken in as an update only after the document's own bytes, not a rebuild made since.
-    const QBPDFSharedBytes own = qbpdf::documentDetail(*m_document).sourceBytes();
-    if (own && own->size() == original.size() && (own->constData() == original.constData() || *own == original))
+    if (FileBytes::holdSame(qbpdf::documentDetail(*m_document).sourceBytes(), original))
         m_written = QBPDFDocumentPrivate::SavedBytes::updateFromDocument;
     return true;
 }
