@@ -3,6 +3,8 @@
 #include "images/DictionaryLookup.h"
 #include "images/ImageResampler.h"
 #include "page/AppearanceImages.h"
+#include "page/PageContent.h"
+#include "page/QBPDFPagePrivate.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
@@ -67,7 +69,8 @@ QList<DrawnImage> drawnImages(QBPDFDocument &document)
                 drawn.add(image->xObject(), gstate->CTM());
         }
         if (const auto dictionary = page->pageDictionary()) {
-            for (const auto &[stream, transform] : AppearanceImages::of(*dictionary) + AppearanceImages::inSoftMasks(*dictionary))
+            const QList<AppearanceImages::Drawn> softMaskGroups = qbpdf::QBPDFPagePrivate::get(*page).content().softMaskGroups();
+            for (const auto &[stream, transform] : AppearanceImages::of(*dictionary) + AppearanceImages::inSoftMaskGroups(softMaskGroups))
                 drawn.add(stream, transform);
         }
     }

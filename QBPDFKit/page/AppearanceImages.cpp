@@ -2,7 +2,6 @@
 
 #include "content/ContentTokenizer.h"
 #include "images/DictionaryLookup.h"
-#include "page/QBPDFPagePrivate.h"
 
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
@@ -71,17 +70,12 @@ QList<AppearanceImages::Drawn> AppearanceImages::of(const QBPDFObjectDictionary 
     return walk.m_drawn;
 }
 
-QList<AppearanceImages::Drawn> AppearanceImages::inSoftMasks(const QBPDFObjectDictionary &page)
+QList<AppearanceImages::Drawn> AppearanceImages::inSoftMaskGroups(const QList<Drawn> &groups)
 {
     AppearanceImages walk;
     walk.m_softMasksOnly = true;
-    QByteArray content;
-    for (const auto &stream : QBPDFPagePrivate::contentStreamsOf(page)) {
-        const auto decoded = stream->canDecodeData() ? stream->decodedData() : nullptr;
-        if (decoded)
-            content += decoded->data() + '\n';
-    }
-    walk.walkContent(content, DictionaryLookup::dictionaryOf(page.objectFromAncestorsForKey(u"Resources"_s)), QTransform(), 0);
+    for (const auto &[group, transform] : groups)
+        walk.walkSoftMask(group, transform, 0);
     return walk.m_drawn;
 }
 
@@ -139,15 +133,15 @@ void AppearanceImages::drawSoftMask(const std::shared_ptr<QBPDFObjectDictionary>
 {
     const auto states = resources ? DictionaryLookup::dictionaryOf(resources->object(u"ExtGState"_s)) : nullptr;
     const auto state = states && !name.isEmpty() ? DictionaryLookup::dictionaryOf(states->object(QString::fromLatin1(name))) : nullptr;
-    const QBPDFObjectPtr softMask = state ? state->object(u"SMask"_s) : nullptr;
-    const auto mask = softMask && !softMask->asStream() ? softMask->asDictionary() : nullptr;
-    const QBPDFObjectPtr group = mask ? mask->object(u"G"_s) : nullptr;
-    const auto form = group ? group->asStream() : nullptr;
-    if (!form)
-        return;
+    if (const auto group = state ? DictionaryLookup::softMaskGroup(*state) : nullptr)
+        walkSoftMask(group, transform, depth);
+}
+
+void AppearanceImages::walkSoftMask(const std::shared_ptr<QBPDFObjectStream> &group, const QTransform &transform, int depth)
+{
     // The group is drawn in the space current where the state is set.
     ++m_softMaskDepth;
-    walkForm(form, CGAffineTransformFromQBPDFObjectArray(form->dictionary()->object(u"Matrix"_s)) * transform, depth + 1);
+    walkForm(group, CGAffineTransformFromQBPDFObjectArray(group->dictionary()->object(u"Matrix"_s)) * transform, depth + 1);
     --m_softMaskDepth;
 }
 
