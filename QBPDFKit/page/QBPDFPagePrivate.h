@@ -90,10 +90,6 @@ public:
     void resetParseProducts();
     // The page's own content streams: /Contents, imprint streams not flattened left out.
     QList<std::shared_ptr<QBPDFObjectStream>> contentStreams() const;
-    // The content streams of a page dictionary: its /Contents stream, or the streams of its
-    // /Contents array that `taken` takes (all without it).
-    static QList<std::shared_ptr<QBPDFObjectStream>> contentStreamsOf(const QBPDFObjectDictionary &page,
-                                                                      bool (*taken)(const QBPDFObjectStream &) = nullptr);
     // The streams to parse: contentStreams(), several merged into a new potentialNewStream.
     QList<std::shared_ptr<QBPDFObjectStream>> contentStreamsForParsing();
     // Sets the advances of every blob with text from its font and text state.

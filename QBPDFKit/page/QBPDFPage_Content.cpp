@@ -51,19 +51,13 @@ bool isImprintMarker(const QBPDFObjectStream &stream)
 QList<std::shared_ptr<QBPDFObjectStream>> qbpdf::QBPDFPagePrivate::contentStreams() const
 {
     const auto dictionary = m_page.pageDictionary();
-    return dictionary ? contentStreamsOf(*dictionary, isTakenForParsing) : QList<std::shared_ptr<QBPDFObjectStream>>();
-}
-
-QList<std::shared_ptr<QBPDFObjectStream>> qbpdf::QBPDFPagePrivate::contentStreamsOf(const QBPDFObjectDictionary &page,
-                                                                                   bool (*taken)(const QBPDFObjectStream &))
-{
-    const QBPDFObjectPtr contents = page.object(u"Contents"_s);
+    const QBPDFObjectPtr contents = dictionary ? dictionary->object(u"Contents"_s) : nullptr;
     if (const auto single = contents ? contents->asStream() : nullptr)
         return {single};
     QList<std::shared_ptr<QBPDFObjectStream>> streams;
     if (const auto array = contents ? contents->asArray() : nullptr) {
         for (const QBPDFObjectPtr &element : array->arrayValue()) {
-            if (const auto stream = element ? element->asStream() : nullptr; stream && (!taken || taken(*stream)))
+            if (const auto stream = element ? element->asStream() : nullptr; stream && isTakenForParsing(*stream))
                 streams.append(stream);
         }
     }
