@@ -69,10 +69,13 @@ QList<DrawnImage> drawnImages(QBPDFDocument &document)
                 drawn.add(image->xObject(), gstate->CTM());
         }
         if (const auto dictionary = page->pageDictionary()) {
-            const QList<AppearanceImages::Drawn> softMaskGroups = qbpdf::QBPDFPagePrivate::get(*page).content().softMaskGroups();
-            for (const auto &[stream, transform] : AppearanceImages::of(*dictionary) + AppearanceImages::inSoftMaskGroups(softMaskGroups))
+            for (const auto &[stream, transform] : AppearanceImages::of(*dictionary))
                 drawn.add(stream, transform);
         }
+        // The parse that listed the images also noted the soft-mask groups their content sets.
+        const auto softMaskGroups = QBPDFPagePrivate::get(*page).content().softMaskGroups();
+        for (const auto &[stream, transform] : AppearanceImages::inSoftMaskGroups(softMaskGroups))
+            drawn.add(stream, transform);
     }
     return drawn.images();
 }
