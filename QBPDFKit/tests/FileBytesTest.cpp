@@ -25,6 +25,15 @@ namespace {
 
 constexpr qsizetype kPiece = 64 * 1024;
 
+// `size` bytes that repeat no short run, so that a byte read from the wrong place shows.
+QByteArray patternedBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + i / 4099) & 0xff);
+    return bytes;
+}
+
 class FileBytesTest : public ::testing::Test
 {
 protected:
@@ -336,9 +345,7 @@ TEST_F(FileBytesTest, AnUnreadObjectIsCopiedAsItsOwnText)
 // around ranges read before, and a file shortened since it was opened still fails the read.
 TEST_F(FileBytesTest, ALargeFileReadWholeInPartsHoldsEveryByteInPlace)
 {
-    QByteArray bytes(20 * 1024 * 1024 + 12345, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 7 + i / 4099) & 0xff);
+    const QByteArray bytes = patternedBytes(20 * 1024 * 1024 + 12345);
     const QString path = written(bytes, QStringLiteral("large.bin"));
     const auto file = qbpdf::FileBytes::open(path, nullptr);
     ASSERT_TRUE(file);
@@ -381,9 +388,7 @@ TEST_F(FileBytesTest, AHeaderScanOverAFileChangedWhileItReadsFails)
 // since it was opened.
 TEST_F(FileBytesTest, BytesAreComparedWithAFileWithoutLoadingIt)
 {
-    QByteArray bytes(3 * 1024 * 1024 + 321, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 13 + i / 5003) & 0xff);
+    const QByteArray bytes = patternedBytes(3 * 1024 * 1024 + 321);
     const QString path = written(bytes, QStringLiteral("same.bin"));
     const auto file = qbpdf::FileBytes::open(path, nullptr);
     ASSERT_TRUE(file);
