@@ -344,7 +344,8 @@ TEST(QBPDFPageTextWordsTest, VerticalWritingUnderATurnedMatrixRunsAcross)
 
 // Three lines, the first two of two runs each, turned by the text matrix or shown on a turned
 // page, drawn first line first or last: the page text reads them from the first line on, each
-// from its start, however the text is turned, as pdftotext reads them.
+// from its start, however the text is turned, as pdftotext reads them. A line upside down
+// among upright ones keeps its place and reads from the right.
 TEST(QBPDFPageTextWordsTest, TurnedLinesReadFromTheFirstLineAndEachFromItsStart)
 {
     const struct
@@ -352,19 +353,21 @@ TEST(QBPDFPageTextWordsTest, TurnedLinesReadFromTheFirstLineAndEachFromItsStart)
         const char *turn;
         QByteArray matrix;
         QByteArray pageEntries;
+        QByteArray secondMatrix; // the first line's when empty
     } cases[] = {
-        {"upright", "1 0 0 1 50 150", ""},
-        {"a quarter left", "0 1 -1 0 150 40", ""},
-        {"upside down", "-1 0 0 -1 250 50", ""},
-        {"a quarter right", "0 -1 1 0 150 160", ""},
-        {"page turned right", "1 0 0 1 50 150", "/Rotate 90 "},
-        {"page upside down", "1 0 0 1 50 150", "/Rotate 180 "},
-        {"page turned left", "1 0 0 1 50 150", "/Rotate 270 "},
+        {"upright", "1 0 0 1 50 150", "", ""},
+        {"a quarter left", "0 1 -1 0 150 40", "", ""},
+        {"upside down", "-1 0 0 -1 250 50", "", ""},
+        {"a quarter right", "0 -1 1 0 150 160", "", ""},
+        {"page turned right", "1 0 0 1 50 150", "/Rotate 90 ", ""},
+        {"page upside down", "1 0 0 1 50 150", "/Rotate 180 ", ""},
+        {"page turned left", "1 0 0 1 50 150", "/Rotate 270 ", ""},
+        {"the second line upside down", "1 0 0 1 50 150", "", "-1 0 0 -1 130 120"},
     };
     const QString text = u"First line\nSecond line\nThird\n"_s;
     for (const auto &c : cases) {
         const QByteArray lines[] = {c.matrix + " Tm (First) Tj 30 0 Td (line) Tj ",
-                                    c.matrix + " Tm 0 -15 Td (Second) Tj 35 0 Td (line) Tj ",
+                                    (c.secondMatrix.isEmpty() ? c.matrix : c.secondMatrix) + " Tm 0 -15 Td (Second) Tj 35 0 Td (line) Tj ",
                                     c.matrix + " Tm 0 -30 Td (Third) Tj "};
         for (const bool lastFirst : {false, true}) {
             SCOPED_TRACE(std::string(c.turn) + (lastFirst ? ", last line drawn first" : ""));

@@ -12,8 +12,10 @@ using namespace Qt::StringLiterals;
 
 void qbpdf::PageTextBuilder::sortIntoReadingOrder(Blobs &blobs)
 {
-    std::stable_sort(blobs.begin(), blobs.end(),
-                     [](const auto &left, const auto &right) { return left->compare(*right) < 0; });
+    const bool upsideDown = qbpdf::TextTurn::mostlyUpsideDown(blobs);
+    std::stable_sort(blobs.begin(), blobs.end(), [upsideDown](const auto &left, const auto &right) {
+        return qbpdf::TextTurn::readingOrder(*left, *right, upsideDown) < 0;
+    });
 }
 
 namespace {

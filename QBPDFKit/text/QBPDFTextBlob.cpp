@@ -143,39 +143,14 @@ void QBPDFTextBlob::setNodeRef(const std::shared_ptr<qbpdf::NodeRef> &nodeRef)
 
 int QBPDFTextBlob::compare(const QBPDFTextBlob &other) const
 {
-    using namespace qbpdf::TextTurn;
-    // Lines of each direction follow one another: upright text first, then text turned a
-    // quarter up, then a quarter down, then text upside down; within a line the glyphs follow
-    // their baseline. Each group is read in a frame of its own, so the order is one order.
-    const Turn mine = turnOf(*this);
-    const Turn theirs = turnOf(other);
-    if (mine != theirs)
-        return mine < theirs ? -1 : 1;
-    const bool upsideDown = readsUpsideDown(*this);
-    if (upsideDown != readsUpsideDown(other))
-        return upsideDown ? 1 : -1;
-    // Upside down, the lower line comes first.
-    const double firstLines = upsideDown ? -1 : 1;
-    if (!onSameLineAs(other)) {
-        if (firstLines * lineAcross(*this, mine) > firstLines * lineAcross(other, mine))
-            return -1;
-        if (firstLines * lineAcross(*this, mine) < firstLines * lineAcross(other, mine))
-            return 1;
-    }
-    if (readingAlong(*this, mine) > readingAlong(other, mine))
-        return 1;
-    if (readingAlong(*this, mine) < readingAlong(other, mine))
-        return -1;
-    const auto position = quint64(m_dataRange.location);
-    const auto otherPosition = quint64(other.dataRange().location);
-    return position < otherPosition ? -1 : (position > otherPosition ? 1 : 0);
+    return qbpdf::TextTurn::readingOrder(*this, other, false);
 }
 
 bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
 {
     using namespace qbpdf::TextTurn;
     const Turn turn = turnOf(*this);
-    if (turn != turnOf(other) || readsUpsideDown(*this) != readsUpsideDown(other))
+    if (turn != turnOf(other))
         return false;
     const auto band = [turn](const QBPDFTextBlob &blob) {
         const double bottom = lineAcross(blob, turn) + blob.m_descent;
@@ -193,6 +168,10 @@ bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
         return baseline == otherBaseline || (height() == 0 && baselineWithin(baseline, otherBottom, otherTop))
             || (other.height() == 0 && baselineWithin(otherBaseline, bottom, top));
     }
+    // Text the right way up and text upside down share no line; text without height has no
+    // way up.
+    if (readsUpsideDown(*this) != readsUpsideDown(other))
+        return false;
     const double overlap = std::max(0.0, std::min(top, otherTop) - std::max(bottom, otherBottom));
     return !(overlap / height() < 0.5 && overlap / other.height() < 0.5);
 }

@@ -84,6 +84,42 @@ double readingAlong(const QBPDFTextBlob &blob, Turn turn)
     return readsUpsideDown(blob) ? -blob.textOrigin().x() : alongLine(blob, turn);
 }
 
+bool mostlyUpsideDown(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs)
+{
+    qsizetype balance = 0;
+    for (const auto &blob : blobs) {
+        if (turnOf(*blob) == Turn::Upright)
+            balance += readsUpsideDown(*blob) ? blob->string().size() : -blob->string().size();
+    }
+    return balance > 0;
+}
+
+int readingOrder(const QBPDFTextBlob &blob, const QBPDFTextBlob &other, bool pageUpsideDown)
+{
+    const Turn mine = turnOf(blob);
+    const Turn theirs = turnOf(other);
+    if (mine != theirs)
+        return mine < theirs ? -1 : 1;
+    const bool upsideDown = readsUpsideDown(blob);
+    const double firstLines = mine == Turn::Upright && pageUpsideDown ? -1 : 1;
+    if (!blob.onSameLineAs(other)) {
+        const double across = firstLines * lineAcross(blob, mine);
+        const double otherAcross = firstLines * lineAcross(other, mine);
+        if (across != otherAcross)
+            return across > otherAcross ? -1 : 1;
+        if (upsideDown != readsUpsideDown(other))
+            return upsideDown == pageUpsideDown ? -1 : 1;
+    }
+    // On one line the text is one way up (text without height aside), read in its own direction.
+    const double along = readingAlong(blob, mine);
+    const double otherAlong = readingAlong(other, mine);
+    if (along != otherAlong)
+        return along > otherAlong ? 1 : -1;
+    const auto position = quint64(blob.dataRange().location);
+    const auto otherPosition = quint64(other.dataRange().location);
+    return position < otherPosition ? -1 : (position > otherPosition ? 1 : 0);
+}
+
 QPointF lineEnd(const QBPDFTextBlob &blob, Turn turn)
 {
     const QPointF origin = blob.location();

@@ -2,7 +2,9 @@
 
 #include <QBPDFKit/support/Range.h>
 
+#include <QList>
 #include <QRectF>
+#include <memory>
 
 class QBPDFTextBlob;
 
@@ -27,12 +29,21 @@ QPointF lineOrigin(const QBPDFTextBlob &blob);
 // How far along its line the blob starts.
 double alongLine(const QBPDFTextBlob &blob, Turn turn);
 // Whether upright text reads upside down, turned half a turn: its glyphs hang from their
-// baseline and follow each other leftwards. Its lines read from the bottom up, each from the
-// right; such text never shares a line with text the right way up.
+// baseline and follow each other leftwards. Each of its lines reads from the right, and it
+// never shares a line with text the right way up.
 bool readsUpsideDown(const QBPDFTextBlob &blob);
 // Where the blob's text starts along its line in reading order: alongLine, or for text read
 // upside down, how far from the right of the page its right end lies.
 double readingAlong(const QBPDFTextBlob &blob, Turn turn);
+// Whether most of the upright text of a page's blobs (by characters) reads upside down: the
+// page is then read turned, its upright lines from the bottom up.
+bool mostlyUpsideDown(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs);
+// Reading order (as QBPDFTextBlob::compare) on a page read the right way up or turned: lines of
+// each turn follow one another, upright first, then text turned a quarter up, then a quarter
+// down. Upright lines, whichever way up their text is, follow one another from the top down, or
+// from the bottom up on a turned page; where lines of both ways up lie level, the page's own way
+// comes first.
+int readingOrder(const QBPDFTextBlob &blob, const QBPDFTextBlob &other, bool pageUpsideDown);
 // Where the blob's text ends on its line, on the page (for leftward text, its left end).
 QPointF lineEnd(const QBPDFTextBlob &blob, Turn turn);
 // A page point or area in the frame of a line of the turn: along the line as x (alongLine),
