@@ -143,37 +143,17 @@ void QBPDFTextBlob::setNodeRef(const std::shared_ptr<qbpdf::NodeRef> &nodeRef)
 
 int QBPDFTextBlob::compare(const QBPDFTextBlob &other) const
 {
-    return qbpdf::TextTurn::readingOrder(*this, other, false);
+    using namespace qbpdf::TextTurn;
+    return readingOrder(*this, readsUpsideDown(*this), other, readsUpsideDown(other), false);
 }
 
 bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
 {
-    using namespace qbpdf::TextTurn;
-    const Turn turn = turnOf(*this);
-    if (turn != turnOf(other))
-        return false;
-    const auto band = [turn](const QBPDFTextBlob &blob) {
-        const double bottom = lineAcross(blob, turn) + blob.m_descent;
-        const double top = bottom + blob.height();
-        return std::pair(std::min(bottom, top), std::max(bottom, top));
-    };
-    const auto [bottom, top] = band(*this);
-    const auto [otherBottom, otherTop] = band(other);
-    // A blob without height (font size 0) has no band to share: it is on the other's line
-    // when its baseline lies within that band, or on the same baseline.
-    if (height() == 0 || other.height() == 0) {
-        const auto baselineWithin = [](double y, double low, double high) { return y >= low && y <= high; };
-        const double baseline = lineAcross(*this, turn);
-        const double otherBaseline = lineAcross(other, turn);
-        return baseline == otherBaseline || (height() == 0 && baselineWithin(baseline, otherBottom, otherTop))
-            || (other.height() == 0 && baselineWithin(otherBaseline, bottom, top));
-    }
     // Text the right way up and text upside down share no line; text without height has no
     // way up.
-    if (readsUpsideDown(*this) != readsUpsideDown(other))
-        return false;
-    const double overlap = std::max(0.0, std::min(top, otherTop) - std::max(bottom, otherBottom));
-    return !(overlap / height() < 0.5 && overlap / other.height() < 0.5);
+    using namespace qbpdf::TextTurn;
+    return level(*this, other)
+        && (height() == 0 || other.height() == 0 || readsUpsideDown(*this) == readsUpsideDown(other));
 }
 
 QRectF QBPDFTextBlob::rectForRangeInPageString(qbpdf::Range range) const

@@ -2,7 +2,9 @@
 
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qbpdf::TextTurn {
 
@@ -79,9 +81,34 @@ bool readsUpsideDown(const QBPDFTextBlob &blob)
     return blob.hangsBelow() && blob.runsLeftward() && turnOf(blob) == Turn::Upright;
 }
 
-double readingAlong(const QBPDFTextBlob &blob, Turn turn)
+double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool upsideDown)
 {
-    return readsUpsideDown(blob) ? -blob.textOrigin().x() : alongLine(blob, turn);
+    return upsideDown ? -blob.textOrigin().x() : alongLine(blob, turn);
+}
+
+bool level(const QBPDFTextBlob &blob, const QBPDFTextBlob &other)
+{
+    const Turn turn = turnOf(blob);
+    if (turn != turnOf(other))
+        return false;
+    const auto band = [turn](const QBPDFTextBlob &text) {
+        const double bottom = lineAcross(text, turn) + text.descent();
+        const double top = bottom + text.height();
+        return std::pair(std::min(bottom, top), std::max(bottom, top));
+    };
+    const auto [bottom, top] = band(blob);
+    const auto [otherBottom, otherTop] = band(other);
+    // A blob without height (font size 0) has no band to share: it is on the other's line
+    // when its baseline lies within that band, or on the same baseline.
+    if (blob.height() == 0 || other.height() == 0) {
+        const auto baselineWithin = [](double y, double low, double high) { return y >= low && y <= high; };
+        const double baseline = lineAcross(blob, turn);
+        const double otherBaseline = lineAcross(other, turn);
+        return baseline == otherBaseline || (blob.height() == 0 && baselineWithin(baseline, otherBottom, otherTop))
+            || (other.height() == 0 && baselineWithin(otherBaseline, bottom, top));
+    }
+    const double overlap = std::max(0.0, std::min(top, otherTop) - std::max(bottom, otherBottom));
+    return !(overlap / blob.height() < 0.5 && overlap / other.height() < 0.5);
 }
 
 bool mostlyUpsideDown(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs)
@@ -94,25 +121,24 @@ bool mostlyUpsideDown(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs)
     return balance > 0;
 }
 
-int readingOrder(const QBPDFTextBlob &blob, const QBPDFTextBlob &other, bool pageUpsideDown)
+int readingOrder(const QBPDFTextBlob &blob, bool upsideDown, const QBPDFTextBlob &other, bool otherUpsideDown,
+                 bool pageUpsideDown)
 {
     const Turn mine = turnOf(blob);
     const Turn theirs = turnOf(other);
     if (mine != theirs)
         return mine < theirs ? -1 : 1;
-    const bool upsideDown = readsUpsideDown(blob);
-    const double firstLines = mine == Turn::Upright && pageUpsideDown ? -1 : 1;
-    if (!blob.onSameLineAs(other)) {
+    if (upsideDown != otherUpsideDown)
+        return upsideDown == pageUpsideDown ? -1 : 1;
+    if (!level(blob, other)) {
+        const double firstLines = pageUpsideDown && mine == Turn::Upright ? -1 : 1;
         const double across = firstLines * lineAcross(blob, mine);
         const double otherAcross = firstLines * lineAcross(other, mine);
         if (across != otherAcross)
             return across > otherAcross ? -1 : 1;
-        if (upsideDown != readsUpsideDown(other))
-            return upsideDown == pageUpsideDown ? -1 : 1;
     }
-    // On one line the text is one way up (text without height aside), read in its own direction.
-    const double along = readingAlong(blob, mine);
-    const double otherAlong = readingAlong(other, mine);
+    const double along = readingAlong(blob, mine, upsideDown);
+    const double otherAlong = readingAlong(other, mine, otherUpsideDown);
     if (along != otherAlong)
         return along > otherAlong ? 1 : -1;
     const auto position = quint64(blob.dataRange().location);

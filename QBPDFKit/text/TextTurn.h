@@ -34,16 +34,21 @@ double alongLine(const QBPDFTextBlob &blob, Turn turn);
 bool readsUpsideDown(const QBPDFTextBlob &blob);
 // Where the blob's text starts along its line in reading order: alongLine, or for text read
 // upside down, how far from the right of the page its right end lies.
-double readingAlong(const QBPDFTextBlob &blob, Turn turn);
+double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool upsideDown);
+// Whether two blobs of one turn lie level, as on one line: their bands across the line overlap
+// by at least half the height of one of them, or a blob without height has its baseline within
+// the other's band. Whichever way up their text is.
+bool level(const QBPDFTextBlob &blob, const QBPDFTextBlob &other);
 // Whether most of the upright text of a page's blobs (by characters) reads upside down: the
 // page is then read turned, its upright lines from the bottom up.
 bool mostlyUpsideDown(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs);
-// Reading order (as QBPDFTextBlob::compare) on a page read the right way up or turned: lines of
-// each turn follow one another, upright first, then text turned a quarter up, then a quarter
-// down. Upright lines, whichever way up their text is, follow one another from the top down, or
-// from the bottom up on a turned page; where lines of both ways up lie level, the page's own way
-// comes first.
-int readingOrder(const QBPDFTextBlob &blob, const QBPDFTextBlob &other, bool pageUpsideDown);
+// Reading order (as QBPDFTextBlob::compare) of blobs read the right way up or upside down, on a
+// page read either way: text of each turn follows one another, upright first, then text turned
+// a quarter up, then a quarter down; upright text of the page's own way up comes before that of
+// the other. Within each, a higher line first (a lower one on a page read turned), then along
+// the line in its reading direction, then content order.
+int readingOrder(const QBPDFTextBlob &blob, bool upsideDown, const QBPDFTextBlob &other, bool otherUpsideDown,
+                 bool pageUpsideDown);
 // Where the blob's text ends on its line, on the page (for leftward text, its left end).
 QPointF lineEnd(const QBPDFTextBlob &blob, Turn turn);
 // A page point or area in the frame of a line of the turn: along the line as x (alongLine),
