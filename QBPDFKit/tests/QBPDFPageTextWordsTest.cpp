@@ -383,6 +383,17 @@ TEST(QBPDFPageTextWordsTest, TurnedLinesReadFromTheFirstLineAndEachFromItsStart)
     }
 }
 
+// An upside-down label whose glyphs reach down level with an upright line, shown between the
+// line's two runs: each line stays whole, the label's where its baseline lies.
+TEST(QBPDFPageTextWordsTest, AnUpsideDownLabelLevelWithALineLeavesItWhole)
+{
+    const auto [document, page] = selectablePage(wordsDocument("BT /F1 10 Tf 1 0 0 1 50 150 Tm (First) Tj -1 0 0 -1 250 157 Tm "
+                                                               "(Label) Tj 1 0 0 1 80 150 Tm (line) Tj 1 0 0 1 50 120 Tm (Third) Tj ET"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->pageString(), u"Label\nFirst line\nThird\n"_s);
+    expectConsistentModel(*page);
+}
+
 TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)
 {
     const struct
