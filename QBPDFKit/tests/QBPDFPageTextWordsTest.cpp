@@ -458,12 +458,15 @@ TEST(QBPDFPageTextWordsTest, TextDrawnTwiceForBoldnessIsReadOnce)
 TEST(QBPDFPageTextWordsTest, RightToLeftRunBesideALeftToRightOneReadsInOrder)
 {
     // "Name:" then the Hebrew word shin lamed vav final-mem, its glyphs shown as they stand
-    // from the left: final mem first.
-    const auto [document, page] = searchedPage("BT /F1 10 Tf 20 100 Td (Name:) Tj 30 0 Td /F2 10 Tf (DCBA) Tj "
-                                               "25 0 Td /F1 10 Tf (ok) Tj ET");
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->pageString(), u"Name: \u05E9\u05DC\u05D5\u05DD ok\n"_s);
-    expectConsistentModel(*page);
+    // from the left: final mem first. Upside down too: turned, the glyphs stand as upright.
+    for (const QByteArray matrix : {"1 0 0 1 20 100", "-1 0 0 -1 250 100"}) {
+        SCOPED_TRACE(matrix.constData());
+        const auto [document, page] = searchedPage("BT /F1 10 Tf " + matrix + " Tm (Name:) Tj 30 0 Td /F2 10 Tf (DCBA) Tj "
+                                                   "25 0 Td /F1 10 Tf (ok) Tj ET");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->pageString(), u"Name: \u05E9\u05DC\u05D5\u05DD ok\n"_s);
+        expectConsistentModel(*page);
+    }
 }
 
 TEST(QBPDFPageTextWordsTest, RightToLeftRunsTurnToReadingOrder)

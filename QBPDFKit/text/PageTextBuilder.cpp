@@ -131,9 +131,10 @@ qbpdf::PageTextBuilder::Lines qbpdf::PageTextBuilder::buildLines(const Blobs &so
                 line.last()->setRangeInPageString({before.location, before.length + 1});
                 ++start;
             }
-            // Leftward text shows its characters from its right end on, already in reading order.
-            text.append(blob->runsLeftward() ? blob->string() : qbpdf::RightToLeftText::readingOrder(blob->string()),
-                        attributesOf(*blob));
+            // Mirrored leftward text shows its characters from its right end on, already in
+            // reading order; text turned upside down shows them as upright text does.
+            const bool mirrored = blob->runsLeftward() && !qbpdf::TextTurn::readsUpsideDown(*blob);
+            text.append(mirrored ? blob->string() : qbpdf::RightToLeftText::readingOrder(blob->string()), attributesOf(*blob));
             lastWithText = blob.get();
             lastTextStart = start;
         }
