@@ -3,6 +3,7 @@
 #include "content/ContentSink.h"
 #include "content/InlineImageStream.h"
 #include "content/RecordedContentPath.h"
+#include "images/DictionaryLookup.h"
 #include <QBPDFKit/content/QBPDFContentPath.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
@@ -564,6 +565,8 @@ bool qbpdf::ContentParser::handleExtGState(const Token &token)
         return false;
     m_sink.graphicsState().setValuesFromDict(extGState);
     setFontFromExtGState(name->stringValue(), extGState);
+    if (const auto group = DictionaryLookup::softMaskGroup(*extGState))
+        m_sink.softMaskSet(group);
     addElement(operand(0, 1).start, token.end(), [&] { m_structure->addWithGs(name); });
     return true;
 }

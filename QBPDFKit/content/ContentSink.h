@@ -81,6 +81,9 @@ public:
     // state), and has been read.
     virtual void beginForm(const QString &name, const std::shared_ptr<QBPDFObjectStream> &form) = 0;
     virtual void endForm(const std::shared_ptr<QBPDFObjectStream> &form) = 0;
+    // A graphics state ("gs") sets a soft mask that the form `group` draws in the current
+    // transformation; the parser does not read the group.
+    virtual void softMaskSet(const std::shared_ptr<QBPDFObjectStream> &group) { Q_UNUSED(group) }
 };
 
 } // namespace qbpdf

@@ -3,6 +3,8 @@
 #include "images/DictionaryLookup.h"
 #include "images/ImageResampler.h"
 #include "page/AppearanceImages.h"
+#include "page/PageContent.h"
+#include "page/QBPDFPagePrivate.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/graphics/QBPDFGraphicsState.h>
@@ -67,9 +69,13 @@ QList<DrawnImage> drawnImages(QBPDFDocument &document)
                 drawn.add(image->xObject(), gstate->CTM());
         }
         if (const auto dictionary = page->pageDictionary()) {
-            for (const auto &[stream, transform] : AppearanceImages::of(*dictionary) + AppearanceImages::inSoftMasks(*dictionary))
+            for (const auto &[stream, transform] : AppearanceImages::of(*dictionary))
                 drawn.add(stream, transform);
         }
+        // The parse that listed the images also noted the soft-mask groups their content sets.
+        const auto softMaskGroups = QBPDFPagePrivate::get(*page).content().softMaskGroups();
+        for (const auto &[stream, transform] : AppearanceImages::inSoftMaskGroups(softMaskGroups))
+            drawn.add(stream, transform);
     }
     return drawn.images();
 }

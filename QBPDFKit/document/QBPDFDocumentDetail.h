@@ -12,6 +12,7 @@
 // Rebuilding the bytes and unlocking are serialised by the rebuild lock, which no object takes.
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include "document/SavedBytes.h"
 #include "objects/IndirectObjectHolder.h"
 
 #include <QHash>
@@ -169,9 +170,6 @@ public:
     // --- Saving ---
     // The header version of a rewrite ("1.7").
     QByteArray writtenVersion(bool encrypted) const;
-    // What a save wrote: a rewrite, or an update appended to the document's bytes made from
-    // this document's objects or from another reading of its file.
-    enum class SavedBytes { rewrite, updateFromDocument, updateFromFile };
     // Makes `bytes`, a save of this document's objects without encryption, its bytes: re-read
     // with the pages and their parsed content kept (the save wrote the content they parsed),
     // and the rendering copy rebuilt; an update is taken in without reading the file again

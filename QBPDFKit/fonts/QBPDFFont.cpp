@@ -1,4 +1,5 @@
 #include <QBPDFKit/fonts/QBPDFFont.h>
+#include "support/ByteArrayOperations.h"
 
 #include "fonts/QBPDFCMap.h"
 #include "fonts/GlyphList.h"
@@ -459,10 +460,7 @@ QString QBPDFFont::stringForData(QByteArrayView data) const
         const qsizetype codeLength = codeLengthAt(data, i);
         if (i + codeLength > data.size())
             break;
-        quint32 code = 0;
-        for (qsizetype k = i; k < i + codeLength; ++k)
-            code = code << 8 | quint8(data[k]);
-        appendTextForCode(text, code, oneByte);
+        appendTextForCode(text, qbpdf::codeNumber(data.sliced(i, codeLength)), oneByte);
         i += codeLength;
     }
     return text;

@@ -84,4 +84,12 @@ std::shared_ptr<QBPDFObjectDictionary> DictionaryLookup::dictionaryOf(const QBPD
     return resolved->asDictionary();
 }
 
+std::shared_ptr<QBPDFObjectStream> DictionaryLookup::softMaskGroup(const QBPDFObjectDictionary &state)
+{
+    const QBPDFObjectPtr softMask = state.object(QStringLiteral("SMask"));
+    const auto mask = softMask && !softMask->asStream() ? softMask->asDictionary() : nullptr;
+    const QBPDFObjectPtr group = mask ? mask->object(QStringLiteral("G")) : nullptr;
+    return group ? group->asStream() : nullptr;
+}
+
 } // namespace qbpdf

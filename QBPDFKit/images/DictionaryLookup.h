@@ -25,6 +25,9 @@ public:
     // The value resolved to a dictionary: a stream's own, or the dictionary itself; none,
     // quietly, for anything else.
     static std::shared_ptr<QBPDFObjectDictionary> dictionaryOf(const QBPDFObjectPtr &value);
+    // The form a graphics state's soft mask draws (the /G group of its /SMask dictionary); none
+    // for a state without one (/None, a stream, anything else).
+    static std::shared_ptr<QBPDFObjectStream> softMaskGroup(const QBPDFObjectDictionary &state);
     // The entries that say what a one-bit image's samples mean; a re-encoded image keeps them.
     static const QStringList &sampleMeaningKeys();
 };

@@ -50,21 +50,6 @@ std::optional<QTransform> placement(const QBPDFObjectStream &appearance, const Q
     return fit ? std::optional(formMatrix(appearance) * *fit) : std::nullopt;
 }
 
-// The page's content streams: its /Contents stream, or the streams of its /Contents array.
-QList<std::shared_ptr<QBPDFObjectStream>> contentStreams(const QBPDFObjectDictionary &page)
-{
-    const QBPDFObjectPtr contents = page.object(u"Contents"_s);
-    if (const auto stream = contents ? contents->asStream() : nullptr)
-        return {stream};
-    QList<std::shared_ptr<QBPDFObjectStream>> streams;
-    const auto array = contents ? contents->asArray() : nullptr;
-    for (const QBPDFObjectPtr &part : array ? array->arrayValue() : QBPDFArrayList()) {
-        if (const auto stream = part ? part->asStream() : nullptr)
-            streams.append(stream);
-    }
-    return streams;
-}
-
 } // namespace
 
 std::optional<QTransform> AppearanceImages::fitOnRect(const QBPDFObjectStream &appearance, const QRectF &rect)
@@ -93,17 +78,12 @@ QList<AppearanceImages::Drawn> AppearanceImages::of(const QBPDFObjectDictionary 
     return walk.m_drawn;
 }
 
-QList<AppearanceImages::Drawn> AppearanceImages::inSoftMasks(const QBPDFObjectDictionary &page)
+QList<AppearanceImages::Drawn> AppearanceImages::inSoftMaskGroups(const QList<Drawn> &groups)
 {
     AppearanceImages walk;
     walk.m_softMasksOnly = true;
-    QByteArray content;
-    for (const auto &stream : contentStreams(page)) {
-        const auto decoded = stream->canDecodeData() ? stream->decodedData() : nullptr;
-        if (decoded)
-            content += decoded->data() + '\n';
-    }
-    walk.walkContent(content, DictionaryLookup::dictionaryOf(page.objectFromAncestorsForKey(u"Resources"_s)), QTransform(), 0);
+    for (const auto &[group, transform] : groups)
+        walk.walkSoftMask(group, transform, 0);
     return walk.m_drawn;
 }
 
@@ -161,15 +141,15 @@ void AppearanceImages::drawSoftMask(const std::shared_ptr<QBPDFObjectDictionary>
 {
     const auto states = resources ? DictionaryLookup::dictionaryOf(resources->object(u"ExtGState"_s)) : nullptr;
     const auto state = states && !name.isEmpty() ? DictionaryLookup::dictionaryOf(states->object(QString::fromLatin1(name))) : nullptr;
-    const QBPDFObjectPtr softMask = state ? state->object(u"SMask"_s) : nullptr;
-    const auto mask = softMask && !softMask->asStream() ? softMask->asDictionary() : nullptr;
-    const QBPDFObjectPtr group = mask ? mask->object(u"G"_s) : nullptr;
-    const auto form = group ? group->asStream() : nullptr;
-    if (!form)
-        return;
+    if (const auto group = state ? DictionaryLookup::softMaskGroup(*state) : nullptr)
+        walkSoftMask(group, transform, depth);
+}
+
+void AppearanceImages::walkSoftMask(const std::shared_ptr<QBPDFObjectStream> &group, const QTransform &transform, int depth)
+{
     // The group is drawn in the space current where the state is set.
     ++m_softMaskDepth;
-    walkForm(form, CGAffineTransformFromQBPDFObjectArray(form->dictionary()->object(u"Matrix"_s)) * transform, depth + 1);
+    walkForm(group, CGAffineTransformFromQBPDFObjectArray(group->dictionary()->object(u"Matrix"_s)) * transform, depth + 1);
     --m_softMaskDepth;
 }
 

@@ -31,9 +31,9 @@ public:
     // rectangle: the scaling and shift that put its transformed bounding box on the rectangle.
     // None when either has no area.
     static std::optional<QTransform> fitOnRect(const QBPDFObjectStream &appearance, const QRectF &rect);
-    // The images the page's own content draws inside soft-mask groups (an ExtGState's /SMask
-    // /G), which the page's content model does not list.
-    static QList<Drawn> inSoftMasks(const QBPDFObjectDictionary &page);
+    // The images drawn inside soft-mask groups, each group drawn in its transformation (as a
+    // page's parse lists them), which a page's content model does not list.
+    static QList<Drawn> inSoftMaskGroups(const QList<Drawn> &groups);
 
 private:
     void walkForm(const std::shared_ptr<QBPDFObjectStream> &form, const QTransform &formToPage, int depth);
@@ -43,6 +43,7 @@ private:
                      const QTransform &transform, int depth);
     void drawSoftMask(const std::shared_ptr<QBPDFObjectDictionary> &resources, QByteArrayView name,
                       const QTransform &transform, int depth);
+    void walkSoftMask(const std::shared_ptr<QBPDFObjectStream> &group, const QTransform &transform, int depth);
 
     QList<Drawn> m_drawn;
     // Only images inside soft-mask groups are listed; how many groups the walk is inside.

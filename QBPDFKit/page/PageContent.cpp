@@ -104,6 +104,7 @@ QBPDFPage::ContentRelease PageContent::releaseTree(EditedTree edited)
     if (!m_usingNewContentStream)
         m_potentialNewStream.reset();
     m_images.clear();
+    m_softMaskGroups.clear();
     cacheCost = 0;
     parseTreeBytes = 0;
     return Release::Released;
@@ -145,10 +146,29 @@ void PageContent::setImages(const QList<std::shared_ptr<QBPDFImage>> &images)
     m_images = images;
 }
 
+QList<AppearanceImages::Drawn> PageContent::softMaskGroups() const
+{
+    std::lock_guard guard(m_lock);
+    return m_softMaskGroups;
+}
+
+void PageContent::addSoftMaskGroup(const AppearanceImages::Drawn &group)
+{
+    std::lock_guard guard(m_lock);
+    m_softMaskGroups.append(group);
+}
+
+void PageContent::setSoftMaskGroups(const QList<AppearanceImages::Drawn> &groups)
+{
+    std::lock_guard guard(m_lock);
+    m_softMaskGroups = groups;
+}
+
 void PageContent::resetParseProducts()
 {
     std::lock_guard guard(m_lock);
     m_images.clear();
+    m_softMaskGroups.clear();
     m_gstate = std::make_shared<QBPDFGraphicsState>();
     m_gstateStack = {m_gstate};
 }

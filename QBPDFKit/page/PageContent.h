@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBPDFKit/page/QBPDFPage.h>
+#include "page/AppearanceImages.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -59,6 +60,12 @@ public:
     // Hands the forms noted since the last call over, and forgets them.
     QList<std::shared_ptr<QBPDFObjectStream>> takeFormsRead();
     void setImages(const QList<std::shared_ptr<QBPDFImage>> &images);
+    // The soft-mask groups the content sets (an ExtGState's /SMask /G), each with the
+    // transformation current where it is set: the parse reads no group, and their images are
+    // not among images(). Kept and dropped with the images.
+    QList<AppearanceImages::Drawn> softMaskGroups() const;
+    void addSoftMaskGroup(const AppearanceImages::Drawn &group);
+    void setSoftMaskGroups(const QList<AppearanceImages::Drawn> &groups);
     // Images and the graphics state as a new parse expects them.
     void resetParseProducts();
 
@@ -97,6 +104,7 @@ private:
     bool m_usingNewContentStream = false;
     std::shared_ptr<QBPDFStreamStructure> m_streamStructure;
     QList<std::shared_ptr<QBPDFImage>> m_images;
+    QList<AppearanceImages::Drawn> m_softMaskGroups;
     // Weak: noting a form keeps nothing alive.
     QHash<const QBPDFObjectStream *, std::weak_ptr<QBPDFObjectStream>> m_formsRead;
     std::optional<QMap<quint64, QByteArray>> m_rewritesDictionary;

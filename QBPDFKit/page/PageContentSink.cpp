@@ -128,6 +128,11 @@ void PageContentSink::imageDrawn(const std::shared_ptr<QBPDFImage> &image)
     QBPDFPagePrivate::get(m_page).content().addImage(image);
 }
 
+void PageContentSink::softMaskSet(const std::shared_ptr<QBPDFObjectStream> &group)
+{
+    QBPDFPagePrivate::get(m_page).content().addSoftMaskGroup({group, graphicsState().CTM()});
+}
+
 void PageContentSink::beginForm(const QString &name, const std::shared_ptr<QBPDFObjectStream> &form)
 {
     QBPDFPagePrivate::get(m_page).content().addFormRead(form);

@@ -36,6 +36,7 @@ public:
     // The page keeps paths only in its content structure.
     void pathPainted(const std::shared_ptr<QBPDFContentPath> &) override {}
     void beginForm(const QString &name, const std::shared_ptr<QBPDFObjectStream> &form) override;
+    void softMaskSet(const std::shared_ptr<QBPDFObjectStream> &group) override;
     void endForm(const std::shared_ptr<QBPDFObjectStream> &form) override;
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page/AppearanceImages.h"
 #include "page/PageFonts.h"
 
 #include <QList>
@@ -21,6 +22,7 @@ struct ParsedContent
 {
     std::shared_ptr<QBPDFStreamStructure> structure;
     QList<std::shared_ptr<QBPDFImage>> images;
+    QList<AppearanceImages::Drawn> softMaskGroups;
     std::shared_ptr<QBPDFGraphicsState> gstate;
     bool parsedFirstContentObject = false;
     QList<std::shared_ptr<QBPDFTextBlob>> blobs;

@@ -204,6 +204,7 @@ std::shared_ptr<const qbpdf::ParsedContent> QBPDFPage::parsedContent() const
     const qbpdf::PageContent &content = d->content();
     parsed->structure = content.streamStructure();
     parsed->images = content.images();
+    parsed->softMaskGroups = content.softMaskGroups();
     parsed->gstate = content.gstate();
     parsed->parsedFirstContentObject = content.parsedFirstContentObject;
     const qbpdf::PageTextModel &text = d->text();
@@ -223,6 +224,7 @@ void QBPDFPage::restoreParsedContent(const qbpdf::ParsedContent &parsed)
     qbpdf::PageContent &content = d->content();
     content.setStreamStructure(parsed.structure);
     content.setImages(parsed.images);
+    content.setSoftMaskGroups(parsed.softMaskGroups);
     content.setGstate(parsed.gstate ? parsed.gstate : std::make_shared<QBPDFGraphicsState>());
     content.setGstateStack({content.gstate()});
     content.parsedFirstContentObject = parsed.parsedFirstContentObject;

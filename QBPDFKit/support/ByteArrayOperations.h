@@ -14,4 +14,13 @@ bool isWhitespace(QByteArrayView bytes);
 // Two upper-case hexadecimal digits per byte, without separators.
 QString stringWithHexBytes(QByteArrayView bytes);
 
+// The number a character code's bytes stand for, the first byte highest (a code is 1 to 4 bytes).
+inline quint32 codeNumber(QByteArrayView bytes)
+{
+    quint32 code = 0;
+    for (const char byte : bytes)
+        code = code << 8 | quint8(byte);
+    return code;
+}
+
 } // namespace qbpdf

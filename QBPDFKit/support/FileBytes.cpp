@@ -100,6 +100,29 @@ void FileBytes::loadAllInParts(const std::shared_ptr<const QByteArray> &bytes)
     loadAll(bytes);
 }
 
+bool FileBytes::holdSame(const std::shared_ptr<const QByteArray> &bytes, QByteArrayView other)
+{
+    if (!bytes || bytes->size() != other.size())
+        return false;
+    if (bytes->constData() == other.constData())
+        return true;
+    const FileBytes *file = backing(bytes);
+    if (!file)
+        return QByteArrayView(*bytes) == other;
+    QByteArray scratch;
+    try {
+        for (qsizetype offset = 0; offset < other.size(); offset += kReadAheadPart) {
+            const qsizetype length = std::min(kReadAheadPart, other.size() - offset);
+            if (file->readUnloaded(offset, length, scratch, true) != other.sliced(offset, length))
+                return false;
+        }
+        file->checkUnchanged();
+    } catch (const FolvexParseFailure &) {
+        return false;
+    }
+    return true;
+}
+
 FileBytes::FileBytes(int descriptor, qint64 modified, qsizetype size)
     : m_descriptor(descriptor),
       m_modified(modified),

@@ -29,6 +29,10 @@ public:
     // loadAll() a part at a time, for a thread that reads ahead of the file's users: a user that
     // loads a range meanwhile waits for one part at most. Throws as loadRange() does.
     static void loadAllInParts(const std::shared_ptr<const QByteArray> &bytes);
+    // Whether `bytes` (from open() or held in memory) are `other`'s: the same buffer, or the same
+    // bytes compared a part at a time, the parts of a file not loaded yet read past its buffer,
+    // so that nothing is loaded. False for a file changed since it was opened.
+    static bool holdSame(const std::shared_ptr<const QByteArray> &bytes, QByteArrayView other);
 
     FileBytes(int descriptor, qint64 modified, qsizetype size);
     ~FileBytes();

@@ -25,6 +25,15 @@ namespace {
 
 constexpr qsizetype kPiece = 64 * 1024;
 
+// `size` bytes that repeat no short run, so that a byte read from the wrong place shows.
+QByteArray patternedBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + i / 4099) & 0xff);
+    return bytes;
+}
+
 class FileBytesTest : public ::testing::Test
 {
 protected:
@@ -336,9 +345,7 @@ TEST_F(FileBytesTest, AnUnreadObjectIsCopiedAsItsOwnText)
 // around ranges read before, and a file shortened since it was opened still fails the read.
 TEST_F(FileBytesTest, ALargeFileReadWholeInPartsHoldsEveryByteInPlace)
 {
-    QByteArray bytes(20 * 1024 * 1024 + 12345, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 7 + i / 4099) & 0xff);
+    const QByteArray bytes = patternedBytes(20 * 1024 * 1024 + 12345);
     const QString path = written(bytes, QStringLiteral("large.bin"));
     const auto file = qbpdf::FileBytes::open(path, nullptr);
     ASSERT_TRUE(file);
@@ -374,4 +381,30 @@ TEST_F(FileBytesTest, AHeaderScanOverAFileChangedWhileItReadsFails)
                                            written(bytes.first(bytes.size() - 1), QStringLiteral("scanned.bin"));
                                    }),
                  qbpdf::FolvexParseFailure);
+}
+
+// A file's bytes are compared with bytes in memory without loading them: the same bytes (a part
+// loaded, the rest not), one byte apart in the last part, another length, and a file changed
+// since it was opened.
+TEST_F(FileBytesTest, BytesAreComparedWithAFileWithoutLoadingIt)
+{
+    const QByteArray bytes = patternedBytes(3 * 1024 * 1024 + 321);
+    const QString path = written(bytes, QStringLiteral("same.bin"));
+    const auto file = qbpdf::FileBytes::open(path, nullptr);
+    ASSERT_TRUE(file);
+    qbpdf::FileBytes::load(file, 2 * kPiece, 10);
+    QByteArray lastApart = bytes;
+    lastApart[lastApart.size() - 1] = char(lastApart.back() ^ 1);
+    EXPECT_TRUE(qbpdf::FileBytes::holdSame(file, QByteArray(bytes)));
+    EXPECT_FALSE(qbpdf::FileBytes::holdSame(file, lastApart));
+    EXPECT_FALSE(qbpdf::FileBytes::holdSame(file, bytes.first(bytes.size() - 1)));
+    EXPECT_FALSE(qbpdf::FileBytes::backing(file)->isLoaded(0, kPiece)) << "the comparison loaded the file";
+    EXPECT_TRUE(qbpdf::FileBytes::holdSame(file, *file)) << "the very buffer";
+
+    written(lastApart, QStringLiteral("same.bin"));
+    QFile changed(path);
+    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+    changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    changed.close();
+    EXPECT_FALSE(qbpdf::FileBytes::holdSame(file, lastApart));
 }

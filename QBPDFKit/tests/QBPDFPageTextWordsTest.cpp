@@ -16,7 +16,7 @@ namespace {
 
 // Every glyph of F1 and F2 is half an em wide, the space a quarter: at size 10, 5 and 2.5. F2
 // reads the codes A, B, C and D as the Hebrew letters shin, lamed, vav and final mem.
-QByteArray wordsDocument(const QByteArray &content)
+QByteArray wordsDocument(const QByteArray &content, const QByteArray &pageEntries = {})
 {
     QByteArray widths;
     for (int code = 32; code <= 126; ++code)
@@ -26,7 +26,7 @@ QByteArray wordsDocument(const QByteArray &content)
     PdfBuilder pdf = PdfBuilder::withPages({{300, 200, content}});
     pdf.set(3, "<< " + font + " >>");
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 0 R /F2 6 0 R >> >> "
-               "/Contents 5 0 R >>");
+               "/Contents 5 0 R " + pageEntries + ">>");
     pdf.set(6, "<< " + font + " /ToUnicode 7 0 R >>");
     pdf.setStream(7, "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
                          "endcodespacerange 4 beginbfchar <41> <05E9> <42> <05DC> <43> <05D5> <44> <05DD> endbfchar "
@@ -311,7 +311,7 @@ TEST(QBPDFPageTextWordsTest, VerticalColumnsFollowTheGlyphsPositionVectorsAndMov
 
 // Vertical writing under a text matrix turned a quarter runs across the page, its glyphs' right
 // side up (turned left) or down (turned right): each column is a line, and a point on a glyph
-// finds it. Turned left, the columns read as pdftotext reads them.
+// finds it. Either way the columns read as pdftotext reads them: turned right, from the right.
 TEST(QBPDFPageTextWordsTest, VerticalWritingUnderATurnedMatrixRunsAcross)
 {
     const struct
@@ -336,15 +336,62 @@ TEST(QBPDFPageTextWordsTest, VerticalWritingUnderATurnedMatrixRunsAcross)
         EXPECT_NEAR(line.bottom(), c.lineTop, 0.01);
         EXPECT_NEAR(line.height(), 20, 0.01);
         EXPECT_NEAR(line.width(), 100, 0.01);
+        EXPECT_EQ(page->pageString(), QString::fromUtf16(u"\u56DB\u4E94\u4E00\u4E8C\u4E09\n"));
+        if (const auto peer = peerText(file))
+            EXPECT_EQ(peer->trimmed(), page->pageString().trimmed());
     }
-    const QByteArray left = verticalWritingFile(cases[0].content, "");
-    const auto [document, page] = selectablePage(left);
+}
+
+// Three lines, the first two of two runs each, turned by the text matrix or shown on a turned
+// page, drawn first line first or last: the page text reads them from the first line on, each
+// from its start, however the text is turned, as pdftotext reads them. A line upside down
+// among upright ones keeps its place and reads from the right.
+TEST(QBPDFPageTextWordsTest, TurnedLinesReadFromTheFirstLineAndEachFromItsStart)
+{
+    const struct
+    {
+        const char *turn;
+        QByteArray matrix;
+        QByteArray pageEntries;
+        QByteArray secondMatrix; // the first line's when empty
+    } cases[] = {
+        {"upright", "1 0 0 1 50 150", "", ""},
+        {"a quarter left", "0 1 -1 0 150 40", "", ""},
+        {"upside down", "-1 0 0 -1 250 50", "", ""},
+        {"a quarter right", "0 -1 1 0 150 160", "", ""},
+        {"page turned right", "1 0 0 1 50 150", "/Rotate 90 ", ""},
+        {"page upside down", "1 0 0 1 50 150", "/Rotate 180 ", ""},
+        {"page turned left", "1 0 0 1 50 150", "/Rotate 270 ", ""},
+        {"the second line upside down", "1 0 0 1 50 150", "", "-1 0 0 -1 130 120"},
+    };
+    const QString text = u"First line\nSecond line\nThird\n"_s;
+    for (const auto &c : cases) {
+        const QByteArray lines[] = {c.matrix + " Tm (First) Tj 30 0 Td (line) Tj ",
+                                    (c.secondMatrix.isEmpty() ? c.matrix : c.secondMatrix) + " Tm 0 -15 Td (Second) Tj 35 0 Td (line) Tj ",
+                                    c.matrix + " Tm 0 -30 Td (Third) Tj "};
+        for (const bool lastFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.turn) + (lastFirst ? ", last line drawn first" : ""));
+            const QByteArray content = "BT /F1 10 Tf " + (lastFirst ? lines[2] + lines[1] + lines[0] : lines[0] + lines[1] + lines[2]) + "ET";
+            const QByteArray file = wordsDocument(content, c.pageEntries);
+            const auto [document, page] = selectablePage(file);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->pageString(), text);
+            expectConsistentModel(*page);
+            if (const auto peer = peerText(file))
+                EXPECT_EQ(QString(*peer).remove(u'\f').split(u'\n', Qt::SkipEmptyParts).join(u'\n') + u'\n', text);
+        }
+    }
+}
+
+// An upside-down label whose glyphs reach down level with an upright line, shown between the
+// line's two runs: each line stays whole, the label's where its baseline lies.
+TEST(QBPDFPageTextWordsTest, AnUpsideDownLabelLevelWithALineLeavesItWhole)
+{
+    const auto [document, page] = selectablePage(wordsDocument("BT /F1 10 Tf 1 0 0 1 50 150 Tm (First) Tj -1 0 0 -1 250 157 Tm "
+                                                               "(Label) Tj 1 0 0 1 80 150 Tm (line) Tj 1 0 0 1 50 120 Tm (Third) Tj ET"));
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->pageString(), QString::fromUtf16(u"\u56DB\u4E94\u4E00\u4E8C\u4E09\n"));
-    const auto peer = peerText(left);
-    if (!peer)
-        GTEST_SKIP() << "pdftotext is not installed";
-    EXPECT_EQ(peer->trimmed(), page->pageString().trimmed());
+    EXPECT_EQ(page->pageString(), u"Label\nFirst line\nThird\n"_s);
+    expectConsistentModel(*page);
 }
 
 TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)
@@ -411,12 +458,15 @@ TEST(QBPDFPageTextWordsTest, TextDrawnTwiceForBoldnessIsReadOnce)
 TEST(QBPDFPageTextWordsTest, RightToLeftRunBesideALeftToRightOneReadsInOrder)
 {
     // "Name:" then the Hebrew word shin lamed vav final-mem, its glyphs shown as they stand
-    // from the left: final mem first.
-    const auto [document, page] = searchedPage("BT /F1 10 Tf 20 100 Td (Name:) Tj 30 0 Td /F2 10 Tf (DCBA) Tj "
-                                               "25 0 Td /F1 10 Tf (ok) Tj ET");
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->pageString(), u"Name: \u05E9\u05DC\u05D5\u05DD ok\n"_s);
-    expectConsistentModel(*page);
+    // from the left: final mem first. Upside down too: turned, the glyphs stand as upright.
+    for (const QByteArray matrix : {"1 0 0 1 20 100", "-1 0 0 -1 250 100"}) {
+        SCOPED_TRACE(matrix.constData());
+        const auto [document, page] = searchedPage("BT /F1 10 Tf " + matrix + " Tm (Name:) Tj 30 0 Td /F2 10 Tf (DCBA) Tj "
+                                                   "25 0 Td /F1 10 Tf (ok) Tj ET");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->pageString(), u"Name: \u05E9\u05DC\u05D5\u05DD ok\n"_s);
+        expectConsistentModel(*page);
+    }
 }
 
 TEST(QBPDFPageTextWordsTest, RightToLeftRunsTurnToReadingOrder)

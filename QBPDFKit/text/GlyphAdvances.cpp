@@ -1,4 +1,5 @@
 #include "text/GlyphAdvances.h"
+#include "support/ByteArrayOperations.h"
 
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
@@ -269,10 +270,7 @@ void qbpdf::GlyphAdvances::addCodesOfString(CodeSource source)
 {
     for (qsizetype i = 0; i < m_stringBytes.size();) {
         const qsizetype length = m_font->codeLengthAt(m_stringBytes, i);
-        quint32 code = 0;
-        for (qsizetype k = i; k < i + length; ++k)
-            code = code << 8 | quint8(m_stringBytes[k]);
-        addGlyph(code, source, int(length));
+        addGlyph(qbpdf::codeNumber(QByteArrayView(m_stringBytes).sliced(i, length)), source, int(length));
         i += length;
     }
     m_stringBytes.clear();

@@ -7,13 +7,82 @@
 #include "text/WordSpacing.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A blob and the way up it is read; text without height takes the way of the text shown before
+// it, on whose line it usually lies.
+struct Placed
+{
+    std::shared_ptr<QBPDFTextBlob> blob;
+    bool upsideDown;
+};
+using PlacedBlobs = std::vector<Placed>;
+
+// A run of sorted blobs that lie level, a line to be, and where it lies across the page's lines.
+struct LineRun
+{
+    PlacedBlobs::const_iterator first;
+    PlacedBlobs::const_iterator last;
+    double across;
+};
+
+std::vector<LineRun> lineRuns(PlacedBlobs::const_iterator first, PlacedBlobs::const_iterator last, double firstLines)
+{
+    std::vector<LineRun> runs;
+    for (auto start = first; start != last;) {
+        auto end = std::next(start);
+        while (end != last && qbpdf::TextTurn::level(*std::prev(end)->blob, *end->blob))
+            ++end;
+        runs.push_back({start, end, firstLines * qbpdf::TextTurn::lineAcross(*start->blob, qbpdf::TextTurn::Turn::Upright)});
+        start = end;
+    }
+    return runs;
+}
+
+} // namespace
+
 void qbpdf::PageTextBuilder::sortIntoReadingOrder(Blobs &blobs)
 {
-    std::stable_sort(blobs.begin(), blobs.end(),
-                     [](const auto &left, const auto &right) { return left->compare(*right) < 0; });
+    using namespace qbpdf::TextTurn;
+    PlacedBlobs placed;
+    placed.reserve(size_t(blobs.size()));
+    bool upsideDown = false;
+    for (const auto &blob : blobs) {
+        if (blob->height() != 0)
+            upsideDown = readsUpsideDown(*blob);
+        placed.push_back({blob, upsideDown});
+    }
+    const bool pageUpsideDown = mostlyUpsideDown(blobs);
+    std::stable_sort(placed.begin(), placed.end(), [pageUpsideDown](const Placed &left, const Placed &right) {
+        return readingOrder(*left.blob, left.upsideDown, *right.blob, right.upsideDown, pageUpsideDown) < 0;
+    });
+    // Upright text the other way up goes between the page's own lines, each of its lines whole
+    // where it lies across the page; level with a line of the page's own way, after it.
+    const auto otherWay = std::find_if(placed.cbegin(), placed.cend(), [pageUpsideDown](const Placed &entry) {
+        return entry.upsideDown != pageUpsideDown || turnOf(*entry.blob) != Turn::Upright;
+    });
+    const auto turned = std::find_if(otherWay, placed.cend(),
+                                     [](const Placed &entry) { return turnOf(*entry.blob) != Turn::Upright; });
+    const double firstLines = pageUpsideDown ? -1 : 1;
+    const std::vector<LineRun> own = lineRuns(placed.cbegin(), otherWay, firstLines);
+    const std::vector<LineRun> other = lineRuns(otherWay, turned, firstLines);
+    std::vector<LineRun> lines;
+    std::merge(own.cbegin(), own.cend(), other.cbegin(), other.cend(), std::back_inserter(lines),
+               [](const LineRun &left, const LineRun &right) { return left.across > right.across; });
+    Blobs sorted;
+    sorted.reserve(blobs.size());
+    for (const LineRun &line : lines) {
+        for (auto entry = line.first; entry != line.last; ++entry)
+            sorted.append(entry->blob);
+    }
+    for (auto entry = turned; entry != placed.cend(); ++entry)
+        sorted.append(entry->blob);
+    blobs = sorted;
 }
 
 namespace {
@@ -31,7 +100,8 @@ bool apartOnPage(const QBPDFTextBlob &earlier, const QBPDFTextBlob &blob,
         || isBlank(blob.string().front()))
         return false;
     // Along the line, which runs up or down the page for turned text and vertical writing.
-    const double gap = qbpdf::TextTurn::alongLine(blob, qbpdf::TextTurn::turnOf(blob)) - qbpdf::WordSpacing::glyphsEnd(earlier);
+    using namespace qbpdf::TextTurn;
+    const double gap = readingAlong(blob, turnOf(blob), readsUpsideDown(blob)) - qbpdf::WordSpacing::glyphsEnd(earlier);
     return qbpdf::WordSpacing::separatesWords(gap, std::max(spaceWidthOf(earlier), spaceWidthOf(blob)));
 }
 
@@ -61,9 +131,10 @@ qbpdf::PageTextBuilder::Lines qbpdf::PageTextBuilder::buildLines(const Blobs &so
                 line.last()->setRangeInPageString({before.location, before.length + 1});
                 ++start;
             }
-            // Leftward text shows its characters from its right end on, already in reading order.
-            text.append(blob->runsLeftward() ? blob->string() : qbpdf::RightToLeftText::readingOrder(blob->string()),
-                        attributesOf(*blob));
+            // Mirrored leftward text shows its characters from its right end on, already in
+            // reading order; text turned upside down shows them as upright text does.
+            const bool mirrored = blob->runsLeftward() && !qbpdf::TextTurn::readsUpsideDown(*blob);
+            text.append(mirrored ? blob->string() : qbpdf::RightToLeftText::readingOrder(blob->string()), attributesOf(*blob));
             lastWithText = blob.get();
             lastTextStart = start;
         }

@@ -30,8 +30,10 @@ public:
         Baselines baselines;
     };
 
-    // Higher lines first, left to right within a line, content order at one place. The blob
-    // order is not a strict weak order, so the sort is a stable merge sort.
+    // Higher lines first, each along its reading direction, content order at one place; on a
+    // page whose text is mostly upside down, lower lines first (TextTurn::readingOrder). Lines
+    // of upright text the other way up go whole between the page's own. The blob order is not
+    // a strict weak order, so the sort is a stable merge sort.
     static void sortIntoReadingOrder(Blobs &blobs);
 
     // Walks the sorted blobs: a line goes on while each blob is on the line of the one before

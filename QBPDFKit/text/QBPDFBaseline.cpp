@@ -6,6 +6,7 @@
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "text/AttributedString.h"
 #include "text/GlyphAdvances.h"
+#include "text/WordSpacing.h"
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <QStringList>
@@ -400,15 +401,15 @@ QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearingRange(qbpdf::Range ra
         cleared = unite(cleared, rectInBlob(*blob, blob->rangeInPageString()));
     }
     if (!rewrites && lastCleared) {
-        // Glyph widths are positive in text space, so the move standing in for them is negative
-        // whatever the sign of the font size or the mirroring of the matrices.
-        // Vertical writing moves down for a positive number, down its column.
+        // Glyph widths are positive in text space, so the move standing in for them goes forward
+        // along the line whatever the sign of the font size or the mirroring of the matrices.
         const QBPDFGraphicsState &state = lastCleared->gstate();
         const bool down = lastCleared->writesDown();
         const bool upright = qbpdf::TextTurn::turnOf(*lastCleared) == qbpdf::TextTurn::Turn::Upright;
         const double scale = qbpdf::GlyphAdvances::scaleOfAdvances(state, down);
         const double textSpaceWidth = (upright ? cleared.width() : cleared.height()) / scale;
-        edits.last().replacement = textMoveOperation(textSpaceWidth * (down ? 1000 : -1000) / std::abs(state.TfontSize()));
+        edits.last().replacement = textMoveOperation(
+            qbpdf::WordSpacing::forwardMove(textSpaceWidth * 1000 / std::abs(state.TfontSize()), down));
     }
     return edits;
 }

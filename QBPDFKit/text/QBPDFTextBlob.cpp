@@ -144,51 +144,16 @@ void QBPDFTextBlob::setNodeRef(const std::shared_ptr<qbpdf::NodeRef> &nodeRef)
 int QBPDFTextBlob::compare(const QBPDFTextBlob &other) const
 {
     using namespace qbpdf::TextTurn;
-    // Lines of each direction follow one another: upright text first, then text turned a
-    // quarter up, then a quarter down; within a line the glyphs follow their baseline.
-    const Turn mine = turnOf(*this);
-    const Turn theirs = turnOf(other);
-    if (mine != theirs)
-        return mine < theirs ? -1 : 1;
-    if (!onSameLineAs(other)) {
-        if (lineAcross(*this, mine) > lineAcross(other, mine))
-            return -1;
-        if (lineAcross(*this, mine) < lineAcross(other, mine))
-            return 1;
-    }
-    if (alongLine(*this, mine) > alongLine(other, mine))
-        return 1;
-    if (alongLine(*this, mine) < alongLine(other, mine))
-        return -1;
-    const auto position = quint64(m_dataRange.location);
-    const auto otherPosition = quint64(other.dataRange().location);
-    return position < otherPosition ? -1 : (position > otherPosition ? 1 : 0);
+    return readingOrder(*this, readsUpsideDown(*this), other, readsUpsideDown(other), false);
 }
 
 bool QBPDFTextBlob::onSameLineAs(const QBPDFTextBlob &other) const
 {
+    // Text the right way up and text upside down share no line; text without height has no
+    // way up.
     using namespace qbpdf::TextTurn;
-    const Turn turn = turnOf(*this);
-    if (turn != turnOf(other))
-        return false;
-    const auto band = [turn](const QBPDFTextBlob &blob) {
-        const double bottom = lineAcross(blob, turn) + blob.m_descent;
-        const double top = bottom + blob.height();
-        return std::pair(std::min(bottom, top), std::max(bottom, top));
-    };
-    const auto [bottom, top] = band(*this);
-    const auto [otherBottom, otherTop] = band(other);
-    // A blob without height (font size 0) has no band to share: it is on the other's line
-    // when its baseline lies within that band, or on the same baseline.
-    if (height() == 0 || other.height() == 0) {
-        const auto baselineWithin = [](double y, double low, double high) { return y >= low && y <= high; };
-        const double baseline = lineAcross(*this, turn);
-        const double otherBaseline = lineAcross(other, turn);
-        return baseline == otherBaseline || (height() == 0 && baselineWithin(baseline, otherBottom, otherTop))
-            || (other.height() == 0 && baselineWithin(otherBaseline, bottom, top));
-    }
-    const double overlap = std::max(0.0, std::min(top, otherTop) - std::max(bottom, otherBottom));
-    return !(overlap / height() < 0.5 && overlap / other.height() < 0.5);
+    return level(*this, other)
+        && (height() == 0 || other.height() == 0 || readsUpsideDown(*this) == readsUpsideDown(other));
 }
 
 QRectF QBPDFTextBlob::rectForRangeInPageString(qbpdf::Range range) const

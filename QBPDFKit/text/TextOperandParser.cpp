@@ -1,4 +1,5 @@
 #include "text/TextOperandParser.h"
+#include "support/ByteArrayOperations.h"
 
 #include <QBPDFKit/fonts/QBPDFFont.h>
 #include <QBPDFKit/geometry/AffineMatrix.h>
@@ -187,9 +188,7 @@ std::pair<double, double> columnReach(const QBPDFFont &font, QByteArrayView code
         const qsizetype length = font.codeLengthAt(codes, i);
         if (length <= 0 || i + length > codes.size())
             break;
-        quint32 code = 0;
-        for (qsizetype k = i; k < i + length; ++k)
-            code = code << 8 | quint8(codes[k]);
+        const quint32 code = qbpdf::codeNumber(codes.sliced(i, length));
         const double originX = font.verticalOriginX(code);
         left = std::max(left, originX);
         right = std::max(right, font.widthForGlyph(code) - originX);

@@ -2,7 +2,9 @@
 
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qbpdf::TextTurn {
 
@@ -72,6 +74,76 @@ QPointF lineOrigin(const QBPDFTextBlob &blob)
 double alongLine(const QBPDFTextBlob &blob, Turn turn)
 {
     return inLineFrame(blob.location(), turn).x();
+}
+
+bool readsUpsideDown(const QBPDFTextBlob &blob)
+{
+    return blob.hangsBelow() && blob.runsLeftward() && turnOf(blob) == Turn::Upright;
+}
+
+double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool upsideDown)
+{
+    return upsideDown ? -blob.textOrigin().x() : alongLine(blob, turn);
+}
+
+bool level(const QBPDFTextBlob &blob, const QBPDFTextBlob &other)
+{
+    const Turn turn = turnOf(blob);
+    if (turn != turnOf(other))
+        return false;
+    const auto band = [turn](const QBPDFTextBlob &text) {
+        const double bottom = lineAcross(text, turn) + text.descent();
+        const double top = bottom + text.height();
+        return std::pair(std::min(bottom, top), std::max(bottom, top));
+    };
+    const auto [bottom, top] = band(blob);
+    const auto [otherBottom, otherTop] = band(other);
+    // A blob without height (font size 0) has no band to share: it is on the other's line
+    // when its baseline lies within that band, or on the same baseline.
+    if (blob.height() == 0 || other.height() == 0) {
+        const auto baselineWithin = [](double y, double low, double high) { return y >= low && y <= high; };
+        const double baseline = lineAcross(blob, turn);
+        const double otherBaseline = lineAcross(other, turn);
+        return baseline == otherBaseline || (blob.height() == 0 && baselineWithin(baseline, otherBottom, otherTop))
+            || (other.height() == 0 && baselineWithin(otherBaseline, bottom, top));
+    }
+    const double overlap = std::max(0.0, std::min(top, otherTop) - std::max(bottom, otherBottom));
+    return !(overlap / blob.height() < 0.5 && overlap / other.height() < 0.5);
+}
+
+bool mostlyUpsideDown(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs)
+{
+    qsizetype balance = 0;
+    for (const auto &blob : blobs) {
+        if (turnOf(*blob) == Turn::Upright)
+            balance += readsUpsideDown(*blob) ? blob->string().size() : -blob->string().size();
+    }
+    return balance > 0;
+}
+
+int readingOrder(const QBPDFTextBlob &blob, bool upsideDown, const QBPDFTextBlob &other, bool otherUpsideDown,
+                 bool pageUpsideDown)
+{
+    const Turn mine = turnOf(blob);
+    const Turn theirs = turnOf(other);
+    if (mine != theirs)
+        return mine < theirs ? -1 : 1;
+    if (upsideDown != otherUpsideDown)
+        return upsideDown == pageUpsideDown ? -1 : 1;
+    if (!level(blob, other)) {
+        const double firstLines = pageUpsideDown && mine == Turn::Upright ? -1 : 1;
+        const double across = firstLines * lineAcross(blob, mine);
+        const double otherAcross = firstLines * lineAcross(other, mine);
+        if (across != otherAcross)
+            return across > otherAcross ? -1 : 1;
+    }
+    const double along = readingAlong(blob, mine, upsideDown);
+    const double otherAlong = readingAlong(other, mine, otherUpsideDown);
+    if (along != otherAlong)
+        return along > otherAlong ? 1 : -1;
+    const auto position = quint64(blob.dataRange().location);
+    const auto otherPosition = quint64(other.dataRange().location);
+    return position < otherPosition ? -1 : (position > otherPosition ? 1 : 0);
 }
 
 QPointF lineEnd(const QBPDFTextBlob &blob, Turn turn)

@@ -2,7 +2,9 @@
 
 #include <QBPDFKit/support/Range.h>
 
+#include <QList>
 #include <QRectF>
+#include <memory>
 
 class QBPDFTextBlob;
 
@@ -26,6 +28,27 @@ QPointF riseOffset(const QBPDFTextBlob &blob);
 QPointF lineOrigin(const QBPDFTextBlob &blob);
 // How far along its line the blob starts.
 double alongLine(const QBPDFTextBlob &blob, Turn turn);
+// Whether upright text reads upside down, turned half a turn: its glyphs hang from their
+// baseline and follow each other leftwards. Each of its lines reads from the right, and it
+// never shares a line with text the right way up.
+bool readsUpsideDown(const QBPDFTextBlob &blob);
+// Where the blob's text starts along its line in reading order: alongLine, or for text read
+// upside down, how far from the right of the page its right end lies.
+double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool upsideDown);
+// Whether two blobs of one turn lie level, as on one line: their bands across the line overlap
+// by at least half the height of one of them, or a blob without height has its baseline within
+// the other's band. Whichever way up their text is.
+bool level(const QBPDFTextBlob &blob, const QBPDFTextBlob &other);
+// Whether most of the upright text of a page's blobs (by characters) reads upside down: the
+// page is then read turned, its upright lines from the bottom up.
+bool mostlyUpsideDown(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs);
+// Reading order (as QBPDFTextBlob::compare) of blobs read the right way up or upside down, on a
+// page read either way: text of each turn follows one another, upright first, then text turned
+// a quarter up, then a quarter down; upright text of the page's own way up comes before that of
+// the other. Within each, a higher line first (a lower one on a page read turned), then along
+// the line in its reading direction, then content order.
+int readingOrder(const QBPDFTextBlob &blob, bool upsideDown, const QBPDFTextBlob &other, bool otherUpsideDown,
+                 bool pageUpsideDown);
 // Where the blob's text ends on its line, on the page (for leftward text, its left end).
 QPointF lineEnd(const QBPDFTextBlob &blob, Turn turn);
 // A page point or area in the frame of a line of the turn: along the line as x (alongLine),

@@ -27,9 +27,9 @@ public:
     static double forwardMove(double adjustment, bool writesDown) { return writesDown ? adjustment : -adjustment; }
     // The word space of `blob`'s font as wide as it is on the page.
     static double spaceWidthOnPage(const QBPDFTextBlob &blob, const QBPDFFont *font);
-    // Where the glyphs of `blob` end along its line (TextTurn::alongLine): its extent less the
-    // character spacing that follows its last glyph (which tightens or spreads the glyphs, not
-    // the gap after them).
+    // Where the glyphs of `blob` end along its line in reading order (TextTurn::readingAlong):
+    // its extent less the character spacing that follows its last glyph (which tightens or
+    // spreads the glyphs, not the gap after them).
     static double glyphsEnd(const QBPDFTextBlob &blob);
     // Whether a gap between two runs on a line separates words, given the larger of their
     // word spaces on the page.

@@ -4,6 +4,7 @@
 #include "document/DocumentSaving.h"
 #include "document/ParsedAhead.h"
 #include "security/StandardSecurityHandler.h"
+#include "support/FileBytes.h"
 #include "writer/FullRewrite.h"
 #include "writer/IncrementalUpdate.h"
 #include "writer/QBPDFDocumentHelper.h"
@@ -53,7 +54,7 @@ void parsePagesAhead(const QBPDFDocument &document)
 }
 
 void readWrittenBytes(const std::shared_ptr<QBPDFDocument> &document, const QBPDFSharedBytes &written,
-                      QBPDFDocumentPrivate::SavedBytes saved)
+                      SavedBytes saved)
 {
     qbpdf::documentDetail(*document).adoptSavedData(written, saved);
     readNamesAgain(*document);
@@ -122,9 +123,8 @@ bool DocumentSave::writeIncrementalUpdate(const QByteArray &original, QBPDFDataW
     if (!IncrementalUpdate(m_document).write(original, sink, error))
         return false;
     // Taken in as an update only after the document's own bytes, not a rebuild made since.
-    const QBPDFSharedBytes own = qbpdf::documentDetail(*m_document).sourceBytes();
-    if (own && own->size() == original.size() && (own->constData() == original.constData() || *own == original))
-        m_written = QBPDFDocumentPrivate::SavedBytes::updateFromDocument;
+    if (FileBytes::holdSame(qbpdf::documentDetail(*m_document).sourceBytes(), original))
+        m_written = SavedBytes::updateFromDocument;
     return true;
 }
 
@@ -147,7 +147,7 @@ void DocumentSave::finishWith(const QBPDFSharedBytes &written)
 
 void DocumentSave::finishUpdateOfItsFile(const QByteArray &written)
 {
-    m_written = QBPDFDocumentPrivate::SavedBytes::updateFromFile;
+    m_written = SavedBytes::updateFromFile;
     finish(written);
 }
 
@@ -272,7 +272,7 @@ bool adoptStoredRewrite(const std::shared_ptr<QBPDFDocument> &document, const QB
     const std::optional<quint64> changesThen = std::exchange(detail.m_changesAtStoredRewrite, std::nullopt);
     if (!changesThen || *changesThen != detail.objectChanges() || stored.isEmpty())
         return false;
-    readWrittenBytes(document, std::make_shared<const QByteArray>(stored), QBPDFDocumentPrivate::SavedBytes::rewrite);
+    readWrittenBytes(document, std::make_shared<const QByteArray>(stored), SavedBytes::rewrite);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/QBPDFDocumentDetail.h"
+#include "document/SavedBytes.h"
 #include "writer/ObjectEmitter.h"
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
@@ -72,7 +72,7 @@ private:
     PlainStringRecord m_plain;
     bool m_encrypted = false;
     bool m_decryptedForTheSave = false;
-    QBPDFDocumentPrivate::SavedBytes m_written = QBPDFDocumentPrivate::SavedBytes::rewrite;
+    SavedBytes m_written = SavedBytes::rewrite;
     int m_savedStatus = 0;
 };
 

@@ -95,8 +95,9 @@ public:
     // x mirrored within the blob's extent (so it is its own inverse), any other x as it is.
     double alongText(double x) const;
 
-    // Reading order: a higher line first, then left to right, then by content offset. Not a
-    // strict weak order (the same-line test is not transitive): sort with a stable sort.
+    // Reading order: a higher line first, then along the line the way its text reads (from
+    // the right for text upside down), then by content offset. Not a strict weak order (the
+    // same-line test is not transitive): sort with a stable sort.
     int compare(const QBPDFTextBlob &other) const;
     // The two vertical bands overlap by at least half the height of one of the blobs.
     bool onSameLineAs(const QBPDFTextBlob &other) const;
