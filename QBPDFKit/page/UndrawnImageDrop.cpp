@@ -1,0 +1,229 @@
+#include "page/UndrawnImageDrop.h"
+
+#include "page/PageContentWriter.h"
+#include "page/PageHost.h"
+
+#include "images/DictionaryLookup.h"
+#include "objects/IndirectObjectHolder.h"
+#include <QBPDFKit/content/Node.h>
+#include <QBPDFKit/content/QBPDFStreamList.h>
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QSet>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+namespace {
+
+const QString kXObject = u"XObject"_s;
+// An image reaches a mask, a colour space and a few numbers; a walk stops here whatever the
+// file says, and the objects beyond come back with the file's bytes only.
+constexpr qsizetype kMostKeptObjects = 64;
+
+std::shared_ptr<QBPDFObjectDictionary> dictionaryEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
+                                                       const QString &key)
+{
+    const QBPDFObjectPtr value = dictionary ? dictionary->object(key) : nullptr;
+    return value ? value->asDictionary() : nullptr;
+}
+
+bool isDirectDictionary(const QBPDFObjectPtr &stored)
+{
+    return stored && stored->objectType() == QBPDFObjectTypeDictionary && stored->objectNumber() == 0;
+}
+
+bool sameObject(const QBPDFObjectPtr &value, const std::shared_ptr<QBPDFObjectStream> &image)
+{
+    if (!value || !image)
+        return false;
+    if (image->objectNumber() != 0 && value->objectNumber() == image->objectNumber()
+        && value->generation() == image->generation())
+        return true;
+    return value->resolvedObject() == image;
+}
+
+bool isImage(const QBPDFObjectStream &stream)
+{
+    return DictionaryLookup::name(stream.dictionary(), u"Subtype"_s) == u"Image"_s;
+}
+
+// The values a container holds, as stored.
+QBPDFArrayList valuesOf(const QBPDFObjectPtr &container)
+{
+    if (container->objectType() == QBPDFObjectTypeArray)
+        return container->arrayValue();
+    if (container->objectType() == QBPDFObjectTypeDictionary || container->objectType() == QBPDFObjectTypeStream)
+        return container->dictionaryValue().values();
+    return {};
+}
+
+} // namespace
+
+bool UndrawnImageDrop::drop(const std::shared_ptr<QBPDFObjectStream> &image)
+{
+    const auto xObjects = this->xObjects();
+    if (!image || !isImage(*image) || !xObjects)
+        return false;
+    const QStringList names = namesOf(xObjects, image);
+    if (names.isEmpty() || drawn(names) || sharedWithOtherPages(xObjects))
+        return false;
+    const Dropped dropped{names, reachedFrom(image)};
+    remove(dropped);
+    registerRestore(m_page, dropped);
+    return true;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> UndrawnImageDrop::xObjects() const
+{
+    return dictionaryEntry(PageContentWriter(m_page).pageResources(), kXObject);
+}
+
+QStringList UndrawnImageDrop::namesOf(const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
+                                      const std::shared_ptr<QBPDFObjectStream> &image) const
+{
+    QStringList names;
+    const QBPDFDictionaryMap entries = xObjects->dictionaryValue();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        if (sameObject(it.value(), image))
+            names.append(it.key());
+    return names;
+}
+
+bool UndrawnImageDrop::drawn(const QStringList &names) const
+{
+    const auto structure = m_page.streamStructure();
+    if (!structure || structure->isUnusable())
+        return true;
+    // A name invoked inside a form is one of the form's resources: any use of the same name
+    // keeps the entry, whichever resources it comes from.
+    std::vector<QBPDFStreamStructure *> pending{structure.get()};
+    while (!pending.empty()) {
+        const std::shared_ptr<QBPDFStreamList> list = pending.back()->elements();
+        pending.pop_back();
+        for (const Node *node = list ? list->head().get() : nullptr; node; node = node->nextNode()) {
+            const QBPDFStreamElement &element = node->element();
+            const auto *invocation = element.payloadIf<QBPDFStreamElement::FormInvocation>();
+            if (invocation && element.kind() == QBPDFStreamElement::Kind::doX && names.contains(invocation->name))
+                return true;
+            if (QBPDFStreamStructure *child = element.childStructureIf())
+                pending.push_back(child);
+        }
+    }
+    return false;
+}
+
+bool UndrawnImageDrop::sharedWithOtherPages(const std::shared_ptr<QBPDFObjectDictionary> &xObjects) const
+{
+    const auto document = m_page.pageDocument();
+    const auto dictionary = m_page.pageDictionary();
+    const auto resources = PageContentWriter(m_page).pageResources();
+    if (!document || !dictionary || !resources)
+        return true;
+    // Written inside the page's own dictionary, they belong to this page alone.
+    if (isDirectDictionary(dictionary->dictionaryValue().value(u"Resources"_s))
+        && isDirectDictionary(resources->dictionaryValue().value(kXObject)))
+        return false;
+    const QList<std::shared_ptr<QBPDFPage>> pages = PageHost::installed().pagesOf(*document);
+    return std::any_of(pages.cbegin(), pages.cend(), [&](const std::shared_ptr<QBPDFPage> &page) {
+        if (!page || page.get() == &m_page)
+            return false;
+        const auto theirs = PageContentWriter(*page).pageResources();
+        return theirs && (theirs == resources || dictionaryEntry(theirs, kXObject) == xObjects);
+    });
+}
+
+QList<UndrawnImageDrop::Kept> UndrawnImageDrop::reachedFrom(const std::shared_ptr<QBPDFObjectStream> &image)
+{
+    QList<Kept> kept{{image, image->objectNumber(), image->generation()}};
+    QSet<quint32> seen{image->objectNumber()};
+    QBPDFArrayList pending{image};
+    while (!pending.isEmpty() && kept.size() < kMostKeptObjects) {
+        for (const QBPDFObjectPtr &value : valuesOf(pending.takeLast())) {
+            if (!value)
+                continue;
+            if (value->objectType() != QBPDFObjectTypeReference) {
+                pending.append(value);
+                continue;
+            }
+            const QBPDFObjectPtr target = value->resolvedObject();
+            if (!target || target == value || seen.contains(value->objectNumber()))
+                continue;
+            seen.insert(value->objectNumber());
+            kept.append({target, value->objectNumber(), value->generation()});
+            pending.append(target);
+        }
+    }
+    return kept;
+}
+
+void UndrawnImageDrop::remove(const Dropped &dropped)
+{
+    const auto xObjects = this->xObjects();
+    if (!xObjects)
+        return;
+    for (const QString &name : dropped.names)
+        xObjects->setObject(name, nullptr);
+    if (const auto document = m_page.pageDocument())
+        PageHost::installed().updateDocDataLater(*document);
+}
+
+void UndrawnImageDrop::restore(const Dropped &dropped)
+{
+    const auto document = m_page.pageDocument();
+    const auto resources = PageContentWriter(m_page).pageResources();
+    if (!document || !resources || dropped.objects.isEmpty())
+        return;
+    PageHost &host = PageHost::installed();
+    const auto holder = host.holder(document);
+    // A full save leaves out what nothing reached; the document then reads the saved file, so
+    // the objects go back under their numbers, which the document never hands out again.
+    for (const Kept &each : dropped.objects) {
+        const QBPDFObjectPtr current = each.number ? holder->objectWithNumber(each.number, each.generation, true) : nullptr;
+        if (each.number && (!current || current->objectType() == QBPDFObjectTypeNull))
+            holder->setObject(each.object, each.number, each.generation);
+    }
+    auto xObjects = dictionaryEntry(resources, kXObject);
+    if (!xObjects) {
+        xObjects = QBPDFMakeDictionary({});
+        resources->setObject(kXObject, xObjects);
+    }
+    const Kept &image = dropped.objects.first();
+    for (const QString &name : dropped.names)
+        xObjects->setObject(name, image.number ? QBPDFMakeReferenceWithID(holder, image.number, image.generation)
+                                               : image.object);
+    host.updateDocDataLater(*document);
+}
+
+void UndrawnImageDrop::registerRestore(QBPDFPage &page, const Dropped &dropped)
+{
+    const std::weak_ptr<QBPDFPage> weakPage = page.weak_from_this();
+    page.undoManager().registerUndo([weakPage, dropped] {
+        if (const auto page = weakPage.lock()) {
+            UndrawnImageDrop(*page).restore(dropped);
+            registerRemoval(*page, dropped);
+        }
+    });
+}
+
+void UndrawnImageDrop::registerRemoval(QBPDFPage &page, const Dropped &dropped)
+{
+    const std::weak_ptr<QBPDFPage> weakPage = page.weak_from_this();
+    page.undoManager().registerUndo([weakPage, dropped] {
+        if (const auto page = weakPage.lock()) {
+            UndrawnImageDrop(*page).remove(dropped);
+            registerRestore(*page, dropped);
+        }
+    });
+}
+
+} // namespace qbpdf

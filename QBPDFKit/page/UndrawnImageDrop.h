@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QBPDFKit/objects/QBPDFObjectTypes.h>
+
+#include <QList>
+#include <QStringList>
+#include <memory>
+
+class QBPDFObjectDictionary;
+class QBPDFObjectStream;
+class QBPDFPage;
+
+namespace qbpdf {
+
+// Takes an image XObject that an edit stopped drawing out of the page's own resources, so a
+// save leaves the image out unless something else still reaches it; undo puts it back. Only
+// the page's resources are touched, and only when no other page shares them: a form's
+// resources, or resources other pages draw from, stay as they are. Main thread, like the edits.
+class UndrawnImageDrop
+{
+public:
+    explicit UndrawnImageDrop(QBPDFPage &page) : m_page(page) {}
+
+    // Takes out the names under which the page's resources hold `image` when nothing the page
+    // draws uses them; registers the undo on the page's undo manager. True when any went.
+    bool drop(const std::shared_ptr<QBPDFObjectStream> &image);
+
+private:
+    // An indirect object the image reaches (the image first), held so that undo can put it
+    // back under its number when a save left it out of the file the document now reads.
+    struct Kept
+    {
+        QBPDFObjectPtr object;
+        quint32 number;
+        quint32 generation;
+    };
+    struct Dropped
+    {
+        QStringList names;
+        QList<Kept> objects;
+    };
+
+    std::shared_ptr<QBPDFObjectDictionary> xObjects() const;
+    QStringList namesOf(const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
+                        const std::shared_ptr<QBPDFObjectStream> &image) const;
+    // Whether the page's content tree invokes any of the names, at any depth.
+    bool drawn(const QStringList &names) const;
+    bool sharedWithOtherPages(const std::shared_ptr<QBPDFObjectDictionary> &xObjects) const;
+    static QList<Kept> reachedFrom(const std::shared_ptr<QBPDFObjectStream> &image);
+
+    void remove(const Dropped &dropped);
+    void restore(const Dropped &dropped);
+    static void registerRestore(QBPDFPage &page, const Dropped &dropped);
+    static void registerRemoval(QBPDFPage &page, const Dropped &dropped);
+
+    QBPDFPage &m_page;
+};
+
+} // namespace qbpdf
