@@ -3,6 +3,7 @@
 
 #include "model/commands/ImageToolCommands.h"
 #include "model/commands/ImageToolRun.h"
+#include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZImprintKinds.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -246,6 +248,99 @@ TEST(ImageToolContentImages, ADocumentRunOverContentImagesUndoesToTheOriginalByt
         undo.redo();
         for (qint64 i = 0; i < 2; ++i)
             EXPECT_NE(pictureOn(*document->pageAtIndex(i)).first, ImprintKind::contentImage);
+    }
+}
+
+QStringList imageRows(const QString &pdf);
+
+// Pages 4 and 6 both draw image 20 (100 x 100 RGB, soft mask 21) as /Im1, each from resources of
+// its own or both from resources their parent holds.
+QByteArray twoPagesDrawingOneImage(bool inheritedResources)
+{
+    const QByteArray resources = "/Resources << /XObject << /Im1 20 0 R >> >>";
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    for (const quint32 page : {4u, 6u}) {
+        pdf.set(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                          + (inheritedResources ? QByteArray() : resources) + " /Contents "
+                          + QByteArray::number(page + 1) + " 0 R >>");
+        pdf.setStream(page + 1, "", "q 24 0 0 24 100 100 cm /Im1 Do Q");
+    }
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 " + (inheritedResources ? resources : QByteArray()) + " >>");
+    QByteArray pixels;
+    for (int i = 0; i < 100 * 100; ++i)
+        pixels.append(char(i % 251)).append(char(i % 83)).append(char(i % 17));
+    pdf.setStream(20, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceRGB "
+                      "/BitsPerComponent 8 /SMask 21 0 R", pixels);
+    pdf.setStream(21, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray "
+                      "/BitsPerComponent 8", QByteArray(100 * 100, '\xc0'));
+    return pdf.build();
+}
+
+// An image the tools replaced is left out of the saved file once no page draws it (with its
+// mask); a page still drawing it keeps it. Undo after the save brings it back into the next save,
+// and redo leaves it out again.
+TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfterItBringsThemBack)
+{
+    struct Case
+    {
+        const char *name;
+        bool inheritedResources;
+        ImageToolCommands::Scope scope;
+        bool originalKept;
+    };
+    const Case cases[] = {
+        {"one page's image", false, ImageToolCommands::Scope::Image, true},
+        {"every page's image", false, ImageToolCommands::Scope::Document, false},
+        {"shared resources, one page", true, ImageToolCommands::Scope::Image, true},
+        {"shared resources, every page", true, ImageToolCommands::Scope::Document, true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QTemporaryDir dir;
+        const QString path = ModelFixtures::writeFile(dir, QStringLiteral("in.pdf"),
+                                                      twoPagesDrawingOneImage(test.inheritedResources));
+        const auto document = RZPDFDocument::create();
+        ASSERT_TRUE(OpenPipeline(document).readFromURL(path).opened);
+        qbpdf::UndoManager &undo = document->undoManager();
+        const qint64 originalSize = QFileInfo(path).size();
+        // Each save: the images pdfimages lists, whether the file holds the original, its size.
+        const auto save = [&](const QString &step) {
+            SCOPED_TRACE(step.toStdString());
+            EXPECT_TRUE(document->writeSafelyToURL(path, SaveOperation::save, {}));
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            if (have(QStringLiteral("qpdf")))
+                EXPECT_TRUE(qpdfFindsNoErrors(path));
+            return std::make_pair(have(QStringLiteral("pdfimages")) ? imageRows(path) : QStringList(),
+                                  bytes.contains("/SMask"));
+        };
+        const auto page = document->pageAtIndex(0);
+        page->processEmbeddedImages();
+        const auto targets = ImageToolCommands::targets(page->imprints()->first(), test.scope);
+        const auto halve = [](const QImage &image) { return ImageOps::resample(image, 0.5, ImageOps::Colour::Grey); };
+        ASSERT_FALSE(ImageToolCommands::apply(undo, targets, halve, ImageToolCommands::resampleName()).isEmpty());
+
+        const QString original = QStringLiteral("image 100 100 rgb 8"), mask = QStringLiteral("smask 100 100 gray 8"),
+                      halved = QStringLiteral("image 50 50 gray 8");
+        const QStringList bothOriginal{original, mask, original, mask};
+        const QStringList afterTool = test.scope == ImageToolCommands::Scope::Document
+            ? QStringList{halved, halved}
+            : QStringList{halved, original, mask};
+        for (int round = 0; round < 2; ++round) {
+            const auto [rows, holdsOriginal] = save(QStringLiteral("after the tool, round %1").arg(round));
+            if (have(QStringLiteral("pdfimages")))
+                EXPECT_EQ(rows, afterTool);
+            EXPECT_EQ(holdsOriginal, test.originalKept);
+            if (!test.originalKept)
+                EXPECT_LT(QFileInfo(path).size(), originalSize / 2);
+            undo.undo();
+            const auto [back, holdsBack] = save(QStringLiteral("undone, round %1").arg(round));
+            if (have(QStringLiteral("pdfimages")))
+                EXPECT_EQ(back, bothOriginal);
+            EXPECT_TRUE(holdsBack);
+            undo.redo();
+        }
     }
 }
 
