@@ -75,11 +75,16 @@ bool UndrawnImageDrop::drop(const std::shared_ptr<QBPDFObjectStream> &image)
     if (!image || !isImage(*image) || !xObjects)
         return false;
     const QStringList names = namesOf(xObjects, image);
-    if (names.isEmpty() || drawn(names) || sharedWithOtherPages(xObjects))
+    if (names.isEmpty() || drawn(names))
         return false;
-    const Dropped dropped{names, reachedFrom(image)};
+    const std::optional<Pages> sharing = pagesSharing(xObjects, names);
+    if (!sharing)
+        return false;
+    Dropped dropped{names, reachedFrom(image), {m_page.weak_from_this()}};
+    for (const auto &page : *sharing)
+        dropped.pages.append(page);
     remove(dropped);
-    registerRestore(m_page, dropped);
+    registerRestore(dropped);
     return true;
 }
 
@@ -122,24 +127,32 @@ bool UndrawnImageDrop::drawn(const QStringList &names) const
     return false;
 }
 
-bool UndrawnImageDrop::sharedWithOtherPages(const std::shared_ptr<QBPDFObjectDictionary> &xObjects) const
+std::optional<UndrawnImageDrop::Pages> UndrawnImageDrop::pagesSharing(const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
+                                                                       const QStringList &names) const
 {
     const auto document = m_page.pageDocument();
     const auto dictionary = m_page.pageDictionary();
     const auto resources = PageContentWriter(m_page).pageResources();
     if (!document || !dictionary || !resources)
-        return true;
+        return std::nullopt;
     // Written inside the page's own dictionary, they belong to this page alone.
     if (isDirectDictionary(dictionary->dictionaryValue().value(u"Resources"_s))
         && isDirectDictionary(resources->dictionaryValue().value(kXObject)))
-        return false;
-    const QList<std::shared_ptr<QBPDFPage>> pages = PageHost::installed().pagesOf(*document);
-    return std::any_of(pages.cbegin(), pages.cend(), [&](const std::shared_ptr<QBPDFPage> &page) {
+        return Pages();
+    // Another page drawing from the same resources counts as drawing the image unless its
+    // content is read already and shows otherwise: no page is read for this.
+    Pages sharing;
+    for (const auto &page : PageHost::installed().pagesOf(*document)) {
         if (!page || page.get() == &m_page)
-            return false;
+            continue;
         const auto theirs = PageContentWriter(*page).pageResources();
-        return theirs && (theirs == resources || dictionaryEntry(theirs, kXObject) == xObjects);
-    });
+        if (!theirs || (theirs != resources && dictionaryEntry(theirs, kXObject) != xObjects))
+            continue;
+        if (!page->hasStreamStructure() || UndrawnImageDrop(*page).drawn(names))
+            return std::nullopt;
+        sharing.append(page);
+    }
+    return sharing;
 }
 
 QList<UndrawnImageDrop::Kept> UndrawnImageDrop::reachedFrom(const std::shared_ptr<QBPDFObjectStream> &image)
@@ -166,13 +179,25 @@ QList<UndrawnImageDrop::Kept> UndrawnImageDrop::reachedFrom(const std::shared_pt
     return kept;
 }
 
+bool UndrawnImageDrop::holds(const QBPDFObjectPtr &value, const Kept &kept)
+{
+    if (!value || !kept.number)
+        return value && value == kept.object;
+    return value->objectNumber() == kept.number && value->generation() == kept.generation;
+}
+
 void UndrawnImageDrop::remove(const Dropped &dropped)
 {
-    const auto xObjects = this->xObjects();
-    if (!xObjects)
-        return;
-    for (const QString &name : dropped.names)
-        xObjects->setObject(name, nullptr);
+    const Kept &image = dropped.objects.first();
+    for (const auto &weakPage : dropped.pages) {
+        const auto page = weakPage.lock();
+        const auto xObjects = page ? UndrawnImageDrop(*page).xObjects() : nullptr;
+        if (!xObjects)
+            continue;
+        for (const QString &name : dropped.names)
+            if (holds(xObjects->dictionaryValue().value(name), image))
+                xObjects->setObject(name, nullptr);
+    }
     if (const auto document = m_page.pageDocument())
         PageHost::installed().updateDocDataLater(*document);
 }
@@ -180,8 +205,7 @@ void UndrawnImageDrop::remove(const Dropped &dropped)
 void UndrawnImageDrop::restore(const Dropped &dropped)
 {
     const auto document = m_page.pageDocument();
-    const auto resources = PageContentWriter(m_page).pageResources();
-    if (!document || !resources || dropped.objects.isEmpty())
+    if (!document)
         return;
     PageHost &host = PageHost::installed();
     const auto holder = host.holder(document);
@@ -192,36 +216,44 @@ void UndrawnImageDrop::restore(const Dropped &dropped)
         if (each.number && (!current || current->objectType() == QBPDFObjectTypeNull))
             holder->setObject(each.object, each.number, each.generation);
     }
-    auto xObjects = dictionaryEntry(resources, kXObject);
-    if (!xObjects) {
-        xObjects = QBPDFMakeDictionary({});
-        resources->setObject(kXObject, xObjects);
-    }
+    // A save writes inherited resources into each page: every page that drew from them gets
+    // the entry back.
     const Kept &image = dropped.objects.first();
-    for (const QString &name : dropped.names)
-        xObjects->setObject(name, image.number ? QBPDFMakeReferenceWithID(holder, image.number, image.generation)
-                                               : image.object);
+    for (const auto &weakPage : dropped.pages) {
+        const auto page = weakPage.lock();
+        const auto resources = page ? PageContentWriter(*page).pageResources() : nullptr;
+        if (!resources)
+            continue;
+        auto xObjects = dictionaryEntry(resources, kXObject);
+        if (!xObjects) {
+            xObjects = QBPDFMakeDictionary({});
+            resources->setObject(kXObject, xObjects);
+        }
+        for (const QString &name : dropped.names)
+            xObjects->setObject(name, image.number ? QBPDFMakeReferenceWithID(holder, image.number, image.generation)
+                                                   : image.object);
+    }
     host.updateDocDataLater(*document);
 }
 
-void UndrawnImageDrop::registerRestore(QBPDFPage &page, const Dropped &dropped)
+void UndrawnImageDrop::registerRestore(const Dropped &dropped)
 {
-    const std::weak_ptr<QBPDFPage> weakPage = page.weak_from_this();
-    page.undoManager().registerUndo([weakPage, dropped] {
-        if (const auto page = weakPage.lock()) {
-            UndrawnImageDrop(*page).restore(dropped);
-            registerRemoval(*page, dropped);
+    m_page.undoManager().registerUndo([dropped] {
+        if (const auto page = dropped.pages.first().lock()) {
+            UndrawnImageDrop again(*page);
+            again.restore(dropped);
+            again.registerRemoval(dropped);
         }
     });
 }
 
-void UndrawnImageDrop::registerRemoval(QBPDFPage &page, const Dropped &dropped)
+void UndrawnImageDrop::registerRemoval(const Dropped &dropped)
 {
-    const std::weak_ptr<QBPDFPage> weakPage = page.weak_from_this();
-    page.undoManager().registerUndo([weakPage, dropped] {
-        if (const auto page = weakPage.lock()) {
-            UndrawnImageDrop(*page).remove(dropped);
-            registerRestore(*page, dropped);
+    m_page.undoManager().registerUndo([dropped] {
+        if (const auto page = dropped.pages.first().lock()) {
+            UndrawnImageDrop again(*page);
+            again.remove(dropped);
+            again.registerRestore(dropped);
         }
     });
 }

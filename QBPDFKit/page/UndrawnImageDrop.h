@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QBPDFObjectDictionary;
 class QBPDFObjectStream;
@@ -14,8 +15,8 @@ namespace qbpdf {
 
 // Takes an image XObject that an edit stopped drawing out of the page's own resources, so a
 // save leaves the image out unless something else still reaches it; undo puts it back. Only
-// the page's resources are touched, and only when no other page shares them: a form's
-// resources, or resources other pages draw from, stay as they are. Main thread, like the edits.
+// the page's resources are touched, and only when no page sharing them draws the image: a
+// form's resources stay as they are. Main thread, like the edits.
 class UndrawnImageDrop
 {
 public:
@@ -34,10 +35,14 @@ private:
         quint32 number;
         quint32 generation;
     };
+    using Pages = QList<std::shared_ptr<QBPDFPage>>;
+    // The names taken out, what the image reaches, and the pages that drew from the resources
+    // (this one first): a save writes inherited resources into each page.
     struct Dropped
     {
         QStringList names;
         QList<Kept> objects;
+        QList<std::weak_ptr<QBPDFPage>> pages;
     };
 
     std::shared_ptr<QBPDFObjectDictionary> xObjects() const;
@@ -45,13 +50,18 @@ private:
                         const std::shared_ptr<QBPDFObjectStream> &image) const;
     // Whether the page's content tree invokes any of the names, at any depth.
     bool drawn(const QStringList &names) const;
-    bool sharedWithOtherPages(const std::shared_ptr<QBPDFObjectDictionary> &xObjects) const;
+    // The other pages whose resources are these, or hold these XObjects; none when any of them
+    // may draw one of the names.
+    std::optional<Pages> pagesSharing(const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
+                                      const QStringList &names) const;
     static QList<Kept> reachedFrom(const std::shared_ptr<QBPDFObjectStream> &image);
+    // Whether a stored value refers to the kept object.
+    static bool holds(const QBPDFObjectPtr &value, const Kept &kept);
 
     void remove(const Dropped &dropped);
     void restore(const Dropped &dropped);
-    static void registerRestore(QBPDFPage &page, const Dropped &dropped);
-    static void registerRemoval(QBPDFPage &page, const Dropped &dropped);
+    void registerRestore(const Dropped &dropped);
+    void registerRemoval(const Dropped &dropped);
 
     QBPDFPage &m_page;
 };

@@ -292,7 +292,7 @@ TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfter
         {"one page's image", false, ImageToolCommands::Scope::Image, true},
         {"every page's image", false, ImageToolCommands::Scope::Document, false},
         {"shared resources, one page", true, ImageToolCommands::Scope::Image, true},
-        {"shared resources, every page", true, ImageToolCommands::Scope::Document, true},
+        {"shared resources, every page", true, ImageToolCommands::Scope::Document, false},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
