@@ -411,4 +411,30 @@ TEST(ImageOpCommand, FolvexdocResamplesCropsAndMakesTransparentAsOneUndoStep)
     EXPECT_FALSE(QFile::exists(refusedOut));
 }
 
+// The Google Docs sample draws one 128 x 128 picture with a soft mask: resampled to 72 ppi the
+// file shrinks, since the saved file no longer carries the original.
+TEST(ImageOpCommand, ResamplingTheCorpusSampleMakesItsFileSmaller)
+{
+    const QString file = QStringLiteral("/work/shared/corpus/pypdf-samples__011-google-doc-document_google-doc-document.pdf");
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "the shared corpus is not there";
+    if (!have(QStringLiteral("pdfimages")) || !have(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "pdfimages and qpdf are needed to read the images written";
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    const QStringList common{QStringLiteral("image-op"), file, QStringLiteral("-o"), out, QStringLiteral("--page"),
+                             QStringLiteral("1"), QStringLiteral("--index"), QStringLiteral("1"),
+                             QStringLiteral("--scope"), QStringLiteral("document"), QStringLiteral("resample"),
+                             QStringLiteral("--ppi"), QStringLiteral("72")};
+    const ToolRun run = folvexdoc(common);
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(imageRows(out), QStringList{QStringLiteral("image 96 96 rgb 8")});
+    EXPECT_LT(QFileInfo(out).size(), QFileInfo(file).size());
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
+
+    ASSERT_EQ(folvexdoc(common + QStringList{QStringLiteral("--undo")}).status, 0);
+    EXPECT_EQ(imageRows(out), imageRows(file));
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
+}
+
 } // namespace
