@@ -84,7 +84,7 @@ bool UndrawnImageDrop::drop(const std::shared_ptr<QBPDFObjectStream> &image)
     for (const auto &page : *sharing)
         dropped.pages.append(page);
     remove(dropped);
-    registerRestore(dropped);
+    registerStep(dropped, true);
     return true;
 }
 
@@ -236,24 +236,16 @@ void UndrawnImageDrop::restore(const Dropped &dropped)
     host.updateDocDataLater(*document);
 }
 
-void UndrawnImageDrop::registerRestore(const Dropped &dropped)
+void UndrawnImageDrop::registerStep(const Dropped &dropped, bool restoring)
 {
-    m_page.undoManager().registerUndo([dropped] {
+    m_page.undoManager().registerUndo([dropped, restoring] {
         if (const auto page = dropped.pages.first().lock()) {
             UndrawnImageDrop again(*page);
-            again.restore(dropped);
-            again.registerRemoval(dropped);
-        }
-    });
-}
-
-void UndrawnImageDrop::registerRemoval(const Dropped &dropped)
-{
-    m_page.undoManager().registerUndo([dropped] {
-        if (const auto page = dropped.pages.first().lock()) {
-            UndrawnImageDrop again(*page);
-            again.remove(dropped);
-            again.registerRestore(dropped);
+            if (restoring)
+                again.restore(dropped);
+            else
+                again.remove(dropped);
+            again.registerStep(dropped, !restoring);
         }
     });
 }

@@ -13,10 +13,10 @@ class QBPDFPage;
 
 namespace qbpdf {
 
-// Takes an image XObject that an edit stopped drawing out of the page's own resources, so a
-// save leaves the image out unless something else still reaches it; undo puts it back. Only
-// the page's resources are touched, and only when no page sharing them draws the image: a
-// form's resources stay as they are. Main thread, like the edits.
+// Takes an image XObject that an edit stopped drawing out of the resources the page draws
+// from, so a save leaves the image out unless something else still reaches it; undo puts it
+// back. Only when no page sharing those resources draws the image; a form's resources stay as
+// they are. Main thread, like the edits.
 class UndrawnImageDrop
 {
 public:
@@ -60,8 +60,8 @@ private:
 
     void remove(const Dropped &dropped);
     void restore(const Dropped &dropped);
-    void registerRestore(const Dropped &dropped);
-    void registerRemoval(const Dropped &dropped);
+    // Registers the restore (or the removal again), whose own step registers the other.
+    void registerStep(const Dropped &dropped, bool restoring);
 
     QBPDFPage &m_page;
 };
