@@ -6,6 +6,8 @@
 #include "images/DictionaryLookup.h"
 #include "objects/IndirectObjectHolder.h"
 #include <QBPDFKit/content/Node.h>
+#include <QBPDFKit/content/QBPDFStreamElement.h>
+#include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/content/QBPDFStreamList.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
@@ -67,6 +69,25 @@ QBPDFArrayList valuesOf(const QBPDFObjectPtr &container)
     return {};
 }
 
+bool mentionsAny(const QByteArray &content, const QStringList &names)
+{
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&content](const QString &name) { return content.contains('/' + name.toUtf8()); });
+}
+
+// Whether the element draws an XObject under one of the names; content the parse kept as bytes
+// counts when it mentions one.
+bool invokesAny(const QBPDFStreamElement &element, const QStringList &names)
+{
+    if (const auto *form = element.payloadIf<QBPDFStreamElement::FormInvocation>())
+        return names.contains(form->name);
+    if (const auto *image = element.payloadIf<std::shared_ptr<QBPDFImage>>())
+        return *image && names.contains((*image)->name());
+    if (const auto *bytes = element.payloadIf<QByteArray>())
+        return mentionsAny(*bytes, names);
+    return element.kind() == QBPDFStreamElement::Kind::streamable && mentionsAny(element.dataForStream(), names);
+}
+
 } // namespace
 
 bool UndrawnImageDrop::drop(const std::shared_ptr<QBPDFObjectStream> &image)
@@ -109,16 +130,15 @@ bool UndrawnImageDrop::drawn(const QStringList &names) const
     const auto structure = m_page.streamStructure();
     if (!structure || structure->isUnusable())
         return true;
-    // A name invoked inside a form is one of the form's resources: any use of the same name
-    // keeps the entry, whichever resources it comes from.
+    // A name drawn inside a form is one of the form's resources: any use of the same name keeps
+    // the entry, whichever resources it comes from.
     std::vector<QBPDFStreamStructure *> pending{structure.get()};
     while (!pending.empty()) {
         const std::shared_ptr<QBPDFStreamList> list = pending.back()->elements();
         pending.pop_back();
         for (const Node *node = list ? list->head().get() : nullptr; node; node = node->nextNode()) {
             const QBPDFStreamElement &element = node->element();
-            const auto *invocation = element.payloadIf<QBPDFStreamElement::FormInvocation>();
-            if (invocation && element.kind() == QBPDFStreamElement::Kind::doX && names.contains(invocation->name))
+            if (invokesAny(element, names))
                 return true;
             if (QBPDFStreamStructure *child = element.childStructureIf())
                 pending.push_back(child);
