@@ -277,7 +277,7 @@ QByteArray twoPagesDrawingOneImage(bool inheritedResources)
 }
 
 // An image the tools replaced is left out of the saved file once no page draws it (with its
-// mask); a page still drawing it keeps it. Undo after the save brings it back into the next save,
+// mask; the new picture has a mask of its own size); a page still drawing it keeps it. Undo after the save brings it back into the next save,
 // and redo leaves it out again.
 TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfterItBringsThemBack)
 {
@@ -313,7 +313,7 @@ TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfter
             if (have(QStringLiteral("qpdf")))
                 EXPECT_TRUE(qpdfFindsNoErrors(path));
             return std::make_pair(have(QStringLiteral("pdfimages")) ? imageRows(path) : QStringList(),
-                                  bytes.contains("/SMask"));
+                                  bytes.contains("/Width 100"));
         };
         const auto page = document->pageAtIndex(0);
         page->processEmbeddedImages();
@@ -322,11 +322,11 @@ TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfter
         ASSERT_FALSE(ImageToolCommands::apply(undo, targets, halve, ImageToolCommands::resampleName()).isEmpty());
 
         const QString original = QStringLiteral("image 100 100 rgb 8"), mask = QStringLiteral("smask 100 100 gray 8"),
-                      halved = QStringLiteral("image 50 50 gray 8");
+                      halved = QStringLiteral("image 50 50 gray 8"), halvedMask = QStringLiteral("smask 50 50 gray 8");
         const QStringList bothOriginal{original, mask, original, mask};
         const QStringList afterTool = test.scope == ImageToolCommands::Scope::Document
-            ? QStringList{halved, halved}
-            : QStringList{halved, original, mask};
+            ? QStringList{halved, halvedMask, halved, halvedMask}
+            : QStringList{halved, halvedMask, original, mask};
         for (int round = 0; round < 2; ++round) {
             const auto [rows, holdsOriginal] = save(QStringLiteral("after the tool, round %1").arg(round));
             if (have(QStringLiteral("pdfimages")))
@@ -411,8 +411,100 @@ TEST(ImageOpCommand, FolvexdocResamplesCropsAndMakesTransparentAsOneUndoStep)
     EXPECT_FALSE(QFile::exists(refusedOut));
 }
 
+// A page filled blue drawing a 100 x 100 red picture (its bottom ten rows yellow) over
+// (100, 100)-(300, 300) whose left half lets the page show through: by a soft mask, a stencil
+// mask or a colour key on its green left half.
+enum class MaskKind { Soft, Stencil, ColourKey };
+QByteArray bluePageWithHalfTransparentPicture(MaskKind kind)
+{
+    QByteArray pixels;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            pixels.append(x < 50 && kind == MaskKind::ColourKey ? QByteArray("\x00\xff\x00", 3)
+                          : y >= 90                           ? QByteArray("\xff\xff\x00", 3)
+                                                              : QByteArray("\xdc\x14\x14", 3));
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "0 0 1 rg 0 0 612 792 re f q 200 0 0 200 100 100 cm /Im1 Do Q");
+    QByteArray mask;
+    QByteArray maskEntries;
+    switch (kind) {
+    case MaskKind::Soft:
+        maskEntries = " /SMask 7 0 R";
+        for (int y = 0; y < 100; ++y)
+            mask += QByteArray(50, '\0') + QByteArray(50, '\xff');
+        pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray "
+                         "/BitsPerComponent 8", mask);
+        break;
+    case MaskKind::Stencil:
+        // Samples of 1 keep the page: the left 48 columns of each 13-byte row.
+        maskEntries = " /Mask 7 0 R";
+        for (int y = 0; y < 100; ++y)
+            mask += QByteArray(6, '\xff') + QByteArray(7, '\0');
+        pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ImageMask true "
+                         "/BitsPerComponent 1", mask);
+        break;
+    case MaskKind::ColourKey:
+        maskEntries = " /Mask [0 10 245 255 0 10]";
+        break;
+    }
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceRGB "
+                     "/BitsPerComponent 8" + maskEntries, pixels);
+    return pdf.build();
+}
+
+// Resample and crop keep what a picture lets show through: the saved picture has a soft mask of
+// its new size and the page's blue shows through its left part; undo brings the original back.
+// Adjust and Make Transparent keep the mask too.
+TEST(ImageOpCommand, TheToolsKeepThePicturesTransparency)
+{
+    if (!have(QStringLiteral("pdfimages")) || !have(QStringLiteral("qpdf")) || !have(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdfimages, qpdf and pdftoppm are needed to read the files written";
+    struct Operation
+    {
+        const char *arguments;
+        QStringList rows;
+        int opaqueRight; // the right edge of the picture's opaque part, in points
+    };
+    const QStringList rgbWithMask{QStringLiteral("image 100 100 rgb 8"), QStringLiteral("smask 100 100 gray 8")};
+    const Operation operations[] = {
+        {"resample --ppi 18", {QStringLiteral("image 50 50 rgb 8"), QStringLiteral("smask 50 50 gray 8")}, 300},
+        {"resample --ppi 18 --gray --jpeg 60",
+         {QStringLiteral("image 50 50 gray 8"), QStringLiteral("smask 50 50 gray 8")}, 300},
+        {"crop 100 100 250 300", {QStringLiteral("image 75 100 rgb 8"), QStringLiteral("smask 75 100 gray 8")}, 250},
+        {"adjust 0 0.1 0.2", rgbWithMask, 300},
+        {"transparent 90 95 --tolerance 0.1", rgbWithMask, 300},
+    };
+    for (const MaskKind kind : {MaskKind::Soft, MaskKind::Stencil, MaskKind::ColourKey}) {
+        QTemporaryDir dir;
+        const QString in = ModelFixtures::writeFile(dir, QStringLiteral("in.pdf"), bluePageWithHalfTransparentPicture(kind));
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        for (const Operation &operation : operations) {
+            SCOPED_TRACE(std::string(operation.arguments) + ", mask kind " + std::to_string(int(kind)));
+            const QStringList common{QStringLiteral("image-op"), in, QStringLiteral("-o"), out,
+                                     QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--index"),
+                                     QStringLiteral("1")};
+            const ToolRun run = folvexdoc(common + QString::fromLatin1(operation.arguments).split(u' '));
+            ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+            EXPECT_EQ(imageRows(out), operation.rows);
+            EXPECT_TRUE(qpdfFindsNoErrors(out));
+            const QImage page = firstPageRender(out, dir.filePath(QStringLiteral("page")), 72);
+            ASSERT_EQ(page.size(), QSize(612, 792));
+            EXPECT_EQ(page.pixel(130, 592), qRgb(0, 0, 255)) << "the page shows through";
+            const QRgb opaque = page.pixel(operation.opaqueRight - 20, 592);
+            EXPECT_LT(qBlue(opaque) - qRed(opaque), 50) << "the picture hides the page";
+            EXPECT_EQ(page.pixel(operation.opaqueRight + 10, 592), qRgb(0, 0, 255)) << "nothing drawn beside it";
+
+            const QStringList undo{QStringLiteral("--undo")};
+            ASSERT_EQ(folvexdoc(common + QString::fromLatin1(operation.arguments).split(u' ') + undo).status, 0);
+            EXPECT_EQ(imageRows(out), imageRows(in));
+        }
+    }
+}
+
 // The Google Docs sample draws one 128 x 128 picture with a soft mask: resampled to 72 ppi the
-// file shrinks, since the saved file no longer carries the original.
+// file shrinks, since the saved file no longer carries the original, and the mask is resampled too.
 TEST(ImageOpCommand, ResamplingTheCorpusSampleMakesItsFileSmaller)
 {
     const QString file = QStringLiteral("/work/shared/corpus/pypdf-samples__011-google-doc-document_google-doc-document.pdf");
@@ -428,7 +520,7 @@ TEST(ImageOpCommand, ResamplingTheCorpusSampleMakesItsFileSmaller)
                              QStringLiteral("--ppi"), QStringLiteral("72")};
     const ToolRun run = folvexdoc(common);
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
-    EXPECT_EQ(imageRows(out), QStringList{QStringLiteral("image 96 96 rgb 8")});
+    EXPECT_EQ(imageRows(out), (QStringList{QStringLiteral("image 96 96 rgb 8"), QStringLiteral("smask 96 96 gray 8")}));
     EXPECT_LT(QFileInfo(out).size(), QFileInfo(file).size());
     EXPECT_TRUE(qpdfFindsNoErrors(out));
 
