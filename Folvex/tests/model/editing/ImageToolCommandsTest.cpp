@@ -153,6 +153,39 @@ TEST_F(ImageToolCommandsTest, ARunStepsThroughThePicturesAndCancelTakesItBack)
     EXPECT_EQ(pixels(*third), QSize(100, 50));
 }
 
+// A picture whose left half is transparent keeps it through one tool after another before any
+// save; undo brings the original back.
+TEST_F(ImageToolCommandsTest, TransparencyLastsThroughSeveralToolsAndUndo)
+{
+    QImage image(100, 50, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 40, 90, 255));
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+            image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    const auto page = document->pageAtIndex(1);
+    const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
+    picture->geometry().setRectControlPointsOrigin({10, 100}, {110, 150}, 0);
+    page->insertImprint(picture);
+    const auto alphaAt = [&picture](int x, int y) { return qAlpha(ImageToolCommands::pixelsOf(picture).pixel(x, y)); };
+    EXPECT_EQ(alphaAt(10, 10), 0);
+    EXPECT_EQ(alphaAt(90, 10), 255);
+
+    ASSERT_TRUE(ImageToolCommands::crop(undo, picture, QRectF(10, 100, 75, 50), false));
+    EXPECT_EQ(ImageToolCommands::pixelsOf(picture).size(), QSize(75, 50));
+    EXPECT_EQ(alphaAt(10, 10), 0);
+    EXPECT_EQ(alphaAt(70, 10), 255);
+    const auto halve = [](const QImage &pixels) { return ImageOps::resample(pixels, 0.5, ImageOps::Colour::Grey); };
+    ASSERT_EQ(ImageToolCommands::apply(undo, {picture}, halve, ImageToolCommands::resampleName(), nullptr, 60).size(), 1);
+    EXPECT_EQ(ImageToolCommands::pixelsOf(picture).size(), QSize(38, 25));
+    EXPECT_EQ(alphaAt(5, 5), 0);
+    EXPECT_EQ(alphaAt(35, 5), 255);
+
+    undo.undo();
+    undo.undo();
+    EXPECT_EQ(ImageToolCommands::pixelsOf(picture).size(), QSize(100, 50));
+    EXPECT_EQ(alphaAt(10, 10), 0);
+}
+
 // Within the budget a picture is read at its own size, even one larger than a bitmap made for
 // the screen (4096 x 4096).
 TEST_F(ImageToolCommandsTest, PicturesAreReadWholeUpToTheBudget)
