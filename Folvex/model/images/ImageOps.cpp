@@ -172,7 +172,13 @@ QImage resample(const QImage &image, double ratio, Colour colour)
                          std::max(1, int(std::lround(image.height() * ratio))));
         // Smooth scaling needs more than one bit per pixel.
         const QImage source = isBilevel(image) ? image.convertToFormat(QImage::Format_Grayscale8) : image;
-        scaled = inSourceDepth(image, source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const auto smaller = [size](const QImage &pixels) {
+            return pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        };
+        // Colours and alpha apart: scaled together, the colours under transparent pixels would turn
+        // black, and readers smoothing the picture show them as a dark fringe.
+        scaled = inSourceDepth(image, source.hasAlphaChannel() ? alphaKept(smaller(opaqueColours(source)), smaller(source))
+                                                               : smaller(source));
     }
     const QImage colours = opaqueColours(scaled);
     switch (colour) {

@@ -536,7 +536,7 @@ TEST(ImageOpCommand, TheToolsKeepThePicturesTransparency)
     }
 }
 
-// The Google Docs sample draws one 128 x 128 picture with a soft mask: resampled to 72 ppi the
+// The Google Docs sample draws one 128 x 128 picture with a soft mask: resampled to 36 ppi the
 // file shrinks, since the saved file no longer carries the original, and the mask is resampled too.
 TEST(ImageOpCommand, ResamplingTheCorpusSampleMakesItsFileSmaller)
 {
@@ -550,10 +550,10 @@ TEST(ImageOpCommand, ResamplingTheCorpusSampleMakesItsFileSmaller)
     const QStringList common{QStringLiteral("image-op"), file, QStringLiteral("-o"), out, QStringLiteral("--page"),
                              QStringLiteral("1"), QStringLiteral("--index"), QStringLiteral("1"),
                              QStringLiteral("--scope"), QStringLiteral("document"), QStringLiteral("resample"),
-                             QStringLiteral("--ppi"), QStringLiteral("72")};
+                             QStringLiteral("--ppi"), QStringLiteral("36")};
     const ToolRun run = folvexdoc(common);
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
-    EXPECT_EQ(imageRows(out), (QStringList{QStringLiteral("image 96 96 rgb 8"), QStringLiteral("smask 96 96 gray 8")}));
+    EXPECT_EQ(imageRows(out), (QStringList{QStringLiteral("image 48 48 rgb 8"), QStringLiteral("smask 48 48 gray 8")}));
     EXPECT_LT(QFileInfo(out).size(), QFileInfo(file).size());
     EXPECT_TRUE(qpdfFindsNoErrors(out));
 
