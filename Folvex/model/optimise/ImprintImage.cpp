@@ -88,16 +88,18 @@ QImage drawnSamples(const QBPDFImage &image, qint64 width, qint64 height)
     return drawn.convertToFormat(image.isGrayScale() ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
 }
 
-// The stored samples of a mask stream as 8-bit grey, 255 where its samples are at their top.
+// The levels of a mask stream as 8-bit grey, 255 where its samples are at their top.
 QImage maskLevels(const std::shared_ptr<QBPDFObjectStream> &stream)
 {
     const auto mask = stream ? QBPDFImage::imageWithXObject(stream) : nullptr;
     if (!mask)
         return {};
-    QImage grey = ImprintImage::bitmap(*mask, true).image.convertToFormat(QImage::Format_Grayscale8);
+    const ImprintImage::Bitmap levels = ImprintImage::bitmap(*mask);
+    QImage grey = levels.image.convertToFormat(QImage::Format_Grayscale8);
+    // Drawn levels have their Decode applied already; stored ones not.
     const auto decode = stream->arrayFor(u"Decode"_s);
     const auto first = decode && decode->count() > 0 ? decode->object(0) : nullptr;
-    if (first && first->asNumber().value_or(0) > 0)
+    if (levels.rawSamples && first && first->asNumber().value_or(0) > 0)
         grey.invertPixels();
     return grey;
 }
@@ -133,6 +135,44 @@ QImage colourKeyAlpha(const QBPDFImage &image, const QBPDFObjectArray &ranges)
         }
     }
     return alpha;
+}
+
+// How opaque the image is drawn, as 8-bit grey (255 opaque) at its mask's own resolution: its
+// soft mask, its stencil mask or its colour-key mask. Null when it has none or the mask cannot be
+// read.
+QImage alpha(const QBPDFImage &image)
+{
+    const auto stream = image.xObject();
+    if (!stream)
+        return {};
+    if (const auto soft = stream->streamFor(u"SMask"_s))
+        return maskLevels(soft);
+    if (const auto ranges = stream->arrayFor(u"Mask"_s))
+        return colourKeyAlpha(image, *ranges);
+    // A stencil mask paints where its samples are 0.
+    QImage levels = maskLevels(stream->streamFor(u"Mask"_s));
+    levels.invertPixels();
+    return levels;
+}
+
+// The picture's one image when it fills the picture's page upright, its samples' rows from the top.
+std::shared_ptr<QBPDFImage> uprightImage(const RZPDFImprint &picture)
+{
+    const auto engine = picture.pdfImprint();
+    const auto document = engine ? engine->document() : nullptr;
+    const auto page = document && document->pageCount() == 1 ? document->pageAtIndex(0) : nullptr;
+    const auto images = page ? page->images() : QList<std::shared_ptr<QBPDFImage>>();
+    const auto image = images.size() == 1 ? images.first() : nullptr;
+    const auto state = image ? image->gstate() : nullptr;
+    if (!state)
+        return nullptr;
+    const QTransform &ctm = state->CTM();
+    const QRectF drawn(image->x(), image->y(), image->width(), image->height());
+    const QRectF area = page->visibleArea();
+    const bool upright = ctm.m12() == 0 && ctm.m21() == 0 && ctm.m11() > 0 && ctm.m22() > 0;
+    const bool fills = std::abs(drawn.left() - area.left()) < 0.5 && std::abs(drawn.top() - area.top()) < 0.5 &&
+                       std::abs(drawn.width() - area.width()) < 0.5 && std::abs(drawn.height() - area.height()) < 0.5;
+    return upright && fills ? image : nullptr;
 }
 
 } // namespace
@@ -176,52 +216,6 @@ Bitmap bitmap(const QBPDFImage &image, bool storedOnly)
         return {raw, true};
     return {storedOnly ? QImage() : drawnSamples(image, width, height), false};
 }
-
-} // namespace ImprintImage
-
-namespace {
-
-// How opaque the image is drawn, as 8-bit grey (255 opaque) at its mask's own resolution: its
-// soft mask, its stencil mask or its colour-key mask. Null when it has none or the mask cannot be
-// read.
-QImage alpha(const QBPDFImage &image)
-{
-    const auto stream = image.xObject();
-    if (!stream)
-        return {};
-    if (const auto soft = stream->streamFor(u"SMask"_s))
-        return maskLevels(soft);
-    if (const auto ranges = stream->arrayFor(u"Mask"_s))
-        return colourKeyAlpha(image, *ranges);
-    // A stencil mask paints where its samples are 0.
-    QImage levels = maskLevels(stream->streamFor(u"Mask"_s));
-    levels.invertPixels();
-    return levels;
-}
-
-// The picture's one image when it fills the picture's page upright, its samples' rows from the top.
-std::shared_ptr<QBPDFImage> uprightImage(const RZPDFImprint &picture)
-{
-    const auto engine = picture.pdfImprint();
-    const auto document = engine ? engine->document() : nullptr;
-    const auto page = document && document->pageCount() == 1 ? document->pageAtIndex(0) : nullptr;
-    const auto images = page ? page->images() : QList<std::shared_ptr<QBPDFImage>>();
-    const auto image = images.size() == 1 ? images.first() : nullptr;
-    const auto state = image ? image->gstate() : nullptr;
-    if (!state)
-        return nullptr;
-    const QTransform &ctm = state->CTM();
-    const QRectF drawn(image->x(), image->y(), image->width(), image->height());
-    const QRectF area = page->visibleArea();
-    const bool upright = ctm.m12() == 0 && ctm.m21() == 0 && ctm.m11() > 0 && ctm.m22() > 0;
-    const bool fills = std::abs(drawn.left() - area.left()) < 0.5 && std::abs(drawn.top() - area.top()) < 0.5 &&
-                       std::abs(drawn.width() - area.width()) < 0.5 && std::abs(drawn.height() - area.height()) < 0.5;
-    return upright && fills ? image : nullptr;
-}
-
-} // namespace
-
-namespace ImprintImage {
 
 QImage maskedPixels(const RZPDFImprint &picture, qint64 budget)
 {

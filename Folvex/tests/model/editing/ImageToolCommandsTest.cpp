@@ -460,23 +460,20 @@ QByteArray bluePageWithHalfTransparentPicture(MaskKind kind)
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
                "/Contents 5 0 R >>");
     pdf.setStream(5, "", "0 0 1 rg 0 0 612 792 re f q 200 0 0 200 100 100 cm /Im1 Do Q");
-    QByteArray mask;
+    // Mask object 7: 100 rows of `row`.
+    const auto maskOf = [&pdf](const QByteArray &entries, const QByteArray &row) {
+        pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 100 /Height 100 " + entries, row.repeated(100));
+    };
     QByteArray maskEntries;
     switch (kind) {
     case MaskKind::Soft:
         maskEntries = " /SMask 7 0 R";
-        for (int y = 0; y < 100; ++y)
-            mask += QByteArray(50, '\0') + QByteArray(50, '\xff');
-        pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray "
-                         "/BitsPerComponent 8", mask);
+        maskOf("/ColorSpace /DeviceGray /BitsPerComponent 8", QByteArray(50, '\0') + QByteArray(50, '\xff'));
         break;
     case MaskKind::Stencil:
         // Samples of 1 keep the page: the left 48 columns of each 13-byte row.
         maskEntries = " /Mask 7 0 R";
-        for (int y = 0; y < 100; ++y)
-            mask += QByteArray(6, '\xff') + QByteArray(7, '\0');
-        pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ImageMask true "
-                         "/BitsPerComponent 1", mask);
+        maskOf("/ImageMask true /BitsPerComponent 1", QByteArray(6, '\xff') + QByteArray(7, '\0'));
         break;
     case MaskKind::ColourKey:
         maskEntries = " /Mask [0 10 245 255 0 10]";
