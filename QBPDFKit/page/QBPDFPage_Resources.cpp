@@ -2,6 +2,7 @@
 
 #include <QBPDFKit/graphics/NodeRef.h>
 #include "page/PageResources.h"
+#include "page/UndrawnImageDrop.h"
 
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
@@ -48,6 +49,11 @@ void QBPDFPage::compressImageXObjects()
         if (stream->canDecodeData())
             resources.compressImageXObject(stream);
     }
+}
+
+bool QBPDFPage::dropUndrawnImage(const std::shared_ptr<QBPDFObjectStream> &image)
+{
+    return qbpdf::UndrawnImageDrop(*this).drop(image);
 }
 
 QString QBPDFPage::fontDisplayName(const QString &name)

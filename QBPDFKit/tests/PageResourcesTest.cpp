@@ -3,6 +3,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
 
 #include "support/PdfBuilder.h"
 
@@ -163,4 +164,83 @@ TEST(PageResources, FontDisplayNamesDropTheSubsetTagAndStyle)
     };
     for (const auto &[name, display] : cases)
         EXPECT_EQ(QBPDFPage::fontDisplayName(name), display) << name.toStdString();
+}
+
+namespace {
+
+// Image 20 is /Im1 of resources the first page holds, or the page-tree node for both pages;
+// form 21 (/Fm) draws it under the same name from resources of its own.
+struct DropCase
+{
+    const char *name;
+    bool inherited;
+    QByteArray firstContent;
+    QByteArray secondContent;
+    bool secondRead;
+    quint32 dropped;
+    bool goes;
+};
+
+std::shared_ptr<QBPDFDocument> twoPagesWithImageResources(const DropCase &test)
+{
+    const QByteArray resources = "/Resources << /XObject << /Im1 20 0 R /Fm 21 0 R >> >>";
+    PdfBuilder pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 " + (test.inherited ? resources : QByteArray()) + " >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R "
+                   + (test.inherited ? QByteArray() : resources) + " >>");
+    pdf.setStream(5, "", test.firstContent);
+    pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 7 0 R >>");
+    pdf.setStream(7, "", test.secondContent);
+    pdf.setStream(20, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  "\x80");
+    pdf.setStream(21, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Im1 20 0 R >> >>",
+                  "/Im1 Do");
+    return open(pdf.build());
+}
+
+bool namesImage(const std::shared_ptr<QBPDFPage> &page)
+{
+    const QBPDFObjectPtr value = page->pageDictionary()->objectFromAncestorsForKey(u"Resources"_s);
+    const auto resources = value ? value->asDictionary() : nullptr;
+    const QBPDFObjectPtr xObjects = resources ? resources->object(u"XObject"_s) : nullptr;
+    return xObjects && xObjects->asDictionary()->object(u"Im1"_s);
+}
+
+} // namespace
+
+// An image leaves the resources only when neither the page nor another page drawing from the
+// same resources (read already) draws its name, a form included; undo and redo alternate.
+TEST(PageResources, AnImageLeavesTheResourcesOnlyWhenNoPageDrawsIt)
+{
+    const DropCase cases[] = {
+        {"drawn by nothing", false, "0 0 1 1 re f", "", false, 20, true},
+        {"drawn by the page", false, "q /Im1 Do Q", "", false, 20, false},
+        {"drawn in a form", false, "/Fm Do", "", false, 20, false},
+        {"a form, not an image", false, "", "", false, 21, false},
+        {"shared, drawn by the other page", true, "", "/Im1 Do", true, 20, false},
+        {"shared, the other page not read", true, "", "", false, 20, false},
+        {"shared, drawn by no page", true, "", "0 0 1 1 re f", true, 20, true},
+    };
+    for (const DropCase &test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto document = twoPagesWithImageResources(test);
+        const auto first = document->pageAtIndex(0);
+        const auto second = document->pageAtIndex(1);
+        if (test.secondRead)
+            ASSERT_TRUE(second->streamStructure());
+        const auto stream = document->objectWithNumber(test.dropped, 0, true)->asStream();
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(first->dropUndrawnImage(stream), test.goes);
+        EXPECT_EQ(namesImage(first), !test.goes);
+        EXPECT_EQ(namesImage(second), test.inherited && !test.goes);
+        if (!test.goes)
+            continue;
+        for (int round = 0; round < 2; ++round) {
+            first->undoManager().undo();
+            EXPECT_TRUE(namesImage(first));
+            first->undoManager().redo();
+            EXPECT_FALSE(namesImage(first));
+        }
+    }
 }

@@ -136,27 +136,29 @@ QString compressionName(QBPDFImage::CompressionType type)
     return QStringLiteral("unknown");
 }
 
-// How the picture's one image is stored: flate, jpeg, ccitt…; "none" without one image.
-QString compressionOf(const RZPDFImprint &picture)
+// The picture's one stored image; none when it shows more or fewer.
+std::shared_ptr<QBPDFImage> storedImage(const RZPDFImprint &picture)
 {
     const auto engine = picture.pdfImprint();
     const auto content = engine && engine->document() ? engine->document()->pageAtIndex(0) : nullptr;
     const auto images = content ? content->images() : QList<std::shared_ptr<QBPDFImage>>();
-    return images.size() == 1 ? compressionName(images.first()->compressionType()) : QStringLiteral("none");
+    return images.size() == 1 ? images.first() : nullptr;
 }
 
+// As stored: a picture with transparency keeps 8-bit levels beside its soft mask, whatever its colours.
 void writeImage(const RZPDFDocument &document, const std::shared_ptr<RZPDFImprint> &picture)
 {
     const auto page = picture->page();
+    const auto stored = storedImage(*picture);
     const QImage image = picture->content().computeImageRep();
     writeLine(QStringLiteral("image %1 %2 %3 %4 %5 %6 %7")
                   .arg(page ? document.indexOfPage(page) + 1 : 0)
                   .arg(page ? page->imprints()->indexOf(picture) + 1 : 0)
                   .arg(image.width())
                   .arg(image.height())
-                  .arg(image.depth() == 1 ? 1 : 8)
+                  .arg(stored ? qint64(stored->bitspercomponent()) : (image.depth() == 1 ? 1 : 8))
                   .arg(image.allGray() ? QStringLiteral("gray") : QStringLiteral("rgb"))
-                  .arg(compressionOf(*picture)));
+                  .arg(stored ? compressionName(stored->compressionType()) : QStringLiteral("none")));
 }
 
 // Runs one image tool on a picture object, its page or its document, as the window does: one

@@ -6,6 +6,7 @@
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZImprintKinds.h"
 #include "model/imprints/RZPDFImprint.h"
+#include "model/optimise/ImprintImage.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/editing/PageObjectEdits.h"
 #include "platform/UserDefaults.h"
@@ -14,7 +15,6 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QPainter>
 
 namespace {
 
@@ -38,18 +38,15 @@ std::shared_ptr<RZPDFImprint> pictureObject(qbpdf::UndoManager &undo, const std:
 
 std::shared_ptr<const RZImageRep> repOf(const QImage &image, int jpegQuality)
 {
-    if (jpegQuality >= 100 || image.depth() == 1)
+    // JPEG has no alpha: a picture with transparency stays lossless, its mask kept.
+    if (jpegQuality >= 100 || image.depth() == 1 || image.hasAlphaChannel())
         return RZImageRep::fromImage(image);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(std::max(1, jpegQuality));
-    // JPEG has no alpha: drawn over white as the page shows it.
-    QImage opaque(image.size(), image.allGray() ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    opaque.fill(Qt::white);
-    QPainter(&opaque).drawImage(0, 0, image);
-    if (!writer.write(opaque))
+    if (!writer.write(image.allGray() ? image.convertToFormat(QImage::Format_Grayscale8) : image))
         return RZImageRep::fromImage(image);
     QString error;
     const auto rep = RZImageRep::fromData(jpeg, &error, QStringLiteral("resampled.jpg"));
@@ -69,9 +66,14 @@ bool fits(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
     return size.width() * size.height() <= double(budget);
 }
 
+// A picture with a mask comes with it as its alpha channel, so that the tools keep what it lets
+// show through; any other as drawn.
 QImage pixelsOfSource(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
 {
-    return picture ? picture->content().computeImageRep(double(budget)) : QImage();
+    if (!picture)
+        return {};
+    const QImage masked = ImprintImage::maskedPixels(*picture, budget);
+    return masked.isNull() ? picture->content().computeImageRep(double(budget)) : masked;
 }
 
 } // namespace

@@ -71,9 +71,45 @@ QImage turned(const QImage &argb, double degrees)
     return out;
 }
 
+// `converted` with the alpha of `source`, its same-size origin.
+QImage alphaKept(const QImage &converted, const QImage &source)
+{
+    if (!source.hasAlphaChannel())
+        return converted;
+    const QImage alpha = source.convertToFormat(QImage::Format_Alpha8);
+    // The same bytes read as grey levels.
+    const QImage levels(alpha.constBits(), alpha.width(), alpha.height(), alpha.bytesPerLine(),
+                        QImage::Format_Grayscale8);
+    return ImageOps::withAlpha(converted, levels);
+}
+
+// The colours of `image` without its alpha, so that grey and 1-bit conversions see them unblended.
+QImage opaqueColours(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 namespace ImageOps {
+
+QImage withAlpha(const QImage &colours, const QImage &alpha)
+{
+    if (colours.isNull() || alpha.isNull())
+        return colours;
+    const QImage levels = alpha.convertToFormat(QImage::Format_Grayscale8)
+                              .scaled(colours.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out = colours.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        const uchar *a = levels.constScanLine(y);
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            row[x] = (row[x] & RGB_MASK) | (QRgb(a[x]) << 24);
+    }
+    return out;
+}
 
 QRect cropPixels(QSize pixels, const QRectF &bounds, const QRectF &selection)
 {
@@ -136,16 +172,23 @@ QImage resample(const QImage &image, double ratio, Colour colour)
                          std::max(1, int(std::lround(image.height() * ratio))));
         // Smooth scaling needs more than one bit per pixel.
         const QImage source = isBilevel(image) ? image.convertToFormat(QImage::Format_Grayscale8) : image;
-        scaled = inSourceDepth(image, source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const auto smaller = [size](const QImage &pixels) {
+            return pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        };
+        // Colours and alpha apart: scaled together, the colours under transparent pixels would turn
+        // black, and readers smoothing the picture show them as a dark fringe.
+        scaled = inSourceDepth(image, source.hasAlphaChannel() ? alphaKept(smaller(opaqueColours(source)), smaller(source))
+                                                               : smaller(source));
     }
+    const QImage colours = opaqueColours(scaled);
     switch (colour) {
     case Colour::Keep:
         return scaled;
     case Colour::Grey:
-        return isBilevel(scaled) ? scaled : RZImageRepHelpers::convertToGrayScale(scaled);
+        return isBilevel(scaled) ? scaled : alphaKept(RZImageRepHelpers::convertToGrayScale(colours), scaled);
     case Colour::Mono:
     case Colour::MonoDithered:
-        return RZImageRepHelpers::convertToBitmap(scaled, colour == Colour::MonoDithered);
+        return alphaKept(RZImageRepHelpers::convertToBitmap(colours, colour == Colour::MonoDithered), scaled);
     }
     return scaled;
 }

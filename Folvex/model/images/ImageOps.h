@@ -24,8 +24,11 @@ double contrastFactor(double value);
 // changed by 2^(3 x `exposure`) in linear light and its contrast by `contrastFactor` about mid-grey.
 QImage adjust(const QImage &image, double skew, double exposure, double contrast);
 
+// `colours` with `alpha` (grey levels, 255 opaque, scaled to the picture's size) as its alpha channel.
+QImage withAlpha(const QImage &colours, const QImage &alpha);
+
 enum class Colour { Keep, Grey, Mono, MonoDithered };
-// `image` scaled by `ratio` (only when below 1) and turned grey or 1-bit.
+// `image` scaled by `ratio` (only when below 1) and turned grey or 1-bit; its transparency kept.
 QImage resample(const QImage &image, double ratio, Colour colour);
 
 // `image` as 8-bit RGBA with the colour of pixel `at` and colours near it (tolerance 0 to 1,

@@ -1,9 +1,11 @@
 #include "model/optimise/ImprintImage.h"
 
+#include "model/images/ImageOps.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +88,93 @@ QImage drawnSamples(const QBPDFImage &image, qint64 width, qint64 height)
     return drawn.convertToFormat(image.isGrayScale() ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
 }
 
+// The levels of a mask stream as 8-bit grey, 255 where its samples are at their top.
+QImage maskLevels(const std::shared_ptr<QBPDFObjectStream> &stream)
+{
+    const auto mask = stream ? QBPDFImage::imageWithXObject(stream) : nullptr;
+    if (!mask)
+        return {};
+    const ImprintImage::Bitmap levels = ImprintImage::bitmap(*mask);
+    QImage grey = levels.image.convertToFormat(QImage::Format_Grayscale8);
+    // Drawn levels have their Decode applied already; stored ones not.
+    const auto decode = stream->arrayFor(u"Decode"_s);
+    const auto first = decode && decode->count() > 0 ? decode->object(0) : nullptr;
+    if (levels.rawSamples && first && first->asNumber().value_or(0) > 0)
+        grey.invertPixels();
+    return grey;
+}
+
+// Transparent where every component of a pixel's stored samples lies within `ranges`, a
+// colour-key mask's minimum and maximum for each component.
+QImage colourKeyAlpha(const QBPDFImage &image, const QBPDFObjectArray &ranges)
+{
+    const QImage samples = ImprintImage::bitmap(image, true).image;
+    const int components = samples.format() == QImage::Format_RGB888 ? 3 : 1;
+    if (samples.isNull() || ranges.count() < 2 * components)
+        return {};
+    const auto number = [&ranges](qsizetype i) {
+        const auto value = ranges.object(i);
+        return value ? value->asNumber().value_or(-1) : -1;
+    };
+    std::vector<std::pair<double, double>> within;
+    for (int c = 0; c < components; ++c)
+        within.emplace_back(number(2 * c), number(2 * c + 1));
+    const auto sampleAt = [&samples, components](int x, int y, int c) {
+        if (samples.depth() == 1)
+            return samples.pixelIndex(x, y);
+        return int(samples.constScanLine(y)[x * components + c]);
+    };
+    QImage alpha(samples.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < samples.height(); ++y) {
+        uchar *row = alpha.scanLine(y);
+        for (int x = 0; x < samples.width(); ++x) {
+            bool keyed = true;
+            for (int c = 0; c < components && keyed; ++c)
+                keyed = sampleAt(x, y, c) >= within[c].first && sampleAt(x, y, c) <= within[c].second;
+            row[x] = keyed ? 0 : 255;
+        }
+    }
+    return alpha;
+}
+
+// How opaque the image is drawn, as 8-bit grey (255 opaque) at its mask's own resolution: its
+// soft mask, its stencil mask or its colour-key mask. Null when it has none or the mask cannot be
+// read.
+QImage alpha(const QBPDFImage &image)
+{
+    const auto stream = image.xObject();
+    if (!stream)
+        return {};
+    if (const auto soft = stream->streamFor(u"SMask"_s))
+        return maskLevels(soft);
+    if (const auto ranges = stream->arrayFor(u"Mask"_s))
+        return colourKeyAlpha(image, *ranges);
+    // A stencil mask paints where its samples are 0.
+    QImage levels = maskLevels(stream->streamFor(u"Mask"_s));
+    levels.invertPixels();
+    return levels;
+}
+
+// The picture's one image when it fills the picture's page upright, its samples' rows from the top.
+std::shared_ptr<QBPDFImage> uprightImage(const RZPDFImprint &picture)
+{
+    const auto engine = picture.pdfImprint();
+    const auto document = engine ? engine->document() : nullptr;
+    const auto page = document && document->pageCount() == 1 ? document->pageAtIndex(0) : nullptr;
+    const auto images = page ? page->images() : QList<std::shared_ptr<QBPDFImage>>();
+    const auto image = images.size() == 1 ? images.first() : nullptr;
+    const auto state = image ? image->gstate() : nullptr;
+    if (!state)
+        return nullptr;
+    const QTransform &ctm = state->CTM();
+    const QRectF drawn(image->x(), image->y(), image->width(), image->height());
+    const QRectF area = page->visibleArea();
+    const bool upright = ctm.m12() == 0 && ctm.m21() == 0 && ctm.m11() > 0 && ctm.m22() > 0;
+    const bool fills = std::abs(drawn.left() - area.left()) < 0.5 && std::abs(drawn.top() - area.top()) < 0.5 &&
+                       std::abs(drawn.width() - area.width()) < 0.5 && std::abs(drawn.height() - area.height()) < 0.5;
+    return upright && fills ? image : nullptr;
+}
+
 } // namespace
 
 namespace ImprintImage {
@@ -125,6 +215,22 @@ Bitmap bitmap(const QBPDFImage &image, bool storedOnly)
     if (QImage raw = rawSamples(image, width, height); !raw.isNull())
         return {raw, true};
     return {storedOnly ? QImage() : drawnSamples(image, width, height), false};
+}
+
+QImage maskedPixels(const RZPDFImprint &picture, qint64 budget)
+{
+    const auto image = uprightImage(picture);
+    if (!image || !image->hasPixels() || image->pixelWidth() * image->pixelHeight() > double(budget))
+        return {};
+    const QImage opacity = alpha(*image);
+    if (opacity.isNull())
+        return {};
+    // Stored gray or RGB levels are the colours exactly; drawing them again would blur them a little.
+    const Bitmap samples = bitmap(*image);
+    const bool exact = samples.rawSamples && samples.image.depth() > 1 && !image->xObject()->arrayFor(u"Decode"_s);
+    const QImage colours =
+        exact ? samples.image : drawnSamples(*image, qint64(image->pixelWidth()), qint64(image->pixelHeight()));
+    return ImageOps::withAlpha(colours, opacity);
 }
 
 } // namespace ImprintImage

@@ -30,4 +30,9 @@ struct Bitmap
 };
 Bitmap bitmap(const QBPDFImage &image, bool storedOnly = false);
 
+// The picture's pixels, one per sample of its one image, with the image's soft mask, stencil mask
+// or colour-key mask as their alpha channel and the colours the masks hide kept. Null when the
+// image has no readable mask, does not fill the picture upright or has more than `budget` pixels.
+QImage maskedPixels(const RZPDFImprint &picture, qint64 budget);
+
 } // namespace ImprintImage

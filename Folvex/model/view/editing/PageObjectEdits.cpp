@@ -7,6 +7,8 @@
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 namespace {
@@ -179,6 +181,10 @@ std::shared_ptr<RZPDFImprint> PageObjectEdits::replaceImageProxyWithImageImprint
     page->insertImprint(image, page->imprints()->indexOf(proxy));
     undo.registerUndo([&undo, image, selection] { deleteItems(undo, {image}, selection); });
     deleteItems(undo, {proxy}, nullptr);
+    // The picture carries its own copy: a file saved now need not carry the image as well.
+    const auto content = page->pdfPage();
+    if (const auto drawn = std::static_pointer_cast<RZPDFProxyImageImprint>(proxy)->pdfImage(); content && drawn)
+        content->dropUndrawnImage(drawn->xObject());
     undo.endUndoGrouping();
     if (const qsizetype at = selected.indexOf(proxy); at >= 0 && selection) {
         selected[at] = image;

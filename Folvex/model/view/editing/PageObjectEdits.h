@@ -47,7 +47,8 @@ public:
     // page content and in the selection) as one undo step; none, nothing changed, when the
     // image cannot be drawn or the proxy is on no page. A proxy made for an earlier parse of the
     // page's content stands for the one of the current parse. With `showing`, the picture shows it in
-    // place of the image: the undo then holds no copy of the image, which stays in the document.
+    // place of the image. The image leaves the page's resources when the page no longer draws
+    // it, so a save leaves it out; the undo brings it back, also after a save.
     static std::shared_ptr<RZPDFImprint> replaceImageProxyWithImageImprint(
         qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &proxy, QPointer<ObjectSelection> selection,
         const std::shared_ptr<const RZImageRep> &showing = nullptr);

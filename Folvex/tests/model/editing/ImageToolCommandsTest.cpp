@@ -3,6 +3,7 @@
 
 #include "model/commands/ImageToolCommands.h"
 #include "model/commands/ImageToolRun.h"
+#include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZImprintKinds.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -151,6 +153,39 @@ TEST_F(ImageToolCommandsTest, ARunStepsThroughThePicturesAndCancelTakesItBack)
     EXPECT_EQ(pixels(*third), QSize(100, 50));
 }
 
+// A picture whose left half is transparent keeps it through one tool after another before any
+// save; undo brings the original back.
+TEST_F(ImageToolCommandsTest, TransparencyLastsThroughSeveralToolsAndUndo)
+{
+    QImage image(100, 50, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 40, 90, 255));
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+            image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    const auto page = document->pageAtIndex(1);
+    const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(image), page);
+    picture->geometry().setRectControlPointsOrigin({10, 100}, {110, 150}, 0);
+    page->insertImprint(picture);
+    const auto alphaAt = [&picture](int x, int y) { return qAlpha(ImageToolCommands::pixelsOf(picture).pixel(x, y)); };
+    EXPECT_EQ(alphaAt(10, 10), 0);
+    EXPECT_EQ(alphaAt(90, 10), 255);
+
+    ASSERT_TRUE(ImageToolCommands::crop(undo, picture, QRectF(10, 100, 75, 50), false));
+    EXPECT_EQ(ImageToolCommands::pixelsOf(picture).size(), QSize(75, 50));
+    EXPECT_EQ(alphaAt(10, 10), 0);
+    EXPECT_EQ(alphaAt(70, 10), 255);
+    const auto halve = [](const QImage &pixels) { return ImageOps::resample(pixels, 0.5, ImageOps::Colour::Grey); };
+    ASSERT_EQ(ImageToolCommands::apply(undo, {picture}, halve, ImageToolCommands::resampleName(), nullptr, 60).size(), 1);
+    EXPECT_EQ(ImageToolCommands::pixelsOf(picture).size(), QSize(38, 25));
+    EXPECT_EQ(alphaAt(5, 5), 0);
+    EXPECT_EQ(alphaAt(35, 5), 255);
+
+    undo.undo();
+    undo.undo();
+    EXPECT_EQ(ImageToolCommands::pixelsOf(picture).size(), QSize(100, 50));
+    EXPECT_EQ(alphaAt(10, 10), 0);
+}
+
 // Within the budget a picture is read at its own size, even one larger than a bitmap made for
 // the screen (4096 x 4096).
 TEST_F(ImageToolCommandsTest, PicturesAreReadWholeUpToTheBudget)
@@ -249,6 +284,99 @@ TEST(ImageToolContentImages, ADocumentRunOverContentImagesUndoesToTheOriginalByt
     }
 }
 
+QStringList imageRows(const QString &pdf);
+
+// Pages 4 and 6 both draw image 20 (100 x 100 RGB, soft mask 21) as /Im1, each from resources of
+// its own or both from resources their parent holds.
+QByteArray twoPagesDrawingOneImage(bool inheritedResources)
+{
+    const QByteArray resources = "/Resources << /XObject << /Im1 20 0 R >> >>";
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    for (const quint32 page : {4u, 6u}) {
+        pdf.set(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                          + (inheritedResources ? QByteArray() : resources) + " /Contents "
+                          + QByteArray::number(page + 1) + " 0 R >>");
+        pdf.setStream(page + 1, "", "q 24 0 0 24 100 100 cm /Im1 Do Q");
+    }
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 " + (inheritedResources ? resources : QByteArray()) + " >>");
+    QByteArray pixels;
+    for (int i = 0; i < 100 * 100; ++i)
+        pixels.append(char(i % 251)).append(char(i % 83)).append(char(i % 17));
+    pdf.setStream(20, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceRGB "
+                      "/BitsPerComponent 8 /SMask 21 0 R", pixels);
+    pdf.setStream(21, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray "
+                      "/BitsPerComponent 8", QByteArray(100 * 100, '\xc0'));
+    return pdf.build();
+}
+
+// An image the tools replaced is left out of the saved file once no page draws it (with its
+// mask; the new picture has a mask of its own size); a page still drawing it keeps it. Undo after the save brings it back into the next save,
+// and redo leaves it out again.
+TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfterItBringsThemBack)
+{
+    struct Case
+    {
+        const char *name;
+        bool inheritedResources;
+        ImageToolCommands::Scope scope;
+        bool originalKept;
+    };
+    const Case cases[] = {
+        {"one page's image", false, ImageToolCommands::Scope::Image, true},
+        {"every page's image", false, ImageToolCommands::Scope::Document, false},
+        {"shared resources, one page", true, ImageToolCommands::Scope::Image, true},
+        {"shared resources, every page", true, ImageToolCommands::Scope::Document, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QTemporaryDir dir;
+        const QString path = ModelFixtures::writeFile(dir, QStringLiteral("in.pdf"),
+                                                      twoPagesDrawingOneImage(test.inheritedResources));
+        const auto document = RZPDFDocument::create();
+        ASSERT_TRUE(OpenPipeline(document).readFromURL(path).opened);
+        qbpdf::UndoManager &undo = document->undoManager();
+        const qint64 originalSize = QFileInfo(path).size();
+        // Each save: the images pdfimages lists, whether the file holds the original, its size.
+        const auto save = [&](const QString &step) {
+            SCOPED_TRACE(step.toStdString());
+            EXPECT_TRUE(document->writeSafelyToURL(path, SaveOperation::save, {}));
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            if (have(QStringLiteral("qpdf")))
+                EXPECT_TRUE(qpdfFindsNoErrors(path));
+            return std::make_pair(have(QStringLiteral("pdfimages")) ? imageRows(path) : QStringList(),
+                                  bytes.contains("/Width 100"));
+        };
+        const auto page = document->pageAtIndex(0);
+        page->processEmbeddedImages();
+        const auto targets = ImageToolCommands::targets(page->imprints()->first(), test.scope);
+        const auto halve = [](const QImage &image) { return ImageOps::resample(image, 0.5, ImageOps::Colour::Grey); };
+        ASSERT_FALSE(ImageToolCommands::apply(undo, targets, halve, ImageToolCommands::resampleName()).isEmpty());
+
+        const QString original = QStringLiteral("image 100 100 rgb 8"), mask = QStringLiteral("smask 100 100 gray 8"),
+                      halved = QStringLiteral("image 50 50 gray 8"), halvedMask = QStringLiteral("smask 50 50 gray 8");
+        const QStringList bothOriginal{original, mask, original, mask};
+        const QStringList afterTool = test.scope == ImageToolCommands::Scope::Document
+            ? QStringList{halved, halvedMask, halved, halvedMask}
+            : QStringList{halved, halvedMask, original, mask};
+        for (int round = 0; round < 2; ++round) {
+            const auto [rows, holdsOriginal] = save(QStringLiteral("after the tool, round %1").arg(round));
+            if (have(QStringLiteral("pdfimages")))
+                EXPECT_EQ(rows, afterTool);
+            EXPECT_EQ(holdsOriginal, test.originalKept);
+            if (!test.originalKept)
+                EXPECT_LT(QFileInfo(path).size(), originalSize / 2);
+            undo.undo();
+            const auto [back, holdsBack] = save(QStringLiteral("undone, round %1").arg(round));
+            if (have(QStringLiteral("pdfimages")))
+                EXPECT_EQ(back, bothOriginal);
+            EXPECT_TRUE(holdsBack);
+            undo.redo();
+        }
+    }
+}
+
 // pdfimages' rows of the file: type, width, height, colour and bits per component of each image.
 QStringList imageRows(const QString &pdf)
 {
@@ -314,6 +442,121 @@ TEST(ImageOpCommand, FolvexdocResamplesCropsAndMakesTransparentAsOneUndoStep)
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("more than 1 million pixels"))) << qPrintable(refused.err);
     EXPECT_FALSE(QFile::exists(refusedOut));
+}
+
+// A page filled blue drawing a 100 x 100 red picture (its bottom ten rows yellow) over
+// (100, 100)-(300, 300) whose left half lets the page show through: by a soft mask, a stencil
+// mask or a colour key on its green left half.
+enum class MaskKind { Soft, Stencil, ColourKey };
+QByteArray bluePageWithHalfTransparentPicture(MaskKind kind)
+{
+    QByteArray pixels;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            pixels.append(x < 50 && kind == MaskKind::ColourKey ? QByteArray("\x00\xff\x00", 3)
+                          : y >= 90                           ? QByteArray("\xff\xff\x00", 3)
+                                                              : QByteArray("\xdc\x14\x14", 3));
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
+               "/Contents 5 0 R >>");
+    pdf.setStream(5, "", "0 0 1 rg 0 0 612 792 re f q 200 0 0 200 100 100 cm /Im1 Do Q");
+    // Mask object 7: 100 rows of `row`.
+    const auto maskOf = [&pdf](const QByteArray &entries, const QByteArray &row) {
+        pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 100 /Height 100 " + entries, row.repeated(100));
+    };
+    QByteArray maskEntries;
+    switch (kind) {
+    case MaskKind::Soft:
+        maskEntries = " /SMask 7 0 R";
+        maskOf("/ColorSpace /DeviceGray /BitsPerComponent 8", QByteArray(50, '\0') + QByteArray(50, '\xff'));
+        break;
+    case MaskKind::Stencil:
+        // Samples of 1 keep the page: the left 48 columns of each 13-byte row.
+        maskEntries = " /Mask 7 0 R";
+        maskOf("/ImageMask true /BitsPerComponent 1", QByteArray(6, '\xff') + QByteArray(7, '\0'));
+        break;
+    case MaskKind::ColourKey:
+        maskEntries = " /Mask [0 10 245 255 0 10]";
+        break;
+    }
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceRGB "
+                     "/BitsPerComponent 8" + maskEntries, pixels);
+    return pdf.build();
+}
+
+// Resample and crop keep what a picture lets show through: the saved picture has a soft mask of
+// its new size and the page's blue shows through its left part; undo brings the original back.
+// Adjust and Make Transparent keep the mask too.
+TEST(ImageOpCommand, TheToolsKeepThePicturesTransparency)
+{
+    if (!have(QStringLiteral("pdfimages")) || !have(QStringLiteral("qpdf")) || !have(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdfimages, qpdf and pdftoppm are needed to read the files written";
+    struct Operation
+    {
+        const char *arguments;
+        QStringList rows;
+        int opaqueRight; // the right edge of the picture's opaque part, in points
+    };
+    const QStringList rgbWithMask{QStringLiteral("image 100 100 rgb 8"), QStringLiteral("smask 100 100 gray 8")};
+    const Operation operations[] = {
+        {"resample --ppi 18", {QStringLiteral("image 50 50 rgb 8"), QStringLiteral("smask 50 50 gray 8")}, 300},
+        {"resample --ppi 18 --gray --jpeg 60",
+         {QStringLiteral("image 50 50 gray 8"), QStringLiteral("smask 50 50 gray 8")}, 300},
+        {"crop 100 100 250 300", {QStringLiteral("image 75 100 rgb 8"), QStringLiteral("smask 75 100 gray 8")}, 250},
+        {"adjust 0 0.1 0.2", rgbWithMask, 300},
+        {"transparent 90 95 --tolerance 0.1", rgbWithMask, 300},
+    };
+    for (const MaskKind kind : {MaskKind::Soft, MaskKind::Stencil, MaskKind::ColourKey}) {
+        QTemporaryDir dir;
+        const QString in = ModelFixtures::writeFile(dir, QStringLiteral("in.pdf"), bluePageWithHalfTransparentPicture(kind));
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        for (const Operation &operation : operations) {
+            SCOPED_TRACE(std::string(operation.arguments) + ", mask kind " + std::to_string(int(kind)));
+            const QStringList common{QStringLiteral("image-op"), in, QStringLiteral("-o"), out,
+                                     QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--index"),
+                                     QStringLiteral("1")};
+            const ToolRun run = folvexdoc(common + QString::fromLatin1(operation.arguments).split(u' '));
+            ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+            EXPECT_EQ(imageRows(out), operation.rows);
+            EXPECT_TRUE(qpdfFindsNoErrors(out));
+            const QImage page = firstPageRender(out, dir.filePath(QStringLiteral("page")), 72);
+            ASSERT_EQ(page.size(), QSize(612, 792));
+            EXPECT_EQ(page.pixel(130, 592), qRgb(0, 0, 255)) << "the page shows through";
+            const QRgb opaque = page.pixel(operation.opaqueRight - 20, 592);
+            EXPECT_LT(qBlue(opaque) - qRed(opaque), 50) << "the picture hides the page";
+            EXPECT_EQ(page.pixel(operation.opaqueRight + 10, 592), qRgb(0, 0, 255)) << "nothing drawn beside it";
+
+            const QStringList undo{QStringLiteral("--undo")};
+            ASSERT_EQ(folvexdoc(common + QString::fromLatin1(operation.arguments).split(u' ') + undo).status, 0);
+            EXPECT_EQ(imageRows(out), imageRows(in));
+        }
+    }
+}
+
+// The Google Docs sample draws one 128 x 128 picture with a soft mask: resampled to 36 ppi the
+// file shrinks, since the saved file no longer carries the original, and the mask is resampled too.
+TEST(ImageOpCommand, ResamplingTheCorpusSampleMakesItsFileSmaller)
+{
+    const QString file = QStringLiteral("/work/shared/corpus/pypdf-samples__011-google-doc-document_google-doc-document.pdf");
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "the shared corpus is not there";
+    if (!have(QStringLiteral("pdfimages")) || !have(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "pdfimages and qpdf are needed to read the images written";
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    const QStringList common{QStringLiteral("image-op"), file, QStringLiteral("-o"), out, QStringLiteral("--page"),
+                             QStringLiteral("1"), QStringLiteral("--index"), QStringLiteral("1"),
+                             QStringLiteral("--scope"), QStringLiteral("document"), QStringLiteral("resample"),
+                             QStringLiteral("--ppi"), QStringLiteral("36")};
+    const ToolRun run = folvexdoc(common);
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(imageRows(out), (QStringList{QStringLiteral("image 48 48 rgb 8"), QStringLiteral("smask 48 48 gray 8")}));
+    EXPECT_LT(QFileInfo(out).size(), QFileInfo(file).size());
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
+
+    ASSERT_EQ(folvexdoc(common + QStringList{QStringLiteral("--undo")}).status, 0);
+    EXPECT_EQ(imageRows(out), imageRows(file));
+    EXPECT_TRUE(qpdfFindsNoErrors(out));
 }
 
 } // namespace

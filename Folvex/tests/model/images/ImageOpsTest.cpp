@@ -122,6 +122,37 @@ TEST(ImageOpsTest, ResampleScalesDownOnlyAndChangesTheColourModel)
     EXPECT_EQ(ImageOps::resample(mono, 0.5, ImageOps::Colour::Keep).depth(), 1);
 }
 
+// A mask becomes the alpha channel at the picture's size, the colours under it untouched; every
+// colour model of Resample keeps it, unblended colours deciding the grey and 1-bit levels.
+TEST(ImageOpsTest, AMaskBecomesTheAlphaChannelAndResampleKeepsIt)
+{
+    QImage colours(8, 4, QImage::Format_RGB888);
+    colours.fill(QColor(120, 20, 20));
+    QImage mask(4, 2, QImage::Format_Grayscale8);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            mask.scanLine(y)[x] = x < 2 ? 0 : 255;
+    const QImage masked = ImageOps::withAlpha(colours, mask);
+    ASSERT_EQ(masked.size(), QSize(8, 4));
+    EXPECT_EQ(masked.pixel(0, 0), qRgba(120, 20, 20, 0));
+    EXPECT_EQ(masked.pixel(7, 3), qRgba(120, 20, 20, 255));
+    EXPECT_EQ(ImageOps::withAlpha(colours, QImage()).hasAlphaChannel(), false);
+
+    for (const ImageOps::Colour colour :
+         {ImageOps::Colour::Keep, ImageOps::Colour::Grey, ImageOps::Colour::Mono, ImageOps::Colour::MonoDithered}) {
+        SCOPED_TRACE(int(colour));
+        const QImage out = ImageOps::resample(masked, 0.5, colour).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(out.size(), QSize(4, 2));
+        EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(out.pixel(3, 1)), 255);
+        // Red over nothing is dark: grey levels and 1-bit thresholds see the red, not white.
+        EXPECT_LT(qGray(out.pixel(3, 1)), 128);
+    }
+    // The colours under transparent pixels stay theirs (not black), so that no fringe shows
+    // where readers smooth the picture.
+    EXPECT_EQ(ImageOps::resample(masked, 0.5, ImageOps::Colour::Keep).pixel(0, 0), qRgba(120, 20, 20, 0));
+}
+
 TEST(ImageOpsTest, MakeTransparentClearsThePickedColourWithinTheTolerance)
 {
     QImage image(4, 1, QImage::Format_RGB32);

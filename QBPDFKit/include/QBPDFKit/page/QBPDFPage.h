@@ -324,6 +324,12 @@ public:
     // its object number and what its samples mean; anything else is left alone.
     void compressImageXObject(const std::shared_ptr<QBPDFObjectStream> &stream);
     void compressImageXObjects();
+    // Takes `image` out of the page's XObject resources when nothing the page draws uses it any
+    // more, nor any other page drawing from those resources, so a save leaves it out unless
+    // something else still reaches it; for an image an edit replaced. The undo, on the page's
+    // undo manager, puts it back (with what it reaches, should a save have left that out) and
+    // its redo takes it out again. True when it went.
+    bool dropUndrawnImage(const std::shared_ptr<QBPDFObjectStream> &image);
     // "ABCDEF+TimesNewRoman-Bold" reads "Times New Roman"; a name without a subset tag stays.
     static QString fontDisplayName(const QString &name);
     // The bounds of the blob's content and what follows it; empty when its node is gone.

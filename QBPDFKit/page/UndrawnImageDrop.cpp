@@ -1,0 +1,273 @@
+#include "page/UndrawnImageDrop.h"
+
+#include "page/PageContentWriter.h"
+#include "page/PageHost.h"
+
+#include "images/DictionaryLookup.h"
+#include "objects/IndirectObjectHolder.h"
+#include <QBPDFKit/content/Node.h>
+#include <QBPDFKit/content/QBPDFStreamElement.h>
+#include <QBPDFKit/images/QBPDFImage.h>
+#include <QBPDFKit/content/QBPDFStreamList.h>
+#include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectReference.h>
+#include <QBPDFKit/objects/QBPDFObjectStream.h>
+#include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/support/UndoManager.h>
+
+#include <QSet>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace qbpdf {
+
+namespace {
+
+const QString kXObject = u"XObject"_s;
+// An image reaches a mask, a colour space and a few numbers; a walk stops here whatever the
+// file says, and the objects beyond come back with the file's bytes only.
+constexpr qsizetype kMostKeptObjects = 64;
+
+std::shared_ptr<QBPDFObjectDictionary> dictionaryEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
+                                                       const QString &key)
+{
+    const QBPDFObjectPtr value = dictionary ? dictionary->object(key) : nullptr;
+    return value ? value->asDictionary() : nullptr;
+}
+
+bool isDirectDictionary(const QBPDFObjectPtr &stored)
+{
+    return stored && stored->objectType() == QBPDFObjectTypeDictionary && stored->objectNumber() == 0;
+}
+
+bool sameObject(const QBPDFObjectPtr &value, const std::shared_ptr<QBPDFObjectStream> &image)
+{
+    if (!value || !image)
+        return false;
+    if (image->objectNumber() != 0 && value->objectNumber() == image->objectNumber()
+        && value->generation() == image->generation())
+        return true;
+    return value->resolvedObject() == image;
+}
+
+bool isImage(const QBPDFObjectStream &stream)
+{
+    return DictionaryLookup::name(stream.dictionary(), u"Subtype"_s) == u"Image"_s;
+}
+
+// The values a container holds, as stored.
+QBPDFArrayList valuesOf(const QBPDFObjectPtr &container)
+{
+    if (container->objectType() == QBPDFObjectTypeArray)
+        return container->arrayValue();
+    if (container->objectType() == QBPDFObjectTypeDictionary || container->objectType() == QBPDFObjectTypeStream)
+        return container->dictionaryValue().values();
+    return {};
+}
+
+bool mentionsAny(const QByteArray &content, const QStringList &names)
+{
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&content](const QString &name) { return content.contains('/' + name.toUtf8()); });
+}
+
+// Whether the element draws an XObject under one of the names; content the parse kept as bytes
+// counts when it mentions one.
+bool invokesAny(const QBPDFStreamElement &element, const QStringList &names)
+{
+    if (const auto *form = element.payloadIf<QBPDFStreamElement::FormInvocation>())
+        return names.contains(form->name);
+    if (const auto *image = element.payloadIf<std::shared_ptr<QBPDFImage>>())
+        return *image && names.contains((*image)->name());
+    if (const auto *bytes = element.payloadIf<QByteArray>())
+        return mentionsAny(*bytes, names);
+    return element.kind() == QBPDFStreamElement::Kind::streamable && mentionsAny(element.dataForStream(), names);
+}
+
+} // namespace
+
+bool UndrawnImageDrop::drop(const std::shared_ptr<QBPDFObjectStream> &image)
+{
+    const auto xObjects = this->xObjects();
+    if (!image || !isImage(*image) || !xObjects)
+        return false;
+    const QStringList names = namesOf(xObjects, image);
+    if (names.isEmpty() || drawn(names))
+        return false;
+    const std::optional<Pages> sharing = pagesSharing(xObjects, names);
+    if (!sharing)
+        return false;
+    Dropped dropped{names, reachedFrom(image), {m_page.weak_from_this()}};
+    for (const auto &page : *sharing)
+        dropped.pages.append(page);
+    remove(dropped);
+    registerStep(dropped, true);
+    return true;
+}
+
+std::shared_ptr<QBPDFObjectDictionary> UndrawnImageDrop::xObjects() const
+{
+    return dictionaryEntry(PageContentWriter(m_page).pageResources(), kXObject);
+}
+
+QStringList UndrawnImageDrop::namesOf(const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
+                                      const std::shared_ptr<QBPDFObjectStream> &image) const
+{
+    QStringList names;
+    const QBPDFDictionaryMap entries = xObjects->dictionaryValue();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        if (sameObject(it.value(), image))
+            names.append(it.key());
+    return names;
+}
+
+bool UndrawnImageDrop::drawn(const QStringList &names) const
+{
+    const auto structure = m_page.streamStructure();
+    if (!structure || structure->isUnusable())
+        return true;
+    // A name drawn inside a form is one of the form's resources: any use of the same name keeps
+    // the entry, whichever resources it comes from.
+    std::vector<QBPDFStreamStructure *> pending{structure.get()};
+    while (!pending.empty()) {
+        const std::shared_ptr<QBPDFStreamList> list = pending.back()->elements();
+        pending.pop_back();
+        for (const Node *node = list ? list->head().get() : nullptr; node; node = node->nextNode()) {
+            const QBPDFStreamElement &element = node->element();
+            if (invokesAny(element, names))
+                return true;
+            if (QBPDFStreamStructure *child = element.childStructureIf())
+                pending.push_back(child);
+        }
+    }
+    return false;
+}
+
+std::optional<UndrawnImageDrop::Pages> UndrawnImageDrop::pagesSharing(const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
+                                                                       const QStringList &names) const
+{
+    const auto document = m_page.pageDocument();
+    const auto dictionary = m_page.pageDictionary();
+    const auto resources = PageContentWriter(m_page).pageResources();
+    if (!document || !dictionary || !resources)
+        return std::nullopt;
+    // Written inside the page's own dictionary, they belong to this page alone.
+    if (isDirectDictionary(dictionary->dictionaryValue().value(u"Resources"_s))
+        && isDirectDictionary(resources->dictionaryValue().value(kXObject)))
+        return Pages();
+    // Another page drawing from the same resources counts as drawing the image unless its
+    // content is read already and shows otherwise: no page is read for this.
+    Pages sharing;
+    for (const auto &page : PageHost::installed().pagesOf(*document)) {
+        if (!page || page.get() == &m_page)
+            continue;
+        const auto theirs = PageContentWriter(*page).pageResources();
+        if (!theirs || (theirs != resources && dictionaryEntry(theirs, kXObject) != xObjects))
+            continue;
+        if (!page->hasStreamStructure() || UndrawnImageDrop(*page).drawn(names))
+            return std::nullopt;
+        sharing.append(page);
+    }
+    return sharing;
+}
+
+QList<UndrawnImageDrop::Kept> UndrawnImageDrop::reachedFrom(const std::shared_ptr<QBPDFObjectStream> &image)
+{
+    QList<Kept> kept{{image, image->objectNumber(), image->generation()}};
+    QSet<quint32> seen{image->objectNumber()};
+    QBPDFArrayList pending{image};
+    while (!pending.isEmpty() && kept.size() < kMostKeptObjects) {
+        for (const QBPDFObjectPtr &value : valuesOf(pending.takeLast())) {
+            if (!value)
+                continue;
+            if (value->objectType() != QBPDFObjectTypeReference) {
+                pending.append(value);
+                continue;
+            }
+            const QBPDFObjectPtr target = value->resolvedObject();
+            if (!target || target == value || seen.contains(value->objectNumber()))
+                continue;
+            seen.insert(value->objectNumber());
+            kept.append({target, value->objectNumber(), value->generation()});
+            pending.append(target);
+        }
+    }
+    return kept;
+}
+
+bool UndrawnImageDrop::holds(const QBPDFObjectPtr &value, const Kept &kept)
+{
+    if (!value || !kept.number)
+        return value && value == kept.object;
+    return value->objectNumber() == kept.number && value->generation() == kept.generation;
+}
+
+void UndrawnImageDrop::remove(const Dropped &dropped)
+{
+    const Kept &image = dropped.objects.first();
+    for (const auto &weakPage : dropped.pages) {
+        const auto page = weakPage.lock();
+        const auto xObjects = page ? UndrawnImageDrop(*page).xObjects() : nullptr;
+        if (!xObjects)
+            continue;
+        for (const QString &name : dropped.names)
+            if (holds(xObjects->dictionaryValue().value(name), image))
+                xObjects->setObject(name, nullptr);
+    }
+    if (const auto document = m_page.pageDocument())
+        PageHost::installed().updateDocDataLater(*document);
+}
+
+void UndrawnImageDrop::restore(const Dropped &dropped)
+{
+    const auto document = m_page.pageDocument();
+    if (!document)
+        return;
+    PageHost &host = PageHost::installed();
+    const auto holder = host.holder(document);
+    // A full save leaves out what nothing reached; the document then reads the saved file, so
+    // the objects go back under their numbers, which the document never hands out again.
+    for (const Kept &each : dropped.objects) {
+        const QBPDFObjectPtr current = each.number ? holder->objectWithNumber(each.number, each.generation, true) : nullptr;
+        if (each.number && (!current || current->objectType() == QBPDFObjectTypeNull))
+            holder->setObject(each.object, each.number, each.generation);
+    }
+    // A save writes inherited resources into each page: every page that drew from them gets
+    // the entry back.
+    const Kept &image = dropped.objects.first();
+    for (const auto &weakPage : dropped.pages) {
+        const auto page = weakPage.lock();
+        const auto resources = page ? PageContentWriter(*page).pageResources() : nullptr;
+        if (!resources)
+            continue;
+        auto xObjects = dictionaryEntry(resources, kXObject);
+        if (!xObjects) {
+            xObjects = QBPDFMakeDictionary({});
+            resources->setObject(kXObject, xObjects);
+        }
+        for (const QString &name : dropped.names)
+            xObjects->setObject(name, image.number ? QBPDFMakeReferenceWithID(holder, image.number, image.generation)
+                                                   : image.object);
+    }
+    host.updateDocDataLater(*document);
+}
+
+void UndrawnImageDrop::registerStep(const Dropped &dropped, bool restoring)
+{
+    m_page.undoManager().registerUndo([dropped, restoring] {
+        if (const auto page = dropped.pages.first().lock()) {
+            UndrawnImageDrop again(*page);
+            if (restoring)
+                again.restore(dropped);
+            else
+                again.remove(dropped);
+            again.registerStep(dropped, !restoring);
+        }
+    });
+}
+
+} // namespace qbpdf
