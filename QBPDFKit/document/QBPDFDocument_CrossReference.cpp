@@ -40,11 +40,11 @@ std::shared_ptr<QBPDFObjectDictionary> qbpdf::QBPDFDocumentPrivate::trailerRoot(
     return root ? root->resolvedDictionary() : nullptr;
 }
 
-quint32 qbpdf::QBPDFDocumentPrivate::trailerEncryptNumber() const
+QByteArray qbpdf::QBPDFDocumentPrivate::trailerEncryptEntry() const
 {
     const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
     const QBPDFObjectPtr encrypt = trailerDictionary ? trailerDictionary->dictionaryValue().value(QStringLiteral("Encrypt")) : nullptr;
-    return encrypt && encrypt->objectType() == QBPDFObjectTypeReference ? encrypt->objectNumber() : 0;
+    return encrypt ? encrypt->directObject() : QByteArray();
 }
 
 void qbpdf::QBPDFDocumentPrivate::setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer)

@@ -115,9 +115,9 @@ bool qbpdf::QBPDFDocumentPrivate::adoptAppendedUpdate(const QBPDFSharedBytes &fr
     const std::shared_ptr<const XrefView> before = m_crossReference->sharedView();
     // An encrypted file's objects are decrypted as they are read, and so are the update's when
     // the document still reads the file's own bytes and the update keeps its Encrypt dictionary.
-    const quint32 encryptNumber = encryptObjectNumber();
+    const QByteArray encryptEntry = trailerEncryptEntry();
     const bool encrypted = securityHandler().encryptDictionary().has_value();
-    if (!old || !fresh || !before || wasRepaired() || (encrypted && (q.pastDecryption() || encryptNumber == 0))
+    if (!old || !fresh || !before || wasRepaired() || (encrypted && (q.pastDecryption() || encryptEntry.isEmpty()))
         || fresh->size() <= old->size())
         return false;
     try {
@@ -125,7 +125,7 @@ bool qbpdf::QBPDFDocumentPrivate::adoptAppendedUpdate(const QBPDFSharedBytes &fr
         // What reads from the old bytes reads the same from the new ones, which let them go.
         m_store->replaceSource(old, fresh);
         q.setDataRepresentation(fresh);
-        if (!q.workTrailer() || (encrypted && trailerEncryptNumber() != encryptNumber))
+        if (!q.workTrailer() || (encrypted && trailerEncryptEntry() != encryptEntry))
             return false;
         raiseObjectCount(numbersInUse);
         // Bringing objects up to date is no change of the document's.
