@@ -1,54 +1,34 @@
 #include "platform/PhoneNumberFinder.h"
 
-#include <phonenumbers/phonenumbermatch.h>
-#include <phonenumbers/phonenumbermatcher.h>
-#include <phonenumbers/phonenumberutil.h>
+#include "platform/PrivateModule.h"
+#include "platform/QBLogging.h"
 
 #include <QLocale>
 
-namespace {
+using namespace Qt::StringLiterals;
 
-// For every byte offset of the text's UTF-8 form, the UTF-16 offset of the character there.
-QList<qsizetype> utf16Offsets(const QString &text)
-{
-    QList<qsizetype> offsets;
-    offsets.reserve(text.size() * 3 + 1);
-    for (qsizetype at = 0; at < text.size();) {
-        const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
-        const char32_t code = pair ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1)) : text.at(at).unicode();
-        const int bytes = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        for (int i = 0; i < bytes; ++i)
-            offsets.append(at);
-        at += pair ? 2 : 1;
-    }
-    offsets.append(text.size());
-    return offsets;
-}
+namespace {
 
 QString systemRegion()
 {
     const QString code = QLocale::territoryToCode(QLocale::system().territory());
-    return code.size() == 2 ? code : QStringLiteral("US");
+    return code.size() == 2 ? code : u"US"_s;
+}
+
+PhoneNumberFinder::Entry loadModule()
+{
+    QString error;
+    const auto entry = reinterpret_cast<PhoneNumberFinder::Entry>(PrivateModule::entry(
+        PrivateModule::path(QStringLiteral(FOLVEX_PHONE_NUMBERS_FILE)), PhoneNumberFinder::entryName, error));
+    if (!entry)
+        QBLogging::write(u"The phone-number module cannot be loaded: %1"_s.arg(error));
+    return entry;
 }
 
 } // namespace
 
 QList<PhoneNumberFinder::Match> PhoneNumberFinder::find(const QString &text, const QString &region)
 {
-    const QByteArray utf8 = text.toUtf8();
-    const QList<qsizetype> offsets = utf16Offsets(text);
-    using i18n::phonenumbers::PhoneNumberMatcher;
-    PhoneNumberMatcher matcher(*i18n::phonenumbers::PhoneNumberUtil::GetInstance(), utf8.toStdString(),
-                               (region.isEmpty() ? systemRegion() : region).toStdString(), PhoneNumberMatcher::VALID,
-                               std::numeric_limits<int>::max());
-    QList<Match> found;
-    while (matcher.HasNext()) {
-        i18n::phonenumbers::PhoneNumberMatch match;
-        if (!matcher.Next(&match) || match.start() < 0 || match.start() + match.length() > utf8.size())
-            break;
-        const qsizetype start = offsets.at(match.start());
-        const qsizetype end = offsets.at(match.start() + match.length());
-        found.append({start, end - start, QString::fromStdString(match.raw_string())});
-    }
-    return found;
+    static const Entry entry = loadModule();
+    return entry ? entry(text, region.isEmpty() ? systemRegion() : region) : QList<Match>();
 }

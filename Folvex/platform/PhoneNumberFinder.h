@@ -5,7 +5,9 @@
 
 // Phone numbers written in a text, found the way libphonenumber finds them: valid numbers for
 // the region (the system's territory when none is given), and numbers of other regions written
-// with their country code. Any thread.
+// with their country code. The matching lives in a module of its own (platform/phonenumbers),
+// loaded the first time a text is searched: libphonenumber and what it brings cost every start
+// of every program a few milliseconds. Any thread.
 class PhoneNumberFinder
 {
 public:
@@ -18,5 +20,10 @@ public:
         QString number;
     };
 
+    // The module's entry point, `extern "C"`: the matches of the text for a region given.
+    static constexpr const char *entryName = "folvexFindPhoneNumbers";
+    using Entry = QList<Match> (*)(const QString &text, const QString &region);
+
+    // None, the reason logged once, without the module.
     static QList<Match> find(const QString &text, const QString &region = {});
 };

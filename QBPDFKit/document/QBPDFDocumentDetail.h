@@ -106,6 +106,8 @@ public:
     std::shared_ptr<QBPDFTrailer> trailer() const;
     // The catalog the trailer's /Root names; none without a trailer or a readable catalog.
     std::shared_ptr<QBPDFObjectDictionary> trailerRoot() const;
+    // The text of the trailer's Encrypt entry (a reference or a direct dictionary); empty without one.
+    QByteArray trailerEncryptEntry() const;
     void setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer);
     // The newest cross-reference entry of every object; empty before workTrailer().
     const XrefView &crossReferenceView() const;
@@ -180,9 +182,13 @@ public:
     // defines anew is read from it, objects parsed already brought up to date in place.
     // `fromThisDocument`: the update was written from this document's objects, so a number new
     // to the file that the document holds is the object written. False when the update cannot
-    // be taken so (encrypted or repaired bytes, compressed or unreadable entries, a
+    // be taken so (repaired bytes, encrypted ones the document no longer reads as the file
+    // has them or whose update changed the encryption, compressed or unreadable entries, a
     // stream or a changed kind of object parsed already): the caller then reads the whole file.
     bool adoptAppendedUpdate(const QBPDFSharedBytes &fresh, bool fromThisDocument);
+    // Takes in `fresh`, the document's encrypted file with an update appended from another
+    // reading of it, as adoptAppendedUpdate does; false when it cannot.
+    bool adoptEncryptedUpdate(const QBPDFSharedBytes &fresh);
 
     // Opening.
     static std::shared_ptr<QBPDFDocument> initWithSharedData(QBPDFSharedBytes bytes, const QVariantMap &options, QString *error);

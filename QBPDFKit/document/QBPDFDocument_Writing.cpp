@@ -2,6 +2,7 @@
 #include <QBPDFKit/document/QBPDFFileReadAhead.h>
 #include <QBPDFKit/document/QBPDFRewriteForStoring.h>
 #include "document/QBPDFDocumentDetail.h"
+#include "document/RenderingCopy.h"
 
 #include "document/DocumentSaving.h"
 #include "objects/ObjectStore.h"
@@ -112,14 +113,19 @@ bool qbpdf::QBPDFDocumentPrivate::adoptAppendedUpdate(const QBPDFSharedBytes &fr
 {
     const QBPDFSharedBytes old = sourceBytes();
     const std::shared_ptr<const XrefView> before = m_crossReference->sharedView();
-    if (!old || !fresh || !before || wasRepaired() || securityHandler().encryptDictionary() || fresh->size() <= old->size())
+    // An encrypted file's objects are decrypted as they are read, and so are the update's when
+    // the document still reads the file's own bytes and the update keeps its Encrypt dictionary.
+    const QByteArray encryptEntry = trailerEncryptEntry();
+    const bool encrypted = securityHandler().encryptDictionary().has_value();
+    if (!old || !fresh || !before || wasRepaired() || (encrypted && (q.pastDecryption() || encryptEntry.isEmpty()))
+        || fresh->size() <= old->size())
         return false;
     try {
         const quint32 numbersInUse = q.objectCount();
         // What reads from the old bytes reads the same from the new ones, which let them go.
         m_store->replaceSource(old, fresh);
         q.setDataRepresentation(fresh);
-        if (!q.workTrailer())
+        if (!q.workTrailer() || (encrypted && trailerEncryptEntry() != encryptEntry))
             return false;
         raiseObjectCount(numbersInUse);
         // Bringing objects up to date is no change of the document's.
@@ -154,6 +160,15 @@ bool qbpdf::QBPDFDocumentPrivate::adoptAppendedUpdate(const QBPDFSharedBytes &fr
     q.checkForFormFields();
     prepareDisplayCopy();
     std::lock_guard guard(m_rebuildLock);
-    q.updateCGDocument(std::nullopt);
+    // An encrypted file is drawn with the password it was opened with.
+    q.updateCGDocument(m_renderingCopy->lastPassword());
+    return true;
+}
+
+bool qbpdf::QBPDFDocumentPrivate::adoptEncryptedUpdate(const QBPDFSharedBytes &fresh)
+{
+    if (m_skipRefreshingDocData || !adoptAppendedUpdate(fresh, false))
+        return false;
+    m_rewritesAtSavedBytes = m_wholeFileRewrites;
     return true;
 }

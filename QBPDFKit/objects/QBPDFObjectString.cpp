@@ -130,26 +130,28 @@ QByteArray readHexadecimal(QByteArrayView data, qsizetype start, qsizetype *end)
 {
     if (start >= data.size() || data[start] != '<')
         throw qbpdf::FolvexParseFailure(QStringLiteral("Hex string must start with '<'."));
-    QByteArray bytes;
+    const qsizetype close = data.indexOf('>', start + 1);
+    if (close < 0)
+        throw qbpdf::FolvexParseFailure(QStringLiteral("Hex string must end with '>'."));
+    // Written through a pointer into room for every digit: signatures' strings run to many kilobytes.
+    QByteArray bytes((close - start) / 2 + 1, Qt::Uninitialized);
+    char *out = bytes.data();
     int pending = -1;
-    for (qsizetype i = start + 1; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c == '>') {
-            if (pending >= 0)
-                bytes.append(char(pending << 4)); // an odd last digit is followed by 0
-            *end = i + 1;
-            return bytes;
-        }
+    for (const char c : data.sliced(start + 1, close - start - 1)) {
         if (QBPDFIsWhitespace(c))
             continue;
         if (pending < 0) {
             pending = qbpdf::hexDigitValue(c);
         } else {
-            bytes.append(char((pending << 4) | qbpdf::hexDigitValue(c)));
+            *out++ = char((pending << 4) | qbpdf::hexDigitValue(c));
             pending = -1;
         }
     }
-    throw qbpdf::FolvexParseFailure(QStringLiteral("Hex string must end with '>'."));
+    if (pending >= 0)
+        *out++ = char(pending << 4); // an odd last digit is followed by 0
+    bytes.truncate(out - bytes.constData());
+    *end = close + 1;
+    return bytes;
 }
 
 // The object whose key encrypts a string: the string itself when numbered, else its nearest

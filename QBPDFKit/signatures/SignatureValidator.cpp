@@ -1,11 +1,12 @@
 #include "signatures/SignatureValidator.h"
 
+#include "signatures/CertificateTextsOf.h"
 #include "signatures/CmsSigner.h"
 #include "signatures/RevocationChecker.h"
 #include "signatures/TimeStampToken.h"
 
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/signatures/CertificateTexts.h>
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include "support/Log.h"
 
 #include <QDir>
@@ -27,6 +28,32 @@ X509Ptr certificateFromFile(const QByteArray &bytes)
     ERR_clear_error();
     const BioPtr input = memoryReader(bytes);
     return X509Ptr(PEM_read_bio_X509(input.get(), nullptr, nullptr, nullptr));
+}
+
+// The bytes of hexadecimal digits with whitespace between them; none when anything else is
+// there or a digit is left over.
+std::optional<QByteArray> bytesOfHexadecimal(QByteArrayView text)
+{
+    QByteArray bytes(text.size() / 2, Qt::Uninitialized);
+    char *out = bytes.data();
+    int pending = -1;
+    for (const char c : text) {
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            continue;
+        const int value = hexDigitValueOrInvalid(c);
+        if (value < 0)
+            return std::nullopt;
+        if (pending < 0) {
+            pending = value;
+        } else {
+            *out++ = char((pending << 4) | value);
+            pending = -1;
+        }
+    }
+    if (pending >= 0)
+        return std::nullopt;
+    bytes.truncate(out - bytes.constData());
+    return bytes;
 }
 
 QByteArray digestOf(QByteArrayView data, const EVP_MD *digest)
@@ -59,17 +86,6 @@ CmsPtr timeStampAttribute(CMS_SignerInfo *signerInfo)
         return nullptr;
     const unsigned char *bytes = value->value.sequence->data;
     return CmsPtr(d2i_CMS_ContentInfo(nullptr, &bytes, value->value.sequence->length));
-}
-
-QString commonNameOf(const X509_NAME *name)
-{
-    unsigned char *der = nullptr;
-    const int length = name ? i2d_X509_NAME(name, &der) : -1;
-    if (length <= 0)
-        return {};
-    const QString text = CommonNameFromNameData(QByteArray(reinterpret_cast<const char *>(der), length));
-    OPENSSL_free(der);
-    return text;
 }
 
 }
@@ -118,8 +134,9 @@ bool SignatureValidator::runSteps()
         addError(QStringLiteral("The byte range passes the end of the file"));
         return false;
     }
-    const BioPtr input = memoryReader(m_contents);
-    m_cms.reset(d2i_CMS_bio(input.get(), nullptr));
+    // Decoded in place: reading through a stream would copy the signature into growing buffers.
+    const auto *der = reinterpret_cast<const unsigned char *>(m_contents.constData());
+    m_cms.reset(d2i_CMS_ContentInfo(nullptr, &der, long(m_contents.size())));
     if (!m_cms) {
         addError(QStringLiteral("Can't create PKCS7 from signature data: %1").arg(openSSLErrorText()));
         return false;
@@ -164,18 +181,15 @@ void SignatureValidator::checkByteRange()
         addError(QStringLiteral("The byte range does not leave out exactly the signature"));
         return;
     }
-    QByteArray digits = m_file.mid(qsizetype(gapStart + 1), qsizetype(gapEnd - gapStart - 2));
-    digits = digits.simplified().replace(' ', QByteArray());
-    const bool hex = digits.size() % 2 == 0
-        && std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); });
-    const QByteArray gapContents = QByteArray::fromHex(digits);
+    const std::optional<QByteArray> gapContents =
+        bytesOfHexadecimal(QByteArrayView(m_file).sliced(qsizetype(gapStart + 1), qsizetype(gapEnd - gapStart - 2)));
     const auto document = s.pdfDocument();
     const bool comparable = document && !document->isEncrypted();
-    if (!hex || (comparable && gapContents != s.m_contents)) {
+    if (!gapContents || (comparable && *gapContents != s.m_contents)) {
         addError(QStringLiteral("The byte range does not leave out exactly the signature"));
         return;
     }
-    m_contents = gapContents;
+    m_contents = *gapContents;
     s.m_byteRangeSound = true;
     s.m_coversWholeDocument = s.m_secondRange.location + s.m_secondRange.length == size;
 }
@@ -191,8 +205,7 @@ bool SignatureValidator::findSigner()
             m_signer = sk_X509_value(m_carried.get(), index);
     if (!m_signer)
         return false;
-    const QByteArray der = certificateDER(m_signer);
-    m_signature.m_signerEmail = EmailOfCertificate(der);
+    m_signature.m_signerEmail = emailOfCertificate(m_signer);
     m_signature.m_signerName = commonNameOf(X509_get_subject_name(m_signer));
     m_signature.m_issuerName = commonNameOf(X509_get_issuer_name(m_signer));
     return true;
@@ -217,7 +230,8 @@ bool SignatureValidator::verifyDigest(const QByteArray &signedData)
     m_signature.m_isOnlyTimeStamp = TimeStampToken::isTimeStampToken(m_cms.get());
     const bool detached = CMS_is_detached(m_cms.get()) == 1;
     const BioPtr content = memoryReader(signedData);
-    const BioPtr embedded(BIO_new(BIO_s_mem()));
+    // A detached signature's content is the document itself: it is only read through, not kept.
+    const BioPtr embedded(detached ? nullptr : BIO_new(BIO_s_mem()));
     if (CMS_verify(m_cms.get(), nullptr, nullptr, detached ? content.get() : nullptr, embedded.get(), kFlags) != 1) {
         addError(QStringLiteral("DIGEST ERROR: %1").arg(openSSLErrorText()));
         return false;

@@ -195,11 +195,13 @@ bool SignedUpdate::holdsAFile(const QBPDFDocument &document)
 
 bool SignedUpdate::signsArmedAsUpdate(const QBPDFDocument &document)
 {
-    return document.signingIdentity() && document.signatureWidgetToSignDigitally() && !document.isEncrypted()
-        && holdsAFile(document);
+    // An encrypted file takes an update encrypted with its own key, known once it is unlocked.
+    const bool keyKnown = !document.isEncrypted() || !document.encryptKey().isEmpty();
+    return document.signingIdentity() && document.signatureWidgetToSignDigitally() && keyKnown && holdsAFile(document);
 }
 
-bool SignedUpdate::signArmedDocument(const std::shared_ptr<QBPDFDocument> &document, const Store &store, QString *error)
+bool SignedUpdate::signArmedDocument(const std::shared_ptr<QBPDFDocument> &document, const Store &store, QString *error,
+                                     const std::optional<QString> &password)
 {
     if (!document || !signsArmedAsUpdate(*document)) {
         *error = QStringLiteral("the document cannot be signed by an update to its file");
@@ -218,6 +220,11 @@ bool SignedUpdate::signArmedDocument(const std::shared_ptr<QBPDFDocument> &docum
         copy->setDataRepresentation(document->dataRepresentation());
         if (!copy->workTrailer()) {
             *error = QStringLiteral("the document's cross-reference data cannot be read again");
+            return false;
+        }
+        // The update is encrypted as the file is: the copy is unlocked as the document was.
+        if (!copy->evaluateEncryption() && !(password && copy->unlockWithPassword(*password))) {
+            *error = QStringLiteral("the document's password does not open its file");
             return false;
         }
         signedFile = signDocument(copy, *identity, widget->fieldName(), error);

@@ -136,6 +136,34 @@ TEST(QBPDFDigitalSignature, GapThatIsNotTheContentsStringIsInvalid)
     EXPECT_TRUE(signature->errorStrings().contains(u"The byte range does not leave out exactly the signature"_qs));
 }
 
+// The gap is read as the Contents string is: whitespace between digits is skipped, while a
+// byte that is no digit, or a digit left over, makes the range unsound.
+TEST(QBPDFDigitalSignature, TheGapIsReadAsHexadecimalDigitsWithWhitespaceBetween)
+{
+    const struct
+    {
+        QByteArray lastPadding;
+        bool sound;
+    } cases[] = {{"00", true}, {" \n", true}, {"\r\t", true}, {"0g", false}, {"0 ", false}};
+    auto original = QBPDFDocument::initWithData(PdfBuilder::withPages(1).build());
+    QString error;
+    const QByteArray signedPdf = qbpdf::SignedUpdate::signDocument(original, *identity(), {}, &error);
+    ASSERT_FALSE(signedPdf.isEmpty()) << error.toStdString();
+    const qsizetype gapEnd = signedPdf.indexOf('>', signedPdf.lastIndexOf("/Contents <"));
+    ASSERT_EQ(signedPdf.mid(gapEnd - 2, 2), "00") << "the signature is padded with zeros";
+    for (const auto &c : cases) {
+        QByteArray changed = signedPdf;
+        changed.replace(gapEnd - 2, 2, c.lastPadding);
+        std::shared_ptr<QBPDFDocument> document;
+        const auto signature = onlySignatureOf(changed, document);
+        ASSERT_TRUE(signature);
+        signature->validateWithCallback(nullptr);
+        EXPECT_EQ(signature->byteRangeSound(), c.sound) << c.lastPadding.toStdString();
+        EXPECT_EQ(signature->errorStrings().contains(u"The byte range does not leave out exactly the signature"_qs), !c.sound)
+            << c.lastPadding.toStdString();
+    }
+}
+
 // Damaged or hostile signature dictionaries end in a clear verdict, never a crash or a hang.
 TEST(QBPDFDigitalSignature, DamagedSignatureDictionariesAreInvalid)
 {

@@ -1,10 +1,13 @@
+#include "document/QBPDFDocumentDetail.h"
 #include "support/AnnotatedPdf.h"
 #include "support/SigningFixture.h"
 #include "support/TestPki.h"
+#include "support/ToolRun.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/security/QBPDFEncryptionType.h>
 #include <QBPDFKit/signatures/SignedUpdate.h>
 #include <QBPDFKit/signatures/SigningIdentity.h>
 
@@ -105,6 +108,56 @@ TEST_F(SignedSave, EncryptedDocumentIsSignedUnderItsEncryption)
     ASSERT_FALSE(signedPdf.isEmpty());
     EXPECT_TRUE(signedPdf.contains("/Encrypt"));
     expectSignedWhole(signedPdf, u"user"_s);
+}
+
+// An encrypted file is signed by an update encrypted with its own key: the bytes before it stay
+// as they were (earlier signatures keep what they cover), and readers open it with the password.
+// (AES-256 files are drawn from a decrypted rewrite of their bytes: those are signed whole.)
+TEST_F(SignedSave, AnEncryptedFileIsSignedByAnUpdateUnderItsEncryption)
+{
+    // qpdf's file keeps its Encrypt dictionary in an object of its own, ours in the trailer.
+    const auto engineEncrypted = QBPDFDocument::initWithData(formFile());
+    engineEncrypted->setUserPassword(u"user"_s, u"owner"_s, QBPDFDocument::kAllPermissions, QBPDFEncryptionTypeAES128, true);
+    const QByteArray byQpdf = SigningFixture::encrypted(formFile(), {u"128"_s, u"--use-aes=y"_s});
+    if (byQpdf.isEmpty())
+        GTEST_SKIP() << "qpdf is not installed";
+    for (const QByteArray &original : {byQpdf, engineEncrypted->dataRepresentationForUpdatedDocument()}) {
+        SCOPED_TRACE(original == byQpdf ? "encrypted by qpdf" : "encrypted here");
+        const auto document = formDocument(original);
+        ASSERT_TRUE(document && document->unlockWithPassword(u"user"_s));
+        arm(document);
+        ASSERT_TRUE(qbpdf::SignedUpdate::signsArmedAsUpdate(*document));
+        QByteArray stored;
+        const auto store = [&stored](const QByteArray &bytes, QString *) { stored = bytes; return true; };
+        QString error;
+        EXPECT_FALSE(qbpdf::SignedUpdate::signArmedDocument(document, store, &error, u"wrong"_s));
+        EXPECT_EQ(error, u"the document's password does not open its file"_s);
+        EXPECT_TRUE(stored.isEmpty());
+        EXPECT_TRUE(document->shouldSignDigitallyOnNextSave()) << "a failed signing leaves the document armed";
+
+        ASSERT_TRUE(qbpdf::SignedUpdate::signArmedDocument(document, store, &error, u"user"_s)) << error.toStdString();
+        ASSERT_TRUE(stored.startsWith(original)) << "signed by an update appended to the file";
+        expectSignedWhole(stored, u"user"_s);
+        EXPECT_FALSE(stored.mid(original.size()).contains("(Approval)")) << "the field's name is written encrypted";
+        if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"--password=user"_s, u"{in}"_s}, stored)) {
+            EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+        }
+        const auto reopened = QBPDFDocument::initWithData(stored);
+        ASSERT_TRUE(reopened && reopened->unlockWithPassword(u"user"_s));
+        EXPECT_EQ(QBPDFStringValueOf(widgetNamed(reopened, u"Approval"_s)->annotDict()->object(u"T"_s)), u"Approval"_s);
+
+        // The document takes the signed file in as it reads it: its field holds the signature.
+        EXPECT_EQ(*document->dataRepresentation(), stored);
+        EXPECT_TRUE(qbpdf::SignedUpdate::holdsAFile(*document));
+        const auto field = std::static_pointer_cast<QBPDFAnnotationWidget>(widgetNamed(document, u"Approval"_s))->fieldDictionary();
+        const auto value = field ? field->object(u"V"_s) : nullptr;
+        const auto signature = value ? value->resolvedDictionary() : nullptr;
+        ASSERT_TRUE(signature);
+        EXPECT_TRUE(signature->object(u"ByteRange"_s));
+        EXPECT_EQ(QBPDFStringValueOf(signature->object(u"SubFilter"_s)), u"adbe.pkcs7.detached"_s);
+        EXPECT_TRUE(widgetNamed(document, u"Name"_s)) << "the other field reads as before";
+        EXPECT_TRUE(qbpdf::documentDetail(*document).CGPDFPageNumberForDrawing(1)) << "the renderer opens the signed file";
+    }
 }
 
 TEST_F(SignedSave, FileSaveIsSignedAndAFailedSigningLeavesNoFile)

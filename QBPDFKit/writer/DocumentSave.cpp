@@ -135,8 +135,14 @@ void DocumentSave::finish(const QByteArray &written)
 
 void DocumentSave::finishWith(const QBPDFSharedBytes &written)
 {
-    // Encrypted output cannot be read back plain: the store is written out again instead, the
-    // pages' parses kept as for a saved file read back.
+    // An update appended to an encrypted file is read as the file is, decrypted on reading.
+    const bool encryptedUpdate = m_encrypted && written && m_written == QBPDFDocumentPrivate::SavedBytes::updateFromFile;
+    if (encryptedUpdate && qbpdf::documentDetail(*m_document).adoptEncryptedUpdate(written)) {
+        readNamesAgain(*m_document);
+        return;
+    }
+    // Other encrypted output cannot be read back plain: the store is written out again instead,
+    // the pages' parses kept as for a saved file read back.
     if (m_encrypted || !written || written->isEmpty()) {
         m_document->updateDocDataWithResetPageContent(false);
         readNamesAgain(*m_document);

@@ -343,7 +343,7 @@ bool RZPDFDocument::writeSignedUpdate(const QString &path, DocumentAlert *error)
             *failure = FileWriteQueue::writeSafely(path, signedFile);
             return failure->isEmpty();
         },
-        &reason);
+        &reason, documentPassword());
     if (!written) {
         setError(error, saveFailure(path, reason));
         return false;

@@ -195,11 +195,11 @@ TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
     EXPECT_TRUE(folvexdoc({u"validate"_s, in}).out.startsWith(u"saveDocument: enabled\n"_s));
     // Two fields in one session: the second signing appends after the first.
     const QString both = made.folder.filePath(u"both.pdf"_s);
-    const QString twoFields = ModelFixtures::writeFile(
-        made.folder, u"two.pdf"_s,
+    const QByteArray twoFieldForm =
         ModelFixtures::pageWithAnnotations({"<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [10 10 110 60] >>",
                                             "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Review) /Rect [10 70 110 120] >>"},
-                                           "/AcroForm << /Fields [20 0 R 21 0 R] >>"));
+                                           "/AcroForm << /Fields [20 0 R 21 0 R] >>");
+    const QString twoFields = ModelFixtures::writeFile(made.folder, u"two.pdf"_s, twoFieldForm);
     const ToolRun twice = folvexdoc({u"sign"_s, twoFields, u"--field"_s, u"Approval"_s, u"--field"_s, u"Review"_s,
                                      u"--choose"_s, u"0"_s, u"-o"_s, both, u"--pkcs12"_s, made.file(u"Signer"_s, u"p12"),
                                      u"--identity-password"_s, u"pw"_s});
@@ -208,6 +208,27 @@ TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
     const QString bothReport = runProgram(u"pdfsig"_s, {both}).out;
     EXPECT_EQ(bothReport.count(u"Signature is Valid."_s), 2) << bothReport.toStdString();
     EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, both}).status, 0);
+    // An encrypted file too: each signing appends an update encrypted with the file's key, so
+    // the first signature stays valid after the second.
+    const QByteArray lockedForm = ModelFixtures::encrypted(twoFieldForm, u"user"_s, u"owner"_s, QBPDFDocument::kAllPermissions);
+    QString signedFile = ModelFixtures::writeFile(made.folder, u"locked.pdf"_s, lockedForm);
+    QByteArray before = lockedForm;
+    for (const QString &field : {u"Approval"_s, u"Review"_s}) {
+        const QString out = made.folder.filePath(u"locked-"_s + field + u".pdf"_s);
+        const ToolRun lockedRun = folvexdoc({u"sign"_s, signedFile, u"--password"_s, u"user"_s, u"--field"_s, field,
+                                             u"--choose"_s, u"0"_s, u"-o"_s, out, u"--pkcs12"_s,
+                                             made.file(u"Signer"_s, u"p12"), u"--identity-password"_s, u"pw"_s});
+        ASSERT_EQ(lockedRun.status, 0) << lockedRun.err.toStdString();
+        QFile written(out);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray after = written.readAll();
+        EXPECT_TRUE(after.startsWith(before)) << "signed by an update to the file";
+        before = after;
+        signedFile = out;
+    }
+    const QString lockedReport = runProgram(u"pdfsig"_s, {u"-upw"_s, u"user"_s, signedFile}).out;
+    EXPECT_EQ(lockedReport.count(u"Signature is Valid."_s), 2) << lockedReport.toStdString();
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, u"--password=user"_s, signedFile}).status, 0);
     // Without a choice nothing is signed and nothing is written.
     const QString unsignedOut = made.folder.filePath(u"none.pdf"_s);
     EXPECT_EQ(folvexdoc({u"sign"_s, in, u"--field"_s, u"Approval"_s, u"-o"_s, unsignedOut, u"--pkcs12"_s,

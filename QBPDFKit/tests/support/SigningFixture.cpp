@@ -76,8 +76,10 @@ QByteArray SigningFixture::opensslCheck(const QByteArray &pdf) const
     return verified->output + printed->output;
 }
 
-QByteArray SigningFixture::encrypted(const QByteArray &pdf)
+QByteArray SigningFixture::encrypted(const QByteArray &pdf, const QStringList &keyOptions)
 {
-    const auto run = runTool(u"qpdf"_qs, {u"--encrypt"_qs, u"user"_qs, u"owner"_qs, u"256"_qs, u"--"_qs, u"{in}"_qs, u"{out}"_qs}, pdf);
+    const QStringList arguments = QStringList{u"--encrypt"_qs, u"user"_qs, u"owner"_qs} + keyOptions
+        + QStringList{u"--"_qs, u"{in}"_qs, u"{out}"_qs};
+    const auto run = runTool(u"qpdf"_qs, arguments, pdf);
     return run && run->exitCode == 0 ? run->outputFile : QByteArray();
 }

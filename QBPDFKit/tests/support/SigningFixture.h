@@ -37,8 +37,9 @@ public:
     static QByteArray pdfsigReport(const QByteArray &pdf, const QString &password = {});
     // openssl's verdict on the newest detached signature over its signed bytes, and its print-out.
     QByteArray opensslCheck(const QByteArray &pdf) const;
-    // The file encrypted by qpdf with AES-256 under the user password "user"; empty without qpdf.
-    static QByteArray encrypted(const QByteArray &pdf);
+    // The file encrypted by qpdf under the user password "user" (AES-256 unless qpdf's key
+    // options say otherwise); empty without qpdf.
+    static QByteArray encrypted(const QByteArray &pdf, const QStringList &keyOptions = {QStringLiteral("256")});
 
 private:
     QTemporaryDir m_folder;

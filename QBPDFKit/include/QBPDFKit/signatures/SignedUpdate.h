@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QBPDFDocument;
 namespace qbpdf {
@@ -30,14 +31,16 @@ public:
     static bool holdsAFile(const QBPDFDocument &document);
     // Whether the signature armed on `document` (signDigitallyOnNextSaveWithIdentity) can be
     // made by signArmedDocument: a field and an identity are armed and the document's bytes are
-    // a file's own (holdsAFile) and not encrypted.
+    // a file's own (holdsAFile) and, when encrypted, unlocked.
     static bool signsArmedAsUpdate(const QBPDFDocument &document);
     // Signs the armed field with the armed identity as signDocument does, on a reading of its
-    // own of the document's bytes: the document is left alone until `store` has kept the signed
-    // file, then it reads that file, is signed and no longer armed. False, with `error` set and
-    // the document as it was (still armed), when the signing fails or `store` refuses.
+    // own of the document's bytes (unlocked with `password` when encrypted, the update then
+    // encrypted with the file's key): the document is left alone until `store` has kept the
+    // signed file, then it reads that file, is signed and no longer armed. False, with `error`
+    // set and the document as it was (still armed), when the signing fails or `store` refuses.
     using Store = std::function<bool(const QByteArray &signedFile, QString *error)>;
-    static bool signArmedDocument(const std::shared_ptr<QBPDFDocument> &document, const Store &store, QString *error);
+    static bool signArmedDocument(const std::shared_ptr<QBPDFDocument> &document, const Store &store, QString *error,
+                                  const std::optional<QString> &password = std::nullopt);
 };
 
 }
