@@ -136,7 +136,7 @@ void DocumentSave::finish(const QByteArray &written)
 void DocumentSave::finishWith(const QBPDFSharedBytes &written)
 {
     // An update appended to an encrypted file is read as the file is, decrypted on reading.
-    const bool encryptedUpdate = m_encrypted && written && m_written == QBPDFDocumentPrivate::SavedBytes::updateFromFile;
+    const bool encryptedUpdate = m_encrypted && written && m_written == SavedBytes::updateFromFile;
     if (encryptedUpdate && qbpdf::documentDetail(*m_document).adoptEncryptedUpdate(written)) {
         readNamesAgain(*m_document);
         return;
