@@ -176,6 +176,7 @@ TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferen
         {"turned clockwise", "4", "0", true, "792 x 612", false, 0},
         {"turned counter-clockwise", "2", "0", true, "792 x 612", false, 0},
         {"skewed", "1", "2", true, "612 x 792", false, 2},
+        {"turned clockwise and skewed", "4", "2", true, "792 x 612", false, 2},
         {"skewed below the helper's precision", "1", "0.05", true, "612 x 792", false, 0},
         {"turned, preference off", "4", "0", false, "612 x 792", true, 0},
     };
@@ -214,10 +215,12 @@ TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferen
             upright = box;
         QPointF expected = upright.center();
         if (c.levelledBy != 0) {
-            const QTransform levelling = QTransform::fromTranslate(-306, -396) * QTransform().rotate(c.levelledBy)
-                * QTransform::fromTranslate(306, 396);
-            const QPointF user = levelling.map(QPointF(expected.x(), 792 - expected.y()));
-            expected = QPointF(user.x(), 792 - user.y());
+            const QStringList size = QString::fromLatin1(c.pageSize).split(u" x "_s);
+            const double width = size.first().toDouble(), height = size.last().toDouble();
+            const QTransform levelling = QTransform::fromTranslate(-width / 2, -height / 2)
+                * QTransform().rotate(c.levelledBy) * QTransform::fromTranslate(width / 2, height / 2);
+            const QPointF user = levelling.map(QPointF(expected.x(), height - expected.y()));
+            expected = QPointF(user.x(), height - user.y());
         }
         // Left turned, the word goes back from the frame the helper read (the page turned a
         // quarter counter-clockwise) onto the page as shown.
