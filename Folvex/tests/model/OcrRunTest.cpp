@@ -8,6 +8,7 @@
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -233,6 +234,7 @@ TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferen
 }
 
 // Turning, levelling and the text layer are one undo step: undo gives the page back as it was.
+// The document's bytes are rebuilt once for the page, not again for its turn.
 TEST_F(OcrRunTest, AStraightenedPageComesBackWholeWithOneUndo)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
@@ -243,6 +245,7 @@ TEST_F(OcrRunTest, AStraightenedPageComesBackWholeWithOneUndo)
     OcrRun run(document, {0});
     run.setHelperProgram(QStringLiteral(FAKE_OCR_HELPER_PATH));
     run.setStraightenPages(true);
+    const int rewrites = document->pdfDocument()->wholeFileRewrites();
     QEventLoop loop;
     QObject::connect(&run, &OcrRun::finished, &loop, &QEventLoop::quit);
     run.start();
@@ -251,6 +254,7 @@ TEST_F(OcrRunTest, AStraightenedPageComesBackWholeWithOneUndo)
     for (const char *name : {"FAKE_OCR_HELPER_MODE", "FAKE_OCR_HELPER_XML", "FAKE_OCR_HELPER_ROTATION", "FAKE_OCR_HELPER_SLOPE"})
         qunsetenv(name);
     ASSERT_TRUE(run.succeeded());
+    EXPECT_EQ(document->pdfDocument()->wholeFileRewrites(), rewrites + 1);
     const auto page = document->pageAtIndex(0);
     EXPECT_EQ(page->bounds().size(), QSizeF(792, 612));
     EXPECT_EQ(OcrTextLayer::layerCount(*page), 1);
