@@ -99,6 +99,8 @@ void ImageToolDialog::pictureRead(const QImage &picture, const QImage &screenCop
         control->setEnabled(true);
     m_preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     updatePreview();
+    // Laid out around the waiting text: grown to show the whole preview.
+    adjustSize();
 }
 
 // A run still going is taken back.
