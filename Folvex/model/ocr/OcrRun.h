@@ -24,9 +24,9 @@ class RZPDFPage;
 // on a thread of its own with its own helper connection. A page whose exchange with the helper
 // breaks is queued again for a fresh helper, three runs at most. A worker builds a recognised
 // page's invisible text layer; the main thread puts it on the page, in the order the workers
-// deliver them, each as one undo step; a page the helper could not read keeps its content and is no longer offered. Cancel
-// ends every helper at once; the run reports only after every worker has been joined, so no page
-// changes after the report. Autosave waits while the run lasts. Main thread, except what the
+// deliver them, each as one undo step; a page the helper could not read keeps its content and
+// is no longer offered. Cancel ends every helper at once; the run reports only after every
+// worker has been joined, so no page changes after the report. Autosave waits while the run lasts. Main thread, except what the
 // workers do behind it.
 class OcrRun : public QObject, private RZProgressExtensions
 {
