@@ -117,8 +117,10 @@ int OcrRun::recognize(int worker, qsizetype slot, Delivery &delivery)
 {
     const qsizetype index = m_pages.at(slot).index;
     const QImage bitmap = OcrPageBitmap::ofPage(m_document->pdfDocument(), index);
-    if (bitmap.isNull())
+    if (bitmap.isNull()) {
+        delivery.unreadable = true;
         return kUnreadable;
+    }
     OcrHelperConnection connection(m_program, OcrHelperSlots::shared());
     connection.setOCRPanelDoc(this);
     connection.setIDNumber(worker);
@@ -173,10 +175,15 @@ void OcrRun::deliver(const Delivery &delivery)
     page.runs = delivery.runs;
     page.result = delivery.result;
     page.fields = delivery.fields;
-    if (delivery.result == kNotDone || page.index >= m_document->pageCount())
+    if (page.index >= m_document->pageCount())
         return;
     const auto target = m_document->pageAtIndex(page.index);
-    if (delivery.result != 0) {
+    // A page the helper could not read, or that could not be drawn for it, is not offered again;
+    // one whose helpers all failed may be tried again.
+    if (delivery.result == kNotDone) {
+        if (delivery.unreadable)
+            target->setOcrCandidateStatus(-1);
+    } else if (delivery.result != 0) {
         target->setOcrCandidateStatus(-1);
     } else if (!m_detectFormFields) {
         PageContentRun run(m_document, {page.index}, QCoreApplication::translate("OcrRun", "Recognize Text"),

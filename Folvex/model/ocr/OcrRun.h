@@ -99,6 +99,8 @@ private:
         qsizetype slot = 0;
         int runs = 0;
         qint64 result = kNotDone;
+        // The page could not be drawn for the helper.
+        bool unreadable = false;
         QList<OcrTextLine> lines;
         QList<OcrFormField> fields;
         // The helper's rotation code and skew of the page.
