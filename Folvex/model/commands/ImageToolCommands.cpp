@@ -98,6 +98,12 @@ std::optional<QImage> ImageToolCommands::pixelsWithin(const std::shared_ptr<RZPD
     return pixelsOfSource(picture, budget);
 }
 
+std::function<QImage()> ImageToolCommands::pixelReadingWithin(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget)
+{
+    const auto picture = imprint ? pixelSource(imprint) : nullptr;
+    return picture && fits(picture, budget) ? picture->content().imageRepReading(double(budget)) : std::function<QImage()>();
+}
+
 QString ImageToolCommands::tooLargeMessage(qint64 budget)
 {
     return tr("The picture has more than %1 million pixels, more than the image tools take on.")

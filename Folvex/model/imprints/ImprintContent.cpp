@@ -152,12 +152,18 @@ QSizeF ImprintContent::bitmapSize() const
 
 QImage ImprintContent::computeImageRep(double maximumPixels) const
 {
+    const auto reading = imageRepReading(maximumPixels);
+    return reading ? reading() : QImage();
+}
+
+std::function<QImage()> ImprintContent::imageRepReading(double maximumPixels) const
+{
     const auto engine = m_imprint.pdfImprint();
     const auto document = engine ? engine->document() : nullptr;
     const auto content = document ? document->pageAtIndex(0) : nullptr;
     // A copy of its own, gone after this one drawing: the document's shared copy would keep the
     // bitmap for as long as the picture lives, which adds up over a document's pictures.
-    const auto copy = document ? document->newRenderingCopy() : nullptr;
+    const std::shared_ptr<const QBPDFRenderingCopy> copy = document ? document->newRenderingCopy() : nullptr;
     if (!content || !copy)
         return {};
     const auto single = singleImage(*content);
@@ -166,11 +172,14 @@ QImage ImprintContent::computeImageRep(double maximumPixels) const
     const double pixels = size.width() * size.height() * scale * scale;
     if (pixels > maximumPixels)
         scale *= std::sqrt(maximumPixels / pixels);
-    QImage image = copy->pageImage(content->pageIndex() + 1, 72 * scale);
+    const quint32 number = quint32(content->pageIndex() + 1);
     const quint64 depth = single ? single->bitspercomponent() : 0;
-    if (depth == 1 || (depth == 8 && RZImageRepHelpers::isBitmapReally(image)))
-        image = RZImageRepHelpers::convertToBitmap(image, false);
-    return image;
+    return [copy, number, scale, depth] {
+        QImage image = copy->pageImage(number, 72 * scale);
+        if (depth == 1 || (depth == 8 && RZImageRepHelpers::isBitmapReally(image)))
+            image = RZImageRepHelpers::convertToBitmap(image, false);
+        return image;
+    };
 }
 
 void ImprintContent::draw(RZImprintDrawing &drawing, double alpha) const

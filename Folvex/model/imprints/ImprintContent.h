@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,10 @@ public:
     // The content as a bitmap at bitmapSize (1-bit when it holds only black and white), made
     // smaller to hold at most `maximumPixels`; null without content.
     QImage computeImageRep(double maximumPixels = kMaximumBitmapPixels) const;
+    // The same split in two: what is needed is taken from the content here (main thread), and the
+    // returned reading decodes the pixels on any thread, alone, even after the content changed or
+    // went; empty without content.
+    std::function<QImage()> imageRepReading(double maximumPixels = kMaximumBitmapPixels) const;
 
     // Records the one-page PDF stretched over the object's bounds at `alpha`; nothing without one.
     void draw(RZImprintDrawing &drawing, double alpha) const;

@@ -117,8 +117,10 @@ int OcrRun::recognize(int worker, qsizetype slot, Delivery &delivery)
 {
     const qsizetype index = m_pages.at(slot).index;
     const QImage bitmap = OcrPageBitmap::ofPage(m_document->pdfDocument(), index);
-    if (bitmap.isNull())
+    if (bitmap.isNull()) {
+        delivery.unreadable = true;
         return kUnreadable;
+    }
     OcrHelperConnection connection(m_program, OcrHelperSlots::shared());
     connection.setOCRPanelDoc(this);
     connection.setIDNumber(worker);
@@ -145,8 +147,26 @@ int OcrRun::recognize(int worker, qsizetype slot, Delivery &delivery)
         delivery.fields = connection.collectFormFields();
         delivery.rotation = connection.autoRotation();
         delivery.skew = connection.autoDeskewRotation();
+        buildLayer(slot, delivery);
     }
     return result;
+}
+
+qint64 OcrRun::turnOf(const Delivery &delivery)
+{
+    return SkewDetection::rotationAngleFromRotation(quint32(delivery.rotation));
+}
+
+void OcrRun::buildLayer(qsizetype slot, Delivery &delivery) const
+{
+    if (delivery.result != 0 || m_detectFormFields)
+        return;
+    // The lines were read from the page turned upright by the helper; straightened, the page is
+    // shown as they were read.
+    const QSizeF frame = OcrTextLayer::readFrameSize(m_bounds.at(slot).size(), turnOf(delivery));
+    delivery.layer = OcrTextLayer::layer(
+        frame, m_straighten ? OcrTextLayer::levelled(frame, delivery.lines, SkewDetection::levellingSkew(delivery.skew))
+                            : delivery.lines);
 }
 
 void OcrRun::deliver(const Delivery &delivery)
@@ -155,10 +175,15 @@ void OcrRun::deliver(const Delivery &delivery)
     page.runs = delivery.runs;
     page.result = delivery.result;
     page.fields = delivery.fields;
-    if (delivery.result == kNotDone || page.index >= m_document->pageCount())
+    if (page.index >= m_document->pageCount())
         return;
     const auto target = m_document->pageAtIndex(page.index);
-    if (delivery.result != 0) {
+    // A page the helper could not read, or that could not be drawn for it, is not offered again;
+    // one whose helpers all failed may be tried again.
+    if (delivery.result == kNotDone) {
+        if (delivery.unreadable)
+            target->setOcrCandidateStatus(-1);
+    } else if (delivery.result != 0) {
         target->setOcrCandidateStatus(-1);
     } else if (!m_detectFormFields) {
         PageContentRun run(m_document, {page.index}, QCoreApplication::translate("OcrRun", "Recognize Text"),
@@ -176,17 +201,15 @@ void OcrRun::deliver(const Delivery &delivery)
     }
 }
 
-std::optional<bool> OcrRun::straightenAndApply(RZPDFPage &page, qsizetype index, const Delivery &delivery)
+std::optional<bool> OcrRun::straightenAndApply(RZPDFPage &page, qsizetype index, const Delivery &delivery) const
 {
-    // The lines were read from the page turned upright by the helper.
-    const qint64 turn = SkewDetection::rotationAngleFromRotation(quint32(delivery.rotation));
+    const qint64 turn = turnOf(delivery);
     if (!m_straighten)
-        return OcrTextLayer::apply(page, delivery.lines, turn) ? std::optional(true) : std::nullopt;
-    const double skew = SkewDetection::levellingSkew(delivery.skew);
-    if (!SkewDetection::straighten(*m_document, index, turn, skew))
+        return OcrTextLayer::apply(page, delivery.layer, turn) ? std::optional(true) : std::nullopt;
+    if (!SkewDetection::straighten(*m_document, index, turn, SkewDetection::levellingSkew(delivery.skew)))
         return std::nullopt;
     const auto turned = m_document->pageAtIndex(index);
-    if (!turned || !OcrTextLayer::apply(*turned, OcrTextLayer::levelled(*turned, delivery.lines, skew)))
+    if (!turned || !OcrTextLayer::apply(*turned, delivery.layer))
         return std::nullopt;
     return true;
 }

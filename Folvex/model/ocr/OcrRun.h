@@ -15,17 +15,18 @@
 #include <vector>
 
 class OcrHelperConnection;
+class QBPDFImprint;
 class RZPDFDocument;
 class RZPDFImprint;
 class RZPDFPage;
 
 // One OCR run over chosen pages of a document: a queue of pages served by parallel workers, each
 // on a thread of its own with its own helper connection. A page whose exchange with the helper
-// breaks is queued again for a fresh helper, three runs at most. Recognised pages get their
-// invisible text layer on the main thread, in the order the workers deliver them, each as one
-// undo step; a page the helper could not read keeps its content and is no longer offered. Cancel
-// ends every helper at once; the run reports only after every worker has been joined, so no page
-// changes after the report. Autosave waits while the run lasts. Main thread, except what the
+// breaks is queued again for a fresh helper, three runs at most. A worker builds a recognised
+// page's invisible text layer; the main thread puts it on the page, in the order the workers
+// deliver them, each as one undo step; a page the helper could not read keeps its content and
+// is no longer offered. Cancel ends every helper at once; the run reports only after every
+// worker has been joined, so no page changes after the report. Autosave waits while the run lasts. Main thread, except what the
 // workers do behind it.
 class OcrRun : public QObject, private RZProgressExtensions
 {
@@ -98,11 +99,15 @@ private:
         qsizetype slot = 0;
         int runs = 0;
         qint64 result = kNotDone;
+        // The page could not be drawn for the helper.
+        bool unreadable = false;
         QList<OcrTextLine> lines;
         QList<OcrFormField> fields;
         // The helper's rotation code and skew of the page.
         qint64 rotation = 1;
         double skew = 0;
+        // The text layer of the lines, built by the worker for the page as it will be shown.
+        std::shared_ptr<QBPDFImprint> layer;
     };
 
     void work(int worker);
@@ -112,9 +117,13 @@ private:
     static constexpr int kUnreadable = -1;
     // Recognises the page of `slot` with a helper of its own; the page run result.
     int recognize(int worker, qsizetype slot, Delivery &delivery);
+    // The turn the helper read the page at, in degrees counter-clockwise.
+    static qint64 turnOf(const Delivery &delivery);
+    // Builds the text layer of a recognised page on the worker.
+    void buildLayer(qsizetype slot, Delivery &delivery) const;
     void deliver(const Delivery &delivery);
     // The page's text layer, the page first straightened when the run does that.
-    std::optional<bool> straightenAndApply(RZPDFPage &page, qsizetype index, const Delivery &delivery);
+    std::optional<bool> straightenAndApply(RZPDFPage &page, qsizetype index, const Delivery &delivery) const;
     void workerEnded();
     void end();
     void reportProgress();

@@ -8,6 +8,7 @@
 #include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/content/Node.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -137,9 +138,9 @@ QTransform shownToUser(const RZPDFPage &page, QBPDFPage &pdfPage)
 
 // The frame the helper read the page in: the page as shown turned by `turn` degrees
 // counter-clockwise, before it is moved back to the origin.
-QRectF readFrame(const RZPDFPage &page, qint64 turn)
+QRectF readFrame(QSizeF shownSize, qint64 turn)
 {
-    return QTransform().rotate(double(turn)).mapRect(QRectF(QPointF(), page.bounds().size()));
+    return QTransform().rotate(double(turn)).mapRect(QRectF(QPointF(), shownSize));
 }
 
 } // namespace
@@ -149,7 +150,7 @@ std::optional<QTransform> OcrTextLayer::readToPage(const RZPDFPage &page, qint64
     const auto pdfPage = page.pdfPage();
     if (!pdfPage)
         return std::nullopt;
-    const QRectF read = readFrame(page, turn);
+    const QRectF read = readFrame(page.bounds().size(), turn);
     const QTransform readToShown =
         (QTransform().rotate(double(turn)) * QTransform::fromTranslate(-read.x(), -read.y())).inverted();
     return readToShown * shownToUser(page, *pdfPage);
@@ -172,7 +173,31 @@ QByteArray OcrTextLayer::layerPDF(QSizeF pageSize, const QList<OcrTextLine> &lin
     return pdf.finish(pageSize, content, "<< /Font <<" + fonts + " >> >>");
 }
 
+QSizeF OcrTextLayer::readFrameSize(QSizeF shownSize, qint64 turn)
+{
+    return readFrame(shownSize, turn).size();
+}
+
+std::shared_ptr<QBPDFImprint> OcrTextLayer::layer(QSizeF frameSize, const QList<OcrTextLine> &lines)
+{
+    if (lines.isEmpty())
+        return nullptr;
+    auto imprint = QBPDFImprint::imprintWithData(layerPDF(frameSize, lines), QPointF());
+    const auto document = imprint->document();
+    const auto layerPage = document ? document->pageAtIndex(0) : nullptr;
+    if (!layerPage)
+        return nullptr;
+    // Reading the content of a page of many lines is the costly part of putting it on a page.
+    layerPage->streamStructure();
+    return imprint;
+}
+
 bool OcrTextLayer::apply(RZPDFPage &page, const QList<OcrTextLine> &lines, qint64 turn)
+{
+    return apply(page, layer(readFrame(page.bounds().size(), turn).size(), lines), turn);
+}
+
+bool OcrTextLayer::apply(RZPDFPage &page, const std::shared_ptr<QBPDFImprint> &layer, qint64 turn)
 {
     const auto pdfPage = page.pdfPage();
     if (!pdfPage)
@@ -180,30 +205,25 @@ bool OcrTextLayer::apply(RZPDFPage &page, const QList<OcrTextLine> &lines, qint6
     if (!remove(page).has_value())
         return false;
     pdfPage->removeOCRText();
-    if (lines.isEmpty())
+    if (!layer)
         return true;
     // The layer is drawn as the lines were read, then carried back onto the page as shown and
     // from there into the page's own space.
     const QTransform toUser = *readToPage(page, turn);
-    const auto imprint =
-        QBPDFImprint::imprintWithData(layerPDF(readFrame(page, turn).size(), lines), QPointF(toUser.dx(), toUser.dy()));
+    layer->setLocation(QPointF(toUser.dx(), toUser.dy()));
     const QTransform turnOnly(toUser.m11(), toUser.m12(), toUser.m21(), toUser.m22(), 0, 0);
     // Turned about the layer's origin, where it was put.
     const QTransform about = QTransform::fromTranslate(-toUser.dx(), -toUser.dy()) * turnOnly
         * QTransform::fromTranslate(toUser.dx(), toUser.dy());
-    return imprint
-        && pdfPage->embed(*imprint, false, std::nullopt, 1.0, kLayerName,
+    return pdfPage->embed(*layer, false, std::nullopt, 1.0, kLayerName,
                           turnOnly.isIdentity() ? std::nullopt : std::optional<QTransform>(about), false);
 }
 
-QList<OcrTextLine> OcrTextLayer::levelled(RZPDFPage &page, QList<OcrTextLine> lines, double skew)
+QList<OcrTextLine> OcrTextLayer::levelled(QSizeF shownSize, QList<OcrTextLine> lines, double skew)
 {
-    const auto pdfPage = page.pdfPage();
-    if (!pdfPage || skew == 0)
+    if (skew == 0)
         return lines;
-    const QTransform toUser = shownToUser(page, *pdfPage);
-    const QTransform moved =
-        toUser * QBPDFPage::pageTransformForSmallRotation(skew, pdfPage->croppedMediaBox()) * toUser.inverted();
+    const QTransform moved = QBPDFPage::pageTransformForSmallRotation(skew, QRectF(QPointF(), shownSize));
     for (OcrTextLine &line : lines)
         line.rect.moveCenter(moved.map(line.rect.center()));
     return lines;

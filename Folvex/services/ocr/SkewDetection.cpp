@@ -6,6 +6,7 @@
 #include "model/page/RZPDFPage.h"
 #include "services/ocr/OcrPageBitmap.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QCoreApplication>
@@ -127,7 +128,16 @@ double SkewDetection::levellingSkew(double skew)
 
 std::optional<bool> SkewDetection::straighten(RZPDFDocument &document, qsizetype index, qint64 turn, double levelledSkew)
 {
-    if (turn != 0 && PageCommands::rotatePages(document, {index}, turn))
+    // A turn on its own rebuilds the document's bytes, which costs as much as the file is large:
+    // the run rebuilds them once at its end.
+    const auto engine = document.pdfDocument();
+    const bool skipping = engine && engine->skipRefreshingDocData();
+    if (engine)
+        engine->setSkipRefreshingDocData(true);
+    const bool refused = turn != 0 && PageCommands::rotatePages(document, {index}, turn);
+    if (engine)
+        engine->setSkipRefreshingDocData(skipping);
+    if (refused)
         return std::nullopt;
     // The engine page of a turned page is the same object; its content is turned now.
     const auto page = document.pageAtIndex(index);

@@ -54,7 +54,8 @@ public:
     static qint64 rotationAngleFromRotation(quint32 code);
     // Turns the page at `index` by `turn` degrees (quarter turns, counter-clockwise) and levels
     // its content by `levelledSkew` degrees (a levellingSkew answer), as edits the caller's undo
-    // step takes in: whether anything changed; none when the turn is refused. Main thread.
+    // step takes in: whether anything changed; none when the turn is refused. The document's
+    // bytes are left for the caller's run (PageContentRun) to rebuild once at its end. Main thread.
     static std::optional<bool> straighten(RZPDFDocument &document, qsizetype index, qint64 turn, double levelledSkew);
     // Skews smaller than this (degrees) are within the helper's precision and left alone.
     static constexpr double kLeastSkew = 0.1;

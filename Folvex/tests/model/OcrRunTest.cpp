@@ -8,6 +8,7 @@
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -176,6 +177,7 @@ TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferen
         {"turned clockwise", "4", "0", true, "792 x 612", false, 0},
         {"turned counter-clockwise", "2", "0", true, "792 x 612", false, 0},
         {"skewed", "1", "2", true, "612 x 792", false, 2},
+        {"turned clockwise and skewed", "4", "2", true, "792 x 612", false, 2},
         {"skewed below the helper's precision", "1", "0.05", true, "612 x 792", false, 0},
         {"turned, preference off", "4", "0", false, "612 x 792", true, 0},
     };
@@ -214,10 +216,12 @@ TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferen
             upright = box;
         QPointF expected = upright.center();
         if (c.levelledBy != 0) {
-            const QTransform levelling = QTransform::fromTranslate(-306, -396) * QTransform().rotate(c.levelledBy)
-                * QTransform::fromTranslate(306, 396);
-            const QPointF user = levelling.map(QPointF(expected.x(), 792 - expected.y()));
-            expected = QPointF(user.x(), 792 - user.y());
+            const QStringList size = QString::fromLatin1(c.pageSize).split(u" x "_s);
+            const double width = size.first().toDouble(), height = size.last().toDouble();
+            const QTransform levelling = QTransform::fromTranslate(-width / 2, -height / 2)
+                * QTransform().rotate(c.levelledBy) * QTransform::fromTranslate(width / 2, height / 2);
+            const QPointF user = levelling.map(QPointF(expected.x(), height - expected.y()));
+            expected = QPointF(user.x(), height - user.y());
         }
         // Left turned, the word goes back from the frame the helper read (the page turned a
         // quarter counter-clockwise) onto the page as shown.
@@ -230,6 +234,7 @@ TEST_F(OcrRunTest, PagesAreTurnedAndLevelledAsTheHelperMeasuredUnlessThePreferen
 }
 
 // Turning, levelling and the text layer are one undo step: undo gives the page back as it was.
+// The document's bytes are rebuilt once for the page, not again for its turn.
 TEST_F(OcrRunTest, AStraightenedPageComesBackWholeWithOneUndo)
 {
     const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
@@ -240,6 +245,7 @@ TEST_F(OcrRunTest, AStraightenedPageComesBackWholeWithOneUndo)
     OcrRun run(document, {0});
     run.setHelperProgram(QStringLiteral(FAKE_OCR_HELPER_PATH));
     run.setStraightenPages(true);
+    const int rewrites = document->pdfDocument()->wholeFileRewrites();
     QEventLoop loop;
     QObject::connect(&run, &OcrRun::finished, &loop, &QEventLoop::quit);
     run.start();
@@ -248,6 +254,7 @@ TEST_F(OcrRunTest, AStraightenedPageComesBackWholeWithOneUndo)
     for (const char *name : {"FAKE_OCR_HELPER_MODE", "FAKE_OCR_HELPER_XML", "FAKE_OCR_HELPER_ROTATION", "FAKE_OCR_HELPER_SLOPE"})
         qunsetenv(name);
     ASSERT_TRUE(run.succeeded());
+    EXPECT_EQ(document->pdfDocument()->wholeFileRewrites(), rewrites + 1);
     const auto page = document->pageAtIndex(0);
     EXPECT_EQ(page->bounds().size(), QSizeF(792, 612));
     EXPECT_EQ(OcrTextLayer::layerCount(*page), 1);

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +160,32 @@ TEST_F(OcrOfferTest, SelectingTextOnAScanRecognisesIt)
         QTRY_VERIFY_WITH_TIMEOUT(!commands.isRunning(), 60000);
         closeWindowsAndDialogs(m_opener);
     }
+}
+
+// A page that cannot be drawn for the helper (too large to render at its resolution) fails once;
+// starting a text selection on it afterwards selects instead of recognising it again.
+TEST_F(OcrOfferTest, APageFoundUnreadableIsNotRecognisedAgainOnSelection)
+{
+    m_preferences.setOcrOnOpenDocument(false);
+    DocumentWindow *window = open(ModelFixtures::scanPage({14400, 14400}, {8, 8}, char(0xFF)));
+    ASSERT_NE(window, nullptr);
+    // Judged a scan, as the look taken on open judges it.
+    window->document()->pageAtIndex(0)->setOcrCandidateStatus(1);
+    OcrCommands &commands = OcrCommands::of(*window);
+    std::optional<bool> outcome;
+    commands.recognize({0}, [&outcome](bool succeeded) { outcome = succeeded; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20'000));
+    EXPECT_FALSE(*outcome);
+    EXPECT_EQ(window->document()->pageAtIndex(0)->ocrCandidateStatus(), -1);
+
+    window->pageView()->findChild<PageViewEditing *>()->dispatch().setPaletteItem(ToolRegistry::selectText);
+    QWidget *viewport = window->pageView()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, viewport->rect().center());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_opener.renderer().pendingCount() == 0; }, 20'000));
+    QTest::qWait(50);
+    EXPECT_FALSE(commands.isRunning());
+    EXPECT_EQ(window->document()->pageAtIndex(0)->ocrCandidateStatus(), -1);
 }
 
 // A document that may not be changed asks for the owner password: nothing starts before it.

@@ -12,10 +12,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -39,24 +43,64 @@ ImageToolDialog::ImageToolDialog(Tool tool, std::shared_ptr<RZPDFImprint> imprin
     setWindowTitle(title(tool));
     m_stepper.setInterval(0);
     connect(&m_stepper, &QTimer::timeout, this, &ImageToolDialog::stepRun);
-    m_picture = ImageToolCommands::pixelsWithin(m_imprint, m_pixelBudget).value_or(QImage());
-    // Previews work on a copy of screen size: large pictures shrunk, small ones enlarged with
-    // their pixels kept sharp so they can be picked.
-    const int side = std::max(m_picture.width(), m_picture.height());
-    if (side > kPreviewSide)
-        m_screenCopy = m_picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    else if (side > 0 && side < kSmallSide)
-        m_screenCopy = m_picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::FastTransformation);
-    else
-        m_screenCopy = m_picture;
-    m_dpi = RZImageEditing::dpi(m_picture.size(), m_imprint->geometry().bounds().size());
     auto *layout = new QVBoxLayout(this);
-    m_preview = new QLabel(this);
-    m_preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_preview = new QLabel(tr("Reading the picture…"), this);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setMinimumSize(kSmallSide, kSmallSide);
     m_preview->installEventFilter(this);
     layout->addWidget(m_preview);
     addControls();
+    startReading();
+}
+
+void ImageToolDialog::startReading()
+{
+    // Everything but Cancel waits for the picture.
+    for (QWidget *control : findChildren<QWidget *>())
+        if (control != m_preview && !control->inherits("QDialogButtonBox") && control->objectName() != u"cancel")
+            control->setEnabled(false);
+    const auto reading = ImageToolCommands::pixelReadingWithin(m_imprint, m_pixelBudget);
+    if (!reading) {
+        QMetaObject::invokeMethod(this, [this] { pictureRead({}, {}); }, Qt::QueuedConnection);
+        return;
+    }
+    QPointer self(this);
+    QThreadPool::globalInstance()->start([self, reading] {
+        const QImage picture = reading();
+        // Previews work on a copy of screen size: large pictures shrunk, small ones enlarged
+        // with their pixels kept sharp so they can be picked.
+        const int side = std::max(picture.width(), picture.height());
+        QImage screenCopy = picture;
+        if (side > kPreviewSide)
+            screenCopy = picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        else if (side > 0 && side < kSmallSide)
+            screenCopy = picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::FastTransformation);
+        // The dialog may have closed meanwhile: it is asked for on the main thread.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, picture, screenCopy] {
+            if (self)
+                self->pictureRead(picture, screenCopy);
+        });
+    });
+}
+
+void ImageToolDialog::pictureRead(const QImage &picture, const QImage &screenCopy)
+{
+    m_reading = false;
+    if (picture.isNull())
+        return reject();
+    m_picture = picture;
+    m_screenCopy = screenCopy;
+    m_dpi = RZImageEditing::dpi(m_picture.size(), m_imprint->geometry().bounds().size());
+    if (m_ppi) {
+        m_ppi->setRange(1, int(std::max<qint64>(1, m_dpi)));
+        m_ppi->setValue(m_ppi->maximum());
+    }
+    for (QWidget *control : findChildren<QWidget *>())
+        control->setEnabled(true);
+    m_preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     updatePreview();
+    // Laid out around the waiting text: grown to show the whole preview.
+    adjustSize();
 }
 
 // A run still going is taken back.
@@ -101,9 +145,7 @@ void ImageToolDialog::addControls()
                 slider->setValue(0);
         });
     } else if (m_tool == Tool::Resample) {
-        m_ppi = new QSpinBox(this);
-        m_ppi->setRange(1, int(std::max<qint64>(1, m_dpi)));
-        m_ppi->setValue(m_ppi->maximum());
+        m_ppi = new QSpinBox(this); // its range comes with the picture
         m_colour = new QComboBox(this);
         m_colour->addItems({tr("Colour"), tr("Grey"), tr("Black and White"), tr("Black and White Dithered")});
         form->addRow(tr("Resolution (ppi)"), m_ppi);
@@ -123,7 +165,7 @@ void ImageToolDialog::addControls()
         form->addRow(tr("Tolerance"), m_tolerance);
         connect(m_tolerance, &QSlider::valueChanged, this, &ImageToolDialog::updatePreview);
     }
-    addButton(tr("Cancel"), [this] { reject(); });
+    addButton(tr("Cancel"), [this] { reject(); })->setObjectName(u"cancel"_s);
     if (m_tool == Tool::Crop) {
         addButton(tr("Crop"), [this] { crop(false); });
         addButton(tr("Crop and Scale to Fit"), [this] { crop(true); });
@@ -138,7 +180,7 @@ void ImageToolDialog::addControls()
     addButton(tr("Apply to Document"), [this] { applyTo(ImageToolCommands::Scope::Document); });
 }
 
-void ImageToolDialog::addButton(const QString &text, std::function<void()> action)
+QPushButton *ImageToolDialog::addButton(const QString &text, std::function<void()> action)
 {
     auto *box = findChild<QDialogButtonBox *>();
     if (!box) {
@@ -148,6 +190,7 @@ void ImageToolDialog::addButton(const QString &text, std::function<void()> actio
     QPushButton *button = box->addButton(text, QDialogButtonBox::ActionRole);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, std::move(action));
+    return button;
 }
 
 ImageToolCommands::Operation ImageToolDialog::operation() const
@@ -179,6 +222,8 @@ ImageToolCommands::Operation ImageToolDialog::operation() const
 
 void ImageToolDialog::updatePreview()
 {
+    if (m_screenCopy.isNull())
+        return; // still reading: the preview says so
     QImage shown = m_screenCopy;
     if (m_tool == Tool::MakeTransparent && m_picked) {
         // The picked pixel's place in the screen copy.
@@ -210,7 +255,7 @@ QPoint ImageToolDialog::picturePixel(QPoint at) const
 
 bool ImageToolDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_preview || (m_tool != Tool::Crop && m_tool != Tool::MakeTransparent))
+    if (watched != m_preview || m_screenCopy.isNull() || (m_tool != Tool::Crop && m_tool != Tool::MakeTransparent))
         return QDialog::eventFilter(watched, event);
     const auto *mouse = dynamic_cast<QMouseEvent *>(event);
     if (!mouse)

@@ -13,6 +13,7 @@ class ObjectSelection;
 class QComboBox;
 class QLabel;
 class QProgressDialog;
+class QPushButton;
 class QSlider;
 class QSpinBox;
 class RZPDFImprint;
@@ -25,7 +26,8 @@ class UndoManager;
 // and Resample show their result live on a screen-size copy. Applying runs the image tool
 // commands (one undo step); a page's or the document's pictures change one a turn of the event
 // loop under a progress dialog whose Cancel takes the run back. Deskew and Adjust is Adjust with
-// a skew slider. Main thread.
+// a skew slider. The picture is read on a worker thread while the dialog waits with its controls
+// off; a picture that cannot be read closes it. Main thread.
 class ImageToolDialog : public QDialog
 {
     Q_OBJECT
@@ -38,8 +40,12 @@ public:
                     qint64 pixelBudget = ImageToolCommands::kDefaultPixelBudget);
     ~ImageToolDialog() override;
 
-    // Whether the picture could be read: without it there is nothing to do.
+    // Whether the picture was read: until then (and without it) there is nothing to do.
     bool hasPicture() const { return !m_picture.isNull(); }
+    // Whether the picture is still being read.
+    bool isReading() const { return m_reading; }
+    // Whether the picture could not be read (the dialog closed itself).
+    bool couldNotRead() const { return !m_reading && m_picture.isNull(); }
     // The progress of a run over several pictures; none when no such run goes on.
     QProgressDialog *runProgress() const { return m_progress; }
 
@@ -50,8 +56,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Reads the picture on a worker thread; pictureRead takes it when the dialog is still there.
+    void startReading();
+    void pictureRead(const QImage &picture, const QImage &screenCopy);
     void addControls();
-    void addButton(const QString &text, std::function<void()> action);
+    QPushButton *addButton(const QString &text, std::function<void()> action);
     void applyTo(ImageToolCommands::Scope scope);
     // One picture of the run, then the run's end when it was the last.
     void stepRun();
@@ -70,6 +79,7 @@ private:
     std::unique_ptr<ImageToolRun> m_run;
     QProgressDialog *m_progress = nullptr;
     QTimer m_stepper;
+    bool m_reading = true;
     QImage m_picture;
     QImage m_screenCopy;
     QLabel *m_preview = nullptr;

@@ -291,10 +291,10 @@ void PageObjectActions::openImageTool(ImageToolDialog::Tool tool)
     if (!ImageToolCommands::withinBudget(picture, budget))
         return m_context.showMessage(ImageToolCommands::tooLargeMessage(budget));
     ImageToolDialog dialog(tool, picture, m_context.undoManager(), &m_dispatch.selection(), &m_display, budget);
-    if (!dialog.hasPicture())
-        return m_context.showMessage(tr("The picture could not be read."));
     if (dialog.exec() == QDialog::Accepted)
         m_display.viewport()->update(); // the old picture's place too, not only the new bounds
+    else if (dialog.couldNotRead())
+        m_context.showMessage(tr("The picture could not be read."));
 }
 
 void PageObjectActions::chooseColor(bool fill)

@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +38,21 @@ protected:
         picture->geometry().setRectControlPointsOrigin({10, 10}, {110, 60}, 0);
         page->imprints();
         page->insertImprint(picture);
+    }
+
+    // The picture is read on a worker thread; the dialog takes it on the event loop.
+    static void read(ImageToolDialog &dialog)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isReading(); }));
+        ASSERT_TRUE(dialog.hasPicture());
+    }
+
+    static QPushButton *button(ImageToolDialog &dialog, const QString &text)
+    {
+        for (QPushButton *each : dialog.findChildren<QPushButton *>())
+            if (each->text() == text)
+                return each;
+        return nullptr;
     }
 
     static void press(ImageToolDialog &dialog, const QString &text)
@@ -68,9 +84,54 @@ protected:
     std::shared_ptr<RZPDFImprint> picture;
 };
 
+// Until the picture is read only Cancel works and the preview says it waits; then the tool's
+// controls come on, with the resolution of the picture read.
+TEST_F(ImageToolDialogTest, TheDialogWaitsForThePictureWithOnlyCancelOn)
+{
+    ImageToolDialog dialog(ImageToolDialog::Tool::Resample, picture, undo, nullptr, nullptr);
+    EXPECT_TRUE(dialog.isReading());
+    EXPECT_FALSE(dialog.hasPicture());
+    EXPECT_EQ(dialog.findChild<QLabel *>()->text(), u"Reading the picture…"_s);
+    EXPECT_TRUE(button(dialog, u"Cancel"_s)->isEnabled());
+    EXPECT_FALSE(button(dialog, u"Apply"_s)->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QSpinBox *>()->isEnabled());
+    read(dialog);
+    EXPECT_TRUE(button(dialog, u"Apply"_s)->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QSpinBox *>()->isEnabled());
+    EXPECT_EQ(dialog.findChild<QSpinBox *>()->value(), 144);
+    EXPECT_FALSE(dialog.findChild<QLabel *>()->pixmap().isNull());
+}
+
+// Closed while the worker still reads: the picture arrives for no one and nothing changes.
+TEST_F(ImageToolDialogTest, ADialogClosedBeforeThePictureIsReadIsLeftAlone)
+{
+    for (int i = 0; i < 5; ++i) {
+        ImageToolDialog dialog(ImageToolDialog::Tool::Adjust, picture, undo, nullptr, nullptr);
+        dialog.show();
+        press(dialog, u"Cancel"_s);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(pixels().size(), QSize(200, 100));
+}
+
+// A picture that cannot be read (here: over the pixel budget) closes the dialog, which says so.
+TEST_F(ImageToolDialogTest, APictureThatCannotBeReadClosesTheDialog)
+{
+    ImageToolDialog dialog(ImageToolDialog::Tool::Crop, picture, undo, nullptr, nullptr, 100);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isReading(); }));
+    EXPECT_TRUE(dialog.couldNotRead());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
 TEST_F(ImageToolDialogTest, CropTakesTheRectangleDraggedOnThePreview)
 {
     ImageToolDialog dialog(ImageToolDialog::Tool::Crop, picture, undo, nullptr, nullptr);
+    read(dialog);
     QLabel *preview = shownPreview(dialog);
     send(preview, QEvent::MouseButtonPress, {0, 0});
     send(preview, QEvent::MouseMove, {100, 100});
@@ -85,10 +146,12 @@ TEST_F(ImageToolDialogTest, AdjustAppliesTheSlidersAndCancelChangesNothing)
 {
     {
         ImageToolDialog cancelled(ImageToolDialog::Tool::Adjust, picture, undo, nullptr, nullptr);
+        read(cancelled);
         press(cancelled, u"Cancel"_s);
         EXPECT_FALSE(undo.canUndo());
     }
     ImageToolDialog dialog(ImageToolDialog::Tool::Adjust, picture, undo, nullptr, nullptr);
+    read(dialog);
     const auto sliders = dialog.findChildren<QSlider *>();
     ASSERT_EQ(sliders.size(), 3);
     sliders[1]->setValue(-100); // exposure: much darker
@@ -104,8 +167,10 @@ TEST_F(ImageToolDialogTest, OnlyDeskewAndAdjustOffersTheSkew)
         return dialog.findChildren<QSlider *>().first()->isVisible();
     };
     ImageToolDialog adjust(ImageToolDialog::Tool::Adjust, picture, undo, nullptr, nullptr);
+    read(adjust);
     EXPECT_FALSE(skewShown(adjust));
     ImageToolDialog deskew(ImageToolDialog::Tool::DeskewAndAdjust, picture, undo, nullptr, nullptr);
+    read(deskew);
     EXPECT_TRUE(skewShown(deskew));
     deskew.findChildren<QSlider *>().first()->setValue(60);
     press(deskew, u"Apply"_s);
@@ -115,6 +180,7 @@ TEST_F(ImageToolDialogTest, OnlyDeskewAndAdjustOffersTheSkew)
 TEST_F(ImageToolDialogTest, ResampleLowersTheResolutionToTheChosenPpi)
 {
     ImageToolDialog dialog(ImageToolDialog::Tool::Resample, picture, undo, nullptr, nullptr);
+    read(dialog);
     auto *ppi = dialog.findChild<QSpinBox *>();
     EXPECT_EQ(ppi->maximum(), 144);
     ppi->setValue(72);
@@ -131,6 +197,7 @@ TEST_F(ImageToolDialogTest, ApplyToPageShowsProgressAndCancelChangesNothing)
     other->geometry().setRectControlPointsOrigin({200, 200}, {300, 250}, 0);
     page->insertImprint(other);
     ImageToolDialog dialog(ImageToolDialog::Tool::Resample, picture, undo, nullptr, nullptr);
+    read(dialog);
     dialog.show();
     dialog.findChild<QSpinBox *>()->setValue(72);
     press(dialog, u"Apply to Page"_s);
@@ -161,10 +228,12 @@ TEST_F(ImageToolDialogTest, MakeTransparentNeedsAClickedColour)
 {
     {
         ImageToolDialog unpicked(ImageToolDialog::Tool::MakeTransparent, picture, undo, nullptr, nullptr);
+        read(unpicked);
         press(unpicked, u"Make Transparent"_s);
         EXPECT_FALSE(undo.canUndo());
     }
     ImageToolDialog dialog(ImageToolDialog::Tool::MakeTransparent, picture, undo, nullptr, nullptr);
+    read(dialog);
     send(shownPreview(dialog), QEvent::MouseButtonPress, {2, 2});
     press(dialog, u"Make Transparent"_s);
     EXPECT_EQ(undo.undoActionName(), u"Make Transparent"_s);
