@@ -1,4 +1,5 @@
-"""Signing fixtures for the benches: an openssl identity and a text PDF with signature fields."""
+"""Signing fixtures for the benches: an openssl identity, a text PDF with signature fields and that
+PDF with every field signed."""
 
 import os
 import subprocess
@@ -46,3 +47,15 @@ def document(path, pages, fields=1):
     out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (count + 1, start)
     with open(path, "wb") as file:
         file.write(out)
+
+
+def signed_document(folder, folvexdoc, count):
+    """A 20-page PDF whose first page holds COUNT signature fields, each signed in turn with
+    `folvexdoc sign` (one appended update each); its path."""
+    p12 = identity(folder)
+    source, signed = os.path.join(folder, "form.pdf"), os.path.join(folder, "signed.pdf")
+    document(source, 20, count)
+    fields = [arg for k in range(count) for arg in ("--field", "Approval" if k == 0 else f"Approval{k + 1}")]
+    subprocess.run([folvexdoc, "sign", source, *fields, "--choose", "0", "-o", signed, "--pkcs12", p12,
+                    "--identity-password", "pw"], check=True, capture_output=True)
+    return signed
