@@ -67,13 +67,21 @@ bool fits(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
 }
 
 // A picture with a mask comes with it as its alpha channel, so that the tools keep what it lets
-// show through; any other as drawn.
-QImage pixelsOfSource(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
+// show through; any other as drawn. The mask is read from the engine's objects here (their
+// thread); only drawing a picture without one is left for the reading.
+std::function<QImage()> readingOf(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
 {
     if (!picture)
         return {};
-    const QImage masked = ImprintImage::maskedPixels(*picture, budget);
-    return masked.isNull() ? picture->content().computeImageRep(double(budget)) : masked;
+    if (QImage masked = ImprintImage::maskedPixels(*picture, budget); !masked.isNull())
+        return [masked] { return masked; };
+    return picture->content().imageRepReading(double(budget));
+}
+
+QImage pixelsOfSource(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
+{
+    const auto reading = readingOf(picture, budget);
+    return reading ? reading() : QImage();
 }
 
 } // namespace
@@ -101,7 +109,7 @@ std::optional<QImage> ImageToolCommands::pixelsWithin(const std::shared_ptr<RZPD
 std::function<QImage()> ImageToolCommands::pixelReadingWithin(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget)
 {
     const auto picture = imprint ? pixelSource(imprint) : nullptr;
-    return picture && fits(picture, budget) ? picture->content().imageRepReading(double(budget)) : std::function<QImage()>();
+    return picture && fits(picture, budget) ? readingOf(picture, budget) : std::function<QImage()>();
 }
 
 QString ImageToolCommands::tooLargeMessage(qint64 budget)

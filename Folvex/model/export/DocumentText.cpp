@@ -17,15 +17,14 @@ namespace DocumentText {
 namespace {
 
 // The lines of the page's choice fields that have no appearance, which only this application
-// draws (the engine draws the others). Only a page with fields has any.
-QHash<const QBPDFAnnotation *, QStringList> choiceLines(RZPDFPage &page, QBPDFPage &pdfPage)
+// draws (the engine draws the others), read from the engine fields: wrapping a page's fields
+// would draw each one.
+QHash<const QBPDFAnnotation *, QStringList> choiceLines(QBPDFPage &pdfPage)
 {
     QHash<const QBPDFAnnotation *, QStringList> lines;
-    if (pdfPage.widgets().isEmpty())
-        return lines;
-    for (const auto &object : *page.imprints()) {
-        if (const auto choice = std::dynamic_pointer_cast<RZPDFAnnotationWidgetChoice>(object))
-            lines.insert(choice->choice().get(), choice->linesWithoutAppearance());
+    for (const auto &widget : pdfPage.widgets()) {
+        if (const auto *choice = dynamic_cast<const QBPDFAnnotationWidgetChoice *>(widget.get()))
+            lines.insert(choice, RZPDFAnnotationWidgetChoice::linesWithoutAppearance(*choice));
     }
     return lines;
 }
@@ -35,7 +34,7 @@ QHash<const QBPDFAnnotation *, QStringList> choiceLines(RZPDFPage &page, QBPDFPa
 QList<QBPDFTextRun> pageRuns(RZPDFPage &page)
 {
     const auto pdfPage = page.pdfPage();
-    return pdfPage ? qbpdf::shownTextRuns(*pdfPage, choiceLines(page, *pdfPage)) : QList<QBPDFTextRun>();
+    return pdfPage ? qbpdf::shownTextRuns(*pdfPage, choiceLines(*pdfPage)) : QList<QBPDFTextRun>();
 }
 
 namespace {

@@ -180,15 +180,16 @@ QImage resample(const QImage &image, double ratio, Colour colour)
         scaled = inSourceDepth(image, source.hasAlphaChannel() ? alphaKept(smaller(opaqueColours(source)), smaller(source))
                                                                : smaller(source));
     }
-    const QImage colours = opaqueColours(scaled);
     switch (colour) {
     case Colour::Keep:
         return scaled;
     case Colour::Grey:
-        return isBilevel(scaled) ? scaled : alphaKept(RZImageRepHelpers::convertToGrayScale(colours), scaled);
+        return isBilevel(scaled) ? scaled
+                                 : alphaKept(RZImageRepHelpers::convertToGrayScale(opaqueColours(scaled)), scaled);
     case Colour::Mono:
     case Colour::MonoDithered:
-        return alphaKept(RZImageRepHelpers::convertToBitmap(colours, colour == Colour::MonoDithered), scaled);
+        return alphaKept(RZImageRepHelpers::convertToBitmap(opaqueColours(scaled), colour == Colour::MonoDithered),
+                         scaled);
     }
     return scaled;
 }

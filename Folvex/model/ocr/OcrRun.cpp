@@ -196,8 +196,7 @@ void OcrRun::deliver(const Delivery &delivery)
         target->setOcrCandidateStatus(-1);
     } else {
         // Fields are found on the page as the helper turned it upright; the page itself stays.
-        page.createdFields = DetectedFormFields::add(*m_document, page.index, delivery.fields,
-                                                     SkewDetection::rotationAngleFromRotation(quint32(delivery.rotation)));
+        page.createdFields = DetectedFormFields::add(*m_document, page.index, delivery.fields, turnOf(delivery));
     }
 }
 

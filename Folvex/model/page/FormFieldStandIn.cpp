@@ -71,7 +71,12 @@ void FormFieldStandIn::drawPainted(RZImprintDrawing &drawing, QSizeF size,
 
 bool FormFieldStandIn::hasNormalAppearance() const
 {
-    const auto dictionary = widget()->annotDict();
+    return hasNormalAppearance(*widget());
+}
+
+bool FormFieldStandIn::hasNormalAppearance(const QBPDFAnnotationWidget &widget)
+{
+    const auto dictionary = widget.annotDict();
     const auto appearances = dictionary ? dictionary->dictionaryFor(u"AP"_s) : nullptr;
     return appearances && appearances->object(u"N"_s);
 }

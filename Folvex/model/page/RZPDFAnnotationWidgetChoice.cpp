@@ -195,17 +195,16 @@ QStringList RZPDFAnnotationWidgetChoice::shownTexts() const
     return ChoiceValues::shownTexts(*choice(), choice()->valueTexts());
 }
 
-QStringList RZPDFAnnotationWidgetChoice::linesWithoutAppearance() const
+QStringList RZPDFAnnotationWidgetChoice::linesWithoutAppearance(const QBPDFAnnotationWidgetChoice &choice)
 {
-    const auto engine = choice();
-    if (hasNormalAppearance())
+    if (hasNormalAppearance(choice))
         return {};
-    if (engine->combo())
-        return shownTexts().mid(0, 1);
+    if (choice.combo())
+        return ChoiceValues::shownTexts(choice, choice.valueTexts()).mid(0, 1);
     QStringList rows;
-    const ShownRows shown = shownRows(*engine, engine->size().height());
+    const ShownRows shown = shownRows(choice, choice.size().height());
     for (qsizetype row = shown.top; row < shown.end; ++row)
-        rows.append(engine->valueForItemAtIndex(row));
+        rows.append(choice.valueForItemAtIndex(row));
     return rows;
 }
 

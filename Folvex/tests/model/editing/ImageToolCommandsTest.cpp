@@ -533,6 +533,25 @@ TEST(ImageOpCommand, TheToolsKeepThePicturesTransparency)
     }
 }
 
+// The dialog reads the picture on a worker: a masked one comes with its mask there too, the
+// same pixels the tools change.
+TEST(ImageToolContentImages, TheDialogsReadingGivesAMaskedPicturesPixelsWithTheirMask)
+{
+    const auto document = ModelFixtures::opened(bluePageWithHalfTransparentPicture(MaskKind::Soft));
+    const auto page = document->pageAtIndex(0);
+    page->processEmbeddedImages();
+    const auto picture = page->imprints()->first();
+    ASSERT_TRUE(RZImprintKinds::isPicture(picture->kind()));
+    const qint64 budget = ImageToolCommands::kDefaultPixelBudget;
+    const auto reading = ImageToolCommands::pixelReadingWithin(picture, budget);
+    ASSERT_TRUE(reading);
+    const QImage read = reading();
+    ASSERT_TRUE(read.hasAlphaChannel());
+    EXPECT_EQ(read, ImageToolCommands::pixelsWithin(picture, budget).value_or(QImage()));
+    EXPECT_EQ(qAlpha(read.pixel(10, 50)), 0);
+    EXPECT_EQ(qAlpha(read.pixel(90, 50)), 255);
+}
+
 // The Google Docs sample draws one 128 x 128 picture with a soft mask: resampled to 36 ppi the
 // file shrinks, since the saved file no longer carries the original, and the mask is resampled too.
 TEST(ImageOpCommand, ResamplingTheCorpusSampleMakesItsFileSmaller)
