@@ -6,6 +6,7 @@
 //   sound-playback-bench [--megabytes N]   (100 by default)
 #include "BenchArgs.h"
 #include "BenchPdf.h"
+#include "ProcessMemory.h"
 
 #include "model/annotations/RZPDFAnnotationSound.h"
 #include "model/document/OpenPipeline.h"
@@ -24,23 +25,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <string>
 
 namespace {
 
 constexpr qint64 kTargetKilobytes = 10 * 1024;
 constexpr qint64 kPiece = 64 * 1024;
-
-// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
-qint64 statusKilobytes(const std::string &key)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stoll(line.substr(key.size() + 1));
-    }
-    return 0;
-}
 
 // Starts VmHWM again from the present resident size.
 void resetPeak()
