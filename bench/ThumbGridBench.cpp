@@ -7,6 +7,7 @@
 // Exit status 1 when a target is missed.
 
 #include "BenchArgs.h"
+#include "ProcessMemory.h"
 
 #include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
@@ -22,21 +23,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 namespace {
-
-// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
-qint64 statusKilobytes(const std::string &key)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stoll(line.substr(key.size() + 1));
-    }
-    return 0;
-}
 
 // Whether every page whose cell shows in the viewport has its thumbnail in the cache.
 bool screenFilled(ThumbView &view, const RZPDFDocument &document, RZPDFBackgroundPageRenderer &renderer)

@@ -1,5 +1,6 @@
 #include <QBPDFKit/annotations/QBPDFSound.h>
 
+#include "annotations/LinearSoundSamples.h"
 #include "files/SafeFileOutput.h"
 #include "platform/PlatformAudio.h"
 
@@ -204,25 +205,38 @@ QString QBPDFSound::description() const
 QList<qint16> QBPDFSound::linearSamples() const
 {
     const QByteArray data = sampleData();
-    const auto bytes = reinterpret_cast<const quint8 *>(data.constData());
-    QList<qint16> samples;
-    if (m_encoding == QBPDFSoundEncoding::MuLaw || m_encoding == QBPDFSoundEncoding::ALaw) {
-        for (qsizetype i = 0; i < data.size(); ++i)
-            samples.append(m_encoding == QBPDFSoundEncoding::MuLaw ? linearFromMuLaw(bytes[i]) : linearFromALaw(bytes[i]));
-        return samples;
-    }
-    const bool isUnsigned = m_encoding == QBPDFSoundEncoding::Raw;
-    if (m_bitsPerSample <= 8) {
-        for (qsizetype i = 0; i < data.size(); ++i)
-            samples.append(qint16(((isUnsigned ? int(bytes[i]) - 128 : int(qint8(bytes[i]))) * 256)));
-        return samples;
-    }
-    const qsizetype width = (m_bitsPerSample + 7) / 8;
-    for (qsizetype i = 0; i + width <= data.size(); i += width) {
-        const int top = (bytes[i] << 8) | bytes[i + 1];
-        samples.append(qint16(isUnsigned ? top - 32768 : qint16(quint16(top))));
-    }
+    QList<qint16> samples(data.size() / qbpdf::storedSampleWidth(m_encoding, m_bitsPerSample));
+    samples.resize(qbpdf::toLinearSamples(m_encoding, m_bitsPerSample, data, samples.data()));
     return samples;
+}
+
+qsizetype qbpdf::storedSampleWidth(QBPDFSoundEncoding encoding, qint64 bitsPerSample)
+{
+    if (encoding == QBPDFSoundEncoding::MuLaw || encoding == QBPDFSoundEncoding::ALaw || bitsPerSample <= 8)
+        return 1;
+    return qsizetype((bitsPerSample + 7) / 8);
+}
+
+qsizetype qbpdf::toLinearSamples(QBPDFSoundEncoding encoding, qint64 bitsPerSample, QByteArrayView data, qint16 *samples)
+{
+    const auto bytes = reinterpret_cast<const quint8 *>(data.data());
+    const qsizetype width = storedSampleWidth(encoding, bitsPerSample);
+    const qsizetype count = data.size() / width;
+    const bool isUnsigned = encoding == QBPDFSoundEncoding::Raw;
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint8 *sample = bytes + i * width;
+        if (encoding == QBPDFSoundEncoding::MuLaw)
+            samples[i] = linearFromMuLaw(*sample);
+        else if (encoding == QBPDFSoundEncoding::ALaw)
+            samples[i] = linearFromALaw(*sample);
+        else if (width == 1)
+            samples[i] = qint16((isUnsigned ? int(*sample) - 128 : int(qint8(*sample))) * 256);
+        else {
+            const int top = (sample[0] << 8) | sample[1];
+            samples[i] = qint16(isUnsigned ? top - 32768 : qint16(quint16(top)));
+        }
+    }
+    return count;
 }
 
 bool QBPDFSound::writeAudioFile(const QString &path) const

@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QBPDFKit/annotations/QBPDFSound.h>
+#include <QBPDFKit/annotations/QBPDFSoundSamples.h>
 #include <QBPDFKit/files/QBPDFFile.h>
 
 namespace {
@@ -182,6 +183,17 @@ int runSoundExport(QStringList arguments, const OpenAnswers &answers)
     return 0;
 }
 
+// The sound's length in milliseconds, read piece by piece as the player reads it.
+qint64 lengthOf(const QBPDFSound &sound)
+{
+    QBPDFSoundSamples samples(sound);
+    QList<qint16> piece(32768);
+    qint64 count = 0;
+    while (const qsizetype read = samples.read(piece.data(), piece.size()))
+        count += read;
+    return count * 1000 / (sound.sampleRate() * sound.numberOfChannels());
+}
+
 int runSoundPlay(QStringList arguments, const OpenAnswers &answers)
 {
     OpenedDocument opened;
@@ -196,9 +208,7 @@ int runSoundPlay(QStringList arguments, const OpenAnswers &answers)
     }
     const auto sound = annotation->sound();
     // The sound's length and some time to spare.
-    const qint64 length = sound && sound->sampleRate() > 0
-                              ? sound->linearSamples().size() * 1000 / (sound->sampleRate() * sound->numberOfChannels())
-                              : 0;
+    const qint64 length = sound && sound->sampleRate() > 0 ? lengthOf(*sound) : 0;
     if (!playToEnd(player, length + 5000)) {
         writeLine(QStringLiteral("stopped %1").arg(player.message()));
         return 1;

@@ -2,13 +2,13 @@
 
 #include "platform/PcmSource.h"
 
-#include <QList>
+#include <QBPDFKit/annotations/QBPDFSoundSamples.h>
+
 #include <memory>
 
-class QBPDFSound;
-
-// A sound's samples for a player, as 16-bit linear values. Each piece read sets the shared peak
-// (decibels of channel 0), which the recorder's level meter shows while playing.
+// A sound's samples for a player, as 16-bit linear values, decoded piece by piece as the
+// player asks for them, so a long sound never lies in memory whole. Each piece read sets the
+// shared peak (decibels of channel 0), which the recorder's level meter shows while playing.
 class SoundPcmSource : public PcmSource
 {
 public:
@@ -17,13 +17,12 @@ public:
     int sampleRate() const override { return m_sampleRate; }
     int channels() const override { return m_channels; }
     qint64 read(char *data, qint64 maxBytes) override;
-    void rewind() override { m_position = 0; }
-    bool atEnd() const override { return m_position >= m_samples.size(); }
+    void rewind() override { m_samples.rewind(); }
+    bool atEnd() const override { return m_samples.atEnd(); }
 
 private:
-    QList<qint16> m_samples;
+    QBPDFSoundSamples m_samples;
     int m_sampleRate;
     int m_channels;
-    qsizetype m_position = 0;
     std::shared_ptr<double> m_peakDecibels;
 };
