@@ -191,9 +191,10 @@ std::shared_ptr<QBPDFObjectStream> makeFormXObject(const QByteArray &content, co
 }
 
 std::shared_ptr<QBPDFObjectStream> makeUncompressedFormXObject(const QByteArray &content, const QRectF &box,
+                                                               const QTransform &matrix,
                                                                const QBPDFDictionaryMap &resources)
 {
-    return formXObject(QBPDFMakeStream({}, content, {0, quint64(content.size())}), box, QTransform(), resources, {});
+    return formXObject(QBPDFMakeStream({}, content, {0, quint64(content.size())}), box, matrix, resources, {});
 }
 
 std::shared_ptr<QBPDFObjectStream> makePlacedFormXObject(const DrawingLift &lift, const QRectF &box)

@@ -45,9 +45,10 @@ struct DrawingLift
 std::shared_ptr<QBPDFObjectStream> makeFormXObject(const QByteArray &content, const QRectF &box, const QTransform &matrix,
                                                    const QBPDFDictionaryMap &resources,
                                                    const QBPDFDictionaryMap &entries = {});
-// The same without compression or a matrix, for a drawing that is read back at once: squeezing a
-// few bytes costs more than it saves.
+// The same without compression, for a drawing that is read back at once: squeezing a few bytes
+// costs more than it saves.
 std::shared_ptr<QBPDFObjectStream> makeUncompressedFormXObject(const QByteArray &content, const QRectF &box,
+                                                               const QTransform &matrix,
                                                                const QBPDFDictionaryMap &resources);
 // The form XObject of a lift placed at `box` (its "Matrix" takes the box back to the origin),
 // with the lifted resources and the procedure sets of drawn text.

@@ -83,7 +83,7 @@ std::shared_ptr<QBPDFObjectStream> FieldDisplayAppearance::form(const QBPDFAnnot
     if (content.isEmpty())
         return nullptr;
     // Left uncompressed: every caller reads it back at once.
-    return makeUncompressedFormXObject(content, QRectF(QPointF(0, 0), size), resources);
+    return makeUncompressedFormXObject(content, QRectF(QPointF(0, 0), size), QTransform(), resources);
 }
 
 std::shared_ptr<QBPDFObjectStream> FieldDisplayAppearance::linesForm(QSizeF size, const QStringList &lines)
@@ -96,7 +96,7 @@ std::shared_ptr<QBPDFObjectStream> FieldDisplayAppearance::linesForm(QSizeF size
                          + QByteArray::number(size.height() - kTextInset - fontSize, 'f', 3) + " Td";
     for (const QString &line : lines)
         content += " <" + encodeWindows1252Dropping(line).toHex() + "> Tj 0 -" + QByteArray::number(fontSize, 'f', 3) + " Td";
-    return makeFormXObject(content + " ET", QRectF(QPointF(0, 0), size), QTransform(), helveticaResources());
+    return makeUncompressedFormXObject(content + " ET", QRectF(QPointF(0, 0), size), QTransform(), helveticaResources());
 }
 
 QByteArray FieldDisplayAppearance::pdfData(const QBPDFAnnotation &annotation)

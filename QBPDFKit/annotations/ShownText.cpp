@@ -38,9 +38,9 @@ std::shared_ptr<QBPDFObjectStream> asForm(const std::shared_ptr<QBPDFObjectStrea
     const auto decoded = appearance->canDecodeData() ? appearance->decodedData() : nullptr;
     if (!decoded)
         return nullptr;
-    return makeFormXObject(decoded->data(), CGRectFromPDFArray(dictionary->object(u"BBox"_s)),
-                           CGAffineTransformFromQBPDFObjectArray(dictionary->object(u"Matrix"_s)),
-                           entriesOf(dictionary->object(u"Resources"_s)));
+    return makeUncompressedFormXObject(decoded->data(), CGRectFromPDFArray(dictionary->object(u"BBox"_s)),
+                                       CGAffineTransformFromQBPDFObjectArray(dictionary->object(u"Matrix"_s)),
+                                       entriesOf(dictionary->object(u"Resources"_s)));
 }
 
 // The form the widget shows, as QBPDFAnnotation::pdfDataForAppearance draws it.

@@ -1,4 +1,5 @@
 #include "fonts/PredefinedCMap.h"
+#include "support/ByteArrayOperations.h"
 
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 
@@ -219,12 +220,7 @@ bool PredefinedCMap::CodeSpaceRange::holds(Code code) const
 
 PredefinedCMap::Code PredefinedCMap::codeAt(QByteArrayView data, qsizetype position) const
 {
-    const auto codeOfLength = [&](int length) {
-        Code code{0, length};
-        for (int i = 0; i < length; ++i)
-            code.value = code.value << 8 | quint8(data[position + i]);
-        return code;
-    };
+    const auto codeOfLength = [&](int length) { return Code{codeNumber(data.sliced(position, length)), length}; };
     const qsizetype available = data.size() - position;
     for (int length = 1; length <= 4 && length <= available; ++length) {
         const QByteArrayView bytes = data.sliced(position, length);

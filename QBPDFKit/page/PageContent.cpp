@@ -155,6 +155,10 @@ QList<AppearanceImages::Drawn> PageContent::softMaskGroups() const
 void PageContent::addSoftMaskGroup(const AppearanceImages::Drawn &group)
 {
     std::lock_guard guard(m_lock);
+    // Content often sets the same state again where it stands: its group is noted once there.
+    if (!m_softMaskGroups.isEmpty() && m_softMaskGroups.last().stream == group.stream
+        && m_softMaskGroups.last().transform == group.transform)
+        return;
     m_softMaskGroups.append(group);
 }
 

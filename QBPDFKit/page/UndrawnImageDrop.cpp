@@ -32,13 +32,6 @@ const QString kXObject = u"XObject"_s;
 // file says, and the objects beyond come back with the file's bytes only.
 constexpr qsizetype kMostKeptObjects = 64;
 
-std::shared_ptr<QBPDFObjectDictionary> dictionaryEntry(const std::shared_ptr<QBPDFObjectDictionary> &dictionary,
-                                                       const QString &key)
-{
-    const QBPDFObjectPtr value = dictionary ? dictionary->object(key) : nullptr;
-    return value ? value->asDictionary() : nullptr;
-}
-
 bool isDirectDictionary(const QBPDFObjectPtr &stored)
 {
     return stored && stored->objectType() == QBPDFObjectTypeDictionary && stored->objectNumber() == 0;
@@ -111,7 +104,8 @@ bool UndrawnImageDrop::drop(const std::shared_ptr<QBPDFObjectStream> &image)
 
 std::shared_ptr<QBPDFObjectDictionary> UndrawnImageDrop::xObjects() const
 {
-    return dictionaryEntry(PageContentWriter(m_page).pageResources(), kXObject);
+    const auto resources = PageContentWriter(m_page).pageResources();
+    return resources ? resources->dictionaryFor(kXObject) : nullptr;
 }
 
 QStringList UndrawnImageDrop::namesOf(const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
@@ -166,7 +160,7 @@ std::optional<UndrawnImageDrop::Pages> UndrawnImageDrop::pagesSharing(const std:
         if (!page || page.get() == &m_page)
             continue;
         const auto theirs = PageContentWriter(*page).pageResources();
-        if (!theirs || (theirs != resources && dictionaryEntry(theirs, kXObject) != xObjects))
+        if (!theirs || (theirs != resources && theirs->dictionaryFor(kXObject) != xObjects))
             continue;
         if (!page->hasStreamStructure() || UndrawnImageDrop(*page).drawn(names))
             return std::nullopt;
@@ -244,7 +238,7 @@ void UndrawnImageDrop::restore(const Dropped &dropped)
         const auto resources = page ? PageContentWriter(*page).pageResources() : nullptr;
         if (!resources)
             continue;
-        auto xObjects = dictionaryEntry(resources, kXObject);
+        auto xObjects = resources->dictionaryFor(kXObject);
         if (!xObjects) {
             xObjects = QBPDFMakeDictionary({});
             resources->setObject(kXObject, xObjects);

@@ -26,15 +26,9 @@ std::optional<char> byteOf(char16_t character)
 
 std::optional<QByteArray> qbpdf::encodeWindows1252(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar character : text) {
-        const std::optional<char> byte = byteOf(character.unicode());
-        if (!byte)
-            return std::nullopt;
-        out.append(*byte);
-    }
-    return out;
+    // Each character takes one byte: a shorter result left some out.
+    QByteArray out = encodeWindows1252Dropping(text);
+    return out.size() == text.size() ? std::optional(std::move(out)) : std::nullopt;
 }
 
 QByteArray qbpdf::encodeWindows1252Dropping(const QString &text)
