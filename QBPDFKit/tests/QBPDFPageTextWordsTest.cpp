@@ -405,19 +405,22 @@ TEST(QBPDFPageTextWordsTest, ARectangleOverTheMiddleWordSelectsItHoweverTheLineI
         const char *turn;
         QByteArray matrix;
         QByteArray pageEntries;
+        QByteArray above = "Above";
     } cases[] = {
         {"upright", "1 0 0 1 50 150", ""},
         {"a quarter left", "0 1 -1 0 150 40", ""},
         {"upside down", "-1 0 0 -1 250 50", ""},
         {"a quarter right", "0 -1 1 0 150 160", ""},
         {"page upside down", "1 0 0 1 50 150", "/Rotate 180 "},
+        // Most of the page upright: the line is a label read upside down among upright lines.
+        {"an upside-down label", "-1 0 0 -1 250 50", "", "A longer upright line above the label"},
     };
     const QByteArray runs[] = {"(One two three) Tj", "(One) Tj 20 0 Td (two) Tj 20 0 Td (three) Tj"};
     for (const auto &c : cases) {
         for (const QByteArray &run : runs) {
             SCOPED_TRACE(std::string(c.turn) + ", " + run.toStdString());
             // An upright line above and below the turned one, as a label among lines.
-            const QByteArray content = "BT /F1 10 Tf 1 0 0 1 20 190 Tm (Above) Tj " + c.matrix + " Tm " + run
+            const QByteArray content = "BT /F1 10 Tf 1 0 0 1 20 190 Tm (" + c.above + ") Tj " + c.matrix + " Tm " + run
                 + " 1 0 0 1 20 5 Tm (Below) Tj ET";
             const auto [document, page] = selectablePage(wordsDocument(content, c.pageEntries));
             ASSERT_TRUE(page);
