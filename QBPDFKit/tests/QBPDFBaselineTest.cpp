@@ -246,6 +246,14 @@ TEST(QBPDFBaselineTest, Gaps)
     EXPECT_EQ(line->findFirstGapOfWidth(5), (QBPDFGap{20, 20}));
     EXPECT_TRUE(QBPDFIsEmptyGap(line->findFirstGapOfWidth(21)));
     EXPECT_TRUE(QBPDFIsEmptyGap(makeLine({{0, u"ab"_s, {5, 5}, 0}})->findFirstGapOfWidth(0)));
+    // The same blobs read upside down, held from the right: the gaps are the same on the page.
+    const auto upsideDown = makeLine({{40, u"d"_s, {5}, 0}, {14, u"c"_s, {6}, 1}, {0, u"ab"_s, {5, 5}, 2}});
+    for (const auto &blob : upsideDown->blobs()) {
+        blob->setRunsLeftward(true);
+        blob->setHangsBelow(true);
+    }
+    EXPECT_EQ(upsideDown->findFirstGapOfWidth(3), (QBPDFGap{10, 4}));
+    EXPECT_EQ(upsideDown->findFirstGapOfWidth(5), (QBPDFGap{20, 20}));
 
     const struct
     {

@@ -394,6 +394,55 @@ TEST(QBPDFPageTextWordsTest, AnUpsideDownLabelLevelWithALineLeavesItWhole)
     expectConsistentModel(*page);
 }
 
+// A rectangle drawn over the middle word of a line, a unit beyond it on every side, selects that
+// word whichever way the line is turned and whether its words are one run or three (an upside-down
+// line holds its runs and glyphs from the right), and a drag from its first glyph to its last
+// takes the word.
+TEST(QBPDFPageTextWordsTest, ARectangleOverTheMiddleWordSelectsItHoweverTheLineIsTurned)
+{
+    const struct
+    {
+        const char *turn;
+        QByteArray matrix;
+        QByteArray pageEntries;
+        QByteArray above = "Above";
+    } cases[] = {
+        {"upright", "1 0 0 1 50 150", ""},
+        {"a quarter left", "0 1 -1 0 150 40", ""},
+        {"upside down", "-1 0 0 -1 250 50", ""},
+        {"a quarter right", "0 -1 1 0 150 160", ""},
+        {"page upside down", "1 0 0 1 50 150", "/Rotate 180 "},
+        // Most of the page upright: the line is a label read upside down among upright lines.
+        {"an upside-down label", "-1 0 0 -1 250 50", "", "A longer upright line above the label"},
+    };
+    const QByteArray runs[] = {"(One two three) Tj", "(One) Tj 20 0 Td (two) Tj 20 0 Td (three) Tj"};
+    for (const auto &c : cases) {
+        for (const QByteArray &run : runs) {
+            SCOPED_TRACE(std::string(c.turn) + ", " + run.toStdString());
+            // An upright line above and below the turned one, as a label among lines.
+            const QByteArray content = "BT /F1 10 Tf 1 0 0 1 20 190 Tm (" + c.above + ") Tj " + c.matrix + " Tm " + run
+                + " 1 0 0 1 20 5 Tm (Below) Tj ET";
+            const auto [document, page] = selectablePage(wordsDocument(content, c.pageEntries));
+            ASSERT_TRUE(page);
+            const QString text = page->pageString();
+            const qsizetype at = text.indexOf(u"two"_s);
+            ASSERT_GE(at, 0) << text.toStdString();
+            const auto baselines = page->baselines();
+            const auto line = std::find_if(baselines.cbegin(), baselines.cend(),
+                                           [&](const auto &baseline) { return baseline->rangeInPageString().contains(at); });
+            ASSERT_NE(line, baselines.cend());
+            const QRectF word = (*line)->rectForRangeInPageString({at, 3});
+            const qbpdf::Range selected = (*line)->charRangeWithinRect(word.adjusted(-1, -1, 1, 1));
+            // The space the rectangle reaches into may come along, as on an upright line.
+            EXPECT_EQ(text.mid(selected.location, selected.length).trimmed(), u"two"_s);
+            EXPECT_EQ(page->stringInPageWithinRects({word.adjusted(-1, -1, 1, 1)}).trimmed(), u"two"_s);
+            // A drag from the word's first glyph to its last.
+            for (const qsizetype glyph : {at, at + 2})
+                EXPECT_EQ(page->charPositionForPoint((*line)->rectForRangeInPageString({glyph, 1}).center(), nullptr), glyph);
+        }
+    }
+}
+
 TEST(QBPDFPageTextWordsTest, KerningInsideAWordAddsNoSpace)
 {
     const struct

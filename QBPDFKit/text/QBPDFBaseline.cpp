@@ -128,15 +128,92 @@ QRectF rectInBlob(const QBPDFTextBlob &blob, qbpdf::Range range)
                                                   : qbpdf::TextTurn::turnedRangeRect(blob, turn, range);
 }
 
-// A turned line runs along y: the last blob that starts before the point along the line holds it.
-qsizetype turnedCharPositionForPoint(const QBPDFBaseline::Blobs &blobs, QPointF point, qbpdf::TextTurn::Turn turn)
+// Where a line's glyphs lie along it in reading order: page x for text read left to right, x
+// mirrored for text read upside down (its blobs and glyphs run from the right), y for text
+// turned up and y mirrored for text turned down. Each blob's glyphs follow its advances forward
+// from its start.
+class ReadingFrame
 {
-    const double target = turn == qbpdf::TextTurn::Turn::Up ? point.y() : -point.y();
-    const auto blob = std::find_if(blobs.crbegin(), blobs.crend(),
-                                   [&](const auto &candidate) { return qbpdf::TextTurn::alongLine(*candidate, turn) < target; });
+public:
+    explicit ReadingFrame(const QBPDFBaseline::Blobs &blobs)
+    {
+        if (blobs.isEmpty())
+            return;
+        m_turn = qbpdf::TextTurn::turnOf(*blobs.first());
+        m_upsideDown = qbpdf::TextTurn::readsUpsideDown(*blobs.first());
+    }
+
+    bool runsLeftToRight() const { return m_turn == qbpdf::TextTurn::Turn::Upright && !m_upsideDown; }
+    bool upsideDown() const { return m_upsideDown; }
+
+    // A page coordinate along the line (x, or y for a turned line) as the reading sees it.
+    double along(double coordinate) const
+    {
+        const bool mirrored = m_turn == qbpdf::TextTurn::Turn::Upright ? m_upsideDown : m_turn == qbpdf::TextTurn::Turn::Down;
+        return mirrored ? -coordinate : coordinate;
+    }
+    double along(QPointF point) const { return along(m_turn == qbpdf::TextTurn::Turn::Upright ? point.x() : point.y()); }
+    double startOf(const QBPDFTextBlob &blob) const
+    {
+        if (m_turn != qbpdf::TextTurn::Turn::Upright)
+            return qbpdf::TextTurn::alongLine(blob, m_turn);
+        return m_upsideDown ? -blob.maxX() : blob.location().x();
+    }
+    // Where the rectangle starts and ends along the line in reading order.
+    std::pair<double, double> span(const QRectF &rect) const
+    {
+        const double first = along(rect.topLeft());
+        const double second = along(rect.bottomRight());
+        return std::minmax(first, second);
+    }
+
+private:
+    qbpdf::TextTurn::Turn m_turn = qbpdf::TextTurn::Turn::Upright;
+    bool m_upsideDown = false;
+};
+
+// The glyph holding `along`, in the last blob whose first glyph ends at or before it; a blob not
+// yet measured counts as a first glyph of no width.
+qsizetype positionHolding(const QBPDFBaseline::Blobs &blobs, const ReadingFrame &frame, double along)
+{
+    const auto blob = std::find_if(blobs.crbegin(), blobs.crend(), [&](const auto &candidate) {
+        const auto advances = advancesOf(*candidate);
+        return frame.startOf(*candidate) + (advances.empty() ? 0 : advances.front()) <= along;
+    });
     if (blob == blobs.crend())
         return 0;
-    return positionBefore(**blob, qbpdf::TextTurn::alongLine(**blob, turn), target);
+    const auto advances = advancesOf(**blob);
+    double end = frame.startOf(**blob);
+    if (advances.empty() || along <= end)
+        return firstPositionOf(**blob) - 1;
+    qsizetype index = 0;
+    for (; index < qsizetype(advances.size()); ++index) {
+        end += advances[index];
+        if (end >= along)
+            break;
+    }
+    return firstPositionOf(**blob) + std::min<qsizetype>(index, advances.size() - 1);
+}
+
+// The first glyph starting at or after `along`; notFound when there is none.
+qsizetype positionFrom(const QBPDFBaseline::Blobs &blobs, const ReadingFrame &frame, double along)
+{
+    const auto blob = std::find_if(blobs.crbegin(), blobs.crend(),
+                                   [&](const auto &candidate) { return frame.startOf(*candidate) <= along; });
+    if (blob == blobs.crend()) {
+        if (!blobs.isEmpty() && frame.startOf(*blobs.first()) >= along)
+            return firstPositionOf(*blobs.first());
+        return notFound;
+    }
+    double start = frame.startOf(**blob);
+    qsizetype added = 0;
+    for (const double advance : advancesOf(**blob)) {
+        if (start >= along)
+            break;
+        start += advance;
+        ++added;
+    }
+    return firstPositionOf(**blob) + added;
 }
 
 }
@@ -265,73 +342,47 @@ QBPDFBaseline::Blobs QBPDFBaseline::blobsWithinRects(const QList<QRectF> &rects)
 
 qsizetype QBPDFBaseline::charPositionForPoint(QPointF point) const
 {
-    if (!m_blobs.isEmpty()) {
-        if (const auto turn = qbpdf::TextTurn::turnOf(*m_blobs.first()); turn != qbpdf::TextTurn::Turn::Upright)
-            return turnedCharPositionForPoint(m_blobs, point, turn);
-    }
+    const ReadingFrame frame(m_blobs);
+    const double along = frame.along(point);
     auto blob = std::find_if(m_blobs.crbegin(), m_blobs.crend(),
-                             [&](const auto &candidate) { return candidate->location().x() < point.x(); });
-    if (holdsLeftwardText(m_blobs)) {
+                             [&](const auto &candidate) { return frame.startOf(*candidate) < along; });
+    if (frame.runsLeftToRight() && holdsLeftwardText(m_blobs)) {
+        // Mirrored text among text read from the left: the blob holding the point measures it,
+        // along its own advances.
         const auto holding = std::find_if(m_blobs.crbegin(), m_blobs.crend(), [&](const auto &candidate) {
             return candidate->location().x() < point.x() && point.x() <= candidate->maxX();
         });
         if (holding != m_blobs.crend())
             blob = holding;
+        if (blob != m_blobs.crend())
+            return positionBefore(**blob, (*blob)->location().x(), (*blob)->alongText(point.x()));
     }
     if (blob == m_blobs.crend())
         return 0;
-    return positionBefore(**blob, (*blob)->location().x(), (*blob)->alongText(point.x()));
+    return positionBefore(**blob, frame.startOf(**blob), along);
 }
 
 qsizetype QBPDFBaseline::charPositionLeftOfX(double x) const
 {
-    // A blob not yet measured counts as a first glyph of no width.
-    const auto blob = std::find_if(m_blobs.crbegin(), m_blobs.crend(), [&](const auto &candidate) {
-        const auto advances = advancesOf(*candidate);
-        return candidate->location().x() + (advances.empty() ? 0 : advances.front()) <= x;
-    });
-    if (blob == m_blobs.crend())
-        return 0;
-    const auto advances = advancesOf(**blob);
-    double right = (*blob)->location().x();
-    if (advances.empty() || x <= right)
-        return firstPositionOf(**blob) - 1;
-    qsizetype index = 0;
-    for (; index < qsizetype(advances.size()); ++index) {
-        right += advances[index];
-        if (right >= x)
-            break;
-    }
-    return firstPositionOf(**blob) + std::min<qsizetype>(index, advances.size() - 1);
+    const ReadingFrame frame(m_blobs);
+    return positionHolding(m_blobs, frame, frame.along(x));
 }
 
 qsizetype QBPDFBaseline::charPositionRightOfX(double x) const
 {
-    const auto blob = std::find_if(m_blobs.crbegin(), m_blobs.crend(),
-                                   [&](const auto &candidate) { return candidate->location().x() <= x; });
-    if (blob == m_blobs.crend()) {
-        if (!m_blobs.isEmpty() && m_blobs.first()->location().x() >= x)
-            return firstPositionOf(*m_blobs.first());
-        return notFound;
-    }
-    double right = (*blob)->location().x();
-    qsizetype added = 0;
-    for (const double advance : advancesOf(**blob)) {
-        if (right >= x)
-            break;
-        right += advance;
-        ++added;
-    }
-    return firstPositionOf(**blob) + added;
+    const ReadingFrame frame(m_blobs);
+    return positionFrom(m_blobs, frame, frame.along(x));
 }
 
 qbpdf::Range QBPDFBaseline::charRangeWithinRect(const QRectF &rect) const
 {
-    const qsizetype right = charPositionLeftOfX(qbpdf::maxX(rect));
-    const qsizetype left = charPositionRightOfX(qbpdf::minX(rect));
-    if (right == notFound || left == notFound || right < left)
+    const ReadingFrame frame(m_blobs);
+    const auto [start, end] = frame.span(rect);
+    const qsizetype last = positionHolding(m_blobs, frame, end);
+    const qsizetype first = positionFrom(m_blobs, frame, start);
+    if (last == notFound || first == notFound || last < first)
         return {notFound, 0};
-    return {left, right - left + 1};
+    return {first, last - first + 1};
 }
 
 std::optional<QBPDFBaseline::Blobs> QBPDFBaseline::blobsFromCharPosition(qsizetype from, qsizetype to) const
@@ -426,9 +477,13 @@ QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearing() const
 
 QBPDFGap QBPDFBaseline::findFirstGapOfWidth(double width) const
 {
-    for (qsizetype i = 1; i < m_blobs.size(); ++i) {
-        const double left = m_blobs[i - 1]->maxX();
-        const double gap = m_blobs[i]->location().x() - left;
+    // Neighbours from the left of the page: a line read upside down holds its blobs from the right.
+    Blobs fromTheLeft = m_blobs;
+    if (ReadingFrame(m_blobs).upsideDown())
+        std::reverse(fromTheLeft.begin(), fromTheLeft.end());
+    for (qsizetype i = 1; i < fromTheLeft.size(); ++i) {
+        const double left = fromTheLeft[i - 1]->maxX();
+        const double gap = fromTheLeft[i]->location().x() - left;
         if (gap >= width)
             return {left, gap};
     }

@@ -325,3 +325,54 @@ TEST(LinkFromSelection, ALinkCoversTheSelectedTextAsOneStep)
     EXPECT_EQ(page->imprints()->size(), before);
     EXPECT_FALSE(undo.canUndo()) << "one step";
 }
+
+// A line read upside down (turned by its text matrix, or the page turned half a turn) among
+// upright lines: a rectangle dragged with Alt over its middle word, a plain drag from the word's
+// first glyph to the space after it and a double click on it each select that word.
+TEST(TextTrackerUpsideDown, TheMiddleWordOfAnUpsideDownLineIsSelectedByRectangleDragAndDoubleClick)
+{
+    const struct
+    {
+        const char *turn;
+        QByteArray matrix;
+        QByteArray pageEntries;
+    } cases[] = {
+        {"text matrix upside down", "-1 0 0 -1 300 600", ""},
+        {"page upside down", "1 0 0 1 100 600", "/Rotate 180 "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.turn);
+        PdfBuilder pdf = PdfBuilder::withPages(
+            {{612, 792, "BT /F1 12 Tf 72 700 Td (An upright line above the turned one) Tj ET BT /F1 12 Tf " + c.matrix
+                            + " Tm (One two three) Tj ET BT /F1 12 Tf 72 500 Td (An upright line below it) Tj ET"}});
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + c.pageEntries
+                       + "/Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R >>");
+        const auto document = ModelFixtures::opened(pdf.build());
+        FakePageView view(document);
+        MouseDispatch dispatch(view);
+        dispatch.setPaletteItem(3);
+        TextSelection &text = dispatch.textSelection();
+        const qsizetype at = text.pageString(0).indexOf(u"two"_s);
+        ASSERT_GE(at, 0);
+        const QRectF word = text.boundsForCharRange({at, 3}, 0);
+        // Across the line a unit beyond the word, along it its ends.
+        const QRectF band = word.adjusted(0, -1, 0, 1);
+
+        dispatch.mouseDown(view.at(0, band.topLeft(), Qt::AltModifier));
+        dispatch.mouseDragged(view.at(0, band.bottomRight(), Qt::AltModifier));
+        dispatch.mouseUp(view.at(0, band.bottomRight(), Qt::AltModifier));
+        EXPECT_EQ(text.selectedText(), u"two"_s);
+        EXPECT_TRUE(band.contains(text.pathForCharSelectionInPage(0).boundingRect()));
+
+        const QPointF first = text.boundsForCharRange({at, 1}, 0).center();
+        const QPointF last = text.boundsForCharRange({at + 3, 1}, 0).center(); // the space after the word
+        dispatch.mouseDown(view.at(0, first, {}));
+        dispatch.mouseDragged(view.at(0, last, {}));
+        dispatch.mouseUp(view.at(0, last, {}));
+        EXPECT_EQ(text.selectedText(), u"two"_s);
+
+        dispatch.mouseDown(view.at(0, first, {}, 2));
+        dispatch.mouseUp(view.at(0, first, {}, 2));
+        EXPECT_EQ(text.selectedText(), u"two"_s);
+    }
+}

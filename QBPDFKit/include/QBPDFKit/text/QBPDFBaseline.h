@@ -44,7 +44,8 @@ struct QBPDFKIT_EXPORT ContentEdit
 using BlobRewrites = QMap<quint64, QByteArray>;
 } // namespace qbpdf
 
-// One line of page text: its blobs left to right and the characters it covers in the page text,
+// One line of page text: its blobs in reading order (left to right, from the right for text
+// read upside down, along y for turned text) and the characters it covers in the page text,
 // its line feed included. Geometry is in page text space (y up).
 //
 // No lock of its own: the page's lock or its selection lock guards a baseline. The bounds are
@@ -79,13 +80,16 @@ public:
     // For each rectangle in turn, the blobs whose rectangles meet it (a blob may repeat).
     Blobs blobsWithinRects(const QList<QRectF> &rects) const;
 
-    // Character positions from the blobs' advances; only x counts.
+    // Character positions from the blobs' advances; only the position along the line counts.
+    // Left and right are said of a line read from the left: on a line read upside down they
+    // swap (its glyphs run from the right), and on a turned line x stands for the page's y.
     qsizetype charPositionForPoint(QPointF point) const;
-    // The glyph holding x, in the rightmost blob whose first glyph ends at or left of x.
+    // The glyph holding x, in the last blob whose first glyph ends at or before x.
     qsizetype charPositionLeftOfX(double x) const;
-    // The first glyph starting at or right of x; QBPDFTextBlob::notFound when there is none.
+    // The first glyph starting at or after x; QBPDFTextBlob::notFound when there is none.
     qsizetype charPositionRightOfX(double x) const;
-    // The characters between the rectangle's left and right edges; (notFound, 0) for none.
+    // The characters between the rectangle's edges across the line, from the edge where it
+    // starts reading; (notFound, 0) for none.
     qbpdf::Range charRangeWithinRect(const QRectF &rect) const;
     // The blobs from the one holding `from` to the one holding `to` (or the line's last
     // position); none when either is not in this line.
@@ -105,7 +109,8 @@ public:
     QList<qbpdf::ContentEdit> contentForClearingRange(qbpdf::Range range) const;
     QList<qbpdf::ContentEdit> contentForClearing() const;
 
-    // The first space between neighbouring blobs at least `width` wide; QBPDFEmptyGap for none.
+    // The first space between neighbouring blobs, from the left of the page, at least `width`
+    // wide; QBPDFEmptyGap for none.
     QBPDFGap findFirstGapOfWidth(double width) const;
     // The part of `gap` that stays free of this line's text, given a needed width.
     QBPDFGap findGapInGap(QBPDFGap gap, double width);
