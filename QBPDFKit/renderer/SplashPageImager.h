@@ -12,7 +12,7 @@ class SplashOutputDev;
 
 namespace qbpdf {
 
-// Images of the pages of one poppler document, drawn by one Splash device for all of them: the
+// Images of the pages of one poppler document, drawn by one Splash device per paper for all of them: the
 // fonts, colour transforms and objects it loads for one page stay for the next, where a device
 // made per page (as poppler's Qt wrapper does) loads them all again. Annotations and form
 // fields are never drawn. Not thread-safe, like its document, which must outlive it.
