@@ -100,17 +100,6 @@ void drawPageImage(QPainter &painter, const QRectF &bounds, const QImage &image,
     painter.restore();
 }
 
-// The renderer paints on white paper; an object covers only what it draws.
-QImage withoutPaper(const QImage &image)
-{
-    QImage drawn = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < drawn.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(drawn.scanLine(y));
-        std::replace(line, line + drawn.width(), qRgb(255, 255, 255), QRgb(0));
-    }
-    return drawn;
-}
-
 } // namespace
 
 void logUndrawnPage(const RZPDFPage &page)
@@ -143,13 +132,14 @@ void drawPDFPage(QPainter &painter, const std::shared_ptr<QBPDFDocument> &pdf, c
     const double pixels = std::max(std::hypot(toDevice.m11(), toDevice.m12()), std::hypot(toDevice.m21(), toDevice.m22()))
                           * painter.device()->devicePixelRatioF();
     const double scale = cappedScale(visible.size(), pixels);
-    const QImage image = scale > 0 ? imager->uprightImage(*enginePage, scale) : QImage();
+    // Drawn on no paper: the object covers only what it draws, with its own transparency.
+    const QImage image = scale > 0 ? imager->uprightImageWithoutPaper(*enginePage, scale) : QImage();
     if (!image.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale)
                                       * RZPDFImager::rendererToUserSpace(visible, int(enginePage->rotationAngle())),
                                   true);
-        painter.drawImage(QPointF(0, 0), withoutPaper(image));
+        painter.drawImage(QPointF(0, 0), image);
     }
     painter.restore();
 }

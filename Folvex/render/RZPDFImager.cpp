@@ -135,6 +135,12 @@ QImage RZPDFImager::uprightImage(QBPDFPage &page, double scale, const QRectF &se
     return m_copy->pageImage(page.pageIndex() + 1, pointsPerInch * scale, uprightPixels(page, scale, section));
 }
 
+QImage RZPDFImager::uprightImageWithoutPaper(QBPDFPage &page, double scale)
+{
+    return m_copy->pageImage(page.pageIndex() + 1, pointsPerInch * scale, uprightPixels(page, scale),
+                             QBPDFRenderingCopy::Paper::none);
+}
+
 QImage RZPDFImager::uprightImageOfSize(QBPDFPage &page, double scale, const QRectF &section, const QSize &pixels)
 {
     QImage image = uprightImage(page, scale, section);

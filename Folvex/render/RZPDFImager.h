@@ -60,6 +60,9 @@ public:
     // The page upright as on screen at `scale` pixels per point, or the `section` of it: the
     // renderer's own image on white paper, no painter involved. Null when the renderer fails.
     QImage uprightImage(QBPDFPage &page, double scale, const QRectF &section = {});
+    // The whole page upright as uprightImage draws it but on no paper: a premultiplied ARGB
+    // image, transparent where the page draws nothing, for content laid over something else.
+    QImage uprightImageWithoutPaper(QBPDFPage &page, double scale);
     // uprightImage of exactly `pixels`: where the renderer's own image comes out at another size
     // (it counts a part of a pixel as a whole one), the page is drawn into one of that size on
     // white. Null when the renderer fails or the image cannot be made.

@@ -44,8 +44,9 @@ bool QBPDFRenderingCopy::drawPage(quint32 number, QPainter &painter) const
     return page && page->draw(painter);
 }
 
-QImage QBPDFRenderingCopy::pageImage(quint32 number, double dotsPerInch, const QRect &section) const
+QImage QBPDFRenderingCopy::pageImage(quint32 number, double dotsPerInch, const QRect &section, Paper paper) const
 {
     const auto page = m_copy->page(rendererNumber(number));
-    return page ? page->image(dotsPerInch, section) : QImage();
+    const auto platformPaper = paper == Paper::white ? qbpdf::PagePaper::white : qbpdf::PagePaper::none;
+    return page ? page->image(dotsPerInch, section, qbpdf::PageText::drawn, platformPaper) : QImage();
 }

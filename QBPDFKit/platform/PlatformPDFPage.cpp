@@ -37,13 +37,13 @@ bool PlatformPDFPage::draw(QPainter &painter) const
     return m_page->draw(painter);
 }
 
-QImage PlatformPDFPage::image(double dotsPerInch, const QRect &section, PageText text) const
+QImage PlatformPDFPage::image(double dotsPerInch, const QRect &section, PageText text, PagePaper paper) const
 {
     const QSizeF pixels = section.isNull() ? m_mediaBox.size() * (dotsPerInch / 72.0) : QSizeF(section.size());
     if (!(dotsPerInch > 0) || pixels.width() * pixels.height() > maximumImagePixels || (!section.isNull() && section.isEmpty()))
         return {};
     std::lock_guard lock(m_document->m_rendererMutex);
-    return m_page->image(dotsPerInch, section, text);
+    return m_page->image(dotsPerInch, section, text, paper);
 }
 
 } // namespace qbpdf

@@ -31,10 +31,11 @@ public:
     // per point, the page's top-left corner at the origin. Annotations are not drawn (the
     // application draws its own). False when the renderer fails.
     bool draw(QPainter &painter) const;
-    // The page as an image at `dotsPerInch`, white paper, annotations not drawn; or, when
+    // The page as an image at `dotsPerInch` on the paper, annotations not drawn; or, when
     // `section` is not null, that part of it (in pixels of the whole image). Null on failure
     // and for images of more than 2^28 pixels.
-    QImage image(double dotsPerInch, const QRect &section = {}, PageText text = PageText::drawn) const;
+    QImage image(double dotsPerInch, const QRect &section = {}, PageText text = PageText::drawn,
+                 PagePaper paper = PagePaper::white) const;
 
     const std::shared_ptr<const PlatformPDFDocument> &document() const { return m_document; }
 

@@ -21,6 +21,9 @@ namespace qbpdf {
 // Whether a page image shows the page's text; an image left without it (for a look at the
 // page's other marks) costs no font loading or glyph drawing.
 enum class PageText { drawn, skipped };
+// What a page image is drawn on: white paper, or none (transparent where the page draws
+// nothing, its content's own alpha elsewhere: for content laid over something else).
+enum class PagePaper { white, none };
 
 class PlatformRendererPage
 {
@@ -30,9 +33,10 @@ public:
     virtual QSizeF size() const = 0;
     // Vector drawing into the painter, one unit per point; annotations are not drawn.
     virtual bool draw(QPainter &painter) = 0;
-    // The page at `dotsPerInch` on white paper, or the `section` of it (in pixels of that
-    // image) when the section is not null; annotations are not drawn.
-    virtual QImage image(double dotsPerInch, const QRect &section, PageText text) = 0;
+    // The page at `dotsPerInch` on the paper, or the `section` of it (in pixels of that image)
+    // when the section is not null; annotations are not drawn. Without paper the image is
+    // premultiplied ARGB.
+    virtual QImage image(double dotsPerInch, const QRect &section, PageText text, PagePaper paper) = 0;
 };
 
 // The bytes a renderer document reads, shared with the caller. Bytes held in memory are all

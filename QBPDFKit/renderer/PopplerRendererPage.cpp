@@ -40,9 +40,9 @@ bool PopplerRendererPage::draw(QPainter &painter)
     return m_painterPage->renderToPainter(&painter);
 }
 
-QImage PopplerRendererPage::image(double dotsPerInch, const QRect &section, PageText text)
+QImage PopplerRendererPage::image(double dotsPerInch, const QRect &section, PageText text, PagePaper paper)
 {
-    return m_document.imager().image(m_index, dotsPerInch, section, text);
+    return m_document.imager().image(m_index, dotsPerInch, section, text, paper);
 }
 
 } // namespace qbpdf

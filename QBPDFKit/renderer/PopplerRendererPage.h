@@ -22,7 +22,7 @@ public:
 
     QSizeF size() const override;
     bool draw(QPainter &painter) override;
-    QImage image(double dotsPerInch, const QRect &section, PageText text) override;
+    QImage image(double dotsPerInch, const QRect &section, PageText text, PagePaper paper) override;
 
 private:
     PopplerRendererDocument &m_document;

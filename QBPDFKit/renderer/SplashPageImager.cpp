@@ -27,22 +27,29 @@ void freeBitmapData(void *data)
 
 } // namespace
 
-SplashPageImager::SplashPageImager(PDFDoc &document) : m_document(document)
-{
-    SplashColor paper;
-    paper[0] = paper[1] = paper[2] = 0xff;
-    paper[3] = 0;
-    m_device = std::make_unique<SplashOutputDev>(splashModeXBGR8, 4, false, paper);
-    // Smooth text and shapes, no hinting; set before the document starts, which loads fonts so.
-    m_device->setFontAntialias(true);
-    m_device->setVectorAntialias(true);
-    m_device->setFreeTypeHinting(false, false);
-    m_device->startDoc(&m_document);
-}
+SplashPageImager::SplashPageImager(PDFDoc &document) : m_document(document) {}
 
 SplashPageImager::~SplashPageImager() = default;
 
-QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &section, PageText text)
+SplashOutputDev &SplashPageImager::device(PagePaper paper)
+{
+    std::unique_ptr<SplashOutputDev> &device = paper == PagePaper::white ? m_paperDevice : m_clearDevice;
+    if (device)
+        return *device;
+    SplashColor white;
+    white[0] = white[1] = white[2] = 0xff;
+    white[3] = 0;
+    // Without a paper colour the device keeps each pixel's alpha instead of laying it on paper.
+    device = std::make_unique<SplashOutputDev>(splashModeXBGR8, 4, false, paper == PagePaper::white ? white : nullptr);
+    // Smooth text and shapes, no hinting; set before the document starts, which loads fonts so.
+    device->setFontAntialias(true);
+    device->setVectorAntialias(true);
+    device->setFreeTypeHinting(false, false);
+    device->startDoc(&m_document);
+    return *device;
+}
+
+QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &section, PageText text, PagePaper paper)
 {
     // A page that cannot be had draws nothing, and the bitmap would still hold the last one.
     Page *page = index < 0 || index >= m_document.getNumPages() ? nullptr : m_document.getPage(index + 1);
@@ -51,7 +58,8 @@ QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &secti
     const bool whole = section.isNull();
     // The device is shared by every page: each drawing says whether it shows text.
     const bool skipText = text == PageText::skipped;
-    m_device->setSkipText(skipText, skipText);
+    SplashOutputDev &drawer = device(paper);
+    drawer.setSkipText(skipText, skipText);
     // The page's content alone, as a slice display draws it before its annotations: the
     // application draws annotations and form fields itself, and a slice display would read
     // every annotation of the page (thousands on some) only to be told to draw none.
@@ -59,17 +67,17 @@ QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &secti
     const int y = whole ? -1 : section.y();
     const int width = whole ? -1 : section.width();
     const int height = whole ? -1 : section.height();
-    if (m_device->checkPageSlice(page, dotsPerInch, dotsPerInch, 0, false, true, x, y, width, height, false)) {
+    if (drawer.checkPageSlice(page, dotsPerInch, dotsPerInch, 0, false, true, x, y, width, height, false)) {
         const std::unique_ptr<Gfx> drawing(
-            page->createGfx(m_device.get(), dotsPerInch, dotsPerInch, 0, false, true, x, y, width, height, false, nullptr, nullptr));
+            page->createGfx(&drawer, dotsPerInch, dotsPerInch, 0, false, true, x, y, width, height, false, nullptr, nullptr));
         page->display(drawing.get());
     }
-    SplashBitmap *bitmap = m_device->getBitmap();
+    SplashBitmap *bitmap = drawer.getBitmap();
     if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0 || bitmap->getMode() != splashModeXBGR8)
         return {};
     if (std::size_t(bitmap->getRowSize()) * std::size_t(bitmap->getHeight()) > keptBitmapBytes)
-        return takeImage();
-    return copyOf(*bitmap);
+        return takeImage(paper);
+    return paper == PagePaper::white ? copyOf(*bitmap) : withAlpha(copyOf(*bitmap), *bitmap);
 }
 
 QImage SplashPageImager::copyOf(const SplashBitmap &bitmap)
@@ -90,14 +98,33 @@ QImage SplashPageImager::copyOf(const SplashBitmap &bitmap)
     return image;
 }
 
-QImage SplashPageImager::takeImage()
+QImage SplashPageImager::withAlpha(QImage image, const SplashBitmap &bitmap)
 {
-    const std::unique_ptr<SplashBitmap> bitmap(m_device->takeBitmap());
+    // The device without paper keeps each pixel's colour apart from its alpha, so the colours
+    // are the content's own wherever it is partly transparent.
+    const unsigned char *alpha = bitmap.getAlphaPtr();
+    if (image.isNull() || !alpha)
+        return image;
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const unsigned char *coverage = alpha + std::ptrdiff_t(y) * width;
+        for (int x = 0; x < width; ++x)
+            line[x] = qPremultiply((line[x] & RGB_MASK) | (QRgb(coverage[x]) << 24));
+    }
+    image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+QImage SplashPageImager::takeImage(PagePaper paper)
+{
+    const std::unique_ptr<SplashBitmap> bitmap(device(paper).takeBitmap());
     const int width = bitmap->getWidth();
     const int height = bitmap->getHeight();
     const int rowSize = bitmap->getRowSize();
     unsigned char *data = bitmap->takeData();
-    return QImage(data, width, height, rowSize, QImage::Format_RGB32, freeBitmapData, data);
+    QImage image(data, width, height, rowSize, QImage::Format_RGB32, freeBitmapData, data);
+    return paper == PagePaper::white ? image : withAlpha(std::move(image), *bitmap);
 }
 
 } // namespace qbpdf

@@ -12,7 +12,7 @@ class SplashOutputDev;
 
 namespace qbpdf {
 
-// Images of the pages of one poppler document, drawn by one Splash device for all of them: the
+// Images of the pages of one poppler document, drawn by one Splash device per paper for all of them: the
 // fonts, colour transforms and objects it loads for one page stay for the next, where a device
 // made per page (as poppler's Qt wrapper does) loads them all again. Annotations and form
 // fields are never drawn. Not thread-safe, like its document, which must outlive it.
@@ -24,19 +24,26 @@ public:
     SplashPageImager(const SplashPageImager &) = delete;
     SplashPageImager &operator=(const SplashPageImager &) = delete;
 
-    // Page `index` (0-based) at `dotsPerInch` on white paper, or the `section` of it (pixels of
+    // Page `index` (0-based) at `dotsPerInch` on the paper, or the `section` of it (pixels of
     // that image) when the section is not null; a null image when the page cannot be drawn.
-    QImage image(int index, double dotsPerInch, const QRect &section, PageText text);
+    QImage image(int index, double dotsPerInch, const QRect &section, PageText text, PagePaper paper);
 
 private:
     // The bitmap's pixels in an image of their own, which later pages leave alone.
     static QImage copyOf(const SplashBitmap &bitmap);
+    // The device drawing on the paper, made on first use.
+    SplashOutputDev &device(PagePaper paper);
     // An image over the device's bitmap, which the device then lets go: for a bitmap too large
     // to keep for the next page.
-    QImage takeImage();
+    QImage takeImage(PagePaper paper);
+    // The image of the bitmap's colours given the bitmap's alpha, premultiplied: the page
+    // without its paper.
+    static QImage withAlpha(QImage image, const SplashBitmap &bitmap);
 
     PDFDoc &m_document;
-    std::unique_ptr<SplashOutputDev> m_device;
+    // On white paper, and on none (which keeps the bitmap's alpha).
+    std::unique_ptr<SplashOutputDev> m_paperDevice;
+    std::unique_ptr<SplashOutputDev> m_clearDevice;
 };
 
 } // namespace qbpdf

@@ -205,3 +205,32 @@ TEST(QBPDFDocumentRenderingCopy, PagesOfOtherSizesTurnsAndDamageLeaveTheNextPage
         EXPECT_EQ(image, alone(number)) << "page " << number;
     }
 }
+
+// Without paper the page shows only what it draws: clear around a blue square, half of it
+// where the square is drawn at half opacity, and the same page on white paper where asked. A
+// large image (not kept between pages) keeps its alpha too.
+TEST(QBPDFDocumentRenderingCopy, APageImageWithoutPaperKeepsTheContentsOwnAlpha)
+{
+    const QByteArray content = "/GS1 gs 0 0 1 rg 100 100 50 50 re f";
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, content}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+               "/Resources << /ExtGState << /GS1 << /ca 0.5 >> >> >> /Contents 5 0 R >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    const auto copy = document->newRenderingCopy();
+    for (const double dotsPerInch : {72.0, 72.0 * 4}) {
+        const double scale = dotsPerInch / 72;
+        const QPoint inside = QPointF(125 * scale, (792 - 125) * scale).toPoint();
+        const QImage clear = copy->pageImage(1, dotsPerInch, {}, QBPDFRenderingCopy::Paper::none);
+        ASSERT_EQ(clear.format(), QImage::Format_ARGB32_Premultiplied) << dotsPerInch;
+        EXPECT_EQ(clear.pixelColor(10, 10).alpha(), 0) << dotsPerInch;
+        const QColor half = clear.pixelColor(inside);
+        EXPECT_NEAR(half.alpha(), 128, 2) << dotsPerInch;
+        EXPECT_EQ(half.red(), 0);
+        EXPECT_GT(half.blue(), 250) << "the colour is the content's own, not mixed with white";
+        const QImage white = copy->pageImage(1, dotsPerInch);
+        EXPECT_EQ(white.pixel(10, 10), qRgb(255, 255, 255)) << dotsPerInch;
+        EXPECT_EQ(qRed(white.pixel(inside)), qGreen(white.pixel(inside))) << "blue at half over white";
+        EXPECT_NEAR(qRed(white.pixel(inside)), 127, 2) << dotsPerInch;
+    }
+}

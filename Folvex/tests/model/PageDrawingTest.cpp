@@ -1,8 +1,10 @@
 #include "ModelFixtures.h"
+#include "ToolProcess.h"
 #include "core/LogCapture.h"
 #include "support/PdfBuilder.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZImageRep.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "render/PageDrawing.h"
@@ -11,6 +13,7 @@
 #include <QBPDFKit/page/QBPDFImprint.h>
 
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +138,51 @@ TEST(PageDrawing, AnObjectIsRenderedOncePerSizeAndAgainAfterItsPageChanged)
     });
     EXPECT_EQ(screen.pixelColor(QPointF(60 * 2, (792 - 45) * 2).toPoint()), QColor(Qt::blue));
     EXPECT_EQ(screen.pixelColor(QPointF(5 * 2, (792 - 45) * 2).toPoint()), QColor(Qt::red));
+}
+
+// A picture fading from clear on the left to opaque red on the right, its top ten rows opaque
+// white, over a green page: on screen its object bitmap blends with the page as poppler draws
+// the saved file, with no light fringe where it is partly transparent and its white kept.
+TEST(PageDrawing, APictureObjectIsDrawnWithItsOwnTransparency)
+{
+    if (!have(u"pdftoppm"_s))
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const auto document = ModelFixtures::opened(PdfBuilder::withPages({{612, 792, "0 0.6 0 rg 0 0 612 792 re f"}}).build());
+    ASSERT_TRUE(document);
+    const auto page = document->pageAtIndex(0);
+    QImage fading(100, 50, QImage::Format_ARGB32);
+    for (int y = 0; y < fading.height(); ++y)
+        for (int x = 0; x < fading.width(); ++x)
+            fading.setPixel(x, y, y < 10 ? qRgba(255, 255, 255, 255) : qRgba(220, 20, 20, x * 255 / 99));
+    const auto picture = RZPDFImprint::imprintWithImageRep(RZImageRep::fromImage(fading), page);
+    picture->geometry().setRectControlPointsOrigin({100, 100}, {200, 150}, 0);
+    page->imprints();
+    page->insertImprint(picture);
+
+    PageImageCache cache;
+    const PageDrawContext screen{RZPDFImagerTarget::Screen, 1, {}, 1, true, nullptr};
+    const QImage drawn = grab(page->bounds(), 1, [&](QPainter &painter) {
+        PageDrawing::drawPageOnly(painter, *page, screen);
+        PageDrawing::drawImprints(painter, *page, screen, &cache);
+    });
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(u"saved.pdf"_s);
+    ASSERT_TRUE(document->writeSafelyToURL(saved, SaveOperation::saveTo, {}));
+    const QImage expected = firstPageRender(saved, folder.filePath(u"saved"_s), 72);
+    ASSERT_EQ(expected.size(), drawn.size());
+
+    const auto near = [](QRgb a, QRgb b) {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) <= 8;
+    };
+    // Across the picture from just left of it (poppler's own edge column on the right differs
+    // from pixel to pixel at a whole-point edge).
+    for (const int y : {792 - 140, 792 - 125, 792 - 102}) {
+        for (int x = 98; x < 200; ++x)
+            EXPECT_PRED2(near, drawn.pixel(x, y), expected.pixel(x, y))
+                << "at " << x << ", " << y << ": " << qPrintable(QColor(drawn.pixel(x, y)).name()) << " drawn, "
+                << qPrintable(QColor(expected.pixel(x, y)).name()) << " expected";
+    }
+    EXPECT_EQ(drawn.pixel(150, 792 - 145), qRgb(255, 255, 255)) << "the picture's own white stays";
 }
 
 TEST(PageDrawing, ScreenDrawingShowsThePlaceholderThenThePageImageAndAStaleOneUntilReplaced)

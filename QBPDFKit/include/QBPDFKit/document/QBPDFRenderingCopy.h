@@ -21,6 +21,10 @@ class PlatformPDFDocument;
 class QBPDFKIT_EXPORT QBPDFRenderingCopy
 {
 public:
+    // What a page image is drawn on: white paper, or none (transparent where the page draws
+    // nothing, its content's own alpha elsewhere).
+    enum class Paper { white, none };
+
     // Made by QBPDFDocument::newRenderingCopy.
     QBPDFRenderingCopy(std::shared_ptr<qbpdf::PlatformPDFDocument> copy, quint64 generation);
     ~QBPDFRenderingCopy();
@@ -41,10 +45,10 @@ public:
     // Draws page `number` as vectors into the painter's coordinates, one unit per point, the
     // turned visible area's top-left corner at the origin. False when nothing was drawn.
     bool drawPage(quint32 number, QPainter &painter) const;
-    // Page `number` at `dotsPerInch` on white paper, turned like drawPage; with a `section`
-    // (pixels of the whole image) only that part. Null when there is no such page, the renderer
-    // fails or the image would pass 2^28 pixels.
-    QImage pageImage(quint32 number, double dotsPerInch, const QRect &section = {}) const;
+    // Page `number` at `dotsPerInch` on the paper (without paper a premultiplied ARGB image),
+    // turned like drawPage; with a `section` (pixels of the whole image) only that part. Null
+    // when there is no such page, the renderer fails or the image would pass 2^28 pixels.
+    QImage pageImage(quint32 number, double dotsPerInch, const QRect &section = {}, Paper paper = Paper::white) const;
 
 private:
     std::shared_ptr<qbpdf::PlatformPDFDocument> m_copy;
