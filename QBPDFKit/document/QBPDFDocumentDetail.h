@@ -218,12 +218,14 @@ public:
     void flattenPageTree();
     // A page the walk found: its dictionary when the walk read it (or made one in its place),
     // else the reference that finds it, for a page that looks its dictionary up on first use;
-    // and whether its text showed that it stores no page objects.
+    // and whether its text showed that it stores no page objects, and neither a Rotate nor a
+    // CropBox entry.
     struct FoundPage
     {
         std::shared_ptr<QBPDFObjectDictionary> dictionary;
         QBPDFObjectPtr reference;
         bool storesNoImprints = false;
+        bool showsNoRotateOrCropBox = false;
     };
     // Walks the Kids list from the root node depth first into the Pages nodes met and the pages.
     std::vector<FoundPage> findPages(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects);
@@ -245,6 +247,8 @@ public:
         bool isPage = false;
         // Its text showed that it stores no page objects.
         bool storesNoImprints = false;
+        // Its text showed neither a Rotate nor a CropBox entry.
+        bool showsNoRotateOrCropBox = false;
     };
     struct ReadAheadKids
     {
@@ -313,6 +317,10 @@ public:
     // By position among the pages the open made: whether the page's text showed that it stores
     // no page objects, for the open's look for stored page objects, which takes it.
     std::vector<bool> m_pagesStoringNoImprints;
+    // By position among the pages the open made: whether the page is known upright and uncropped
+    // (its text and the page tree nodes show neither a Rotate nor a CropBox entry), for the
+    // open's rotation removal, which takes it.
+    std::vector<bool> m_pagesKnownUpright;
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;

@@ -90,19 +90,27 @@ using Glance = std::optional<QBPDFObjectDictionary::EntryGlance>;
 
 const QString kType = QStringLiteral("Type");
 
+bool absent(const Glance &glance)
+{
+    return glance && !glance->present;
+}
+
 // What the read-ahead reads of a kid, in one look at its text: its Type as the page walk reads
-// it (none for an object that is no dictionary), and whether the text shows that it stores no
-// page objects, which saves a page another look.
+// it (none for an object that is no dictionary), whether the text shows that it stores no
+// page objects, and whether it shows neither a Rotate nor a CropBox entry: each saves a page
+// another look.
 struct KidGlance
 {
     QString type;
     bool storesNoImprints = false;
+    bool showsNoRotateOrCropBox = false;
 };
 
 // The entries the read-ahead glances at.
-const std::array<QString, 2> &kidKeys()
+const std::array<QString, 4> &kidKeys()
 {
-    static const std::array<QString, 2> keys{kType, qbpdf::StoredImprintReader::imprintsKey()};
+    static const std::array<QString, 4> keys{kType, qbpdf::StoredImprintReader::imprintsKey(), QStringLiteral("Rotate"),
+                                             QStringLiteral("CropBox")};
     return keys;
 }
 
@@ -114,7 +122,7 @@ struct KidEntries
     KidEntries(const KidEntries &) = delete;
     KidEntries &operator=(const KidEntries &) = delete;
 
-    std::array<Glance, 2> glances;
+    std::array<Glance, 4> glances;
     QBPDFObjectReference::TargetGlance request{kidKeys(), glances};
 };
 
@@ -125,9 +133,10 @@ KidGlance glanceAtKid(const QBPDFObjectPtr &object, KidEntries &entries)
     const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
     if (!entries.request.glanced)
         dictionary.glanceAtEntries(kidKeys(), entries.glances);
-    const auto &[type, imprints] = entries.glances;
+    const auto &[type, imprints, rotate, cropBox] = entries.glances;
     const std::optional<QString> glanced = QBPDFObjectDictionary::EntryGlance::resolvedName(type);
-    return {glanced ? *glanced : QBPDFStringValueOf(dictionary.object(kType)), imprints && !imprints->present};
+    return {glanced ? *glanced : QBPDFStringValueOf(dictionary.object(kType)), absent(imprints),
+            absent(rotate) && absent(cropBox)};
 }
 
 // A page named twice is left to the walk, which finds the one parsed for its first place.
@@ -325,7 +334,7 @@ void qbpdf::QBPDFDocumentPrivate::readAheadBatch(const QBPDFArrayList &kids, con
             const auto [target, glance] = readAheadKid(*this, objects, kids.at(qsizetype(position))->objectNumber(), texts[size_t(k)], entries);
             found.nodes[position] = glance.type == u"Pages" && isPagesNode(target) ? target : nullptr;
             if (glance.type == u"Page")
-                found.pages[position] = {true, glance.storesNoImprints};
+                found.pages[position] = {true, glance.storesNoImprints, glance.showsNoRotateOrCropBox};
         }
     });
 }
@@ -341,5 +350,5 @@ std::optional<qbpdf::QBPDFDocumentPrivate::FoundPage> qbpdf::QBPDFDocumentPrivat
     const KidGlance glance = glanceAtUnreadKid(objects, kid->objectNumber(), kid->generation(), *text);
     if (glance.type != u"Page")
         return std::nullopt;
-    return FoundPage{nullptr, kid, glance.storesNoImprints};
+    return FoundPage{nullptr, kid, glance.storesNoImprints, glance.showsNoRotateOrCropBox};
 }
