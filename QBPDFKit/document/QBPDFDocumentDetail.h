@@ -239,6 +239,8 @@ public:
     static QBPDFObjectPtr storedKids(const std::shared_ptr<QBPDFObjectDictionary> &node);
     // Parses the nodes of a large page tree on a few threads at once, ahead of its walk.
     void prefetchPageTree(const QBPDFObjectPtr &pages);
+    // Whether the open turns the pages of a document of that many pages upright.
+    bool removesRotationOf(qint64 pageCount) const;
     // What the read-ahead found, by kid: the target of a kid parsed, when it is a page tree node
     // (else null; nothing for a kid left to the walk), and which kids are pages. A page is not
     // kept: its dictionary is read when the page is first used.
@@ -321,6 +323,9 @@ public:
     // (its text and the page tree nodes show neither a Rotate nor a CropBox entry), for the
     // open's rotation removal, which takes it.
     std::vector<bool> m_pagesKnownUpright;
+    // Whether the page tree's walk glances at the pages' Rotate and CropBox entries: only for an
+    // open whose rotation removal runs.
+    bool m_glancesAtRotation = false;
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;

@@ -9,10 +9,15 @@ constexpr quint32 kMaxObjectsForRotationRemoval = 30000;
 constexpr qsizetype kMaxPagesForRotationRemoval = 1000;
 }
 
+bool qbpdf::QBPDFDocumentPrivate::removesRotationOf(qint64 pageCount) const
+{
+    return !m_noRemoveRotation && q.objectCount() <= kMaxObjectsForRotationRemoval && pageCount <= kMaxPagesForRotationRemoval;
+}
+
 void QBPDFDocument::removePagesRotation()
 {
     const std::vector<bool> knownUpright = std::exchange(d->m_pagesKnownUpright, {});
-    if (d->m_noRemoveRotation || objectCount() > kMaxObjectsForRotationRemoval || d->m_pages.size() > kMaxPagesForRotationRemoval)
+    if (!d->removesRotationOf(d->m_pages.size()))
         return;
     // A page the open knows upright and uncropped has nothing to turn: its dictionary stays unread.
     const bool known = knownUpright.size() == size_t(d->m_pages.size());
