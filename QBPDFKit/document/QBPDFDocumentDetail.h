@@ -218,12 +218,14 @@ public:
     void flattenPageTree();
     // A page the walk found: its dictionary when the walk read it (or made one in its place),
     // else the reference that finds it, for a page that looks its dictionary up on first use;
-    // and whether its text showed that it stores no page objects.
+    // and whether its text showed that it stores no page objects, and neither a Rotate nor a
+    // CropBox entry.
     struct FoundPage
     {
         std::shared_ptr<QBPDFObjectDictionary> dictionary;
         QBPDFObjectPtr reference;
         bool storesNoImprints = false;
+        bool showsNoRotateOrCropBox = false;
     };
     // Walks the Kids list from the root node depth first into the Pages nodes met and the pages.
     std::vector<FoundPage> findPages(const QBPDFArrayList &kids, QBPDFArrayList &pagesObjects);
@@ -237,6 +239,8 @@ public:
     static QBPDFObjectPtr storedKids(const std::shared_ptr<QBPDFObjectDictionary> &node);
     // Parses the nodes of a large page tree on a few threads at once, ahead of its walk.
     void prefetchPageTree(const QBPDFObjectPtr &pages);
+    // Whether the open turns the pages of a document of that many pages upright.
+    bool removesRotationOf(qint64 pageCount) const;
     // What the read-ahead found, by kid: the target of a kid parsed, when it is a page tree node
     // (else null; nothing for a kid left to the walk), and which kids are pages. A page is not
     // kept: its dictionary is read when the page is first used.
@@ -245,6 +249,8 @@ public:
         bool isPage = false;
         // Its text showed that it stores no page objects.
         bool storesNoImprints = false;
+        // Its text showed neither a Rotate nor a CropBox entry.
+        bool showsNoRotateOrCropBox = false;
     };
     struct ReadAheadKids
     {
@@ -313,6 +319,13 @@ public:
     // By position among the pages the open made: whether the page's text showed that it stores
     // no page objects, for the open's look for stored page objects, which takes it.
     std::vector<bool> m_pagesStoringNoImprints;
+    // By position among the pages the open made: whether the page is known upright and uncropped
+    // (its text and the page tree nodes show neither a Rotate nor a CropBox entry), for the
+    // open's rotation removal, which takes it.
+    std::vector<bool> m_pagesKnownUpright;
+    // Whether the page tree's walk glances at the pages' Rotate and CropBox entries: only for an
+    // open whose rotation removal runs.
+    bool m_glancesAtRotation = false;
     std::shared_ptr<QBPDFObjectDictionary> m_pagesObject;
     QList<std::shared_ptr<QBPDFPage>> m_pages;
     bool m_hadFormSubmitInstructionsOnOpen = false;

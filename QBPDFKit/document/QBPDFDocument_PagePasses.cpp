@@ -9,13 +9,22 @@ constexpr quint32 kMaxObjectsForRotationRemoval = 30000;
 constexpr qsizetype kMaxPagesForRotationRemoval = 1000;
 }
 
+bool qbpdf::QBPDFDocumentPrivate::removesRotationOf(qint64 pageCount) const
+{
+    return !m_noRemoveRotation && q.objectCount() <= kMaxObjectsForRotationRemoval && pageCount <= kMaxPagesForRotationRemoval;
+}
+
 void QBPDFDocument::removePagesRotation()
 {
-    if (d->m_noRemoveRotation || objectCount() > kMaxObjectsForRotationRemoval || d->m_pages.size() > kMaxPagesForRotationRemoval)
+    const std::vector<bool> knownUpright = std::exchange(d->m_pagesKnownUpright, {});
+    if (!d->removesRotationOf(d->m_pages.size()))
         return;
+    // A page the open knows upright and uncropped has nothing to turn: its dictionary stays unread.
+    const bool known = knownUpright.size() == size_t(d->m_pages.size());
     bool changed = false;
-    for (const auto &page : d->m_pages)
-        changed = page->removePageRotation() || changed;
+    for (qsizetype k = 0; k < d->m_pages.size(); ++k)
+        if (!known || !knownUpright[size_t(k)])
+            changed = d->m_pages.at(k)->removePageRotation() || changed;
     if (changed)
         d->adoptRewrite(d->rewrittenBytes(), true);
 }

@@ -90,32 +90,41 @@ using Glance = std::optional<QBPDFObjectDictionary::EntryGlance>;
 
 const QString kType = QStringLiteral("Type");
 
+bool absent(const Glance &glance)
+{
+    return glance && !glance->present;
+}
+
 // What the read-ahead reads of a kid, in one look at its text: its Type as the page walk reads
-// it (none for an object that is no dictionary), and whether the text shows that it stores no
-// page objects, which saves a page another look.
+// it (none for an object that is no dictionary), whether the text shows that it stores no
+// page objects, and whether it shows neither a Rotate nor a CropBox entry: each saves a page
+// another look.
 struct KidGlance
 {
     QString type;
     bool storesNoImprints = false;
+    bool showsNoRotateOrCropBox = false;
 };
 
-// The entries the read-ahead glances at.
-const std::array<QString, 2> &kidKeys()
+// The entries the read-ahead glances at; the last two only for an open that looks for turned
+// pages.
+std::span<const QString> kidKeys(bool withRotation)
 {
-    static const std::array<QString, 2> keys{kType, qbpdf::StoredImprintReader::imprintsKey()};
-    return keys;
+    static const std::array<QString, 4> keys{kType, qbpdf::StoredImprintReader::imprintsKey(), QStringLiteral("Rotate"),
+                                             QStringLiteral("CropBox")};
+    return std::span<const QString>(keys).first(withRotation ? 4 : 2);
 }
 
 // The glances at a kid's entries, taken in the look that read its text when that look took place
 // (request.glanced). The request points into the object itself: it is never copied.
 struct KidEntries
 {
-    KidEntries() = default;
+    explicit KidEntries(bool withRotation) : request{kidKeys(withRotation), std::span(glances).first(kidKeys(withRotation).size())} {}
     KidEntries(const KidEntries &) = delete;
     KidEntries &operator=(const KidEntries &) = delete;
 
-    std::array<Glance, 2> glances;
-    QBPDFObjectReference::TargetGlance request{kidKeys(), glances};
+    std::array<Glance, 4> glances;
+    QBPDFObjectReference::TargetGlance request;
 };
 
 KidGlance glanceAtKid(const QBPDFObjectPtr &object, KidEntries &entries)
@@ -124,10 +133,11 @@ KidGlance glanceAtKid(const QBPDFObjectPtr &object, KidEntries &entries)
         return {};
     const auto &dictionary = static_cast<const QBPDFObjectDictionary &>(*object);
     if (!entries.request.glanced)
-        dictionary.glanceAtEntries(kidKeys(), entries.glances);
-    const auto &[type, imprints] = entries.glances;
+        dictionary.glanceAtEntries(entries.request.keys, entries.request.glances);
+    const auto &[type, imprints, rotate, cropBox] = entries.glances;
     const std::optional<QString> glanced = QBPDFObjectDictionary::EntryGlance::resolvedName(type);
-    return {glanced ? *glanced : QBPDFStringValueOf(dictionary.object(kType)), imprints && !imprints->present};
+    return {glanced ? *glanced : QBPDFStringValueOf(dictionary.object(kType)), absent(imprints),
+            absent(rotate) && absent(cropBox)};
 }
 
 // A page named twice is left to the walk, which finds the one parsed for its first place.
@@ -187,9 +197,9 @@ constexpr qsizetype kGlanceWindow = 4 * 1024;
 // that lies within them, which leaves none of its bytes loaded in a file read on demand; else
 // from the kid parsedKid() parses. The kid is dropped.
 KidGlance glanceAtUnreadKid(const std::shared_ptr<qbpdf::IndirectObjectHolder> &holder, quint32 number, quint32 generation,
-                            const qbpdf::ObjectStore::UnreadText &text)
+                            const qbpdf::ObjectStore::UnreadText &text, bool withRotation)
 {
-    KidEntries entries;
+    KidEntries entries(withRotation);
     QBPDFSharedBytes copy;
     try {
         const QBPDFObjectPtr copied = qbpdf::WindowedObjectParse::parseCopy(
@@ -225,7 +235,9 @@ void qbpdf::QBPDFDocumentPrivate::prefetchPageTree(const QBPDFObjectPtr &pages)
     m_prefetchedPages = {};
     const QBPDFObjectPtr count = pages && pages->objectType() == QBPDFObjectTypeDictionary
                                      ? parsedTarget(pages->dictionaryValue().value(QStringLiteral("Count"))) : nullptr;
-    if (!count || count->objectType() != QBPDFObjectTypeInteger || count->longLongValue() < kPrefetchMinimum)
+    const qint64 pageCount = count && count->objectType() == QBPDFObjectTypeInteger ? count->longLongValue() : 0;
+    m_glancesAtRotation = removesRotationOf(pageCount);
+    if (pageCount < kPrefetchMinimum)
         return;
     std::set<const void *> visited{pages.get()};
     Level level;
@@ -321,11 +333,11 @@ void qbpdf::QBPDFDocumentPrivate::readAheadBatch(const QBPDFArrayList &kids, con
     qbpdf::ParallelChunks::run(qsizetype(packed.size()), kKidsPerChunk, [&](qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k) {
             const size_t position = size_t(packed[size_t(k)]);
-            KidEntries entries;
+            KidEntries entries(m_glancesAtRotation);
             const auto [target, glance] = readAheadKid(*this, objects, kids.at(qsizetype(position))->objectNumber(), texts[size_t(k)], entries);
             found.nodes[position] = glance.type == u"Pages" && isPagesNode(target) ? target : nullptr;
             if (glance.type == u"Page")
-                found.pages[position] = {true, glance.storesNoImprints};
+                found.pages[position] = {true, glance.storesNoImprints, glance.showsNoRotateOrCropBox};
         }
     });
 }
@@ -338,8 +350,8 @@ std::optional<qbpdf::QBPDFDocumentPrivate::FoundPage> qbpdf::QBPDFDocumentPrivat
     const std::optional<ObjectStore::UnreadText> text = m_store->unreadText(kid->objectNumber(), kid->generation());
     if (!text)
         return std::nullopt;
-    const KidGlance glance = glanceAtUnreadKid(objects, kid->objectNumber(), kid->generation(), *text);
+    const KidGlance glance = glanceAtUnreadKid(objects, kid->objectNumber(), kid->generation(), *text, m_glancesAtRotation);
     if (glance.type != u"Page")
         return std::nullopt;
-    return FoundPage{nullptr, kid, glance.storesNoImprints};
+    return FoundPage{nullptr, kid, glance.storesNoImprints, glance.showsNoRotateOrCropBox};
 }

@@ -30,6 +30,15 @@ QString typeNameOf(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
     return QBPDFStringValueOf(dictionary->object(key));
 }
 
+// Whether a page tree node (or a reference to one) holds an entry its pages inherit that turns
+// or crops them; its own entries are not resolved.
+bool holdsRotateOrCropBox(const QBPDFObjectPtr &node)
+{
+    const QBPDFObjectPtr target = node && node->objectType() == QBPDFObjectTypeReference ? node->resolvedObject() : node;
+    const auto dictionary = std::dynamic_pointer_cast<QBPDFObjectDictionary>(target);
+    return dictionary && (dictionary->containsKey(QStringLiteral("Rotate")) || dictionary->containsKey(QStringLiteral("CropBox")));
+}
+
 // The kids of a page tree node; none when it has no Kids array. A Kids given as one page
 // object instead of an array, as some writers make it, becomes the array of that one kid.
 std::optional<QBPDFArrayList> kidsOfNode(const std::shared_ptr<QBPDFObjectDictionary> &node)
@@ -132,7 +141,7 @@ void qbpdf::QBPDFDocumentPrivate::walkKids(const QBPDFArrayList &kids, QBPDFArra
         const QBPDFObjectPtr &kid = kids.at(k);
         // A page is found by its reference, its dictionary left unread until the page is used.
         if (const PrefetchedPage *ahead = pagesAhead ? &(*pagesAhead)[size_t(k)] : nullptr; ahead && ahead->isPage) {
-            pages.push_back({nullptr, kid, ahead->storesNoImprints});
+            pages.push_back({nullptr, kid, ahead->storesNoImprints, ahead->showsNoRotateOrCropBox});
             continue;
         }
         if (std::optional<FoundPage> glanced = glanceAtUnreadPage(kid)) {
@@ -188,6 +197,10 @@ void QBPDFDocument::prepPages()
                                      : qbpdf::QBPDFPagePrivate::pageFoundBy(self, number, std::move(page.reference)));
     }
     d->m_pages = std::move(pages);
+    d->m_pagesKnownUpright.clear();
+    if (!holdsRotateOrCropBox(d->m_pagesObject) && std::none_of(pagesObjects.cbegin(), pagesObjects.cend(), holdsRotateOrCropBox))
+        std::transform(found.cbegin(), found.cend(), std::back_inserter(d->m_pagesKnownUpright),
+                       [](const qbpdf::QBPDFDocumentPrivate::FoundPage &page) { return page.showsNoRotateOrCropBox; });
 
     if (quint64(d->m_pages.size()) != pageCount && d->m_pagesObject) {
         qbpdf::logLine(QStringLiteral("warning: pageObjects count (%1) does not match pageCount (%2)").arg(d->m_pages.size()).arg(pageCount));

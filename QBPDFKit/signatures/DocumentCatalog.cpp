@@ -32,15 +32,21 @@ std::shared_ptr<QBPDFObjectDictionary> DocumentCatalog::firstPage(QBPDFDocument 
 {
     if (document.pageCount() > 0)
         return document.pageAtIndex(0)->pageDictionary();
+    // Down the first kid of each node only: resolving a node's entries would read every page
+    // its Kids list.
     const auto root = catalog(document);
-    QBPDFObjectPtr node = root ? root->object(QStringLiteral("Pages")) : nullptr;
+    QBPDFObjectPtr node = root ? root->storedObject(QStringLiteral("Pages")) : nullptr;
     for (int depth = 0; node && depth < kMaxTreeDepth; ++depth) {
-        const auto dictionary = node->asDictionary();
-        const QBPDFObjectPtr kids = dictionary ? dictionary->object(QStringLiteral("Kids")) : nullptr;
-        const auto array = kids ? kids->asArray() : nullptr;
-        if (dictionary && !array)
+        if (node->objectType() == QBPDFObjectTypeReference)
+            node = node->resolvedObject();
+        if (!node || node->objectType() != QBPDFObjectTypeDictionary)
+            return nullptr;
+        const auto dictionary = std::static_pointer_cast<QBPDFObjectDictionary>(node);
+        const QBPDFObjectPtr kids = QBPDFDocumentPrivate::storedKids(dictionary);
+        if (!kids || kids->objectType() != QBPDFObjectTypeArray)
             return dictionary->objectNumber() != 0 ? dictionary : nullptr;
-        node = array && array->count() > 0 ? array->object(0) : nullptr;
+        const QBPDFArrayList list = kids->arrayValue();
+        node = list.isEmpty() ? nullptr : list.first();
     }
     return nullptr;
 }

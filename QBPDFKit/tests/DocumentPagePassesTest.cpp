@@ -56,6 +56,40 @@ TEST(DocumentPagePasses, RotationIsBakedIntoThePagesUnlessAskedNotToOrTooLarge)
     }
 }
 
+// A turn the pages take from the page tree, not from their own text, is baked in as well: the
+// open leaves unread only pages that neither they nor their nodes turn.
+TEST(DocumentPagePasses, RotationInheritedFromThePageTreeIsBakedIntoThePages)
+{
+    const struct {
+        const char *name;
+        QByteArray rootEntry;
+        QByteArray nodeEntry;
+        QByteArray secondPageEntry;
+        qreal firstWidth;
+        qreal secondWidth;
+    } cases[] = {
+        {"from the root", "/Rotate 90", "", "", 792, 792},
+        {"from an inner node", "", "/Rotate 270", "", 792, 792},
+        {"a page of its own", "", "", "/Rotate 90", 612, 792},
+        {"none", "", "", "", 612, 612},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        PdfBuilder pdf = PdfBuilder::withPages(2);
+        pdf.set(2, "<< /Type /Pages /Kids [50 0 R] /Count 2 " + test.rootEntry + " >>");
+        pdf.set(50, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 6 0 R] /Count 2 " + test.nodeEntry + " >>");
+        pdf.set(4, "<< /Type /Page /Parent 50 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>");
+        pdf.set(6, "<< /Type /Page /Parent 50 0 R /MediaBox [0 0 612 792] /Contents 7 0 R " + test.secondPageEntry + " >>");
+        const auto document = QBPDFDocument::initWithData(pdf.build(), {});
+        ASSERT_TRUE(document);
+        ASSERT_EQ(document->pages().size(), 2);
+        for (const auto &page : document->pages())
+            EXPECT_EQ(page->rotationAngle() % 360, 0u);
+        EXPECT_EQ(document->pages().at(0)->mediaBox().width(), test.firstWidth);
+        EXPECT_EQ(document->pages().at(1)->mediaBox().width(), test.secondWidth);
+    }
+}
+
 TEST(DocumentPagePasses, OCRTextIsFoundOnAnyPageAndPageImagesAreRecompressed)
 {
     const auto plain = QBPDFDocument::initWithData(passFixture(2, kVisibleText));
