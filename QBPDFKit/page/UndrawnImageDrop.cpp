@@ -81,6 +81,39 @@ bool invokesAny(const QBPDFStreamElement &element, const QStringList &names)
     return element.kind() == QBPDFStreamElement::Kind::streamable && mentionsAny(element.dataForStream(), names);
 }
 
+// Whether the entry names no resources of its own, so that what it draws takes its names from
+// the page's resources; the parse does not read such content.
+bool lacksResources(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
+{
+    return dictionary && !dictionary->object(u"Resources"_s);
+}
+
+// Whether anything the page's resources hold draws with the page's names without the parse
+// reading it: a soft-mask group, a Type 3 font or a tiling pattern with no resources of its own.
+bool drawsUnreadWithPageNames(const QBPDFObjectDictionary &resources)
+{
+    const auto any = [&resources](const QString &category, const auto &fallsBack) {
+        const auto entries = resources.dictionaryFor(category);
+        if (!entries)
+            return false;
+        const QBPDFDictionaryMap values = entries->dictionaryValue();
+        return std::any_of(values.cbegin(), values.cend(), [&fallsBack](const QBPDFObjectPtr &value) {
+            const auto dictionary = DictionaryLookup::dictionaryOf(value);
+            return dictionary && fallsBack(dictionary);
+        });
+    };
+    return any(u"ExtGState"_s, [](const std::shared_ptr<QBPDFObjectDictionary> &state) {
+               const auto group = DictionaryLookup::softMaskGroup(*state);
+               return group && lacksResources(group->dictionary());
+           })
+        || any(u"Font"_s, [](const std::shared_ptr<QBPDFObjectDictionary> &font) {
+               return DictionaryLookup::name(font, u"Subtype"_s) == u"Type3"_s && lacksResources(font);
+           })
+        || any(u"Pattern"_s, [](const std::shared_ptr<QBPDFObjectDictionary> &pattern) {
+               return DictionaryLookup::integer(pattern, u"PatternType"_s).value_or(1) == 1 && lacksResources(pattern);
+           });
+}
+
 } // namespace
 
 bool UndrawnImageDrop::drop(const std::shared_ptr<QBPDFObjectStream> &image)
@@ -147,11 +180,14 @@ std::optional<UndrawnImageDrop::Pages> UndrawnImageDrop::pagesSharing(const std:
     const auto document = m_page.pageDocument();
     const auto dictionary = m_page.pageDictionary();
     const auto resources = PageContentWriter(m_page).pageResources();
-    if (!document || !dictionary || !resources)
+    if (!document || !dictionary || !resources || drawsUnreadWithPageNames(*resources))
         return std::nullopt;
-    // Written inside the page's own dictionary, they belong to this page alone.
-    if (isDirectDictionary(dictionary->dictionaryValue().value(u"Resources"_s))
-        && isDirectDictionary(resources->dictionaryValue().value(kXObject)))
+    // An indirect dictionary may also be the resources of a form, a pattern or an annotation's
+    // appearance, which no page lists: only resources written inside the page (or the page-tree
+    // node it inherits them from) are known to reach no further than the pages below.
+    if (!isDirectDictionary(resources) || !isDirectDictionary(xObjects))
+        return std::nullopt;
+    if (isDirectDictionary(dictionary->dictionaryValue().value(u"Resources"_s)))
         return Pages();
     // Another page drawing from the same resources counts as drawing the image unless its
     // content is read already and shows otherwise: no page is read for this.

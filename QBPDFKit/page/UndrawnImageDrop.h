@@ -15,7 +15,10 @@ namespace qbpdf {
 
 // Takes an image XObject that an edit stopped drawing out of the resources the page draws
 // from, so a save leaves the image out unless something else still reaches it; undo puts it
-// back. Only when no page sharing those resources draws the image; a form's resources stay as
+// back. Only when no page sharing those resources draws the image, the resources are written
+// inside the page or its page-tree node (an indirect dictionary may serve forms, patterns or
+// appearances too), and nothing there draws with the page's names unread (soft-mask groups,
+// Type 3 fonts, tiling patterns without resources of their own); a form's resources stay as
 // they are. Main thread, like the edits.
 class UndrawnImageDrop
 {
@@ -50,8 +53,8 @@ private:
                         const std::shared_ptr<QBPDFObjectStream> &image) const;
     // Whether the page's content tree invokes any of the names, at any depth.
     bool drawn(const QStringList &names) const;
-    // The other pages whose resources are these, or hold these XObjects; none when any of them
-    // may draw one of the names.
+    // The other pages whose resources are these; none when any of them may draw one of the
+    // names, or when something other than pages may draw from these resources.
     std::optional<Pages> pagesSharing(const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
                                       const QStringList &names) const;
     static QList<Kept> reachedFrom(const std::shared_ptr<QBPDFObjectStream> &image);

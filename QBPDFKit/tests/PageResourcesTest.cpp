@@ -169,7 +169,9 @@ TEST(PageResources, FontDisplayNamesDropTheSubsetTagAndStyle)
 namespace {
 
 // Image 20 is /Im1 of resources the first page holds, or the page-tree node for both pages;
-// form 21 (/Fm) draws it under the same name from resources of its own.
+// form 21 (/Fm) draws it under the same name from resources of its own. The resources may hold
+// more (soft-mask groups 22 without resources and 23 with its own, Type 3 font 24), and their
+// XObjects may be object 30, which the first page's annotation appearance draws from too.
 struct DropCase
 {
     const char *name;
@@ -179,16 +181,32 @@ struct DropCase
     bool secondRead;
     quint32 dropped;
     bool goes;
+    QByteArray moreResources = {};
+    bool xObjectsSharedWithAnnotation = false;
 };
 
 std::shared_ptr<QBPDFDocument> twoPagesWithImageResources(const DropCase &test)
 {
-    const QByteArray resources = "/Resources << /XObject << /Im1 20 0 R /Fm 21 0 R >> >>";
+    const QByteArray xObjects = test.xObjectsSharedWithAnnotation ? "30 0 R" : "<< /Im1 20 0 R /Fm 21 0 R >>";
+    const QByteArray resources = "/Resources << /XObject " + xObjects + ' ' + test.moreResources + " >>";
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 " + (test.inherited ? resources : QByteArray()) + " >>");
-    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R "
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Annots [31 0 R] "
                    + (test.inherited ? QByteArray() : resources) + " >>");
+    pdf.setStream(22, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Group << /S /Transparency >>", "/Im1 Do");
+    pdf.setStream(23, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Group << /S /Transparency >> "
+                      "/Resources << /XObject << /Im1 20 0 R >> >>", "/Im1 Do");
+    pdf.set(24, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [1 0 0 1 0 0] "
+                "/CharProcs << /a 25 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+                "/Widths [1] >>");
+    pdf.setStream(25, "", "1 0 0 0 1 1 d1 /Im1 Do");
+    pdf.setStream(26, "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 9 9] /XStep 9 /YStep 9",
+                  "/Im1 Do");
+    pdf.set(30, "<< /Im1 20 0 R /Fm 21 0 R >>");
+    pdf.set(31, "<< /Type /Annot /Subtype /Stamp /Rect [0 0 10 10] /AP << /N 32 0 R >> >>");
+    pdf.setStream(32, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject 30 0 R >>",
+                  test.xObjectsSharedWithAnnotation ? "/Im1 Do" : "");
     pdf.setStream(5, "", test.firstContent);
     pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 7 0 R >>");
     pdf.setStream(7, "", test.secondContent);
@@ -221,14 +239,24 @@ TEST(PageResources, AnImageLeavesTheResourcesOnlyWhenNoPageDrawsIt)
         {"shared, drawn by the other page", true, "", "/Im1 Do", true, 20, false},
         {"shared, the other page not read", true, "", "", false, 20, false},
         {"shared, drawn by no page", true, "", "0 0 1 1 re f", true, 20, true},
+        {"XObjects shared with an annotation's appearance", false, "", "", false, 20, false, {}, true},
+        {"drawn only in a soft-mask group", false, "/GS1 gs 0 0 1 1 re f", "", false, 20, false,
+         "/ExtGState << /GS1 << /SMask << /S /Luminosity /G 22 0 R >> >> >>"},
+        {"a soft-mask group drawing from resources of its own", false, "/GS1 gs 0 0 1 1 re f", "", false, 20, true,
+         "/ExtGState << /GS1 << /SMask << /S /Luminosity /G 23 0 R >> >> >>"},
+        {"drawn by a Type 3 font without resources", false, "BT /T3 9 Tf (a) Tj ET", "", false, 20, false,
+         "/Font << /T3 24 0 R >>"},
+        {"shared, drawn by a tiling pattern without resources", true, "", "/Pattern cs /P1 scn 0 0 9 9 re f", true,
+         20, false, "/Pattern << /P1 26 0 R >>"},
     };
     for (const DropCase &test : cases) {
         SCOPED_TRACE(test.name);
         const auto document = twoPagesWithImageResources(test);
         const auto first = document->pageAtIndex(0);
         const auto second = document->pageAtIndex(1);
-        if (test.secondRead)
+        if (test.secondRead) {
             ASSERT_TRUE(second->streamStructure());
+        }
         const auto stream = document->objectWithNumber(test.dropped, 0, true)->asStream();
         ASSERT_TRUE(stream);
         EXPECT_EQ(first->dropUndrawnImage(stream), test.goes);
