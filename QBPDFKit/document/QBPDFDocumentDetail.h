@@ -340,6 +340,8 @@ public:
     // A rebuild of the bytes asked for and not made yet, and the thread that asked.
     std::atomic<bool> m_docDataOutdated = false;
     std::atomic<std::thread::id> m_docDataOutdatedOn;
+    // Whether a full rewrite must make that rebuild first (see updateDocDataForReadersLater).
+    bool m_rebuildBeforeSave = false;
     // The count of object changes when a rewrite the caller stores first was made, until it is
     // read (writer/DocumentSave.cpp).
     std::optional<quint64> m_changesAtStoredRewrite;

@@ -276,6 +276,14 @@ void QBPDFDocument::updateDocDataLater()
 {
     if (d->m_skipRefreshingDocData)
         return;
+    updateDocDataForReadersLater();
+    d->m_rebuildBeforeSave = true;
+}
+
+void QBPDFDocument::updateDocDataForReadersLater()
+{
+    if (d->m_skipRefreshingDocData)
+        return;
     d->m_docDataOutdatedOn = std::this_thread::get_id();
     d->m_docDataOutdated = true;
 }
@@ -291,6 +299,7 @@ void qbpdf::QBPDFDocumentPrivate::adoptRewrite(const QBPDFSharedBytes &rewrite, 
 {
     // These bytes hold every change made so far.
     m_docDataOutdated = false;
+    m_rebuildBeforeSave = false;
     ++m_wholeFileRewrites;
     // A rewrite left for the caller to store is older than these bytes.
     m_changesAtStoredRewrite.reset();

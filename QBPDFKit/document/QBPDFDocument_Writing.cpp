@@ -155,6 +155,7 @@ bool qbpdf::QBPDFDocumentPrivate::adoptAppendedUpdate(const QBPDFSharedBytes &fr
     }
     // These bytes hold every change made so far.
     m_docDataOutdated = false;
+    m_rebuildBeforeSave = false;
     m_changesAtStoredRewrite.reset();
     m_rootObject = trailerRoot();
     q.checkForFormFields();

@@ -397,6 +397,31 @@ TEST(DocumentSave, TheDocumentReadsTheFileItSavedAndSavesItAgainAlike)
               QString::fromLatin1(fileContents(first)).replace(secondID, u"\\1"_s));
 }
 
+// Changes left for readers go out as they stand in a full rewrite, which rebuilds nothing first
+// (the old, the rebuilt and the saved bytes would be held at once); a save rebuilds first the
+// changes whose rebuild it needs. Either way the saved file has the change.
+TEST(DocumentSave, AFullRewriteWritesChangesLeftForReadersWithoutRebuildingFirst)
+{
+    for (const bool forReaders : {true, false}) {
+        SCOPED_TRACE(forReaders ? "for readers" : "for a save too");
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(u"saved.pdf"_s);
+        const auto document = QBPDFDocument::initWithData(notesFile(PdfBuilder::XrefForm::Stream));
+        const int rewrites = document->wholeFileRewrites();
+        setNote(document, 1, u"changed"_s);
+        if (forReaders)
+            document->updateDocDataForReadersLater();
+        else
+            document->updateDocDataLater();
+        QString error;
+        ASSERT_TRUE(document->writeToURL(saved, &error)) << error.toStdString();
+        EXPECT_EQ(document->wholeFileRewrites(), rewrites + (forReaders ? 1 : 2));
+        const auto reread = QBPDFDocument::initWithData(fileContents(saved));
+        EXPECT_EQ(reread->pages().at(1)->annotationImprints().first()->contents(), u"changed"_s);
+        EXPECT_EQ(document->pages().at(1)->annotationImprints().first()->contents(), u"changed"_s);
+    }
+}
+
 // An update goes only after bytes that are a file's own: as opened or as last saved, never a
 // rebuild made for unsaved changes (one still owed counts).
 TEST(DocumentSave, BytesAreAFilesOwnWhenOpenedOrSaved)

@@ -62,11 +62,13 @@ void readWrittenBytes(const std::shared_ptr<QBPDFDocument> &document, const QBPD
 
 }
 
-DocumentSave::DocumentSave(std::shared_ptr<QBPDFDocument> document)
+DocumentSave::DocumentSave(std::shared_ptr<QBPDFDocument> document, Output output)
     : m_document(std::move(document))
 {
-    m_document->updateDocDataIfOutdated();
-    const StandardSecurityHandler &security = qbpdf::documentDetail(*m_document).securityHandler();
+    QBPDFDocumentPrivate &detail = qbpdf::documentDetail(*m_document);
+    const StandardSecurityHandler &security = detail.securityHandler();
+    if (output == Output::any || detail.m_rebuildBeforeSave || security.encryptDictionary())
+        m_document->updateDocDataIfOutdated();
     m_encrypted = security.encryptDictionary() && !security.encryptKey().isEmpty();
     m_savedStatus = m_document->encryptionStatus();
     // Every object is decrypted before the status that encrypts on write is set, so none is
@@ -168,14 +170,14 @@ bool fail(QString *error, const QString &reason)
 
 // Runs `write` into an atomic file sink for `path` and has the document read what was saved.
 bool saveToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path, QString *error,
-                const std::function<bool(DocumentSave &, QBPDFDataWriter &, QString *)> &write)
+                DocumentSave::Output output, const std::function<bool(DocumentSave &, QBPDFDataWriter &, QString *)> &write)
 {
     const auto sink = QBPDFFileDataWriter::dataWriterWithURL(QUrl::fromLocalFile(path));
     if (!sink) {
         logLine(u"Error creating file %1"_s.arg(path));
         return fail(error, u"cannot create a file beside "_s + path);
     }
-    DocumentSave save(document);
+    DocumentSave save(document, output);
     if (!write(save, *sink, error))
         return false;
     // The document reads the checked file, on demand, while another thread makes it durable and
@@ -227,7 +229,7 @@ QByteArray saveFullRewriteToMemory(const std::shared_ptr<QBPDFDocument> &documen
     if (document->shouldSignDigitallyOnNextSave())
         return signedFullRewrite(document, nullptr);
     QBPDFMutableDataWriter sink;
-    DocumentSave save(document);
+    DocumentSave save(document, DocumentSave::Output::fullRewrite);
     save.writeFullRewrite(sink);
     save.finish(sink.data());
     return sink.data();
@@ -244,7 +246,7 @@ std::function<QByteArray()> saveFullRewriteForStoring(const std::shared_ptr<QBPD
     };
     if (document->shouldSignDigitallyOnNextSave())
         return bytesOf(signedFullRewrite(document, nullptr));
-    DocumentSave save(document);
+    DocumentSave save(document, DocumentSave::Output::fullRewrite);
     // The objects are serialised now; the copies of unread objects, the table and the joining
     // are left to the thread that stores the bytes.
     const auto write = save.writeFullRewriteLater();
@@ -286,7 +288,7 @@ bool saveFullRewriteToFile(const std::shared_ptr<QBPDFDocument> &document, const
 {
     if (document->shouldSignDigitallyOnNextSave())
         return saveSignedToFile(document, path, error);
-    return saveToFile(document, path, error, [](DocumentSave &save, QBPDFDataWriter &sink, QString *) {
+    return saveToFile(document, path, error, DocumentSave::Output::fullRewrite, [](DocumentSave &save, QBPDFDataWriter &sink, QString *) {
         save.writeFullRewrite(sink);
         return true;
     });
@@ -306,7 +308,7 @@ QByteArray saveIncrementalUpdateToMemory(const std::shared_ptr<QBPDFDocument> &d
 bool saveIncrementalUpdateToFile(const std::shared_ptr<QBPDFDocument> &document, const QString &path,
                                  const QByteArray &original, QString *error)
 {
-    return saveToFile(document, path, error, [&original](DocumentSave &save, QBPDFDataWriter &sink, QString *reason) {
+    return saveToFile(document, path, error, DocumentSave::Output::any, [&original](DocumentSave &save, QBPDFDataWriter &sink, QString *reason) {
         return save.writeIncrementalUpdate(original, sink, reason);
     });
 }

@@ -29,7 +29,9 @@ class FullRewrite;
 class DocumentSave
 {
 public:
-    explicit DocumentSave(std::shared_ptr<QBPDFDocument> document);
+    // What the save writes: a full rewrite writes changes left for readers as they stand.
+    enum class Output { any, fullRewrite };
+    explicit DocumentSave(std::shared_ptr<QBPDFDocument> document, Output output = Output::any);
     ~DocumentSave();
 
     // The string under `key` of `dictionary` is written as it stands (never encrypted) and its

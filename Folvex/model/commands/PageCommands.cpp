@@ -95,7 +95,8 @@ void turnPages(RZPDFDocument &document, const QList<qsizetype> &indices, qint64 
             }))
             turnPages(*owner, indices, -degrees, undoing ? Parses() : current, undoing ? current : Parses());
     });
-    // Each page would rebuild the document's bytes as it turns: they are rebuilt once at the end.
+    // Each page would rebuild the document's bytes as it turns: they are rebuilt once, when next
+    // read; a save writes the turned pages as they stand.
     const auto engine = document.pdfDocument();
     const bool skipping = engine && engine->skipRefreshingDocData();
     if (engine)
@@ -113,7 +114,7 @@ void turnPages(RZPDFDocument &document, const QList<qsizetype> &indices, qint64 
     }
     if (engine && !skipping) {
         engine->setSkipRefreshingDocData(false);
-        engine->updateDocDataWithResetPageContent(false);
+        engine->updateDocDataForReadersLater();
     }
 }
 

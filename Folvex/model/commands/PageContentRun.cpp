@@ -140,7 +140,7 @@ void PageContentRun::finish()
         undo.endUndoGrouping();
         if (!m_changed.isEmpty()) {
             if (const auto engine = m_document->pdfDocument())
-                engine->updateDocDataWithResetPageContent(false);
+                engine->updateDocDataForReadersLater();
             m_document->setDocumentEdited(true);
         }
     }

@@ -425,6 +425,10 @@ public:
     // not one each; other threads read the bytes as they were meanwhile, which still hold every
     // object the edits did not replace.
     void updateDocDataLater();
+    // The same for changes a full rewrite writes as they stand (this document's own objects
+    // changed or added, the page list as it was): such a save of an unencrypted document does not
+    // rebuild the bytes first, which would hold the old, the rebuilt and the saved bytes at once.
+    void updateDocDataForReadersLater();
     // The rebuild updateDocDataLater left, when one is pending and this is the thread that left it.
     void updateDocDataIfOutdated();
     // Rebuilds the bytes without encryption unless that was done already.
