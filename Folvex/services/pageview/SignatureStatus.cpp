@@ -70,59 +70,55 @@ void SignatureStatus::updateForDigitalSignatures()
         m_pending.start();
         return;
     }
-    // A document read again without its signatures no longer keeps what they withheld.
+    // A document read again without its signatures no longer keeps what they withheld: at once.
     m_pending.stop();
-    m_validation.setFuture(QFuture<Validation>());
-    if (document)
-        learn(*document, Validation());
-    emit indicatorHidden();
+    processDigitalSignatures();
 }
 
 void SignatureStatus::validateNow(RZPDFDocument &document, const QList<QByteArray> &trusted)
 {
+    if (const auto request = validationRequest(document, signaturesOf(document)))
+        learn(document, validation(*request, trusted));
+}
+
+std::optional<SignatureStatus::Request> SignatureStatus::validationRequest(
+    RZPDFDocument &document, const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures)
+{
     const auto pdfDocument = document.pdfDocument();
-    if (!pdfDocument || !holdsSignedField(pdfDocument)) {
+    if (pdfDocument && !document.fileURL().isEmpty())
+        pdfDocument->setFileURL(document.fileURL());
+    const bool allEmpty = std::all_of(signatures.cbegin(), signatures.cend(),
+                                      [](const auto &signature) { return signature->isEmpty(); });
+    if (!pdfDocument || allEmpty) {
         learn(document, Validation());
-        return;
+        return std::nullopt;
     }
-    learn(document, validation(document.fileURL(), pdfDocument->dataRepresentation(), document.documentPassword(),
-                               trusted));
+    return Request{document.fileURL(), pdfDocument->dataRepresentation(), document.documentPassword()};
 }
 
 void SignatureStatus::processDigitalSignatures()
 {
     const auto document = m_document.lock();
-    const auto pdfDocument = document ? document->pdfDocument() : nullptr;
-    if (!pdfDocument)
-        return;
-    const bool allEmpty = std::all_of(m_signatures.cbegin(), m_signatures.cend(),
-                                      [](const auto &signature) { return signature->isEmpty(); });
-    if (!document->fileURL().isEmpty())
-        pdfDocument->setFileURL(document->fileURL());
-    if (allEmpty) {
+    const auto request = document ? validationRequest(*document, m_signatures) : std::nullopt;
+    if (!request) {
+        m_validation.setFuture(QFuture<Validation>());
         emit indicatorHidden();
         return;
     }
-    const QString path = document->fileURL();
-    const std::shared_ptr<const QByteArray> bytes = pdfDocument->dataRepresentation();
-    const std::optional<QString> password = document->documentPassword();
     const QList<QByteArray> trusted = m_trusted.certificates();
     auto promise = std::make_shared<QPromise<Validation>>();
     m_validation.setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start([promise, path, bytes, password, trusted] {
-        promise->addResult(validation(path, bytes, password, trusted));
+    QThreadPool::globalInstance()->start([promise, request = *request, trusted] {
+        promise->addResult(validation(request, trusted));
         promise->finish();
     });
 }
 
-SignatureStatus::Validation SignatureStatus::validation(const QString &path,
-                                                        const std::shared_ptr<const QByteArray> &bytes,
-                                                        const std::optional<QString> &password,
-                                                        const QList<QByteArray> &trusted)
+SignatureStatus::Validation SignatureStatus::validation(const Request &request, const QList<QByteArray> &trusted)
 {
     Validation validation;
-    validation.signatures = validatedSignatures(path, bytes, password, trusted);
+    validation.signatures = validatedSignatures(request.path, request.bytes, request.password, trusted);
     validation.valid = anyValid(validation.signatures);
     return validation;
 }

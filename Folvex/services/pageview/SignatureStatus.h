@@ -74,9 +74,21 @@ private:
     // signature fields, so only a form whose field tree holds a signed one is searched page
     // by page: a long document without one is not read for them.
     static QList<std::shared_ptr<QBPDFDigitalSignature>> signaturesOf(const RZPDFDocument &document);
-    // The validated signed signatures of the file (else the bytes) and whether one is valid.
-    static Validation validation(const QString &path, const std::shared_ptr<const QByteArray> &bytes,
-                                 const std::optional<QString> &password, const QList<QByteArray> &trusted);
+    // What a validation reads: the document's file, else the bytes it was read from.
+    struct Request
+    {
+        QString path;
+        std::shared_ptr<const QByteArray> bytes;
+        std::optional<QString> password;
+    };
+    // The steps before validating, the same whether the validation then runs on a worker
+    // thread or at once: the engine's document learns its file, and when there is nothing to
+    // validate (no signatures, or only placeholders) the document learns that none withholds
+    // anything and there is no request.
+    static std::optional<Request> validationRequest(RZPDFDocument &document,
+                                                    const QList<std::shared_ptr<QBPDFDigitalSignature>> &signatures);
+    // The validated signed signatures of the request's file (else its bytes) and whether one is valid.
+    static Validation validation(const Request &request, const QList<QByteArray> &trusted);
     // What the validation tells the document: valid signatures withhold saving in place.
     static void learn(RZPDFDocument &document, const Validation &validation);
     void validated();

@@ -76,6 +76,9 @@ TEST_F(FolvexDocValidate, ASignedFileIsSavedOnlyAsANewFile)
     EXPECT_EQ(signedLines.value(u"saveDocument:"_s), u"disabled"_s);
     EXPECT_EQ(signedLines.value(u"saveDocumentAs:"_s), u"enabled"_s);
     EXPECT_EQ(validate({file(u"form.pdf"_s, form)}).value(u"saveDocument:"_s), u"enabled"_s);
+    const QByteArray placeholder = ModelFixtures::pagesWithFields(
+        {{"/FT /Sig /T (sign here) /V << /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /Contents <> >>"}});
+    EXPECT_EQ(validate({file(u"placeholder.pdf"_s, placeholder)}).value(u"saveDocument:"_s), u"enabled"_s);
 }
 
 // With the text tool and characters selected, copying and correcting follow the text.

@@ -60,6 +60,8 @@ TEST(SignatureStatus, PlaceholdersHideTheIndicatorAndRequestsCollapse)
     SignatureStatus status(document, store);
     QSignalSpy hidden(&status, &SignatureStatus::indicatorHidden);
     QSignalSpy shown(&status, &SignatureStatus::indicatorShown);
+    // Placeholders withhold nothing, in the window and in the blocking check alike.
+    document->setHasValidDigitalSignatures(true);
     status.updateForDigitalSignatures();
     status.updateForDigitalSignatures();
     ASSERT_EQ(status.digitalSignatures().size(), 1);
@@ -67,6 +69,9 @@ TEST(SignatureStatus, PlaceholdersHideTheIndicatorAndRequestsCollapse)
     QTest::qWait(SignatureStatus::kDelayMilliseconds + 100);
     EXPECT_EQ(hidden.size(), 1);
     EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(document->hasValidDigitalSignatures());
+    document->setHasValidDigitalSignatures(true);
+    SignatureStatus::validateNow(*document, {});
     EXPECT_FALSE(document->hasValidDigitalSignatures());
 }
 
