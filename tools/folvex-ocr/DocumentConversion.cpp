@@ -2,6 +2,7 @@
 
 #include "OfficeDocument.h"
 #include "PageAnalysis.h"
+#include "model/forms/FieldAppearance.h"
 
 #include <QBPDFKit/annotations/ShownText.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -48,11 +49,11 @@ QStringList recognisedLines(const QByteArray &zoneXml)
     return lines;
 }
 
-// The page's text with what its form fields show.
+// The page's text with what its form fields show, as the window's text export takes it.
 QString shownText(QBPDFPage &page)
 {
     QString text;
-    for (const QBPDFTextRun &run : qbpdf::shownTextRuns(page))
+    for (const QBPDFTextRun &run : qbpdf::shownTextRuns(page, FieldAppearance::choiceLinesOfPage(page)))
         text += run.text;
     return text;
 }

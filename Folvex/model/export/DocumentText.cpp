@@ -1,11 +1,10 @@
 #include "model/export/DocumentText.h"
 
 #include "model/document/RZPDFDocument.h"
-#include "model/page/RZPDFAnnotationWidgetChoice.h"
+#include "model/forms/FieldAppearance.h"
 #include "model/page/RZPDFPage.h"
 #include "model/richtext/RZRichTextCodec.h"
 
-#include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/annotations/ShownText.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
@@ -14,27 +13,10 @@
 
 namespace DocumentText {
 
-namespace {
-
-// The lines of the page's choice fields that have no appearance, which only this application
-// draws (the engine draws the others), read from the engine fields: wrapping a page's fields
-// would draw each one.
-QHash<const QBPDFAnnotation *, QStringList> choiceLines(QBPDFPage &pdfPage)
-{
-    QHash<const QBPDFAnnotation *, QStringList> lines;
-    for (const auto &widget : pdfPage.widgets()) {
-        if (const auto *choice = dynamic_cast<const QBPDFAnnotationWidgetChoice *>(widget.get()))
-            lines.insert(choice, RZPDFAnnotationWidgetChoice::linesWithoutAppearance(*choice));
-    }
-    return lines;
-}
-
-} // namespace
-
 QList<QBPDFTextRun> pageRuns(RZPDFPage &page)
 {
     const auto pdfPage = page.pdfPage();
-    return pdfPage ? qbpdf::shownTextRuns(*pdfPage, choiceLines(*pdfPage)) : QList<QBPDFTextRun>();
+    return pdfPage ? qbpdf::shownTextRuns(*pdfPage, FieldAppearance::choiceLinesOfPage(*pdfPage)) : QList<QBPDFTextRun>();
 }
 
 namespace {

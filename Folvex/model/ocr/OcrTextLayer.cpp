@@ -192,11 +192,6 @@ std::shared_ptr<QBPDFImprint> OcrTextLayer::layer(QSizeF frameSize, const QList<
     return imprint;
 }
 
-bool OcrTextLayer::apply(RZPDFPage &page, const QList<OcrTextLine> &lines, qint64 turn)
-{
-    return apply(page, layer(readFrame(page.bounds().size(), turn).size(), lines), turn);
-}
-
 bool OcrTextLayer::apply(RZPDFPage &page, const std::shared_ptr<QBPDFImprint> &layer, qint64 turn)
 {
     const auto pdfPage = page.pdfPage();

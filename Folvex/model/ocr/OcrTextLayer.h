@@ -31,13 +31,11 @@ public:
     // The size of the frame the helper read a page shown at `shownSize` in, turned by `turn`
     // degrees counter-clockwise (quarter turns).
     static QSizeF readFrameSize(QSizeF shownSize, qint64 turn);
-    // Puts the lines on the page in place of any invisible text and earlier layer it had, as an
-    // engine edit the caller's undo step takes in. The lines were read from the page as shown
-    // (its own rotation applied) and then turned by `turn` degrees counter-clockwise (quarter
-    // turns). False when the page has no engine page or cannot be edited.
-    static bool apply(RZPDFPage &page, const QList<OcrTextLine> &lines, qint64 turn = 0);
-    // The same with the layer built already (by layer() for the frame of `turn`); none puts no
-    // layer and only takes the earlier ones out.
+    // Puts the layer (built by layer() for the frame of `turn`) on the page in place of any
+    // invisible text and earlier layer it had, as an engine edit the caller's undo step takes in;
+    // none puts no layer and only takes the earlier ones out. Its lines were read from the page as
+    // shown (its own rotation applied) and then turned by `turn` degrees counter-clockwise
+    // (quarter turns). False when the page has no engine page or cannot be edited.
     static bool apply(RZPDFPage &page, const std::shared_ptr<QBPDFImprint> &layer, qint64 turn = 0);
     // From the frame the helper read the page in (the page as shown, turned by `turn` degrees
     // counter-clockwise, origin at the bottom left) to the page's space; none without an engine page.

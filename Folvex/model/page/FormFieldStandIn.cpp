@@ -1,12 +1,12 @@
 #include "model/page/FormFieldStandIn.h"
 
+#include "model/forms/FieldAppearance.h"
 #include "model/imprints/ImprintContent.h"
 #include "model/page/PaintedSteps.h"
 #include "model/page/RZPDFPage.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidget.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
-#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -71,14 +71,7 @@ void FormFieldStandIn::drawPainted(RZImprintDrawing &drawing, QSizeF size,
 
 bool FormFieldStandIn::hasNormalAppearance() const
 {
-    return hasNormalAppearance(*widget());
-}
-
-bool FormFieldStandIn::hasNormalAppearance(const QBPDFAnnotationWidget &widget)
-{
-    const auto dictionary = widget.annotDict();
-    const auto appearances = dictionary ? dictionary->dictionaryFor(u"AP"_s) : nullptr;
-    return appearances && appearances->object(u"N"_s);
+    return FieldAppearance::hasNormal(*widget());
 }
 
 std::shared_ptr<QBPDFAnnotationWidget> FormFieldStandIn::widget() const

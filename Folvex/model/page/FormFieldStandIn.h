@@ -50,10 +50,6 @@ protected:
     void drawPainted(RZImprintDrawing &drawing, QSizeF size, const std::function<void(QPainter &)> &paint) const;
     bool hasNormalAppearance() const;
 
-public:
-    // Whether the file gives the engine widget a normal appearance.
-    static bool hasNormalAppearance(const QBPDFAnnotationWidget &widget);
-
 private:
     std::shared_ptr<QBPDFAnnotationWidget> widget() const;
     // Shows `values`, then stores the field.

@@ -1,6 +1,7 @@
 #include "model/page/RZPDFAnnotationWidgetChoice.h"
 
 #include "model/forms/ChoiceValues.h"
+#include "model/forms/FieldAppearance.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -70,38 +71,6 @@ void fillArrow(QPainter &painter, QSizeF size)
     painter.fillPath(arrow, Qt::black);
 }
 
-// The first row a list box of `count` rows, `visible` of them at a time, shows: its top row
-// (/TI), moved so that its first chosen row is seen.
-qsizetype firstShownRow(const QBPDFAnnotationWidgetChoice &choice, const QList<qsizetype> &chosen, qsizetype count,
-                        qsizetype visible)
-{
-    qsizetype top = qsizetype(choice.topIndex());
-    if (!chosen.isEmpty()) {
-        const qsizetype first = *std::min_element(chosen.cbegin(), chosen.cend());
-        if (first < top || first >= top + visible)
-            top = first;
-    }
-    return std::clamp<qsizetype>(top, 0, std::max<qsizetype>(0, count - visible));
-}
-
-// The rows a list box of `height` points shows, inset by 2 points, each in the field's size (12
-// points without one): from `top` to before `end`.
-struct ShownRows
-{
-    qsizetype top = 0;
-    qsizetype end = 0;
-    double rowHeight = 0;
-};
-
-ShownRows shownRows(const QBPDFAnnotationWidgetChoice &choice, double height)
-{
-    const double rowHeight = (choice.fontSize() > 0 ? choice.fontSize() : 12.0) * 1.25;
-    const qsizetype count = choice.numberOfItems();
-    const qsizetype visible = std::max<qsizetype>(1, qsizetype((height - 4) / rowHeight));
-    const qsizetype top = firstShownRow(choice, choice.indexSetForCurrentSelection(), count, visible);
-    return {top, std::min(count, top + visible), rowHeight};
-}
-
 // A list box as its list shows it: the rows that fit, its chosen rows on the selection colour.
 // Only the rows seen are laid out, however many options the field has.
 void paintList(QPainter &painter, const QBPDFAnnotationWidgetChoice &choice, QSizeF working, QFont font)
@@ -109,7 +78,7 @@ void paintList(QPainter &painter, const QBPDFAnnotationWidgetChoice &choice, QSi
     font.setPointSizeF(choice.fontSize() > 0 ? choice.fontSize() : 12.0);
     const QRectF inside(2, 2, working.width() - 4, working.height() - 4);
     const QList<qsizetype> chosen = choice.indexSetForCurrentSelection();
-    const auto [top, end, rowHeight] = shownRows(choice, working.height());
+    const auto [top, end, rowHeight] = FieldAppearance::shownRows(choice, working.height());
     for (qsizetype row = top; row < end; ++row) {
         const QRectF line(inside.left(), inside.top() + double(row - top) * rowHeight, inside.width(), rowHeight);
         if (chosen.contains(row))
@@ -193,19 +162,6 @@ QString RZPDFAnnotationWidgetChoice::valueString() const
 QStringList RZPDFAnnotationWidgetChoice::shownTexts() const
 {
     return ChoiceValues::shownTexts(*choice(), choice()->valueTexts());
-}
-
-QStringList RZPDFAnnotationWidgetChoice::linesWithoutAppearance(const QBPDFAnnotationWidgetChoice &choice)
-{
-    if (hasNormalAppearance(choice))
-        return {};
-    if (choice.combo())
-        return ChoiceValues::shownTexts(choice, choice.valueTexts()).mid(0, 1);
-    QStringList rows;
-    const ShownRows shown = shownRows(choice, choice.size().height());
-    for (qsizetype row = shown.top; row < shown.end; ++row)
-        rows.append(choice.valueForItemAtIndex(row));
-    return rows;
 }
 
 void RZPDFAnnotationWidgetChoice::showValues(const QStringList &values, const std::optional<QString> & /*shown*/)

@@ -23,10 +23,6 @@ public:
     QString valueString() const;
     // The option names the field shows.
     QStringList shownTexts() const;
-    // The lines the engine field draws as this class shows it while the file gives it no normal
-    // appearance (the chosen option of a combo box, the rows of a list box that fit); none when
-    // it has one. Read from the engine field, so that a page's fields need not be wrapped.
-    static QStringList linesWithoutAppearance(const QBPDFAnnotationWidgetChoice &choice);
 
 protected:
     void showValues(const QStringList &values, const std::optional<QString> &shown) override;

@@ -306,5 +306,6 @@ TEST(LocalExportTest, TheTextOfAFilledFormHoldsWhatItsFieldsShow)
     const QString docx = dir.filePath(u"Form.docx"_s);
     ASSERT_EQ(folvexdoc({u"export"_s, source, u"--to"_s, u"docx"_s, u"-o"_s, docx}).status, 0);
     const QString body = runProgram(u"unzip"_s, {u"-p"_s, docx, u"word/document.xml"_s}).out;
-    EXPECT_TRUE(body.contains(u"Ada Lovelace"_s) && body.contains(u"Paris"_s)) << qPrintable(body);
+    EXPECT_TRUE(body.contains(u"Ada Lovelace"_s) && body.contains(u"Paris"_s) && body.contains(u"France"_s))
+        << qPrintable(body);
 }

@@ -44,7 +44,8 @@ protected:
         if (recognised) {
             const OcrTextLine line{u"Hellp world"_s, 12, QList<OcrCharacterStyle>(11), QRectF(72, 600, 90, 14)};
             PageContentRun run(m_window->document(), {0}, u"Recognize Text"_s, [&line](RZPDFPage &page, qsizetype) {
-                return std::optional<bool>(OcrTextLayer::apply(page, {line}));
+                return std::optional<bool>(OcrTextLayer::apply(
+                page, OcrTextLayer::layer(OcrTextLayer::readFrameSize(page.bounds().size(), 0), {line})));
             });
             run.runToEnd();
             m_window->document()->undoManager().removeAllActions();

@@ -32,8 +32,10 @@ protected:
         if (!window)
             return nullptr;
         const OcrTextLine line{u"Hello"_s, 12, QList<OcrCharacterStyle>(5), QRectF(72, 600, 60, 14)};
-        for (qsizetype index = 0; index < pages; ++index)
-            OcrTextLayer::apply(*window->document()->pageAtIndex(index), {line});
+        for (qsizetype index = 0; index < pages; ++index) {
+            RZPDFPage &page = *window->document()->pageAtIndex(index);
+            OcrTextLayer::apply(page, OcrTextLayer::layer(OcrTextLayer::readFrameSize(page.bounds().size(), 0), {line}));
+        }
         return window;
     }
 

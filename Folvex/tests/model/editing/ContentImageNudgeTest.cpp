@@ -403,7 +403,8 @@ TEST(ContentImageNudge, UndoingACommandOnThePageAndTheNudgeKeepsEveryPictureDraw
     const auto recognised = [](RZPDFDocument &document) {
         const OcrTextLine line{u"Scan"_s, 12, QList<OcrCharacterStyle>(4), QRectF(300, 200, 40, 14)};
         PageContentRun(document.shared_from_this(), {0}, u"Recognize Text"_s, [&line](RZPDFPage &page, qsizetype) {
-            return std::optional<bool>(OcrTextLayer::apply(page, {line}));
+            return std::optional<bool>(OcrTextLayer::apply(
+                page, OcrTextLayer::layer(OcrTextLayer::readFrameSize(page.bounds().size(), 0), {line})));
         }).runToEnd();
     };
     const PageCommand commands[] = {
