@@ -3,6 +3,7 @@
 #include "annotations/DrawingLift.h"
 #include "annotations/FieldChain.h"
 #include "annotations/FieldDisplayAppearance.h"
+#include "content/ContentTokenizer.h"
 #include "page/AppearanceImages.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
@@ -12,6 +13,7 @@
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
 #include <QBPDFKit/page/QBPDFPage.h>
+#include <QBPDFKit/syntax/QBPDFUtilities.h>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +59,45 @@ QBPDFObjectPtr contentStream(const QByteArray &content)
     return QBPDFMakeStream({}, content, {0, quint64(content.size())});
 }
 
+// How the content leaves the graphics state stack, as the content parser reads it: the "Q"
+// operators with no "q" of the content to restore, and the "q" operators no "Q" closes.
+struct StateBalance
+{
+    qsizetype strayRestores = 0;
+    qsizetype unclosedSaves = 0;
+};
+
+StateBalance stateBalance(const QBPDFArrayList &contents)
+{
+    QByteArray content;
+    for (const QBPDFObjectPtr &each : contents) {
+        const auto stream = each ? each->asStream() : nullptr;
+        if (stream && stream->canDecodeData())
+            content += stream->decodedData()->data() + ' ';
+    }
+    StateBalance balance;
+    ContentTokenizer tokenizer(content);
+    while (const auto token = tokenizer.next()) {
+        const QByteArrayView bytes = QByteArrayView(content).sliced(token->start, token->length);
+        // "q" glued to the numbers after it is an operator of its own, as the parse reads it.
+        const bool glued = (bytes.startsWith('q') || bytes.startsWith('Q')) && bytes.size() > 1 && QBPDFIsNumChar(bytes[1]);
+        if (glued)
+            tokenizer.setPosition(token->start + 1);
+        else if (!token->isOperatorCandidate)
+            continue;
+        const QByteArrayView name = glued ? bytes.first(1) : bytes;
+        if (name == "q")
+            ++balance.unclosedSaves;
+        else if (name == "Q" && balance.unclosedSaves > 0)
+            --balance.unclosedSaves;
+        else if (name == "Q")
+            ++balance.strayRestores;
+        else if (name == "BI")
+            tokenizer.skipInlineImage(0);
+    }
+    return balance;
+}
+
 using DrawnLines = QHash<const QBPDFAnnotation *, QStringList>;
 
 // What the fields draw over the page: each visible widget's appearance (or the lines drawn for
@@ -100,15 +141,20 @@ std::shared_ptr<QBPDFPage> pageWithFields(QBPDFPage &page, const DrawnLines &dra
     xObjects.insert(forms);
     resources.insert(u"XObject"_s, QBPDFMakeDictionary(xObjects));
 
-    // The page's content runs in a saved graphics state, so the fields start from the default
-    // one as readers draw them.
-    QBPDFArrayList contents{contentStream("q\n")};
-    const QBPDFObjectPtr own = dictionary->object(u"Contents"_s);
-    if (const auto array = own ? own->asArray() : nullptr)
-        contents += array->arrayValue();
-    else if (own)
-        contents.append(own);
-    contents.append(contentStream("\nQ\n" + drawing));
+    // The page's content runs in saved graphics states that its stray "Q"s cannot reach, and
+    // the states it leaves saved are restored, so the fields start from the default one as
+    // readers draw them.
+    QBPDFArrayList own;
+    const QBPDFObjectPtr ownContents = dictionary->object(u"Contents"_s);
+    if (const auto array = ownContents ? ownContents->asArray() : nullptr)
+        own = array->arrayValue();
+    else if (ownContents)
+        own.append(ownContents);
+    const StateBalance balance = stateBalance(own);
+    const qsizetype saves = balance.strayRestores + 1;
+    QBPDFArrayList contents{contentStream(QByteArray("q ").repeated(saves) + '\n')};
+    contents += own;
+    contents.append(contentStream('\n' + QByteArray("Q ").repeated(balance.unclosedSaves + saves) + '\n' + drawing));
 
     QBPDFDictionaryMap entries = dictionary->dictionaryValue();
     entries.remove(u"Annots"_s);

@@ -4,6 +4,9 @@
 #include "support/Log.h"
 #include "support/ParseArena.h"
 
+#include <algorithm>
+#include <atomic>
+
 std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::create()
 {
     return qbpdf::makeShared<QBPDFStreamStructure>(Private());
@@ -61,20 +64,31 @@ QList<std::shared_ptr<qbpdf::Node>> QBPDFStreamStructure::insert(const QList<QBP
     return nodes;
 }
 
+void QBPDFStreamStructure::setModified(bool modified)
+{
+    static std::atomic<quint64> lastStamp{0};
+    m_changeStamp = modified ? ++lastStamp : 0;
+}
+
 bool QBPDFStreamStructure::recursiveModified()
 {
+    return latestChange() != 0;
+}
+
+quint64 QBPDFStreamStructure::latestChange()
+{
+    quint64 latest = 0;
     std::vector<std::shared_ptr<QBPDFStreamStructure>> pending{shared_from_this()};
     while (!pending.empty()) {
         const auto structure = std::move(pending.back());
         pending.pop_back();
-        if (structure->m_modified)
-            return true;
+        latest = std::max(latest, structure->m_changeStamp);
         for (const auto &node : structure->elements()->nodes()) {
             if (auto child = node->element().childStructure())
                 pending.push_back(std::move(child));
         }
     }
-    return false;
+    return latest;
 }
 
 void QBPDFStreamStructure::reset(int caches)
@@ -95,6 +109,6 @@ void QBPDFStreamStructure::markChanged()
     // A structure being parsed has no caches yet and is no edit.
     if (isParsing())
         return;
-    m_modified = true;
+    setModified(true);
     reset(CacheSet::paths | CacheSet::bounds);
 }

@@ -187,7 +187,7 @@ std::shared_ptr<QBPDFStreamStructure> QBPDFStreamStructure::copy()
         }
         frame.source = node->next();
         QBPDFStreamStructure *target = frame.target;
-        target->m_modified = true;
+        target->setModified(true);
         const auto child = node->element().childStructure();
         if (!child) {
             target->elementList().appendSharing(QBPDFStreamElement(node->element()));

@@ -28,6 +28,7 @@ void PageContent::setPotentialNewStream(const std::shared_ptr<QBPDFObjectStream>
 {
     std::lock_guard guard(m_lock);
     m_potentialNewStream = stream;
+    m_writtenChange = m_streamStructure ? m_streamStructure->latestChange() : 0;
 }
 
 bool PageContent::hasNewStream() const
@@ -81,6 +82,7 @@ void PageContent::setStreamStructure(const std::shared_ptr<QBPDFStreamStructure>
 {
     std::lock_guard guard(m_lock);
     m_streamStructure = structure;
+    m_writtenChange = structure ? structure->latestChange() : 0;
 }
 
 QBPDFPage::ContentRelease PageContent::releaseTree(EditedTree edited)
@@ -92,9 +94,11 @@ QBPDFPage::ContentRelease PageContent::releaseTree(EditedTree edited)
     if (!m_streamStructure)
         return Release::Released;
     // The user's edits live in the tree until saved, unless the caller keeps no undo steps
-    // pointing into it and the stream written from it is the page's content.
-    const bool edits = m_usingNewContentStream || m_streamStructure->recursiveModified();
-    const bool written = m_usingNewContentStream && edited == EditedTree::dropWhenWritten;
+    // pointing into it and the stream written from it, after its latest edit, is the page's content.
+    const quint64 latestChange = m_streamStructure->latestChange();
+    const bool edits = m_usingNewContentStream || latestChange != 0;
+    const bool written = m_usingNewContentStream && edited == EditedTree::dropWhenWritten
+        && latestChange == m_writtenChange;
     if (m_rewritesDictionary || (edits && !written))
         return Release::Kept;
     // Held elsewhere (a parse, a walk of the tree): the holder expects the page's tree.

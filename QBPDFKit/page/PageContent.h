@@ -35,6 +35,7 @@ public:
     std::recursive_mutex &parseLock() const { return m_parseLock; }
 
     std::shared_ptr<QBPDFObjectStream> potentialNewStream() const;
+    // The stream holds the tree as it stands now.
     void setPotentialNewStream(const std::shared_ptr<QBPDFObjectStream> &stream);
     bool hasNewStream() const;
     bool isUsingNewStream() const;
@@ -43,6 +44,7 @@ public:
     void useNewStream(QBPDFObjectDictionary &pageDictionary, const std::shared_ptr<QBPDFDocument> &document,
                       quint32 pageNumber);
     std::shared_ptr<QBPDFStreamStructure> streamStructure() const;
+    // A tree set is the page's content as it stands (a parse of it, or one put back by undo).
     void setStreamStructure(const std::shared_ptr<QBPDFStreamStructure> &structure);
 
     // What releaseTree lets go of an edited tree: nothing, or the tree whose edits are written
@@ -102,6 +104,8 @@ private:
     mutable std::recursive_mutex m_lock;
     std::shared_ptr<QBPDFObjectStream> m_potentialNewStream;
     bool m_usingNewContentStream = false;
+    // The tree's latest change when its content was last written (see latestChange).
+    quint64 m_writtenChange = 0;
     std::shared_ptr<QBPDFStreamStructure> m_streamStructure;
     QList<std::shared_ptr<QBPDFImage>> m_images;
     QList<AppearanceImages::Drawn> m_softMaskGroups;

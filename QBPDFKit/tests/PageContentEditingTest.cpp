@@ -242,6 +242,28 @@ TEST(PageContentEditingTest, UndoingANodeRemovalPutsConsecutiveNodesBackInOrder)
     EXPECT_EQ(structure->streamData(), before);
 }
 
+TEST(PageContentEditingTest, ATreeEditedAfterItsLastWriteIsKeptByTheReleaseOfWrittenContent)
+{
+    const auto opened = open(editingFixture());
+    const auto image = opened.page->interactable({120, 120});
+    ASSERT_TRUE(image);
+    opened.page->remove(image); // edited and written
+    // Edited again, not yet written: the installed stream still shows the blue square.
+    const auto square = opened.page->interactable({20, 160});
+    ASSERT_TRUE(square);
+    QBPDFStreamStructure::remove(square->nodes());
+    ASSERT_TRUE(pageContent(opened.page).contains(" re f"));
+    opened.page->setPreparedForSelection(false); // as the selection cache lets the page go
+    EXPECT_EQ(opened.page->releaseWrittenContentModel(), QBPDFPage::ContentRelease::Kept);
+    ASSERT_TRUE(opened.page->hasStreamStructure());
+    EXPECT_FALSE(opened.page->streamStructure()->streamData().contains(" re f"));
+    // Once written, the tree may go.
+    opened.page->setStreamFromStructure();
+    opened.page->useNewStream();
+    EXPECT_FALSE(pageContent(opened.page).contains(" re f"));
+    EXPECT_NE(opened.page->releaseWrittenContentModel(), QBPDFPage::ContentRelease::Kept);
+}
+
 TEST(PageContentEditingTest, ACopySharesLeafPayloadsWithoutTakingThemOver)
 {
     const auto opened = open(editingFixture());

@@ -136,10 +136,14 @@ public:
                                         const std::shared_ptr<QBPDFStreamList> &list);
 
     // Change bookkeeping.
-    bool modified() const { return m_modified; }
-    void setModified(bool modified) { m_modified = modified; }
+    bool modified() const { return m_changeStamp != 0; }
+    // Modified takes a new change stamp; unmodified clears it.
+    void setModified(bool modified);
     // This structure or any below it (forms included) is modified.
     bool recursiveModified();
+    // The stamp of the latest change here or below (forms included), 0 for none. Stamps only
+    // grow, so a stream written at one stamp holds every edit while the stamp stays the same.
+    quint64 latestChange();
     // Clears the chosen caches here and in every structure above.
     void reset(int caches);
     // The change step of every list change: modified unless parsing, then both caches cleared.
@@ -228,6 +232,6 @@ private:
     std::weak_ptr<qbpdf::Node> m_node;
     std::optional<QList<std::shared_ptr<QBPDFContentPath>>> m_contentPathsCache;
     std::optional<QRectF> m_cachedBounds;
-    bool m_modified = false;
+    quint64 m_changeStamp = 0;
     bool m_unusable = false;
 };
