@@ -108,7 +108,8 @@ QString rangeText(qbpdf::Range range)
 }
 
 // The character of the blob whose advance reaches `target`, walking from `start` along its line.
-qsizetype positionBefore(const QBPDFTextBlob &blob, double start, double target)
+// How many of the blob's glyphs, laid from `start`, start before `target`.
+qsizetype glyphsStartingBefore(const QBPDFTextBlob &blob, double start, double target)
 {
     qsizetype added = 0;
     for (const double advance : advancesOf(blob)) {
@@ -117,7 +118,12 @@ qsizetype positionBefore(const QBPDFTextBlob &blob, double start, double target)
         start += advance;
         ++added;
     }
-    return firstPositionOf(blob) + std::max<qsizetype>(added - 1, 0);
+    return added;
+}
+
+qsizetype positionBefore(const QBPDFTextBlob &blob, double start, double target)
+{
+    return firstPositionOf(blob) + std::max<qsizetype>(glyphsStartingBefore(blob, start, target) - 1, 0);
 }
 
 // The page area of the part of a range in the blob, along y for a turned blob.
@@ -205,15 +211,7 @@ qsizetype positionFrom(const QBPDFBaseline::Blobs &blobs, const ReadingFrame &fr
             return firstPositionOf(*blobs.first());
         return notFound;
     }
-    double start = frame.startOf(**blob);
-    qsizetype added = 0;
-    for (const double advance : advancesOf(**blob)) {
-        if (start >= along)
-            break;
-        start += advance;
-        ++added;
-    }
-    return firstPositionOf(**blob) + added;
+    return firstPositionOf(**blob) + glyphsStartingBefore(**blob, frame.startOf(**blob), along);
 }
 
 }
