@@ -11,7 +11,6 @@
 #include "model/view/tools/ToolRegistry.h"
 #include "services/pageview/SignatureStatus.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFImprint.h>
 
 #include <QFile>
@@ -90,8 +89,7 @@ int runSigField(QStringList arguments, const OpenAnswers &answers)
         throw DocUsageError{QString::fromUtf8(sigFieldUsage)};
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     // The signatures checked, as the window checks them once the document is open.
-    opened.document->setSignatureValidity(SignatureStatus::validityByObject(SignatureStatus::validatedSignatures(
-        arguments.first(), opened.document->pdfDocument()->dataRepresentation(), opened.document->documentPassword(), {})));
+    SignatureStatus::validateNow(*opened.document, {});
     const auto field = isNew ? newField(opened, pageNumber, *at, size) : fieldAtIndex(index, opened, pageNumber);
     if (!field)
         throw DocFailure{u"The signature field tool made no signature field."_s};
