@@ -1,6 +1,13 @@
 #include "model/annotations/RZPDFAnnotationPolygon.h"
 
+#include "model/imprints/RZImprintDrawing.h"
+
 #include <QBPDFKit/annotations/QBPDFAnnotationPolygon.h>
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -45,4 +52,22 @@ QPainterPath RZPDFAnnotationPolygon::bezierPath() const
     const auto polygon = std::dynamic_pointer_cast<QBPDFAnnotationPolygon>(pdfAnnotation());
     return polygon ? verticesPath(polygon->polygon(), imprintPointFromPDF(QPointF(0, 0)), polygon->closePath())
                    : QPainterPath();
+}
+
+void RZPDFAnnotationPolygon::drawOwn(RZImprintDrawing &drawing) const
+{
+    const qsizetype before = drawing.steps.size();
+    // A file's polygon shows its interior as every reader fills it.
+    const auto polygon = std::dynamic_pointer_cast<QBPDFAnnotationPolygon>(pdfAnnotation());
+    const auto interior = polygon && polygon->closePath() ? polygon->fillColor() : std::nullopt;
+    const auto stroke = color();
+    if (interior)
+        drawing.addPath(bezierPath(), QBrush(interior->withAlpha(stroke ? stroke->alpha() : 1).toQColor()),
+                        Qt::NoPen, 1.0, QPainter::CompositionMode_SourceOver);
+    RZPDFAnnotationDrawn::drawOwn(drawing);
+    // The engine keeps no opacity for polygons: the file's /CA applies to the drawing as a whole.
+    const auto dictionary = polygon ? polygon->annotDict() : nullptr;
+    const auto opacity = dictionary ? dictionary->numberFor(u"CA"_s) : std::nullopt;
+    for (qsizetype index = before; opacity && index < drawing.steps.size(); ++index)
+        drawing.steps[index].alpha = std::clamp(*opacity, 0.0, 1.0);
 }

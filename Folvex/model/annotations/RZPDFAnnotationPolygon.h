@@ -3,8 +3,9 @@
 #include "model/annotations/RZPDFAnnotationDrawn.h"
 
 // A Polygon (closed) or PolyLine (open) annotation: straight segments through its stored
-// vertices (/Vertices), stroked, never filled. Its control points are its rectangle's corners;
-// moving or resizing it carries the vertices along.
+// vertices (/Vertices), stroked; a closed one is filled with the file's interior colour (/IC),
+// which the application never changes. Its control points are its rectangle's corners; moving or
+// resizing it carries the vertices along.
 class RZPDFAnnotationPolygon : public RZPDFAnnotationDrawn
 {
 public:
@@ -17,6 +18,7 @@ public:
     QPainterPath bezierPath() const override;
 
 protected:
+    void drawOwn(RZImprintDrawing &drawing) const override;
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
 
 private:
