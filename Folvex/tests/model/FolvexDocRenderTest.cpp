@@ -309,6 +309,34 @@ double agreementWithPopplersAnnotations(const QImage &ours, const QImage &with, 
     return changed > 0 ? double(agreeing) / double(changed) : 0;
 }
 
+// Poppler's render of `pdf`'s first page at `dpi` with `options`, written under `name`.
+QImage popplersPage(const QTemporaryDir &folder, const QString &pdf, const QString &name, int dpi,
+                    const QStringList &options = {})
+{
+    const QString prefix = folder.filePath(name);
+    EXPECT_TRUE(run(u"pdftoppm"_s, QStringList{u"-r"_s, QString::number(dpi), u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+                                                u"-singlefile"_s, u"-png"_s}
+                                       + options + QStringList{pdf, prefix}));
+    return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
+}
+
+// How far `render --objects` of `source`'s first page at `dpi`, on white paper, agrees with
+// poppler's drawing of its annotations; -1 when folvexdoc fails.
+double oursAgreementWithPoppler(const QTemporaryDir &folder, const QString &source, int dpi)
+{
+    const QImage with = popplersPage(folder, source, u"with"_s, dpi);
+    const QImage without = popplersPage(folder, source, u"without"_s, dpi, {u"-hide-annotations"_s});
+    const QString ours = folder.filePath(u"ours.png"_s);
+    const ToolRun render = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s,
+                                      QString::number(dpi), u"-o"_s, ours});
+    if (render.status != 0)
+        return -1;
+    QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter(&drawn).drawImage(0, 0, QImage(ours));
+    return agreementWithPopplersAnnotations(drawn, with, without);
+}
+
 } // namespace
 
 // Squiggly markups, with and without appearance streams, show as poppler draws them: on the
@@ -319,31 +347,35 @@ TEST(FolvexDocRender, SquigglesAgreeWithPopplersDrawing)
     if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed";
     QTemporaryDir folder;
-    const auto popplers = [&](const QString &pdf, const QString &name, const QStringList &options) {
-        const QString prefix = folder.filePath(name);
-        EXPECT_TRUE(run(u"pdftoppm"_s, QStringList{u"-r"_s, u"150"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s,
-                                                    u"-png"_s}
-                                           + options + QStringList{pdf, prefix}));
-        return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
-    };
     for (const char *name : {"pdfjs__test_pdfs_annotation-squiggly-without-appearance.pdf",
                              "pdfjs__test_pdfs_annotation-squiggly.pdf",
                              "pdfcpu__pkg_samples_annotations_SquigglyAnnotation.pdf"}) {
         const QString source = TestCorpus::filePath(QString::fromLatin1(name));
-        const QImage with = popplers(source, u"with"_s, {});
-        const QImage without = popplers(source, u"without"_s, {u"-hide-annotations"_s});
-        const QString ours = folder.filePath(u"ours.png"_s);
-        const ToolRun render = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s, u"150"_s,
-                                          u"-o"_s, ours});
-        ASSERT_EQ(render.status, 0) << name << qPrintable(render.err);
-        QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
-        drawn.fill(Qt::white);
-        QPainter(&drawn).drawImage(0, 0, QImage(ours));
-        EXPECT_GE(agreementWithPopplersAnnotations(drawn, with, without), 0.55) << name;
+        EXPECT_GE(oursAgreementWithPoppler(folder, source, 150), 0.55) << name;
 
+        const QImage with = popplersPage(folder, source, u"with"_s, 150);
+        const QImage without = popplersPage(folder, source, u"without"_s, 150, {u"-hide-annotations"_s});
         const QString flat = folder.filePath(u"flat.pdf"_s);
         ASSERT_EQ(folvexdoc({u"flatten"_s, source, u"-o"_s, flat}).status, 0) << name;
-        EXPECT_GE(agreementWithPopplersAnnotations(popplers(flat, u"flat"_s, {}), with, without), 0.55) << name;
+        EXPECT_GE(agreementWithPopplersAnnotations(popplersPage(folder, flat, u"flat"_s, 150), with, without), 0.55)
+            << name;
+    }
+}
+
+// Real files whose annotations carry no appearance show at 72 dpi as poppler draws them, where
+// our own drawing and poppler's agree on what such an annotation looks like.
+TEST(FolvexDocRender, AnnotationsWithoutAppearanceAgreeWithPopplersDrawing)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir folder;
+    for (const char *name : {"pdfjs__test_pdfs_issue20062.pdf", "pdfium__testing_resources_polygon_annot.pdf",
+                             "pdfjs__test_pdfs_annotation-polyline-polygon-without-appearance.pdf",
+                             "pdfjs__test_pdfs_annotation-line-without-appearance.pdf",
+                             "pdfjs__test_pdfs_issue12504.pdf"}) {
+        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
+        EXPECT_GE(oursAgreementWithPoppler(folder, source, 72), 0.5) << name;
     }
 }
 

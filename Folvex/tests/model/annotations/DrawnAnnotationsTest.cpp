@@ -177,6 +177,36 @@ TEST(DrawnAnnotationsTest, InkAndPolygonPaths)
     EXPECT_TRUE(RZPDFAnnotationPolygon::verticesPath({}, {}, true).isEmpty());
 }
 
+// Without appearance a polygon is filled with the file's interior colour under its outline, and
+// the file's /CA makes both translucent; a polyline's /IC (for endings) fills nothing.
+TEST(DrawnAnnotationsTest, PolygonWithoutAppearanceFillsItsInteriorAtTheFilesOpacity)
+{
+    const QByteArray vertices = "/Rect [100 100 300 300] /Vertices [110 110 290 120 200 290] /C [0 0 1] /IC [1 0 0] ";
+    const auto document = ModelFixtures::opened(ModelFixtures::pageWithAnnotations(
+        {"<< /Type /Annot /Subtype /Polygon " + vertices + "/CA 0.5 >>",
+         "<< /Type /Annot /Subtype /PolyLine " + vertices + ">>",
+         "<< /Type /Annot /Subtype /Polygon " + vertices + "/BS << /W 0 >> >>"}));
+    RZImprintDrawing polygon;
+    first<RZPDFAnnotationPolygon>(document, 0)->draw(polygon);
+    ASSERT_EQ(polygon.steps.size(), 2);
+    EXPECT_EQ(polygon.steps[0].brush.color(), QColor(Qt::red));
+    EXPECT_EQ(polygon.steps[0].pen.style(), Qt::NoPen) << "the outline is drawn over the fill";
+    EXPECT_EQ(polygon.steps[1].pen.color(), QColor(Qt::blue));
+    for (const auto &step : polygon.steps)
+        EXPECT_NEAR(step.alpha, 0.5, 1e-6);
+
+    RZImprintDrawing polyline;
+    first<RZPDFAnnotationPolygon>(document, 1)->draw(polyline);
+    ASSERT_EQ(polyline.steps.size(), 1);
+    EXPECT_EQ(polyline.steps[0].brush.style(), Qt::NoBrush);
+    EXPECT_EQ(polyline.steps[0].alpha, 1);
+
+    RZImprintDrawing unstroked;
+    first<RZPDFAnnotationPolygon>(document, 2)->draw(unstroked);
+    ASSERT_EQ(unstroked.steps.size(), 1) << "width 0: filled, not stroked";
+    EXPECT_EQ(unstroked.steps[0].brush.color(), QColor(Qt::red));
+}
+
 // A page whose crop box does not start at (0, 0) is moved to the origin when it is read: the
 // strokes and vertices move with their rectangle, so drawing and selection agree.
 TEST(DrawnAnnotationsTest, StoredPointsFollowTheCropBoxOrigin)
