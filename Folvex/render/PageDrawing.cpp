@@ -100,6 +100,16 @@ void drawPageImage(QPainter &painter, const QRectF &bounds, const QImage &image,
     painter.restore();
 }
 
+// A stroke at most one device pixel wide, which the raster engine would draw one pixel wide at
+// any slope; PDF readers cover its true width.
+bool isThinOnDevice(const QPainter &painter, const QPen &pen)
+{
+    if (pen.style() == Qt::NoPen || pen.isCosmetic())
+        return false;
+    const QTransform &transform = painter.deviceTransform();
+    return pen.widthF() * std::sqrt(std::abs(transform.determinant())) <= 1;
+}
+
 } // namespace
 
 void logUndrawnPage(const RZPDFPage &page)
@@ -336,14 +346,21 @@ void drawImprint(QPainter &painter, const RZPDFImprint &imprint, bool onScreen)
         painter.setCompositionMode(step.composition);
         if (!step.path.isEmpty()) {
             painter.setOpacity(painter.opacity() * step.alpha);
-            painter.setPen(step.pen);
-            painter.setBrush(step.brush);
             // The raster engine keeps a converted copy of every path it draws, about 3 KB, for
             // as long as the path lives; a page of thousands of markups would keep them all.
             QPainterPath drawn;
             drawn.addPath(step.path);
             drawn.setFillRule(step.path.fillRule());
-            painter.drawPath(drawn);
+            if (isThinOnDevice(painter, step.pen)) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(step.brush);
+                painter.drawPath(drawn);
+                painter.fillPath(QPainterPathStroker(step.pen).createStroke(drawn), step.pen.brush());
+            } else {
+                painter.setPen(step.pen);
+                painter.setBrush(step.brush);
+                painter.drawPath(drawn);
+            }
         } else {
             drawImageInRect(painter, step.imageRect, step.image, {}, step.alpha);
         }

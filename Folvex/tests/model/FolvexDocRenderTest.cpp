@@ -373,6 +373,7 @@ TEST(FolvexDocRender, AnnotationsWithoutAppearanceAgreeWithPopplersDrawing)
     for (const char *name : {"pdfjs__test_pdfs_issue20062.pdf", "pdfium__testing_resources_polygon_annot.pdf",
                              "pdfjs__test_pdfs_annotation-polyline-polygon-without-appearance.pdf",
                              "pdfjs__test_pdfs_annotation-line-without-appearance.pdf",
+                             "pdfjs__test_pdfs_annotation-squiggly-without-appearance.pdf",
                              "pdfjs__test_pdfs_issue12504.pdf"}) {
         const QString source = TestCorpus::filePath(QString::fromLatin1(name));
         EXPECT_GE(oursAgreementWithPoppler(folder, source, 72), 0.5) << name;

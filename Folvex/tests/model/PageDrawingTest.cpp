@@ -323,3 +323,30 @@ TEST(PageDrawing, PopUpNotesComeLastAndOnlyForAParentWithTextThatIsNoCaret)
     ASSERT_EQ(drawn.size(), 4);
     EXPECT_EQ(drawn, RZPDFPage::ImprintList({listed.at(1), listed.at(2), listed.at(4), listed.at(0)}));
 }
+
+// A stroke a pixel wide or less covers its true width at any slope, as PDF readers draw it, not
+// the one pixel per column of the raster engine's hairlines.
+TEST(PageDrawing, ThinStrokesCoverTheirWidthAtAnySlope)
+{
+    const QByteArray polyline = "<< /Type /Annot /Subtype /PolyLine /Rect [0 0 612 792] /C [0 0 0] ";
+    const auto document = ModelFixtures::opened(ModelFixtures::pageWithAnnotations(
+        {polyline + "/BS << /W 1 >> /Vertices [100 100 300 300] >>",
+         polyline + "/BS << /W 0.5 >> /Vertices [300 100 500 300] >>",
+         polyline + "/BS << /W 1 >> /Vertices [100 500 300 500] >>"}));
+    const auto page = document->pageAtIndex(0);
+    const QRectF bounds(0, 0, 612, 792);
+    const QImage image = grab(bounds, 1, [&](QPainter &painter) {
+        painter.fillRect(bounds, Qt::white);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const auto &imprint : *page->imprints())
+            PageDrawing::drawImprint(painter, *imprint);
+    });
+    const auto coverage = [&](int x) {
+        double ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            ink += (255 - qRed(image.pixel(x, y))) / 255.0;
+        return ink;
+    };
+    EXPECT_NEAR(coverage(200), 1 + std::sqrt(2.0), 0.1) << "the level line and the diagonal";
+    EXPECT_NEAR(coverage(400), std::sqrt(2.0) / 2, 0.1);
+}
