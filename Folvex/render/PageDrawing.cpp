@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace PageDrawing {
 
@@ -100,14 +101,26 @@ void drawPageImage(QPainter &painter, const QRectF &bounds, const QImage &image,
     painter.restore();
 }
 
-// A stroke at most one device pixel wide, which the raster engine would draw one pixel wide at
-// any slope; PDF readers cover its true width.
-bool isThinOnDevice(const QPainter &painter, const QPen &pen)
+// The outline of a stroke at most one device pixel wide, or none for a wider one. The raster
+// engine would draw such a stroke one pixel wide at any slope; PDF readers cover its width, and
+// never less than half a pixel, so that it stays visible at small scales.
+std::optional<QPainterPath> thinStrokeOutline(const QPainter &painter, const QPen &pen, const QPainterPath &path)
 {
-    if (pen.style() == Qt::NoPen || pen.isCosmetic())
-        return false;
-    const QTransform &transform = painter.deviceTransform();
-    return pen.widthF() * std::sqrt(std::abs(transform.determinant())) <= 1;
+    const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    if (pen.style() == Qt::NoPen || pen.isCosmetic() || !(pen.widthF() * scale <= 1))
+        return std::nullopt;
+    const double width = std::max(pen.widthF(), 0.5 / scale);
+    QPainterPathStroker stroker(pen);
+    stroker.setWidth(width);
+    if (pen.style() != Qt::SolidLine) {
+        // Dashes count in widths: they keep their lengths on the page.
+        QList<qreal> dashes = pen.dashPattern();
+        for (qreal &length : dashes)
+            length *= pen.widthF() / width;
+        stroker.setDashPattern(dashes);
+        stroker.setDashOffset(pen.dashOffset() * pen.widthF() / width);
+    }
+    return stroker.createStroke(path);
 }
 
 } // namespace
@@ -351,11 +364,11 @@ void drawImprint(QPainter &painter, const RZPDFImprint &imprint, bool onScreen)
             QPainterPath drawn;
             drawn.addPath(step.path);
             drawn.setFillRule(step.path.fillRule());
-            if (isThinOnDevice(painter, step.pen)) {
+            if (const auto outline = thinStrokeOutline(painter, step.pen, drawn)) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(step.brush);
                 painter.drawPath(drawn);
-                painter.fillPath(QPainterPathStroker(step.pen).createStroke(drawn), step.pen.brush());
+                painter.fillPath(*outline, step.pen.brush());
             } else {
                 painter.setPen(step.pen);
                 painter.setBrush(step.brush);

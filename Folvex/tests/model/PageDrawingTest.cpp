@@ -325,14 +325,17 @@ TEST(PageDrawing, PopUpNotesComeLastAndOnlyForAParentWithTextThatIsNoCaret)
 }
 
 // A stroke a pixel wide or less covers its true width at any slope, as PDF readers draw it, not
-// the one pixel per column of the raster engine's hairlines.
+// the one pixel per column of the raster engine's hairlines; never less than half a pixel, and
+// its dashes keep their lengths on the page.
 TEST(PageDrawing, ThinStrokesCoverTheirWidthAtAnySlope)
 {
     const QByteArray polyline = "<< /Type /Annot /Subtype /PolyLine /Rect [0 0 612 792] /C [0 0 0] ";
     const auto document = ModelFixtures::opened(ModelFixtures::pageWithAnnotations(
         {polyline + "/BS << /W 1 >> /Vertices [100 100 300 300] >>",
-         polyline + "/BS << /W 0.5 >> /Vertices [300 100 500 300] >>",
-         polyline + "/BS << /W 1 >> /Vertices [100 500 300 500] >>"}));
+         polyline + "/BS << /W 0.8 >> /Vertices [300 100 500 300] >>",
+         polyline + "/BS << /W 0.1 >> /Vertices [100 400 300 600] >>",
+         polyline + "/BS << /W 1 >> /Vertices [100 700 300 700] >>",
+         polyline + "/BS << /W 0.25 /S /D /D [10 10] >> /Vertices [310 700 510 700] >>"}));
     const auto page = document->pageAtIndex(0);
     const QRectF bounds(0, 0, 612, 792);
     const QImage image = grab(bounds, 1, [&](QPainter &painter) {
@@ -341,12 +344,18 @@ TEST(PageDrawing, ThinStrokesCoverTheirWidthAtAnySlope)
         for (const auto &imprint : *page->imprints())
             PageDrawing::drawImprint(painter, *imprint);
     });
-    const auto coverage = [&](int x) {
-        double ink = 0;
-        for (int y = 0; y < image.height(); ++y)
-            ink += (255 - qRed(image.pixel(x, y))) / 255.0;
-        return ink;
+    const auto ink = [&](int x, int fromY, int toY) {
+        double sum = 0;
+        for (int y = fromY; y < toY; ++y)
+            sum += (255 - qRed(image.pixel(x, y))) / 255.0;
+        return sum;
     };
-    EXPECT_NEAR(coverage(200), 1 + std::sqrt(2.0), 0.1) << "the level line and the diagonal";
-    EXPECT_NEAR(coverage(400), std::sqrt(2.0) / 2, 0.1);
+    // Rows from the top: the page's y 700 is row 92, y 400 row 392.
+    EXPECT_NEAR(ink(200, 0, 150), 1, 0.05) << "a level line one pixel wide";
+    EXPECT_NEAR(ink(200, 150, 792), 1.5 * std::sqrt(2.0), 0.1) << "width 1 and width 0.1 (half a pixel) diagonals";
+    EXPECT_NEAR(ink(400, 150, 792), 0.8 * std::sqrt(2.0), 0.1);
+    int dashes = 0;
+    for (int x = 305; x < 515; ++x)
+        dashes += ink(x, 80, 100) > 0.2 && ink(x - 1, 80, 100) <= 0.2;
+    EXPECT_EQ(dashes, 10) << "dashes of 10 points on and off";
 }
