@@ -67,15 +67,20 @@ bool fits(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
 }
 
 // A picture with a mask comes with it as its alpha channel, so that the tools keep what it lets
-// show through; any other as drawn. The mask is read from the engine's objects here (their
-// thread); only drawing a picture without one is left for the reading.
+// show through; any other, or one whose mask cannot be read, as drawn. Both decode in the
+// reading, on whichever thread runs it.
 std::function<QImage()> readingOf(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
 {
     if (!picture)
         return {};
-    if (QImage masked = ImprintImage::maskedPixels(*picture, budget); !masked.isNull())
-        return [masked] { return masked; };
-    return picture->content().imageRepReading(double(budget));
+    auto drawn = picture->content().imageRepReading(double(budget));
+    auto masked = ImprintImage::maskedPixelsReading(*picture, budget);
+    if (!masked || !drawn)
+        return drawn;
+    return [masked = std::move(masked), drawn = std::move(drawn)] {
+        const QImage pixels = masked();
+        return pixels.isNull() ? drawn() : pixels;
+    };
 }
 
 QImage pixelsOfSource(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)

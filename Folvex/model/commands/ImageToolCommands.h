@@ -41,9 +41,9 @@ public:
     // The picture's pixels as pixelsOf gives them, or none, without decoding them, when they are
     // over `budget`: a content image's data is read once for both.
     static std::optional<QImage> pixelsWithin(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget);
-    // The same as a reading to decode on any thread (ImprintContent::imageRepReading; a masked
-    // picture's pixels are read here already): empty when the pixels are over `budget` or the
-    // picture has no content.
+    // The same as a reading to decode on any thread (ImprintContent::imageRepReading and, for a
+    // masked picture, ImprintImage::maskedPixelsReading): empty when the pixels are over `budget`
+    // or the picture has no content.
     static std::function<QImage()> pixelReadingWithin(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget);
     // The message for a picture over the budget.
     static QString tooLargeMessage(qint64 budget);

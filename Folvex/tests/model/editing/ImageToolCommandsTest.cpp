@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -446,9 +447,9 @@ TEST(ImageOpCommand, FolvexdocResamplesCropsAndMakesTransparentAsOneUndoStep)
 
 // A page filled blue drawing a 100 x 100 red picture (its bottom ten rows yellow) over
 // (100, 100)-(300, 300) whose left half lets the page show through: by a soft mask, a stencil
-// mask or a colour key on its green left half.
+// mask or a colour key on its green left half. `placement` may turn or flip it in that square.
 enum class MaskKind { Soft, Stencil, ColourKey };
-QByteArray bluePageWithHalfTransparentPicture(MaskKind kind)
+QByteArray bluePageWithHalfTransparentPicture(MaskKind kind, const QByteArray &placement = "200 0 0 200 100 100")
 {
     QByteArray pixels;
     for (int y = 0; y < 100; ++y)
@@ -459,7 +460,7 @@ QByteArray bluePageWithHalfTransparentPicture(MaskKind kind)
     PdfBuilder pdf = PdfBuilder::withPages(1);
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
                "/Contents 5 0 R >>");
-    pdf.setStream(5, "", "0 0 1 rg 0 0 612 792 re f q 200 0 0 200 100 100 cm /Im1 Do Q");
+    pdf.setStream(5, "", "0 0 1 rg 0 0 612 792 re f q " + placement + " cm /Im1 Do Q");
     // Mask object 7: 100 rows of `row`.
     const auto maskOf = [&pdf](const QByteArray &entries, const QByteArray &row) {
         pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 100 /Height 100 " + entries, row.repeated(100));
@@ -534,22 +535,47 @@ TEST(ImageOpCommand, TheToolsKeepThePicturesTransparency)
 }
 
 // The dialog reads the picture on a worker: a masked one comes with its mask there too, the
-// same pixels the tools change.
+// same pixels the tools change, laid as the page shows them when the picture is turned or
+// flipped. The reading decodes on its own thread, after the document went.
 TEST(ImageToolContentImages, TheDialogsReadingGivesAMaskedPicturesPixelsWithTheirMask)
 {
-    const auto document = ModelFixtures::opened(bluePageWithHalfTransparentPicture(MaskKind::Soft));
-    const auto page = document->pageAtIndex(0);
-    page->processEmbeddedImages();
-    const auto picture = page->imprints()->first();
-    ASSERT_TRUE(RZImprintKinds::isPicture(picture->kind()));
+    struct Placement
+    {
+        const char *name;
+        QByteArray matrix;
+        QPoint clear, opaque, yellow; // a pixel the mask hides, one it shows, one of the yellow rows
+    };
+    const Placement placements[] = {
+        {"upright", "200 0 0 200 100 100", {10, 50}, {90, 50}, {70, 95}},
+        {"flipped left to right", "-200 0 0 200 300 100", {90, 50}, {10, 50}, {30, 95}},
+        {"flipped upside down", "200 0 0 -200 100 300", {10, 50}, {90, 50}, {70, 4}},
+        {"a quarter turn to the left", "0 200 -200 0 300 100", {50, 90}, {50, 10}, {95, 30}},
+        {"a quarter turn to the right", "0 -200 200 0 100 300", {50, 10}, {50, 90}, {4, 70}},
+        {"a half turn", "-200 0 0 -200 300 300", {90, 50}, {10, 50}, {30, 4}},
+    };
     const qint64 budget = ImageToolCommands::kDefaultPixelBudget;
-    const auto reading = ImageToolCommands::pixelReadingWithin(picture, budget);
-    ASSERT_TRUE(reading);
-    const QImage read = reading();
-    ASSERT_TRUE(read.hasAlphaChannel());
-    EXPECT_EQ(read, ImageToolCommands::pixelsWithin(picture, budget).value_or(QImage()));
-    EXPECT_EQ(qAlpha(read.pixel(10, 50)), 0);
-    EXPECT_EQ(qAlpha(read.pixel(90, 50)), 255);
+    for (const Placement &placement : placements) {
+        SCOPED_TRACE(placement.name);
+        std::function<QImage()> reading;
+        QImage direct;
+        {
+            const auto document = ModelFixtures::opened(bluePageWithHalfTransparentPicture(MaskKind::Soft, placement.matrix));
+            const auto page = document->pageAtIndex(0);
+            page->processEmbeddedImages();
+            const auto picture = page->imprints()->first();
+            ASSERT_TRUE(RZImprintKinds::isPicture(picture->kind()));
+            reading = ImageToolCommands::pixelReadingWithin(picture, budget);
+            direct = ImageToolCommands::pixelsWithin(picture, budget).value_or(QImage());
+        }
+        ASSERT_TRUE(reading);
+        const QImage read = std::async(std::launch::async, reading).get();
+        ASSERT_EQ(read.size(), QSize(100, 100));
+        ASSERT_TRUE(read.hasAlphaChannel());
+        EXPECT_EQ(read, direct);
+        EXPECT_EQ(qAlpha(read.pixel(placement.clear)), 0);
+        EXPECT_EQ(read.pixel(placement.opaque), qRgb(0xdc, 0x14, 0x14));
+        EXPECT_EQ(read.pixel(placement.yellow), qRgb(0xff, 0xff, 0x00));
+    }
 }
 
 // The Google Docs sample draws one 128 x 128 picture with a soft mask: resampled to 36 ppi the
