@@ -288,18 +288,29 @@ TEST(ImageToolContentImages, ADocumentRunOverContentImagesUndoesToTheOriginalByt
 QStringList imageRows(const QString &pdf);
 
 // Pages 4 and 6 both draw image 20 (100 x 100 RGB, soft mask 21) as /Im1, each from resources of
-// its own or both from resources their parent holds.
-QByteArray twoPagesDrawingOneImage(bool inheritedResources)
+// its own, both from resources their parent holds, each from resources of its own reached by
+// reference (30 and 31), or both from the same resources reached by reference (30).
+enum class ResourcesKind { PerPage, Inherited, PerPageByReference, SharedByReference };
+QByteArray twoPagesDrawingOneImage(ResourcesKind kind)
 {
-    const QByteArray resources = "/Resources << /XObject << /Im1 20 0 R >> >>";
+    const QByteArray entries = "<< /XObject << /Im1 20 0 R >> >>";
+    const bool inherited = kind == ResourcesKind::Inherited;
     PdfBuilder pdf = PdfBuilder::withPages(2);
     for (const quint32 page : {4u, 6u}) {
+        QByteArray resources = "/Resources " + entries;
+        if (kind == ResourcesKind::PerPageByReference)
+            resources = page == 4 ? "/Resources 30 0 R" : "/Resources 31 0 R";
+        else if (kind == ResourcesKind::SharedByReference)
+            resources = "/Resources 30 0 R";
         pdf.set(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                          + (inheritedResources ? QByteArray() : resources) + " /Contents "
+                          + (inherited ? QByteArray() : resources) + " /Contents "
                           + QByteArray::number(page + 1) + " 0 R >>");
         pdf.setStream(page + 1, "", "q 24 0 0 24 100 100 cm /Im1 Do Q");
     }
-    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 " + (inheritedResources ? resources : QByteArray()) + " >>");
+    pdf.set(30, entries);
+    pdf.set(31, entries);
+    const QByteArray resources = "/Resources " + entries;
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 " + (inherited ? resources : QByteArray()) + " >>");
     QByteArray pixels;
     for (int i = 0; i < 100 * 100; ++i)
         pixels.append(char(i % 251)).append(char(i % 83)).append(char(i % 17));
@@ -311,28 +322,36 @@ QByteArray twoPagesDrawingOneImage(bool inheritedResources)
 }
 
 // An image the tools replaced is left out of the saved file once no page draws it (with its
-// mask; the new picture has a mask of its own size); a page still drawing it keeps it. Undo after the save brings it back into the next save,
-// and redo leaves it out again.
+// mask; the new picture has a mask of its own size), also when the pages reach their resources by
+// reference; a page still drawing it keeps it. Undo after the save brings it back into the next
+// save, and redo leaves it out again.
 TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfterItBringsThemBack)
 {
     struct Case
     {
         const char *name;
-        bool inheritedResources;
+        ResourcesKind resources;
         ImageToolCommands::Scope scope;
         bool originalKept;
     };
     const Case cases[] = {
-        {"one page's image", false, ImageToolCommands::Scope::Image, true},
-        {"every page's image", false, ImageToolCommands::Scope::Document, false},
-        {"shared resources, one page", true, ImageToolCommands::Scope::Image, true},
-        {"shared resources, every page", true, ImageToolCommands::Scope::Document, false},
+        {"one page's image", ResourcesKind::PerPage, ImageToolCommands::Scope::Image, true},
+        {"every page's image", ResourcesKind::PerPage, ImageToolCommands::Scope::Document, false},
+        {"shared resources, one page", ResourcesKind::Inherited, ImageToolCommands::Scope::Image, true},
+        {"shared resources, every page", ResourcesKind::Inherited, ImageToolCommands::Scope::Document, false},
+        {"resources by reference, one page", ResourcesKind::PerPageByReference, ImageToolCommands::Scope::Image, true},
+        {"resources by reference, every page", ResourcesKind::PerPageByReference, ImageToolCommands::Scope::Document,
+         false},
+        {"shared resources by reference, one page", ResourcesKind::SharedByReference, ImageToolCommands::Scope::Image,
+         true},
+        {"shared resources by reference, every page", ResourcesKind::SharedByReference,
+         ImageToolCommands::Scope::Document, false},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         QTemporaryDir dir;
         const QString path = ModelFixtures::writeFile(dir, QStringLiteral("in.pdf"),
-                                                      twoPagesDrawingOneImage(test.inheritedResources));
+                                                      twoPagesDrawingOneImage(test.resources));
         const auto document = RZPDFDocument::create();
         ASSERT_TRUE(OpenPipeline(document).readFromURL(path).opened);
         qbpdf::UndoManager &undo = document->undoManager();
@@ -530,6 +549,47 @@ TEST(ImageOpCommand, TheToolsKeepThePicturesTransparency)
             const QStringList undo{QStringLiteral("--undo")};
             ASSERT_EQ(folvexdoc(common + QString::fromLatin1(operation.arguments).split(u' ') + undo).status, 0);
             EXPECT_EQ(imageRows(out), imageRows(in));
+        }
+    }
+}
+
+// A picture the page draws turned or flipped stays so after the tools, its transparency kept:
+// pdftoppm shows the page through the same part, the picture's colours and its yellow edge where
+// they were.
+TEST(ImageOpCommand, ATurnedOrFlippedPictureStaysAsItWasDrawn)
+{
+    if (!have(QStringLiteral("qpdf")) || !have(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "qpdf and pdftoppm are needed to read the files written";
+    struct Placement
+    {
+        const char *name;
+        QByteArray matrix;
+        QPoint clear, opaque, yellow; // pixels of the page drawn at 72 dpi
+    };
+    const Placement placements[] = {
+        {"a quarter turn to the left", "0 200 -200 0 300 100", {150, 650}, {150, 540}, {296, 540}},
+        {"flipped left to right", "-200 0 0 200 300 100", {250, 600}, {150, 600}, {150, 688}},
+    };
+    const auto isRed = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 60 && qBlue(c) < 60; };
+    const auto isYellow = [](QRgb c) { return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 60; };
+    for (const Placement &placement : placements) {
+        QTemporaryDir dir;
+        const QString in = ModelFixtures::writeFile(
+            dir, QStringLiteral("in.pdf"), bluePageWithHalfTransparentPicture(MaskKind::Soft, placement.matrix));
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        for (const char *operation : {"resample --ppi 18", "adjust 0 0 0"}) {
+            SCOPED_TRACE(std::string(placement.name) + ", " + operation);
+            const ToolRun run = folvexdoc(QStringList{QStringLiteral("image-op"), in, QStringLiteral("-o"), out,
+                                                      QStringLiteral("--page"), QStringLiteral("1"),
+                                                      QStringLiteral("--index"), QStringLiteral("1")}
+                                          + QString::fromLatin1(operation).split(u' '));
+            ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+            EXPECT_TRUE(qpdfFindsNoErrors(out));
+            const QImage page = firstPageRender(out, dir.filePath(QStringLiteral("page")), 72);
+            ASSERT_EQ(page.size(), QSize(612, 792));
+            EXPECT_EQ(page.pixel(placement.clear), qRgb(0, 0, 255));
+            EXPECT_TRUE(isRed(page.pixel(placement.opaque))) << std::hex << page.pixel(placement.opaque);
+            EXPECT_TRUE(isYellow(page.pixel(placement.yellow))) << std::hex << page.pixel(placement.yellow);
         }
     }
 }
