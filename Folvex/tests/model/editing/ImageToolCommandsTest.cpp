@@ -11,6 +11,7 @@
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/UndoManager.h>
@@ -371,6 +372,8 @@ TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfter
         const auto page = document->pageAtIndex(0);
         page->processEmbeddedImages();
         const auto targets = ImageToolCommands::targets(page->imprints()->first(), test.scope);
+        // The run's changes go out as they stand: the document's bytes are rebuilt only by the save.
+        const int rewrites = document->pdfDocument()->wholeFileRewrites();
         const auto halve = [](const QImage &image) { return ImageOps::resample(image, 0.5, ImageOps::Colour::Grey); };
         ASSERT_FALSE(ImageToolCommands::apply(undo, targets, halve, ImageToolCommands::resampleName()).isEmpty());
 
@@ -382,6 +385,8 @@ TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfter
             : QStringList{halved, halvedMask, original, mask};
         for (int round = 0; round < 2; ++round) {
             const auto [rows, holdsOriginal] = save(QStringLiteral("after the tool, round %1").arg(round));
+            if (round == 0)
+                EXPECT_EQ(document->pdfDocument()->wholeFileRewrites(), rewrites + 1);
             if (have(QStringLiteral("pdfimages")))
                 EXPECT_EQ(rows, afterTool);
             EXPECT_EQ(holdsOriginal, test.originalKept);
