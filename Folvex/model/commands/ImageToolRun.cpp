@@ -4,7 +4,6 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
-#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 ImageToolRun::ImageToolRun(qbpdf::UndoManager &undo, Items targets, ImageToolCommands::Operation operation,
@@ -36,20 +35,9 @@ void ImageToolRun::step()
         return;
     }
     const QImage result = m_operation(*pixels);
-    // The step changes and adds the document's own objects (content, resources, picture), which a
-    // full rewrite writes as they stand: the bytes are rebuilt for readers only, so that a save
-    // does not rebuild them first and hold the old, the rebuilt and the saved bytes at once.
-    const auto document = m_document.lock();
-    const auto engine = document ? document->pdfDocument() : nullptr;
-    const bool skipping = engine && engine->skipRefreshingDocData();
-    if (engine)
-        engine->setSkipRefreshingDocData(true);
-    const auto picture = ImageToolCommands::applyTo(m_undo, target, result, m_selection, m_jpegQuality);
-    if (engine && !skipping) {
-        engine->setSkipRefreshingDocData(false);
-        if (picture)
-            engine->updateDocDataForReadersLater();
-    }
+    const auto picture = ImageToolCommands::editForReaders(target, [&] {
+        return ImageToolCommands::applyTo(m_undo, target, result, m_selection, m_jpegQuality);
+    });
     if (picture)
         m_changed.append(picture);
 }
