@@ -67,36 +67,46 @@ QByteArray matrixText(const QTransform &m)
     return text;
 }
 
+// The image's unit square at its pixel size, turned by quarter turns and flipped as `ctm` lays
+// it on its page, moved to start at the origin; upright when `ctm` slants it or turns it by
+// another angle.
+QTransform laidAtPixelSize(const QTransform &ctm, double width, double height)
+{
+    const auto sign = [](double value) { return value < 0 ? -1.0 : 1.0; };
+    QTransform laid = QTransform::fromScale(width, height);
+    if (ctm.m12() == 0 && ctm.m21() == 0 && ctm.m11() != 0 && ctm.m22() != 0)
+        laid = QTransform(sign(ctm.m11()) * width, 0, 0, sign(ctm.m22()) * height, 0, 0);
+    else if (ctm.m11() == 0 && ctm.m22() == 0 && ctm.m12() != 0 && ctm.m21() != 0)
+        laid = QTransform(0, sign(ctm.m12()) * width, sign(ctm.m21()) * height, 0, 0, 0);
+    const QRectF area = laid.mapRect(QRectF(0, 0, 1, 1));
+    return laid * QTransform::fromTranslate(-area.left(), -area.top());
 }
 
-QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
+// A one-page PDF showing only `image`, drawn through `matrix` on a page of the area it covers.
+QByteArray pdfDataWithMatrix(const QBPDFImage &image, const QTransform &matrix)
 {
-    QTransform matrix;
-    if (rotated)
-        matrix = m_gstate ? m_gstate->CTM() : QTransform(0, 0, 0, 0, 0, 0);
-    else
-        matrix = QTransform::fromScale(pixelWidth(), pixelHeight());
-
     const auto [document, pageDictionary] = store().blankDocument();
     QBPDFDictionaryMap pageEntries = pageDictionary->dictionaryValue();
     pageEntries.insert(QStringLiteral("MediaBox"), QBPDFObjectArrayFromRect(matrix.mapRect(QRectF(0, 0, 1, 1))));
 
-    if (m_xObject) {
-        if (const auto image = qbpdf::SubtreeCopy::intoDocument(m_xObject, document)) {
+    if (image.xObject()) {
+        if (const auto copy = qbpdf::SubtreeCopy::intoDocument(image.xObject(), document)) {
             // The image's optional-content group is not one this page's document lists: readers
             // would hide the image. Alone on its page, it is always shown.
-            image->resolvedStream()->dictionary()->addEntriesFromDictionary({}, {QStringLiteral("OC")});
+            copy->resolvedStream()->dictionary()->addEntriesFromDictionary({}, {QStringLiteral("OC")});
             const auto resources = QBPDFMakeDictionaryWithID(
-                {{QStringLiteral("XObject"), QBPDFMakeDictionary({{QStringLiteral("FolvexImage"), image}})}},
+                {{QStringLiteral("XObject"), QBPDFMakeDictionary({{QStringLiteral("FolvexImage"), copy}})}},
                 store().holder(document), store().objectCount(*document), 0);
-            resources->setFlags(image->resolvedObject()->flags() | qbpdf::ObjectFlagNoMark);
+            resources->setFlags(copy->resolvedObject()->flags() | qbpdf::ObjectFlagNoMark);
             store().setObject(*document, resources);
             pageEntries.insert(QStringLiteral("Resources"), QBPDFMakeReference(resources));
         }
     }
 
-    const QString color = m_isImageMask && m_gstate ? qbpdf::NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, m_gstate->nonstrokeColor())
-                                                    : QString();
+    const auto state = image.gstate();
+    const QString color = image.isImageMask() && state
+                            ? qbpdf::NSStringFromStrokeAndNonStrokeCIColors(std::nullopt, state->nonstrokeColor())
+                            : QString();
     const QByteArray content = "q\r\t\t\t\t\t\t\t   " + matrixText(matrix) + " cm\r " + color.toUtf8() +
                                " \t\t\t\t\t\t\t   /FolvexImage Do\r\t\t\t\t\t\t\t   Q";
     const auto oldContents = pageDictionary->dictionaryValue().value(QStringLiteral("Contents"));
@@ -109,6 +119,20 @@ QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
     pageEntries.insert(QStringLiteral("Contents"), QBPDFMakeReference(contents));
     pageDictionary->setDictionaryValue(pageEntries);
     return store().changedDocData(*document);
+}
+
+}
+
+QByteArray QBPDFImage::pdfDataRotated(bool rotated) const
+{
+    if (rotated)
+        return pdfDataWithMatrix(*this, m_gstate ? m_gstate->CTM() : QTransform(0, 0, 0, 0, 0, 0));
+    return pdfDataWithMatrix(*this, QTransform::fromScale(pixelWidth(), pixelHeight()));
+}
+
+QByteArray QBPDFImage::pdfDataAsLaid() const
+{
+    return pdfDataWithMatrix(*this, laidAtPixelSize(m_gstate ? m_gstate->CTM() : QTransform(), pixelWidth(), pixelHeight()));
 }
 
 QImage QBPDFImage::debugQuickLookObject() const

@@ -28,6 +28,7 @@ namespace qbpdf {
 namespace {
 
 const QString kXObject = u"XObject"_s;
+const QString kResources = u"Resources"_s;
 // An image reaches a mask, a colour space and a few numbers; a walk stops here whatever the
 // file says, and the objects beyond come back with the file's bytes only.
 constexpr qsizetype kMostKeptObjects = 64;
@@ -45,6 +46,20 @@ bool sameObject(const QBPDFObjectPtr &value, const std::shared_ptr<QBPDFObjectSt
         && value->generation() == image->generation())
         return true;
     return value->resolvedObject() == image;
+}
+
+// A dictionary of the stored entries, written in place: direct dictionaries and arrays among
+// them are copied too, so that later edits of the copy reach no one else.
+std::shared_ptr<QBPDFObjectDictionary> directCopy(const QBPDFObjectDictionary &dictionary)
+{
+    QBPDFDictionaryMap entries = dictionary.dictionaryValue();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const QBPDFObjectPtr &value = it.value();
+        const bool container = value->objectType() == QBPDFObjectTypeDictionary || value->objectType() == QBPDFObjectTypeArray;
+        if (container && value->objectNumber() == 0)
+            it.value() = value->copy();
+    }
+    return QBPDFMakeDictionary(entries);
 }
 
 bool isImage(const QBPDFObjectStream &stream)
@@ -124,12 +139,18 @@ bool UndrawnImageDrop::drop(const std::shared_ptr<QBPDFObjectStream> &image)
     const QStringList names = namesOf(xObjects, image);
     if (names.isEmpty() || drawn(names))
         return false;
-    const std::optional<Pages> sharing = pagesSharing(xObjects, names);
-    if (!sharing)
-        return false;
     Dropped dropped{names, reachedFrom(image), {m_page.weak_from_this()}};
-    for (const auto &page : *sharing)
-        dropped.pages.append(page);
+    const auto resources = PageContentWriter(m_page).pageResources();
+    if (!isDirectDictionary(resources) || !isDirectDictionary(xObjects)) {
+        if (!giveOwnResources(dropped))
+            return false;
+    } else {
+        const std::optional<Pages> sharing = pagesSharing(xObjects, names);
+        if (!sharing)
+            return false;
+        for (const auto &page : *sharing)
+            dropped.pages.append(page);
+    }
     remove(dropped);
     registerStep(dropped, true);
     return true;
@@ -182,12 +203,7 @@ std::optional<UndrawnImageDrop::Pages> UndrawnImageDrop::pagesSharing(const std:
     const auto resources = PageContentWriter(m_page).pageResources();
     if (!document || !dictionary || !resources || drawsUnreadWithPageNames(*resources))
         return std::nullopt;
-    // An indirect dictionary may also be the resources of a form, a pattern or an annotation's
-    // appearance, which no page lists: only resources written inside the page (or the page-tree
-    // node it inherits them from) are known to reach no further than the pages below.
-    if (!isDirectDictionary(resources) || !isDirectDictionary(xObjects))
-        return std::nullopt;
-    if (isDirectDictionary(dictionary->dictionaryValue().value(u"Resources"_s)))
+    if (isDirectDictionary(dictionary->dictionaryValue().value(kResources)))
         return Pages();
     // Another page drawing from the same resources counts as drawing the image unless its
     // content is read already and shows otherwise: no page is read for this.
@@ -203,6 +219,23 @@ std::optional<UndrawnImageDrop::Pages> UndrawnImageDrop::pagesSharing(const std:
         sharing.append(page);
     }
     return sharing;
+}
+
+bool UndrawnImageDrop::giveOwnResources(Dropped &dropped) const
+{
+    const auto dictionary = m_page.pageDictionary();
+    const auto resources = PageContentWriter(m_page).pageResources();
+    const auto xObjects = resources ? resources->dictionaryFor(kXObject) : nullptr;
+    if (!dictionary || !xObjects || drawsUnreadWithPageNames(*resources))
+        return false;
+    dropped.formerResources = dictionary->dictionaryValue().value(kResources);
+    dropped.ownResources = directCopy(*resources);
+    dropped.ownResources->setObject(kXObject, directCopy(*xObjects));
+    // A full save leaves out the dictionaries nothing reaches any more; undo puts them back.
+    for (const auto &shared : {std::static_pointer_cast<QBPDFObject>(resources), std::static_pointer_cast<QBPDFObject>(xObjects)})
+        if (shared->objectNumber() != 0)
+            dropped.objects.append({shared, shared->objectNumber(), shared->generation()});
+    return true;
 }
 
 QList<UndrawnImageDrop::Kept> UndrawnImageDrop::reachedFrom(const std::shared_ptr<QBPDFObjectStream> &image)
@@ -238,6 +271,9 @@ bool UndrawnImageDrop::holds(const QBPDFObjectPtr &value, const Kept &kept)
 
 void UndrawnImageDrop::remove(const Dropped &dropped)
 {
+    if (dropped.ownResources)
+        if (const auto dictionary = m_page.pageDictionary())
+            dictionary->setObject(kResources, dropped.ownResources);
     const Kept &image = dropped.objects.first();
     for (const auto &weakPage : dropped.pages) {
         const auto page = weakPage.lock();
@@ -266,6 +302,28 @@ void UndrawnImageDrop::restore(const Dropped &dropped)
         if (each.number && (!current || current->objectType() == QBPDFObjectTypeNull))
             holder->setObject(each.object, each.number, each.generation);
     }
+    if (dropped.ownResources)
+        restoreFormerResources(dropped, holder);
+    else
+        putNamesBack(dropped, holder);
+    host.updateDocDataLater(*document);
+}
+
+void UndrawnImageDrop::restoreFormerResources(const Dropped &dropped,
+                                              const std::shared_ptr<IndirectObjectHolder> &holder)
+{
+    const auto dictionary = m_page.pageDictionary();
+    if (!dictionary)
+        return;
+    const QBPDFObjectPtr &former = dropped.formerResources;
+    // A fresh reference: the old one may have been read for the bytes a save replaced.
+    const bool reference = former && former->objectType() == QBPDFObjectTypeReference;
+    dictionary->setObject(kResources, reference ? QBPDFMakeReferenceWithID(holder, former->objectNumber(), former->generation())
+                                                : former);
+}
+
+void UndrawnImageDrop::putNamesBack(const Dropped &dropped, const std::shared_ptr<IndirectObjectHolder> &holder)
+{
     // A save writes inherited resources into each page: every page that drew from them gets
     // the entry back.
     const Kept &image = dropped.objects.first();
@@ -283,7 +341,6 @@ void UndrawnImageDrop::restore(const Dropped &dropped)
             xObjects->setObject(name, image.number ? QBPDFMakeReferenceWithID(holder, image.number, image.generation)
                                                    : image.object);
     }
-    host.updateDocDataLater(*document);
 }
 
 void UndrawnImageDrop::registerStep(const Dropped &dropped, bool restoring)

@@ -13,13 +13,16 @@ class QBPDFPage;
 
 namespace qbpdf {
 
+class IndirectObjectHolder;
+
 // Takes an image XObject that an edit stopped drawing out of the resources the page draws
 // from, so a save leaves the image out unless something else still reaches it; undo puts it
-// back. Only when no page sharing those resources draws the image, the resources are written
-// inside the page or its page-tree node (an indirect dictionary may serve forms, patterns or
-// appearances too), and nothing there draws with the page's names unread (soft-mask groups,
-// Type 3 fonts, tiling patterns without resources of their own); a form's resources stay as
-// they are. Main thread, like the edits.
+// back. Only when nothing in the resources draws with the page's names unread (soft-mask
+// groups, Type 3 fonts, tiling patterns without resources of their own). Resources written
+// inside the page or its page-tree node lose the image only when no page sharing them draws it;
+// resources or XObjects reached by reference (which may serve other pages, forms, patterns or
+// appearances too) stay as they are, and the page gets a copy of its own, written inside it,
+// without the image. A form's resources stay as they are. Main thread, like the edits.
 class UndrawnImageDrop
 {
 public:
@@ -41,11 +44,15 @@ private:
     using Pages = QList<std::shared_ptr<QBPDFPage>>;
     // The names taken out, what the image reaches, and the pages that drew from the resources
     // (this one first): a save writes inherited resources into each page.
+    // When the page got resources of its own: those, and its Resources entry as it was (none
+    // when it inherited them).
     struct Dropped
     {
         QStringList names;
         QList<Kept> objects;
         QList<std::weak_ptr<QBPDFPage>> pages;
+        std::shared_ptr<QBPDFObjectDictionary> ownResources = {};
+        QBPDFObjectPtr formerResources = {};
     };
 
     std::shared_ptr<QBPDFObjectDictionary> xObjects() const;
@@ -57,12 +64,17 @@ private:
     // names, or when something other than pages may draw from these resources.
     std::optional<Pages> pagesSharing(const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
                                       const QStringList &names) const;
+    // Readies `dropped` to give the page a copy of its resources and XObjects written inside it;
+    // false when something in them draws with the page's names unread.
+    bool giveOwnResources(Dropped &dropped) const;
     static QList<Kept> reachedFrom(const std::shared_ptr<QBPDFObjectStream> &image);
     // Whether a stored value refers to the kept object.
     static bool holds(const QBPDFObjectPtr &value, const Kept &kept);
 
     void remove(const Dropped &dropped);
     void restore(const Dropped &dropped);
+    void restoreFormerResources(const Dropped &dropped, const std::shared_ptr<IndirectObjectHolder> &holder);
+    void putNamesBack(const Dropped &dropped, const std::shared_ptr<IndirectObjectHolder> &holder);
     // Registers the restore (or the removal again), whose own step registers the other.
     void registerStep(const Dropped &dropped, bool restoring);
 

@@ -170,8 +170,9 @@ namespace {
 
 // Image 20 is /Im1 of resources the first page holds, or the page-tree node for both pages;
 // form 21 (/Fm) draws it under the same name from resources of its own. The resources may hold
-// more (soft-mask groups 22 without resources and 23 with its own, Type 3 font 24), and their
-// XObjects may be object 30, which the first page's annotation appearance draws from too.
+// more (soft-mask groups 22 without resources and 23 with its own, Type 3 font 24), may be
+// object 40, and their XObjects may be object 30, which the first page's annotation appearance
+// draws from too.
 struct DropCase
 {
     const char *name;
@@ -183,13 +184,16 @@ struct DropCase
     bool goes;
     QByteArray moreResources = {};
     bool xObjectsSharedWithAnnotation = false;
+    bool resourcesByReference = false;
 };
 
 std::shared_ptr<QBPDFDocument> twoPagesWithImageResources(const DropCase &test)
 {
     const QByteArray xObjects = test.xObjectsSharedWithAnnotation ? "30 0 R" : "<< /Im1 20 0 R /Fm 21 0 R >>";
-    const QByteArray resources = "/Resources << /XObject " + xObjects + ' ' + test.moreResources + " >>";
+    const QByteArray entries = "<< /XObject " + xObjects + ' ' + test.moreResources + " >>";
+    const QByteArray resources = "/Resources " + (test.resourcesByReference ? QByteArray("40 0 R") : entries);
     PdfBuilder pdf;
+    pdf.set(40, entries);
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 " + (test.inherited ? resources : QByteArray()) + " >>");
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Annots [31 0 R] "
@@ -217,12 +221,36 @@ std::shared_ptr<QBPDFDocument> twoPagesWithImageResources(const DropCase &test)
     return open(pdf.build());
 }
 
-bool namesImage(const std::shared_ptr<QBPDFPage> &page)
+bool namesXObject(const std::shared_ptr<QBPDFPage> &page, const QString &name)
 {
     const QBPDFObjectPtr value = page->pageDictionary()->objectFromAncestorsForKey(u"Resources"_s);
     const auto resources = value ? value->asDictionary() : nullptr;
     const QBPDFObjectPtr xObjects = resources ? resources->object(u"XObject"_s) : nullptr;
-    return xObjects && xObjects->asDictionary()->object(u"Im1"_s);
+    return xObjects && xObjects->asDictionary()->object(name);
+}
+
+bool namesImage(const std::shared_ptr<QBPDFPage> &page)
+{
+    return namesXObject(page, u"Im1"_s);
+}
+
+// The page's own Resources entry as stored: none, written in place, or a reference to a number.
+QString storedResources(const std::shared_ptr<QBPDFPage> &page)
+{
+    const QBPDFObjectPtr value = page->pageDictionary()->dictionaryValue().value(u"Resources"_s);
+    if (!value)
+        return u"none"_s;
+    return value->objectType() == QBPDFObjectTypeReference ? QString::number(value->objectNumber()) : u"direct"_s;
+}
+
+// Resources reached by reference are never changed: something else may draw from them.
+void expectReferencedResourcesKeepTheImage(const std::shared_ptr<QBPDFDocument> &document)
+{
+    for (const quint32 number : {30u, 40u}) {
+        const auto dictionary = document->objectWithNumber(number, 0, true)->asDictionary();
+        const auto xObjects = number == 40 ? dictionary->dictionaryFor(u"XObject"_s) : dictionary;
+        EXPECT_TRUE(xObjects && xObjects->object(u"Im1"_s)) << number;
+    }
 }
 
 } // namespace
@@ -239,7 +267,14 @@ TEST(PageResources, AnImageLeavesTheResourcesOnlyWhenNoPageDrawsIt)
         {"shared, drawn by the other page", true, "", "/Im1 Do", true, 20, false},
         {"shared, the other page not read", true, "", "", false, 20, false},
         {"shared, drawn by no page", true, "", "0 0 1 1 re f", true, 20, true},
-        {"XObjects shared with an annotation's appearance", false, "", "", false, 20, false, {}, true},
+        {"XObjects shared with an annotation's appearance", false, "", "", false, 20, true, {}, true},
+        {"resources by reference", false, "0 0 1 1 re f", "", false, 20, true, {}, false, true},
+        {"resources by reference, drawn by the page", false, "/Im1 Do", "", false, 20, false, {}, false, true},
+        {"shared resources by reference, drawn by the other page", true, "", "/Im1 Do", true, 20, true, {}, false,
+         true},
+        {"shared resources by reference, the other page not read", true, "", "", false, 20, true, {}, false, true},
+        {"resources by reference with a Type 3 font without resources", false, "", "", false, 20, false,
+         "/Font << /T3 24 0 R >>", false, true},
         {"drawn only in a soft-mask group", false, "/GS1 gs 0 0 1 1 re f", "", false, 20, false,
          "/ExtGState << /GS1 << /SMask << /S /Luminosity /G 22 0 R >> >> >>"},
         {"a soft-mask group drawing from resources of its own", false, "/GS1 gs 0 0 1 1 re f", "", false, 20, true,
@@ -259,16 +294,25 @@ TEST(PageResources, AnImageLeavesTheResourcesOnlyWhenNoPageDrawsIt)
         }
         const auto stream = document->objectWithNumber(test.dropped, 0, true)->asStream();
         ASSERT_TRUE(stream);
+        const QString resourcesBefore = storedResources(first);
+        // Resources reached by reference stay whole: the page gets its own copy, which the other page
+        // does not read from.
+        const bool ownCopy = test.resourcesByReference || test.xObjectsSharedWithAnnotation;
         EXPECT_EQ(first->dropUndrawnImage(stream), test.goes);
         EXPECT_EQ(namesImage(first), !test.goes);
-        EXPECT_EQ(namesImage(second), test.inherited && !test.goes);
+        EXPECT_EQ(namesImage(second), test.inherited && (!test.goes || ownCopy));
+        EXPECT_TRUE(namesXObject(first, u"Fm"_s));
+        expectReferencedResourcesKeepTheImage(document);
         if (!test.goes)
             continue;
+        EXPECT_EQ(storedResources(first), ownCopy ? u"direct"_s : resourcesBefore);
         for (int round = 0; round < 2; ++round) {
             first->undoManager().undo();
             EXPECT_TRUE(namesImage(first));
+            EXPECT_EQ(storedResources(first), resourcesBefore);
             first->undoManager().redo();
             EXPECT_FALSE(namesImage(first));
+            EXPECT_TRUE(namesXObject(first, u"Fm"_s));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "model/view/editing/PageObjectEdits.h"
 #include "platform/UserDefaults.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QBuffer>
@@ -67,15 +68,20 @@ bool fits(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
 }
 
 // A picture with a mask comes with it as its alpha channel, so that the tools keep what it lets
-// show through; any other as drawn. The mask is read from the engine's objects here (their
-// thread); only drawing a picture without one is left for the reading.
+// show through; any other, or one whose mask cannot be read, as drawn. Both decode in the
+// reading, on whichever thread runs it.
 std::function<QImage()> readingOf(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
 {
     if (!picture)
         return {};
-    if (QImage masked = ImprintImage::maskedPixels(*picture, budget); !masked.isNull())
-        return [masked] { return masked; };
-    return picture->content().imageRepReading(double(budget));
+    auto drawn = picture->content().imageRepReading(double(budget));
+    auto masked = ImprintImage::maskedPixelsReading(*picture, budget);
+    if (!masked || !drawn)
+        return drawn;
+    return [masked = std::move(masked), drawn = std::move(drawn)] {
+        const QImage pixels = masked();
+        return pixels.isNull() ? drawn() : pixels;
+    };
 }
 
 QImage pixelsOfSource(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
@@ -170,6 +176,25 @@ std::shared_ptr<RZPDFImprint> ImageToolCommands::applyTo(qbpdf::UndoManager &und
     return target;
 }
 
+std::shared_ptr<RZPDFImprint> ImageToolCommands::editForReaders(const std::shared_ptr<RZPDFImprint> &target,
+                                                                const std::function<std::shared_ptr<RZPDFImprint>()> &edit)
+{
+    // Only an image of the page content changes the document itself.
+    const auto page = target && PageObjectEdits::isContentImage(*target) ? target->page() : nullptr;
+    const auto document = page ? page->document() : nullptr;
+    const auto engine = document ? document->pdfDocument() : nullptr;
+    const bool skipping = engine && engine->skipRefreshingDocData();
+    if (engine)
+        engine->setSkipRefreshingDocData(true);
+    const auto picture = edit();
+    if (engine && !skipping) {
+        engine->setSkipRefreshingDocData(false);
+        if (picture)
+            engine->updateDocDataForReadersLater();
+    }
+    return picture;
+}
+
 std::shared_ptr<RZPDFImprint> ImageToolCommands::crop(qbpdf::UndoManager &undo,
                                                       const std::shared_ptr<RZPDFImprint> &imprint,
                                                       const QRectF &selection, bool scaleToFit,
@@ -182,10 +207,14 @@ std::shared_ptr<RZPDFImprint> ImageToolCommands::crop(qbpdf::UndoManager &undo,
     if (cut.isNull())
         return nullptr;
     undo.beginUndoGrouping();
-    const auto picture = pictureObject(undo, imprint, objects);
-    if (picture)
-        ImageObjectCommands::changeImageRepForImprint(undo, picture, RZImageRep::fromImage(cut),
-                                                      ImageOps::croppedBounds(bounds, kept, scaleToFit), std::nullopt);
+    const auto picture = editForReaders(imprint, [&] {
+        const auto object = pictureObject(undo, imprint, objects);
+        if (object)
+            ImageObjectCommands::changeImageRepForImprint(undo, object, RZImageRep::fromImage(cut),
+                                                          ImageOps::croppedBounds(bounds, kept, scaleToFit),
+                                                          std::nullopt);
+        return object;
+    });
     undo.setActionName(cropName());
     undo.endUndoGrouping();
     return picture;

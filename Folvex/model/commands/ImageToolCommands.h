@@ -41,9 +41,9 @@ public:
     // The picture's pixels as pixelsOf gives them, or none, without decoding them, when they are
     // over `budget`: a content image's data is read once for both.
     static std::optional<QImage> pixelsWithin(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget);
-    // The same as a reading to decode on any thread (ImprintContent::imageRepReading; a masked
-    // picture's pixels are read here already): empty when the pixels are over `budget` or the
-    // picture has no content.
+    // The same as a reading to decode on any thread (ImprintContent::imageRepReading and, for a
+    // masked picture, ImprintImage::maskedPixelsReading): empty when the pixels are over `budget`
+    // or the picture has no content.
     static std::function<QImage()> pixelReadingWithin(const std::shared_ptr<RZPDFImprint> &imprint, qint64 budget);
     // The message for a picture over the budget.
     static QString tooLargeMessage(qint64 budget);
@@ -65,6 +65,13 @@ public:
     static std::shared_ptr<RZPDFImprint> applyTo(qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &target,
                                                  const QImage &result, QPointer<ObjectSelection> selection,
                                                  int jpegQuality);
+
+    // Runs `edit` on `target` and returns the picture it gives. For an image of the page content
+    // its changes are the document's own objects, changed or added (content, resources), which a
+    // full rewrite writes as they stand: the bytes are rebuilt for readers only, so that a save
+    // does not rebuild them first and hold the old, the rebuilt and the saved bytes at once.
+    static std::shared_ptr<RZPDFImprint> editForReaders(const std::shared_ptr<RZPDFImprint> &target,
+                                                        const std::function<std::shared_ptr<RZPDFImprint>()> &edit);
 
     // Cuts the picture to `selection` (page space), which keeps its place, or with `scaleToFit`
     // fills the old frame. None, nothing changed, when the rectangle misses the picture.

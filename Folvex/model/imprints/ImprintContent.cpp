@@ -13,6 +13,7 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFRenderingCopy.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
+#include <QBPDFKit/graphics/QBPDFGraphicsState.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -135,7 +136,12 @@ std::shared_ptr<QBPDFImage> singleImage(QBPDFPage &content)
 
 double pixelsPerPoint(const std::shared_ptr<QBPDFImage> &single)
 {
-    return single && single->width() > 0 ? single->pixelWidth() / single->width() : 1;
+    if (!single || single->width() <= 0)
+        return 1;
+    // A quarter turn lays the image's rows across the page.
+    const auto state = single->gstate();
+    const bool quarterTurned = state && state->CTM().m11() == 0 && state->CTM().m22() == 0;
+    return (quarterTurned ? single->pixelHeight() : single->pixelWidth()) / single->width();
 }
 
 } // namespace

@@ -141,7 +141,7 @@ void RZPDFProxyImageImprint::registerContentRedraw(qbpdf::UndoManager &undo, con
 
 QByteArray RZPDFProxyImageImprint::pdfImageData() const
 {
-    return m_image->pdfDataRotated(false);
+    return m_image->pdfDataAsLaid();
 }
 
 std::shared_ptr<RZPDFImprint> RZPDFProxyImageImprint::imageImprint() const

@@ -39,7 +39,7 @@ public:
     // stays); the undo joins the document's step that removes the object.
     void preRemoveFrom(RZImprintPageLink &page) override;
 
-    // One page showing only the image, at its pixel size.
+    // One page showing only the image, at its pixel size, turned or flipped as the page shows it.
     QByteArray pdfImageData() const;
     // A picture object showing the image where it stands, without page; none when the image
     // cannot be drawn.

@@ -155,12 +155,11 @@ QImage alpha(const QBPDFImage &image)
     return levels;
 }
 
-// The picture's one image when it fills the picture's page upright, its samples' rows from the top.
-std::shared_ptr<QBPDFImage> uprightImage(const RZPDFImprint &picture)
+// The page's one image when it fills the page, drawn upright, turned by a quarter or half turn
+// or flipped.
+std::shared_ptr<QBPDFImage> fillingImage(QBPDFDocument &document)
 {
-    const auto engine = picture.pdfImprint();
-    const auto document = engine ? engine->document() : nullptr;
-    const auto page = document && document->pageCount() == 1 ? document->pageAtIndex(0) : nullptr;
+    const auto page = document.pageCount() == 1 ? document.pageAtIndex(0) : nullptr;
     const auto images = page ? page->images() : QList<std::shared_ptr<QBPDFImage>>();
     const auto image = images.size() == 1 ? images.first() : nullptr;
     const auto state = image ? image->gstate() : nullptr;
@@ -169,10 +168,27 @@ std::shared_ptr<QBPDFImage> uprightImage(const RZPDFImprint &picture)
     const QTransform &ctm = state->CTM();
     const QRectF drawn(image->x(), image->y(), image->width(), image->height());
     const QRectF area = page->visibleArea();
-    const bool upright = ctm.m12() == 0 && ctm.m21() == 0 && ctm.m11() > 0 && ctm.m22() > 0;
+    const bool square = (ctm.m12() == 0 && ctm.m21() == 0 && ctm.m11() != 0 && ctm.m22() != 0)
+                     || (ctm.m11() == 0 && ctm.m22() == 0 && ctm.m12() != 0 && ctm.m21() != 0);
     const bool fills = std::abs(drawn.left() - area.left()) < 0.5 && std::abs(drawn.top() - area.top()) < 0.5 &&
                        std::abs(drawn.width() - area.width()) < 0.5 && std::abs(drawn.height() - area.height()) < 0.5;
-    return upright && fills ? image : nullptr;
+    return square && fills ? image : nullptr;
+}
+
+// The samples (rows from the top of the image) as the CTM lays them on the page, rows from the
+// top of the page: exact quarter turns and flips, no pixel blended.
+QImage asDrawn(const QImage &samples, const QTransform &ctm)
+{
+    // Sample columns run along the image's x axis, rows down its y axis; page rows run down.
+    if (ctm.m12() == 0 && ctm.m21() == 0)
+        return samples.mirrored(ctm.m11() < 0, ctm.m22() < 0);
+    return samples.transformed(QTransform().rotate(90)).mirrored(ctm.m21() < 0, ctm.m12() > 0);
+}
+
+bool hasMask(const QBPDFImage &image)
+{
+    const auto stream = image.xObject();
+    return stream && (stream->object(u"SMask"_s) || stream->object(u"Mask"_s));
 }
 
 } // namespace
@@ -217,9 +233,9 @@ Bitmap bitmap(const QBPDFImage &image, bool storedOnly)
     return {storedOnly ? QImage() : drawnSamples(image, width, height), false};
 }
 
-QImage maskedPixels(const RZPDFImprint &picture, qint64 budget)
+QImage maskedPixels(QBPDFDocument &pictureDocument, qint64 budget)
 {
-    const auto image = uprightImage(picture);
+    const auto image = fillingImage(pictureDocument);
     if (!image || !image->hasPixels() || image->pixelWidth() * image->pixelHeight() > double(budget))
         return {};
     const QImage opacity = alpha(*image);
@@ -230,7 +246,23 @@ QImage maskedPixels(const RZPDFImprint &picture, qint64 budget)
     const bool exact = samples.rawSamples && samples.image.depth() > 1 && !image->xObject()->arrayFor(u"Decode"_s);
     const QImage colours =
         exact ? samples.image : drawnSamples(*image, qint64(image->pixelWidth()), qint64(image->pixelHeight()));
-    return ImageOps::withAlpha(colours, opacity);
+    const QImage masked = ImageOps::withAlpha(colours, opacity);
+    return masked.isNull() ? masked : asDrawn(masked, image->gstate()->CTM());
+}
+
+std::function<QImage()> maskedPixelsReading(const RZPDFImprint &picture, qint64 budget)
+{
+    const auto engine = picture.pdfImprint();
+    const auto document = engine ? engine->document() : nullptr;
+    const auto image = document ? fillingImage(*document) : nullptr;
+    const QBPDFSharedBytes bytes = image && hasMask(*image) ? document->dataRepresentation() : nullptr;
+    if (!bytes)
+        return {};
+    return [bytes, budget] {
+        // The picture's one-page document read again from its bytes: this thread's alone.
+        const auto own = QBPDFDocument::initWithData(*bytes);
+        return own ? maskedPixels(*own, budget) : QImage();
+    };
 }
 
 } // namespace ImprintImage

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <functional>
 #include <memory>
 
+class QBPDFDocument;
 class QBPDFImage;
 class RZPDFImprint;
 
@@ -30,9 +32,16 @@ struct Bitmap
 };
 Bitmap bitmap(const QBPDFImage &image, bool storedOnly = false);
 
-// The picture's pixels, one per sample of its one image, with the image's soft mask, stencil mask
-// or colour-key mask as their alpha channel and the colours the masks hide kept. Null when the
-// image has no readable mask, does not fill the picture upright or has more than `budget` pixels.
-QImage maskedPixels(const RZPDFImprint &picture, qint64 budget);
+// The pixels of a picture's one-page document, one per sample of its one image laid as the page
+// shows it (turned or flipped as drawn), with the image's soft mask, stencil mask or colour-key
+// mask as their alpha channel and the colours the masks hide kept. Null when the image has no
+// readable mask, does not fill the page upright, turned by quarter turns or flipped, or has more
+// than `budget` pixels. Calling thread, on a document no other thread reads.
+QImage maskedPixels(QBPDFDocument &pictureDocument, qint64 budget);
+// The same for a picture object, split in two: here (main thread) only the picture's one-page
+// document bytes are taken; the returned reading decodes on any thread, even after the picture
+// changed or went. Empty when the picture's image has no mask or does not fill its page as
+// maskedPixels asks; the reading may still give a null image (a mask it cannot read).
+std::function<QImage()> maskedPixelsReading(const RZPDFImprint &picture, qint64 budget);
 
 } // namespace ImprintImage

@@ -11,6 +11,7 @@
 #include "model/imprints/RZPDFProxyImageImprint.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/images/QBPDFImage.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/support/UndoManager.h>
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -287,18 +289,29 @@ TEST(ImageToolContentImages, ADocumentRunOverContentImagesUndoesToTheOriginalByt
 QStringList imageRows(const QString &pdf);
 
 // Pages 4 and 6 both draw image 20 (100 x 100 RGB, soft mask 21) as /Im1, each from resources of
-// its own or both from resources their parent holds.
-QByteArray twoPagesDrawingOneImage(bool inheritedResources)
+// its own, both from resources their parent holds, each from resources of its own reached by
+// reference (30 and 31), or both from the same resources reached by reference (30).
+enum class ResourcesKind { PerPage, Inherited, PerPageByReference, SharedByReference };
+QByteArray twoPagesDrawingOneImage(ResourcesKind kind)
 {
-    const QByteArray resources = "/Resources << /XObject << /Im1 20 0 R >> >>";
+    const QByteArray entries = "<< /XObject << /Im1 20 0 R >> >>";
+    const bool inherited = kind == ResourcesKind::Inherited;
     PdfBuilder pdf = PdfBuilder::withPages(2);
     for (const quint32 page : {4u, 6u}) {
+        QByteArray resources = "/Resources " + entries;
+        if (kind == ResourcesKind::PerPageByReference)
+            resources = page == 4 ? "/Resources 30 0 R" : "/Resources 31 0 R";
+        else if (kind == ResourcesKind::SharedByReference)
+            resources = "/Resources 30 0 R";
         pdf.set(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                          + (inheritedResources ? QByteArray() : resources) + " /Contents "
+                          + (inherited ? QByteArray() : resources) + " /Contents "
                           + QByteArray::number(page + 1) + " 0 R >>");
         pdf.setStream(page + 1, "", "q 24 0 0 24 100 100 cm /Im1 Do Q");
     }
-    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 " + (inheritedResources ? resources : QByteArray()) + " >>");
+    pdf.set(30, entries);
+    pdf.set(31, entries);
+    const QByteArray resources = "/Resources " + entries;
+    pdf.set(2, "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 " + (inherited ? resources : QByteArray()) + " >>");
     QByteArray pixels;
     for (int i = 0; i < 100 * 100; ++i)
         pixels.append(char(i % 251)).append(char(i % 83)).append(char(i % 17));
@@ -310,28 +323,36 @@ QByteArray twoPagesDrawingOneImage(bool inheritedResources)
 }
 
 // An image the tools replaced is left out of the saved file once no page draws it (with its
-// mask; the new picture has a mask of its own size); a page still drawing it keeps it. Undo after the save brings it back into the next save,
-// and redo leaves it out again.
+// mask; the new picture has a mask of its own size), also when the pages reach their resources by
+// reference; a page still drawing it keeps it. Undo after the save brings it back into the next
+// save, and redo leaves it out again.
 TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfterItBringsThemBack)
 {
     struct Case
     {
         const char *name;
-        bool inheritedResources;
+        ResourcesKind resources;
         ImageToolCommands::Scope scope;
         bool originalKept;
     };
     const Case cases[] = {
-        {"one page's image", false, ImageToolCommands::Scope::Image, true},
-        {"every page's image", false, ImageToolCommands::Scope::Document, false},
-        {"shared resources, one page", true, ImageToolCommands::Scope::Image, true},
-        {"shared resources, every page", true, ImageToolCommands::Scope::Document, false},
+        {"one page's image", ResourcesKind::PerPage, ImageToolCommands::Scope::Image, true},
+        {"every page's image", ResourcesKind::PerPage, ImageToolCommands::Scope::Document, false},
+        {"shared resources, one page", ResourcesKind::Inherited, ImageToolCommands::Scope::Image, true},
+        {"shared resources, every page", ResourcesKind::Inherited, ImageToolCommands::Scope::Document, false},
+        {"resources by reference, one page", ResourcesKind::PerPageByReference, ImageToolCommands::Scope::Image, true},
+        {"resources by reference, every page", ResourcesKind::PerPageByReference, ImageToolCommands::Scope::Document,
+         false},
+        {"shared resources by reference, one page", ResourcesKind::SharedByReference, ImageToolCommands::Scope::Image,
+         true},
+        {"shared resources by reference, every page", ResourcesKind::SharedByReference,
+         ImageToolCommands::Scope::Document, false},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         QTemporaryDir dir;
         const QString path = ModelFixtures::writeFile(dir, QStringLiteral("in.pdf"),
-                                                      twoPagesDrawingOneImage(test.inheritedResources));
+                                                      twoPagesDrawingOneImage(test.resources));
         const auto document = RZPDFDocument::create();
         ASSERT_TRUE(OpenPipeline(document).readFromURL(path).opened);
         qbpdf::UndoManager &undo = document->undoManager();
@@ -351,6 +372,8 @@ TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfter
         const auto page = document->pageAtIndex(0);
         page->processEmbeddedImages();
         const auto targets = ImageToolCommands::targets(page->imprints()->first(), test.scope);
+        // The run's changes go out as they stand: the document's bytes are rebuilt only by the save.
+        const int rewrites = document->pdfDocument()->wholeFileRewrites();
         const auto halve = [](const QImage &image) { return ImageOps::resample(image, 0.5, ImageOps::Colour::Grey); };
         ASSERT_FALSE(ImageToolCommands::apply(undo, targets, halve, ImageToolCommands::resampleName()).isEmpty());
 
@@ -362,6 +385,8 @@ TEST(ImageToolContentImages, ASaveLeavesOutTheImagesTheToolsReplacedAndUndoAfter
             : QStringList{halved, halvedMask, original, mask};
         for (int round = 0; round < 2; ++round) {
             const auto [rows, holdsOriginal] = save(QStringLiteral("after the tool, round %1").arg(round));
+            if (round == 0)
+                EXPECT_EQ(document->pdfDocument()->wholeFileRewrites(), rewrites + 1);
             if (have(QStringLiteral("pdfimages")))
                 EXPECT_EQ(rows, afterTool);
             EXPECT_EQ(holdsOriginal, test.originalKept);
@@ -446,9 +471,9 @@ TEST(ImageOpCommand, FolvexdocResamplesCropsAndMakesTransparentAsOneUndoStep)
 
 // A page filled blue drawing a 100 x 100 red picture (its bottom ten rows yellow) over
 // (100, 100)-(300, 300) whose left half lets the page show through: by a soft mask, a stencil
-// mask or a colour key on its green left half.
+// mask or a colour key on its green left half. `placement` may turn or flip it in that square.
 enum class MaskKind { Soft, Stencil, ColourKey };
-QByteArray bluePageWithHalfTransparentPicture(MaskKind kind)
+QByteArray bluePageWithHalfTransparentPicture(MaskKind kind, const QByteArray &placement = "200 0 0 200 100 100")
 {
     QByteArray pixels;
     for (int y = 0; y < 100; ++y)
@@ -459,7 +484,7 @@ QByteArray bluePageWithHalfTransparentPicture(MaskKind kind)
     PdfBuilder pdf = PdfBuilder::withPages(1);
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 6 0 R >> >> "
                "/Contents 5 0 R >>");
-    pdf.setStream(5, "", "0 0 1 rg 0 0 612 792 re f q 200 0 0 200 100 100 cm /Im1 Do Q");
+    pdf.setStream(5, "", "0 0 1 rg 0 0 612 792 re f q " + placement + " cm /Im1 Do Q");
     // Mask object 7: 100 rows of `row`.
     const auto maskOf = [&pdf](const QByteArray &entries, const QByteArray &row) {
         pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 100 /Height 100 " + entries, row.repeated(100));
@@ -533,23 +558,89 @@ TEST(ImageOpCommand, TheToolsKeepThePicturesTransparency)
     }
 }
 
+// A picture the page draws turned or flipped stays so after the tools, its transparency kept:
+// pdftoppm shows the page through the same part, the picture's colours and its yellow edge where
+// they were.
+TEST(ImageOpCommand, ATurnedOrFlippedPictureStaysAsItWasDrawn)
+{
+    if (!have(QStringLiteral("qpdf")) || !have(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "qpdf and pdftoppm are needed to read the files written";
+    struct Placement
+    {
+        const char *name;
+        QByteArray matrix;
+        QPoint clear, opaque, yellow; // pixels of the page drawn at 72 dpi
+    };
+    const Placement placements[] = {
+        {"a quarter turn to the left", "0 200 -200 0 300 100", {150, 650}, {150, 540}, {296, 540}},
+        {"flipped left to right", "-200 0 0 200 300 100", {250, 600}, {150, 600}, {150, 688}},
+    };
+    const auto isRed = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 60 && qBlue(c) < 60; };
+    const auto isYellow = [](QRgb c) { return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 60; };
+    for (const Placement &placement : placements) {
+        QTemporaryDir dir;
+        const QString in = ModelFixtures::writeFile(
+            dir, QStringLiteral("in.pdf"), bluePageWithHalfTransparentPicture(MaskKind::Soft, placement.matrix));
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        for (const char *operation : {"resample --ppi 18", "adjust 0 0 0"}) {
+            SCOPED_TRACE(std::string(placement.name) + ", " + operation);
+            const ToolRun run = folvexdoc(QStringList{QStringLiteral("image-op"), in, QStringLiteral("-o"), out,
+                                                      QStringLiteral("--page"), QStringLiteral("1"),
+                                                      QStringLiteral("--index"), QStringLiteral("1")}
+                                          + QString::fromLatin1(operation).split(u' '));
+            ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+            EXPECT_TRUE(qpdfFindsNoErrors(out));
+            const QImage page = firstPageRender(out, dir.filePath(QStringLiteral("page")), 72);
+            ASSERT_EQ(page.size(), QSize(612, 792));
+            EXPECT_EQ(page.pixel(placement.clear), qRgb(0, 0, 255));
+            EXPECT_TRUE(isRed(page.pixel(placement.opaque))) << std::hex << page.pixel(placement.opaque);
+            EXPECT_TRUE(isYellow(page.pixel(placement.yellow))) << std::hex << page.pixel(placement.yellow);
+        }
+    }
+}
+
 // The dialog reads the picture on a worker: a masked one comes with its mask there too, the
-// same pixels the tools change.
+// same pixels the tools change, laid as the page shows them when the picture is turned or
+// flipped. The reading decodes on its own thread, after the document went.
 TEST(ImageToolContentImages, TheDialogsReadingGivesAMaskedPicturesPixelsWithTheirMask)
 {
-    const auto document = ModelFixtures::opened(bluePageWithHalfTransparentPicture(MaskKind::Soft));
-    const auto page = document->pageAtIndex(0);
-    page->processEmbeddedImages();
-    const auto picture = page->imprints()->first();
-    ASSERT_TRUE(RZImprintKinds::isPicture(picture->kind()));
+    struct Placement
+    {
+        const char *name;
+        QByteArray matrix;
+        QPoint clear, opaque, yellow; // a pixel the mask hides, one it shows, one of the yellow rows
+    };
+    const Placement placements[] = {
+        {"upright", "200 0 0 200 100 100", {10, 50}, {90, 50}, {70, 95}},
+        {"flipped left to right", "-200 0 0 200 300 100", {90, 50}, {10, 50}, {30, 95}},
+        {"flipped upside down", "200 0 0 -200 100 300", {10, 50}, {90, 50}, {70, 4}},
+        {"a quarter turn to the left", "0 200 -200 0 300 100", {50, 90}, {50, 10}, {95, 30}},
+        {"a quarter turn to the right", "0 -200 200 0 100 300", {50, 10}, {50, 90}, {4, 70}},
+        {"a half turn", "-200 0 0 -200 300 300", {90, 50}, {10, 50}, {30, 4}},
+    };
     const qint64 budget = ImageToolCommands::kDefaultPixelBudget;
-    const auto reading = ImageToolCommands::pixelReadingWithin(picture, budget);
-    ASSERT_TRUE(reading);
-    const QImage read = reading();
-    ASSERT_TRUE(read.hasAlphaChannel());
-    EXPECT_EQ(read, ImageToolCommands::pixelsWithin(picture, budget).value_or(QImage()));
-    EXPECT_EQ(qAlpha(read.pixel(10, 50)), 0);
-    EXPECT_EQ(qAlpha(read.pixel(90, 50)), 255);
+    for (const Placement &placement : placements) {
+        SCOPED_TRACE(placement.name);
+        std::function<QImage()> reading;
+        QImage direct;
+        {
+            const auto document = ModelFixtures::opened(bluePageWithHalfTransparentPicture(MaskKind::Soft, placement.matrix));
+            const auto page = document->pageAtIndex(0);
+            page->processEmbeddedImages();
+            const auto picture = page->imprints()->first();
+            ASSERT_TRUE(RZImprintKinds::isPicture(picture->kind()));
+            reading = ImageToolCommands::pixelReadingWithin(picture, budget);
+            direct = ImageToolCommands::pixelsWithin(picture, budget).value_or(QImage());
+        }
+        ASSERT_TRUE(reading);
+        const QImage read = std::async(std::launch::async, reading).get();
+        ASSERT_EQ(read.size(), QSize(100, 100));
+        ASSERT_TRUE(read.hasAlphaChannel());
+        EXPECT_EQ(read, direct);
+        EXPECT_EQ(qAlpha(read.pixel(placement.clear)), 0);
+        EXPECT_EQ(read.pixel(placement.opaque), qRgb(0xdc, 0x14, 0x14));
+        EXPECT_EQ(read.pixel(placement.yellow), qRgb(0xff, 0xff, 0x00));
+    }
 }
 
 // The Google Docs sample draws one 128 x 128 picture with a soft mask: resampled to 36 ppi the

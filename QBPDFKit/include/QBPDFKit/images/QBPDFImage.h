@@ -83,6 +83,10 @@ public:
     // `rotated` the area the image covers on its page, drawn through the graphics state's CTM.
     QByteArray pdfData() const { return pdfDataRotated(false); }
     QByteArray pdfDataRotated(bool rotated) const;
+    // A one-page PDF of the pixel size showing this image turned by quarter turns or flipped as
+    // the graphics state's CTM lays it on its page (upright when the CTM turns it by another
+    // angle or slants it): the picture as the page shows it, without the page's scale.
+    QByteArray pdfDataAsLaid() const;
     // The page of pdfData() rendered at 72 dots per inch, for debugging views.
     QImage debugQuickLookObject() const;
 
