@@ -309,6 +309,34 @@ double agreementWithPopplersAnnotations(const QImage &ours, const QImage &with, 
     return changed > 0 ? double(agreeing) / double(changed) : 0;
 }
 
+// Poppler's drawing of page 1 of `pdf` at `dpi`, the crop box as the page (as ours), with
+// `options`.
+QImage popplers(const QTemporaryDir &folder, const QString &pdf, int dpi, const QStringList &options = {})
+{
+    const QString prefix = folder.filePath(u"poppler"_s);
+    EXPECT_TRUE(run(u"pdftoppm"_s, QStringList{u"-cropbox"_s, u"-r"_s, QString::number(dpi), u"-f"_s, u"1"_s, u"-l"_s,
+                                                u"1"_s, u"-singlefile"_s, u"-png"_s}
+                                       + options + QStringList{pdf, prefix}));
+    return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
+}
+
+// How much of what poppler's annotations change on page 1 of `source` at `dpi` our
+// `render --objects` draws as poppler does; -1 when folvexdoc fails.
+double annotationAgreement(const QTemporaryDir &folder, const QString &source, int dpi)
+{
+    const QImage with = popplers(folder, source, dpi);
+    const QImage without = popplers(folder, source, dpi, {u"-hide-annotations"_s});
+    const QString ours = folder.filePath(u"ours.png"_s);
+    if (folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s, QString::number(dpi), u"-o"_s, ours})
+            .status
+        != 0)
+        return -1;
+    QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter(&drawn).drawImage(0, 0, QImage(ours));
+    return agreementWithPopplersAnnotations(drawn, with, without);
+}
+
 } // namespace
 
 // Squiggly markups, with and without appearance streams, show as poppler draws them: on the
@@ -319,31 +347,42 @@ TEST(FolvexDocRender, SquigglesAgreeWithPopplersDrawing)
     if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed";
     QTemporaryDir folder;
-    const auto popplers = [&](const QString &pdf, const QString &name, const QStringList &options) {
-        const QString prefix = folder.filePath(name);
-        EXPECT_TRUE(run(u"pdftoppm"_s, QStringList{u"-r"_s, u"150"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s,
-                                                    u"-png"_s}
-                                           + options + QStringList{pdf, prefix}));
-        return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
-    };
     for (const char *name : {"pdfjs__test_pdfs_annotation-squiggly-without-appearance.pdf",
                              "pdfjs__test_pdfs_annotation-squiggly.pdf",
                              "pdfcpu__pkg_samples_annotations_SquigglyAnnotation.pdf"}) {
         const QString source = TestCorpus::filePath(QString::fromLatin1(name));
-        const QImage with = popplers(source, u"with"_s, {});
-        const QImage without = popplers(source, u"without"_s, {u"-hide-annotations"_s});
-        const QString ours = folder.filePath(u"ours.png"_s);
-        const ToolRun render = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s, u"150"_s,
-                                          u"-o"_s, ours});
-        ASSERT_EQ(render.status, 0) << name << qPrintable(render.err);
-        QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
-        drawn.fill(Qt::white);
-        QPainter(&drawn).drawImage(0, 0, QImage(ours));
-        EXPECT_GE(agreementWithPopplersAnnotations(drawn, with, without), 0.55) << name;
+        EXPECT_GE(annotationAgreement(folder, source, 150), 0.55) << name;
 
+        const QImage with = popplers(folder, source, 150);
+        const QImage without = popplers(folder, source, 150, {u"-hide-annotations"_s});
         const QString flat = folder.filePath(u"flat.pdf"_s);
         ASSERT_EQ(folvexdoc({u"flatten"_s, source, u"-o"_s, flat}).status, 0) << name;
-        EXPECT_GE(agreementWithPopplersAnnotations(popplers(flat, u"flat"_s, {}), with, without), 0.55) << name;
+        EXPECT_GE(agreementWithPopplersAnnotations(popplers(folder, flat, 150), with, without), 0.55) << name;
+    }
+}
+
+// Annotations that carry appearance streams show them as poppler draws them: as they are (an
+// opacity inside them is not applied twice), crisp at fractional places and turned by their
+// form matrix. The crop box is the page.
+TEST(FolvexDocRender, StoredAppearancesAgreeWithPopplersDrawing)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir folder;
+    for (const char *name : {
+             "pdfjs__test_pdfs_bug1885505.pdf",                   // markups with /CA and ca inside
+             "pdfjs__test_pdfs_file_pdfjs_test.pdf",              // free text and notes at fractional places
+             "pdfcpu__pkg_samples_annotations_SquigglyAnnotation.pdf", // free text
+             "qpdf__qpdf_qtest_qpdf_fields-two-pages.pdf",        // turned forms, file attachment
+             "qpdf__qpdf_qtest_qpdf_overlay-copy-annotations-p5.pdf",
+             "pdfjs__test_pdfs_issue7014.pdf",                    // markups
+             "pdfjs__test_pdfs_issue13447.pdf",
+             "pypdf__resources_example.pdf",
+             "pdfjs__test_pdfs_issue7821.pdf",                    // a crop box far from the media box
+         }) {
+        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
+        EXPECT_GE(annotationAgreement(folder, source, 72), 0.5) << name;
     }
 }
 
