@@ -144,7 +144,7 @@ bool RZPDFAnnotation::drawNormalAppearance(RZImprintDrawing &drawing) const
 
 bool RZPDFAnnotation::drawSimpleAppearance(RZImprintDrawing &drawing) const
 {
-    // A form of its own under /N; appearance states go to the renderer.
+    // A form of its own under /N that only fills; appearance states go to the renderer.
     const auto dictionary = pdfAnnotation()->annotDict();
     const auto appearances = dictionary ? dictionary->dictionaryFor(u"AP"_s) : nullptr;
     const QBPDFObjectPtr normal = appearances ? appearances->object(u"N"_s) : nullptr;
@@ -161,7 +161,12 @@ bool RZPDFAnnotation::drawSimpleAppearance(RZImprintDrawing &drawing) const
     const auto data = form->decodedData();
     const auto steps = data ? SimpleAppearance::stepsOf(data->data(), form->dictionaryFor(u"Resources"_s), box)
                             : std::nullopt;
-    return steps && content().drawAppearanceSteps(drawing, *steps, box);
+    // Strokes go to the renderer: thin lines drawn by the page's painter look lighter and wider
+    // than the renderer's, which draws the page and other readers' annotations.
+    const bool stroked = steps && std::any_of(steps->cbegin(), steps->cend(), [](const RZImprintDrawing::Step &step) {
+        return step.pen.style() != Qt::NoPen;
+    });
+    return steps && !stroked && content().drawAppearanceSteps(drawing, *steps, box);
 }
 
 bool RZPDFAnnotation::drawAppearance(RZImprintDrawing &drawing, const QByteArray &appearance) const

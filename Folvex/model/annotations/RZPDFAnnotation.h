@@ -53,7 +53,7 @@ protected:
     RZPDFAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation, const std::shared_ptr<RZImprintPageLink> &page);
     // Draws the appearance `state` ("N", …) as the annotation shows it; false without one.
     bool drawAppearance(RZImprintDrawing &drawing, const QByteArray &appearance) const;
-    // Draws the normal appearance: as paths when its form only paints paths, else through the
+    // Draws the normal appearance: as paths when its form only fills paths, else through the
     // renderer; false when there is none or it draws nothing.
     bool drawNormalAppearance(RZImprintDrawing &drawing) const;
     // Off the screen, drawing that blends with the page multiplies with it.
