@@ -362,8 +362,8 @@ TEST(FolvexDocRender, SquigglesAgreeWithPopplersDrawing)
 }
 
 // Annotations that carry appearance streams show them as poppler draws them: as they are (an
-// opacity inside them is not applied twice), crisp at fractional places and turned by their
-// form matrix. The crop box is the page.
+// opacity inside them is not applied twice), crisp at fractional places, turned by their form
+// matrix, thin strokes at the renderer's weight. The crop box is the page.
 TEST(FolvexDocRender, StoredAppearancesAgreeWithPopplersDrawing)
 {
     SKIP_WITHOUT_CORPUS();
@@ -380,6 +380,8 @@ TEST(FolvexDocRender, StoredAppearancesAgreeWithPopplersDrawing)
              "pdfjs__test_pdfs_issue13447.pdf",
              "pypdf__resources_example.pdf",
              "pdfjs__test_pdfs_issue7821.pdf",                    // a crop box far from the media box
+             "pdfium__testing_resources_linearized_bug_1055.pdf", // a thin stroked circle
+             "pdfjs__test_pdfs_annotation-caret-ink.pdf",
          }) {
         const QString source = TestCorpus::filePath(QString::fromLatin1(name));
         EXPECT_GE(annotationAgreement(folder, source, 72), 0.5) << name;
