@@ -133,6 +133,27 @@ void logUndrawnPage(const RZPDFPage &page)
 
 // On a raster device the renderer's image at the device's resolution: its own drawing is the
 // more faithful.
+// Draws the page through the painter's transform straight into the device's pixels, as the
+// page beneath is drawn: an upright image moved by a fraction of a pixel, turned or scaled
+// would blur its text and thin lines. False when the renderer gives no image.
+bool drawPlacedPDFPage(QPainter &painter, RZPDFImager &imager, QBPDFPage &page)
+{
+    const double ratio = painter.device()->devicePixelRatioF();
+    const QTransform toDevice = painter.combinedTransform() * QTransform::fromScale(ratio, ratio);
+    const QRectF device(0, 0, painter.device()->width() * ratio, painter.device()->height() * ratio);
+    const QRect pixels = toDevice.mapRect(page.visibleArea()).intersected(device).toAlignedRect();
+    if (pixels.isEmpty())
+        return true;
+    const QImage image = imager.placedImageWithoutPaper(
+        page, toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()), pixels.size());
+    if (image.isNull())
+        return false;
+    painter.resetTransform();
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.drawImage(pixels.topLeft(), image);
+    return true;
+}
+
 void drawPDFPage(QPainter &painter, const std::shared_ptr<QBPDFDocument> &pdf, const QTransform &placement, double alpha,
                  QPainter::CompositionMode composition)
 {
@@ -147,6 +168,10 @@ void drawPDFPage(QPainter &painter, const std::shared_ptr<QBPDFDocument> &pdf, c
     if (painter.paintEngine()->type() != QPaintEngine::Raster) {
         imager->setTarget(RZPDFImagerTarget::Pdf);
         imager->drawPage(*enginePage, painter, 0, false);
+        painter.restore();
+        return;
+    }
+    if (drawPlacedPDFPage(painter, *imager, *enginePage)) {
         painter.restore();
         return;
     }

@@ -141,6 +141,11 @@ QImage RZPDFImager::uprightImageWithoutPaper(QBPDFPage &page, double scale)
                              QBPDFRenderingCopy::Paper::none);
 }
 
+QImage RZPDFImager::placedImageWithoutPaper(QBPDFPage &page, const QTransform &toPixels, const QSize &pixels)
+{
+    return m_copy->placedPageImage(page.pageIndex() + 1, toPixels, pixels);
+}
+
 QImage RZPDFImager::uprightImageOfSize(QBPDFPage &page, double scale, const QRectF &section, const QSize &pixels)
 {
     QImage image = uprightImage(page, scale, section);

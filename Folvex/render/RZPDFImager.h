@@ -63,6 +63,9 @@ public:
     // The whole page upright as uprightImage draws it but on no paper: a premultiplied ARGB
     // image, transparent where the page draws nothing, for content laid over something else.
     QImage uprightImageWithoutPaper(QBPDFPage &page, double scale);
+    // The page without paper through `toPixels` (user space to pixels, y down) into an image of
+    // `pixels`: drawn straight into a larger picture's pixel grid, with no resampling.
+    QImage placedImageWithoutPaper(QBPDFPage &page, const QTransform &toPixels, const QSize &pixels);
     // uprightImage of exactly `pixels`: where the renderer's own image comes out at another size
     // (it counts a part of a pixel as a whole one), the page is drawn into one of that size on
     // white. Null when the renderer fails or the image cannot be made.

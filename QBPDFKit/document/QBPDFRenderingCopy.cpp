@@ -50,3 +50,9 @@ QImage QBPDFRenderingCopy::pageImage(quint32 number, double dotsPerInch, const Q
     const auto platformPaper = paper == Paper::white ? qbpdf::PagePaper::white : qbpdf::PagePaper::none;
     return page ? page->image(dotsPerInch, section, qbpdf::PageText::drawn, platformPaper) : QImage();
 }
+
+QImage QBPDFRenderingCopy::placedPageImage(quint32 number, const QTransform &toPixels, const QSize &pixels) const
+{
+    const auto page = m_copy->page(rendererNumber(number));
+    return page ? page->placedImage(toPixels, pixels) : QImage();
+}

@@ -46,4 +46,12 @@ QImage PlatformPDFPage::image(double dotsPerInch, const QRect &section, PageText
     return m_page->image(dotsPerInch, section, text, paper);
 }
 
+QImage PlatformPDFPage::placedImage(const QTransform &toPixels, const QSize &pixels) const
+{
+    if (pixels.isEmpty() || double(pixels.width()) * pixels.height() > maximumImagePixels || !toPixels.isInvertible())
+        return {};
+    std::lock_guard lock(m_document->m_rendererMutex);
+    return m_page->placedImage(toPixels, pixels);
+}
+
 } // namespace qbpdf

@@ -36,6 +36,10 @@ public:
     // and for images of more than 2^28 pixels.
     QImage image(double dotsPerInch, const QRect &section = {}, PageText text = PageText::drawn,
                  PagePaper paper = PagePaper::white) const;
+    // The page through `toPixels` (user space to pixels, y down) into an image of `pixels`
+    // without paper, clipped to its crop box: a page drawn at a place of its own in a larger
+    // picture, with no resampling. Null on failure and for images of more than 2^28 pixels.
+    QImage placedImage(const QTransform &toPixels, const QSize &pixels) const;
 
     const std::shared_ptr<const PlatformPDFDocument> &document() const { return m_document; }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
+#include <QTransform>
 #include <QSizeF>
 #include <QString>
 #include <algorithm>
@@ -37,6 +38,9 @@ public:
     // when the section is not null; annotations are not drawn. Without paper the image is
     // premultiplied ARGB.
     virtual QImage image(double dotsPerInch, const QRect &section, PageText text, PagePaper paper) = 0;
+    // The page's content through `toPixels` (from its user space to pixels, y down) into an
+    // image of `pixels` without paper, clipped to the page's crop box; annotations are not drawn.
+    virtual QImage placedImage(const QTransform &toPixels, const QSize &pixels) = 0;
 };
 
 // The bytes a renderer document reads, shared with the caller. Bytes held in memory are all

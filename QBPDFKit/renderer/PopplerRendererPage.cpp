@@ -45,4 +45,9 @@ QImage PopplerRendererPage::image(double dotsPerInch, const QRect &section, Page
     return m_document.imager().image(m_index, dotsPerInch, section, text, paper);
 }
 
+QImage PopplerRendererPage::placedImage(const QTransform &toPixels, const QSize &pixels)
+{
+    return m_document.imager().placedImage(m_index, toPixels, pixels);
+}
+
 } // namespace qbpdf

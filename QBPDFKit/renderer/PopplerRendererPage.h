@@ -23,6 +23,7 @@ public:
     QSizeF size() const override;
     bool draw(QPainter &painter) override;
     QImage image(double dotsPerInch, const QRect &section, PageText text, PagePaper paper) override;
+    QImage placedImage(const QTransform &toPixels, const QSize &pixels) override;
 
 private:
     PopplerRendererDocument &m_document;

@@ -3,6 +3,7 @@
 #include "renderer/ImageBufferPool.h"
 
 #include <Gfx.h>
+#include <GfxState.h>
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <goo/gmem.h>
@@ -78,6 +79,45 @@ QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &secti
     if (std::size_t(bitmap->getRowSize()) * std::size_t(bitmap->getHeight()) > keptBitmapBytes)
         return takeImage(paper);
     return paper == PagePaper::white ? copyOf(*bitmap) : withAlpha(copyOf(*bitmap), *bitmap);
+}
+
+QImage SplashPageImager::placedImage(int index, const QTransform &toPixels, const QSize &pixels)
+{
+    Page *page = index < 0 || index >= m_document.getNumPages() ? nullptr : m_document.getPage(index + 1);
+    if (!page)
+        return {};
+    SplashOutputDev &drawer = device(PagePaper::none);
+    drawer.setSkipText(false, false);
+    // A slice of the bitmap's size at 72 dpi sets the bitmap; no crop box clip there, since
+    // the slice's own place on the page is not where the page is drawn.
+    if (!drawer.checkPageSlice(page, 72, 72, 0, false, false, 0, 0, pixels.width(), pixels.height(), false))
+        return {};
+    const std::unique_ptr<Gfx> drawing(
+        page->createGfx(&drawer, 72, 72, 0, false, false, 0, 0, pixels.width(), pixels.height(), false, nullptr, nullptr));
+    GfxState *state = drawing->getState();
+    const double *base = state->getCTM();
+    const QTransform toBase(base[0], base[1], base[2], base[3], base[4], base[5]);
+    // The slice's own mapping undone, the wanted one put in its place.
+    const QTransform change = toPixels * toBase.inverted();
+    state->concatCTM(change.m11(), change.m12(), change.m21(), change.m22(), change.dx(), change.dy());
+    drawer.updateCTM(state, change.m11(), change.m12(), change.m21(), change.m22(), change.dx(), change.dy());
+    const PDFRectangle *box = page->getCropBox();
+    state->moveTo(box->x1, box->y1);
+    state->lineTo(box->x2, box->y1);
+    state->lineTo(box->x2, box->y2);
+    state->lineTo(box->x1, box->y2);
+    state->closePath();
+    state->clip();
+    drawer.clip(state);
+    state->clearPath();
+    page->display(drawing.get());
+    SplashBitmap *bitmap = drawer.getBitmap();
+    if (!bitmap || bitmap->getWidth() != pixels.width() || bitmap->getHeight() != pixels.height()
+        || bitmap->getMode() != splashModeXBGR8)
+        return {};
+    if (std::size_t(bitmap->getRowSize()) * std::size_t(bitmap->getHeight()) > keptBitmapBytes)
+        return takeImage(PagePaper::none);
+    return withAlpha(copyOf(*bitmap), *bitmap);
 }
 
 QImage SplashPageImager::copyOf(const SplashBitmap &bitmap)

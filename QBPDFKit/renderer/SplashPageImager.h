@@ -27,6 +27,9 @@ public:
     // Page `index` (0-based) at `dotsPerInch` on the paper, or the `section` of it (pixels of
     // that image) when the section is not null; a null image when the page cannot be drawn.
     QImage image(int index, double dotsPerInch, const QRect &section, PageText text, PagePaper paper);
+    // Page `index` drawn through `toPixels` (user space to pixels, y down) into an image of
+    // `pixels` without paper, clipped to its crop box; a null image when it cannot be drawn.
+    QImage placedImage(int index, const QTransform &toPixels, const QSize &pixels);
 
 private:
     // The bitmap's pixels in an image of their own, which later pages leave alone.

@@ -234,3 +234,34 @@ TEST(QBPDFDocumentRenderingCopy, APageImageWithoutPaperKeepsTheContentsOwnAlpha)
         EXPECT_NEAR(qRed(white.pixel(inside)), 127, 2) << dotsPerInch;
     }
 }
+
+// A page drawn at its own place in a larger picture: through any transform, straight into the
+// pixels (a line at a fraction of a pixel stays one crisp pixel, as the page's own drawing at
+// that place would be), clipped to the crop box, and clear around.
+TEST(QBPDFDocumentRenderingCopy, APlacedPageImageDrawsThroughItsTransformIntoItsPixels)
+{
+    // A 20 × 10 crop box; red fills its left half, a blue square lies outside it.
+    const QByteArray content = "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 30 0 10 10 re f 0 g 0.5 w 15 0 m 15 10 l S";
+    PdfBuilder pdf = PdfBuilder::withPages({{40, 10, content}});
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 40 10] /CropBox [0 0 20 10] /Contents 5 0 R >>");
+    const auto document = QBPDFDocument::initWithData(pdf.build());
+    ASSERT_TRUE(document);
+    const auto copy = document->newRenderingCopy();
+    // Twice the size, y down, moved by (3.5, 2): the page covers (3.5, 2)–(43.5, 22).
+    const QTransform placed(2, 0, 0, -2, 3.5, 22);
+    const QImage image = copy->placedPageImage(1, placed, QSize(100, 30));
+    ASSERT_EQ(image.size(), QSize(100, 30));
+    ASSERT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(2, 10).alpha(), 0) << "left of the page";
+    EXPECT_EQ(image.pixelColor(70, 10).alpha(), 0) << "the blue square lies outside the crop box";
+    EXPECT_EQ(image.pixelColor(10, 25).alpha(), 0) << "below the page";
+    // The one-point line at x = 15 covers device x 33.5–34.5: drawn there, not a blurred pair.
+    EXPECT_GT(std::max(image.pixelColor(33, 10).alpha(), image.pixelColor(34, 10).alpha()), 200);
+    // Turned a quarter: the page's left half (red) is now its top (y down, x from the page's y).
+    const QImage turned = copy->placedPageImage(1, QTransform(0, 1, 1, 0, 0, 0), QSize(10, 20));
+    ASSERT_EQ(turned.size(), QSize(10, 20));
+    EXPECT_EQ(turned.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(turned.pixelColor(5, 17).alpha(), 0);
+    EXPECT_TRUE(copy->placedPageImage(2, placed, QSize(10, 10)).isNull()) << "no such page";
+}

@@ -11,6 +11,7 @@
 #include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
+#include <QBPDFKit/objects/QBPDFObjectReal.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ namespace {
 
 // The graphics state of the own drawings' steps that blend with the page.
 const QByteArray kBlendState = QByteArrayLiteral("Blend");
+// The graphics state that gives an own drawing the annotation's opacity.
+const QByteArray kOpacityState = QByteArrayLiteral("Opacity");
 
 // The name at the end of `path` inside `dictionary`, through dictionaries and streams.
 QString nameAt(const std::shared_ptr<QBPDFObjectDictionary> &dictionary, const QStringList &path)
@@ -141,7 +144,7 @@ bool RZPDFAnnotation::drawNormalAppearance(RZImprintDrawing &drawing) const
 
 bool RZPDFAnnotation::drawSimpleAppearance(RZImprintDrawing &drawing) const
 {
-    // A form of its own under /N; appearance states go to the renderer.
+    // A form of its own under /N that only fills; appearance states go to the renderer.
     const auto dictionary = pdfAnnotation()->annotDict();
     const auto appearances = dictionary ? dictionary->dictionaryFor(u"AP"_s) : nullptr;
     const QBPDFObjectPtr normal = appearances ? appearances->object(u"N"_s) : nullptr;
@@ -158,7 +161,12 @@ bool RZPDFAnnotation::drawSimpleAppearance(RZImprintDrawing &drawing) const
     const auto data = form->decodedData();
     const auto steps = data ? SimpleAppearance::stepsOf(data->data(), form->dictionaryFor(u"Resources"_s), box)
                             : std::nullopt;
-    return steps && content().drawAppearanceSteps(drawing, *steps, box);
+    // Strokes go to the renderer: thin lines drawn by the page's painter look lighter and wider
+    // than the renderer's, which draws the page and other readers' annotations.
+    const bool stroked = steps && std::any_of(steps->cbegin(), steps->cend(), [](const RZImprintDrawing::Step &step) {
+        return step.pen.style() != Qt::NoPen;
+    });
+    return steps && !stroked && content().drawAppearanceSteps(drawing, *steps, box);
 }
 
 bool RZPDFAnnotation::drawAppearance(RZImprintDrawing &drawing, const QByteArray &appearance) const
@@ -172,13 +180,20 @@ bool RZPDFAnnotation::finishAppearance(RZImprintDrawing &drawing, qsizetype befo
 {
     if (drawing.steps.size() == before)
         return false;
-    // The annotation's opacity applies to its appearance as a whole, as readers draw it.
-    const auto dictionary = pdfAnnotation()->annotDict();
-    const auto opacity = dictionary ? dictionary->object(u"CA"_s) : nullptr;
-    for (qsizetype index = before; opacity && index < drawing.steps.size(); ++index)
-        drawing.steps[index].alpha = std::clamp(opacity->realValue(), 0.0, 1.0);
+    // The appearance is drawn as it is: the opacity the annotation's /CA asks for is carried
+    // by the appearance's own graphics states, and applying it again would draw it twice.
     addPrintVariant(drawing);
     return true;
+}
+
+void RZPDFAnnotation::putOpacityInside(QBPDFDictionaryMap &resources, QByteArray &content, double opacity)
+{
+    if (!(opacity >= 0 && opacity < 1))
+        return;
+    const auto value = QBPDFMakeReal(opacity);
+    const auto state = QBPDFMakeDictionary({{u"CA"_s, value}, {u"ca"_s, value}});
+    resources.insert(u"ExtGState"_s, QBPDFMakeDictionary({{QString::fromLatin1(kOpacityState), state}}));
+    content = "/" + kOpacityState + " gs\n" + content;
 }
 
 void RZPDFAnnotation::addPrintVariant(RZImprintDrawing &drawing)
@@ -203,7 +218,7 @@ QByteArray RZPDFAnnotation::contentOfSteps(const QList<RZImprintDrawing::Step> &
         const bool stroked = step.pen.style() != Qt::NoPen;
         if (step.path.isEmpty() || (!filled && !stroked))
             continue;
-        // Opaque colours: readers apply the annotation's /CA to its appearance as a whole.
+        // Opaque colours: the annotation's /CA is applied to the whole (putOpacityInside).
         own += "q\n";
         if (step.composition != QPainter::CompositionMode_SourceOver)
             own += "/" + kBlendState + " gs\n";

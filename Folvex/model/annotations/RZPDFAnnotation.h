@@ -3,6 +3,8 @@
 #include "model/imprints/RZImprintDrawing.h"
 #include "model/imprints/RZPDFImprint.h"
 
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+
 #include <memory>
 
 class QBPDFAnnotation;
@@ -42,12 +44,16 @@ public:
     // page is the stored rectangle, for what stamps annotations by their appearance; empty for
     // kinds that draw nothing of their own.
     virtual QByteArray ownAppearanceData() const { return {}; }
+    // An appearance drawn in opaque colours takes `opacity` inside: a graphics state in
+    // `resources` (the appearance's resource entries, without graphics states of their own) set at the start of `content`. Readers
+    // draw a stored appearance as it is, whatever the annotation's /CA says.
+    static void putOpacityInside(QBPDFDictionaryMap &resources, QByteArray &content, double opacity);
 
 protected:
     RZPDFAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation, const std::shared_ptr<RZImprintPageLink> &page);
     // Draws the appearance `state` ("N", …) as the annotation shows it; false without one.
     bool drawAppearance(RZImprintDrawing &drawing, const QByteArray &appearance) const;
-    // Draws the normal appearance: as paths when its form only paints paths, else through the
+    // Draws the normal appearance: as paths when its form only fills paths, else through the
     // renderer; false when there is none or it draws nothing.
     bool drawNormalAppearance(RZImprintDrawing &drawing) const;
     // Off the screen, drawing that blends with the page multiplies with it.
@@ -72,8 +78,7 @@ protected:
 
 private:
     bool drawSimpleAppearance(RZImprintDrawing &drawing) const;
-    // The annotation's opacity on the steps recorded after `before`, and their print variant;
-    // false when none were recorded.
+    // The print variant of the steps recorded after `before`; false when none were recorded.
     bool finishAppearance(RZImprintDrawing &drawing, qsizetype before) const;
 
     std::shared_ptr<RZNoteController> m_noteController;

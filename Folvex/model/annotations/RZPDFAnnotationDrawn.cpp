@@ -247,10 +247,14 @@ QByteArray RZPDFAnnotationDrawn::ownAppearanceData() const
 
 void RZPDFAnnotationDrawn::writeAppearance()
 {
-    const QByteArray own = ownAppearance();
+    QByteArray own = ownAppearance();
     const QRectF rect = storedRect();
     if (own.isEmpty() || rect.isEmpty())
         return;
-    ImprintContent::installNormalAppearance(*pdfAnnotation(), {{u"BBox"_s, QBPDFObjectArrayFromRect(rect)}},
-                                            own);
+    QBPDFDictionaryMap resources;
+    putOpacityInside(resources, own, pdfAnnotation()->annotDict()->numberFor(u"CA"_s).value_or(1.0));
+    QBPDFDictionaryMap form{{u"BBox"_s, QBPDFObjectArrayFromRect(rect)}};
+    if (!resources.isEmpty())
+        form.insert(u"Resources"_s, QBPDFMakeDictionary(resources));
+    ImprintContent::installNormalAppearance(*pdfAnnotation(), form, own);
 }

@@ -42,7 +42,7 @@ std::optional<QTransform> appearancePlacement(const QBPDFAnnotation &annotation,
         * QTransform::fromTranslate(rect.x(), rect.y());
 }
 
-// The annotation's own opacity ("CA"), which readers apply to its appearance as a whole.
+// The annotation's own opacity ("CA"), which its own drawing takes as a whole.
 double opacityOf(const QBPDFAnnotation &annotation)
 {
     const auto value = annotation.annotDict()->object(QStringLiteral("CA"));
@@ -55,9 +55,13 @@ double opacityOf(const QBPDFAnnotation &annotation)
 bool stampAppearance(QBPDFPage &page, QBPDFAnnotation &annotation, const QHash<const QBPDFImprint *, QByteArray> &drawn)
 {
     QByteArray data = annotation.pdfDataForAppearance(QStringLiteral("N"));
-    // Without one, a shape, line, ink, polygon or text markup shows the application's own drawing.
-    if (data.isEmpty())
+    // A stored appearance is stamped as it is. Without one, a shape, line, ink, polygon or text
+    // markup shows the application's own drawing, in opaque colours.
+    double opacity = 1;
+    if (data.isEmpty()) {
         data = drawn.value(&annotation);
+        opacity = opacityOf(annotation);
+    }
     const auto appearance = data.isEmpty() ? nullptr : QBPDFImprint::imprintWithData(data, {});
     const auto appearancePage = appearance ? appearance->document()->pageAtIndex(0) : nullptr;
     if (!appearancePage)
@@ -68,7 +72,7 @@ bool stampAppearance(QBPDFPage &page, QBPDFAnnotation &annotation, const QHash<c
         return true;
     // The form keeps its own coordinates; the placement alone puts it on the page.
     appearance->setLocation(box.topLeft());
-    return page.embed(*appearance, false, std::nullopt, opacityOf(annotation), QStringLiteral("Flat"), placement,
+    return page.embed(*appearance, false, std::nullopt, opacity, QStringLiteral("Flat"), placement,
                       false);
 }
 

@@ -626,8 +626,8 @@ TEST_F(Export, MailedCopiesLieInAPrivateFolderOfTheirOwn)
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
 }
 
-// A highlight prints as the screen shows it: multiplied with the page beneath at its opacity
-// (CA), whether the page goes out as vectors or as an image.
+// A highlight prints as the screen shows it: multiplied with the page beneath at the opacity its
+// appearance sets (as /CA says), whether the page goes out as vectors or as an image.
 TEST(ExportPrinting, HighlightsPrintBlendedAtTheirOpacityAsOnScreen)
 {
     RZPDFBackgroundPageRenderer renderer(1, 0);
@@ -638,7 +638,8 @@ TEST(ExportPrinting, HighlightsPrintBlendedAtTheirOpacityAsOnScreen)
     pdf.setStream(4, "", "0.5 g 100 100 200 200 re f");
     pdf.set(5, "<< /Type /Annot /Subtype /Highlight /Rect [50 150 350 250] /F 4 /C [1 1 0] /CA 0.5 "
                "/QuadPoints [50 250 350 250 50 150 350 150] /AP << /N 6 0 R >> >>");
-    pdf.setStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 300 100]", "1 1 0 rg 0 0 300 100 re f");
+    pdf.setStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 300 100] /Resources << /ExtGState << /G << /ca 0.5 >> >> >>",
+                  "/G gs 1 1 0 rg 0 0 300 100 re f");
     const QByteArray bytes = pdf.build();
     const auto plain = ModelFixtures::opened(bytes);
     const auto restricted = ModelFixtures::opened(ModelFixtures::encrypted(bytes, {}, u"owner"_s, 0xFFFFFFFC & ~2048u));

@@ -309,27 +309,27 @@ double agreementWithPopplersAnnotations(const QImage &ours, const QImage &with, 
     return changed > 0 ? double(agreeing) / double(changed) : 0;
 }
 
-// Poppler's render of `pdf`'s first page at `dpi` with `options`, written under `name`.
-QImage popplersPage(const QTemporaryDir &folder, const QString &pdf, const QString &name, int dpi,
-                    const QStringList &options = {})
+// Poppler's drawing of page 1 of `pdf` at `dpi`, the crop box as the page (as ours), with
+// `options`.
+QImage popplers(const QTemporaryDir &folder, const QString &pdf, int dpi, const QStringList &options = {})
 {
-    const QString prefix = folder.filePath(name);
-    EXPECT_TRUE(run(u"pdftoppm"_s, QStringList{u"-r"_s, QString::number(dpi), u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
-                                                u"-singlefile"_s, u"-png"_s}
+    const QString prefix = folder.filePath(u"poppler"_s);
+    EXPECT_TRUE(run(u"pdftoppm"_s, QStringList{u"-cropbox"_s, u"-r"_s, QString::number(dpi), u"-f"_s, u"1"_s, u"-l"_s,
+                                                u"1"_s, u"-singlefile"_s, u"-png"_s}
                                        + options + QStringList{pdf, prefix}));
     return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
 }
 
-// How far `render --objects` of `source`'s first page at `dpi`, on white paper, agrees with
-// poppler's drawing of its annotations; -1 when folvexdoc fails.
-double oursAgreementWithPoppler(const QTemporaryDir &folder, const QString &source, int dpi)
+// How much of what poppler's annotations change on page 1 of `source` at `dpi` our
+// `render --objects` draws as poppler does; -1 when folvexdoc fails.
+double annotationAgreement(const QTemporaryDir &folder, const QString &source, int dpi)
 {
-    const QImage with = popplersPage(folder, source, u"with"_s, dpi);
-    const QImage without = popplersPage(folder, source, u"without"_s, dpi, {u"-hide-annotations"_s});
+    const QImage with = popplers(folder, source, dpi);
+    const QImage without = popplers(folder, source, dpi, {u"-hide-annotations"_s});
     const QString ours = folder.filePath(u"ours.png"_s);
-    const ToolRun render = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s,
-                                      QString::number(dpi), u"-o"_s, ours});
-    if (render.status != 0)
+    if (folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s, QString::number(dpi), u"-o"_s, ours})
+            .status
+        != 0)
         return -1;
     QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
     drawn.fill(Qt::white);
@@ -351,14 +351,40 @@ TEST(FolvexDocRender, SquigglesAgreeWithPopplersDrawing)
                              "pdfjs__test_pdfs_annotation-squiggly.pdf",
                              "pdfcpu__pkg_samples_annotations_SquigglyAnnotation.pdf"}) {
         const QString source = TestCorpus::filePath(QString::fromLatin1(name));
-        EXPECT_GE(oursAgreementWithPoppler(folder, source, 150), 0.55) << name;
+        EXPECT_GE(annotationAgreement(folder, source, 150), 0.55) << name;
 
-        const QImage with = popplersPage(folder, source, u"with"_s, 150);
-        const QImage without = popplersPage(folder, source, u"without"_s, 150, {u"-hide-annotations"_s});
+        const QImage with = popplers(folder, source, 150);
+        const QImage without = popplers(folder, source, 150, {u"-hide-annotations"_s});
         const QString flat = folder.filePath(u"flat.pdf"_s);
         ASSERT_EQ(folvexdoc({u"flatten"_s, source, u"-o"_s, flat}).status, 0) << name;
-        EXPECT_GE(agreementWithPopplersAnnotations(popplersPage(folder, flat, u"flat"_s, 150), with, without), 0.55)
-            << name;
+        EXPECT_GE(agreementWithPopplersAnnotations(popplers(folder, flat, 150), with, without), 0.55) << name;
+    }
+}
+
+// Annotations that carry appearance streams show them as poppler draws them: as they are (an
+// opacity inside them is not applied twice), crisp at fractional places, turned by their form
+// matrix, thin strokes at the renderer's weight. The crop box is the page.
+TEST(FolvexDocRender, StoredAppearancesAgreeWithPopplersDrawing)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir folder;
+    for (const char *name : {
+             "pdfjs__test_pdfs_bug1885505.pdf",                   // markups with /CA and ca inside
+             "pdfjs__test_pdfs_file_pdfjs_test.pdf",              // free text and notes at fractional places
+             "pdfcpu__pkg_samples_annotations_SquigglyAnnotation.pdf", // free text
+             "qpdf__qpdf_qtest_qpdf_fields-two-pages.pdf",        // turned forms, file attachment
+             "qpdf__qpdf_qtest_qpdf_overlay-copy-annotations-p5.pdf",
+             "pdfjs__test_pdfs_issue7014.pdf",                    // markups
+             "pdfjs__test_pdfs_issue13447.pdf",
+             "pypdf__resources_example.pdf",
+             "pdfjs__test_pdfs_issue7821.pdf",                    // a crop box far from the media box
+             "pdfium__testing_resources_linearized_bug_1055.pdf", // a thin stroked circle
+             "pdfjs__test_pdfs_annotation-caret-ink.pdf",
+         }) {
+        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
+        EXPECT_GE(annotationAgreement(folder, source, 72), 0.5) << name;
     }
 }
 
@@ -376,7 +402,7 @@ TEST(FolvexDocRender, AnnotationsWithoutAppearanceAgreeWithPopplersDrawing)
                              "pdfjs__test_pdfs_annotation-squiggly-without-appearance.pdf",
                              "pdfjs__test_pdfs_issue12504.pdf"}) {
         const QString source = TestCorpus::filePath(QString::fromLatin1(name));
-        EXPECT_GE(oursAgreementWithPoppler(folder, source, 72), 0.5) << name;
+        EXPECT_GE(annotationAgreement(folder, source, 72), 0.5) << name;
     }
 }
 

@@ -87,7 +87,9 @@ TEST(ImprintDrawing, AnnotationsShowTheirAppearanceOnScreenAndInPrintAsTheirFlag
         {"Square", "[140 10 160 30]", "0 1 0", 32 | 4}, // not on screen, printed
         {"Square", "[170 10 190 30]", "0 1 0", 0},      // not printed
         {"Highlight", "[20 20 40 40]", "1 1 0"},
-        {"Square", "[80 60 100 80]", "0 0 0", 4, "/BBox [0 0 20 20]", {}, "/CA 0.5"}, // half transparent
+        // Half transparent by its appearance, which the annotation's /CA does not dim again.
+        {"Square", "[80 60 100 80]", "0 0 0", 4, "/BBox [0 0 20 20] /Resources << /ExtGState << /H << /ca 0.5 >> >> >>",
+         "/H gs 0 0 0 rg 0 0 20 20 re f", "/CA 0.5"},
     }));
     const auto page = document->pageAtIndex(0);
     PageImageCache cache;

@@ -44,7 +44,7 @@ std::shared_ptr<RZPDFImprint> highlightStamp(RZPDFImprint &stroke, const std::sh
     annotation->setFlag(QBPDFAnnotation::kFlagPrint, true);
     annotation->annotDict()->setObject(QStringLiteral("BM"), QBPDFMakeName(QStringLiteral("Darken")));
     annotation->annotDict()->setObject(QStringLiteral("CA"), QBPDFMakeReal(kHighlightOpacity));
-    // The half opacity is the annotation's own.
+    // The half opacity is the annotation's own, and its appearance's.
     const QBPDFColor ink = color.withAlpha(1);
     QByteArray content = "q " + RZOnePagePDF::number(ink.red()) + ' ' + RZOnePagePDF::number(ink.green()) + ' '
         + RZOnePagePDF::number(ink.blue()) + " RG " + RZOnePagePDF::number(width) + " w 1 J 1 j\n";
@@ -52,7 +52,10 @@ std::shared_ptr<RZPDFImprint> highlightStamp(RZPDFImprint &stroke, const std::sh
         each.applyTransform(QTransform::fromTranslate(offset.x(), offset.y()));
         content += RZPDFStrokeRenderer::pathOperators(each);
     }
-    annotation->updateAppearance(content + "S Q\n", {});
+    content += "S Q\n";
+    QBPDFDictionaryMap resources;
+    RZPDFAnnotation::putOpacityInside(resources, content, kHighlightOpacity);
+    annotation->updateAppearance(content, resources);
     return PageObjectStandIn::standInForAnnotation(ImprintKind::stamp, annotation, page);
 }
 

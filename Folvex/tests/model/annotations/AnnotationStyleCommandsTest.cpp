@@ -118,6 +118,26 @@ TEST_F(AnnotationStyleCommandsTest, TranslucentBorderPassesToTheFillAndOnlyTheEd
               toolOutput(u"qpdf"_s, {u"--show-object=31"_s, u"--raw-stream-data"_s, source}));
 }
 
+// The new look of a shape made half transparent carries that opacity itself: readers that draw
+// an appearance as it is (poppler) show the fill half over the white page, as the window does.
+TEST_F(AnnotationStyleCommandsTest, ATranslucentShapeLooksTranslucentWhereItsAppearanceIsDrawnAsItIs)
+{
+    if (!have(u"pdftoppm"_s))
+        GTEST_SKIP() << "needs pdftoppm";
+    const QString source = file(u"square.pdf"_s, pageWith({"<< /Type /Annot /Subtype /Square /Rect [100 100 200 150] "
+                                                           "/C [0 0 1] /IC [0 0 1] /AP << /N 30 0 R >> >>"},
+                                                          {"0 0 1 rg 0 0 100 50 re f"}));
+    const QString out = path(u"out.pdf"_s);
+    styleRun(source, out, {u"color"_s, u"0,0,1,0.5"_s});
+    const QString prefix = path(u"saved"_s);
+    runProgram(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-singlefile"_s, u"-png"_s, out, prefix});
+    const QImage saved(prefix + u".png"_s);
+    ASSERT_FALSE(saved.isNull());
+    const QColor middle = saved.pixelColor(150, saved.height() - 1 - 125);
+    EXPECT_NEAR(middle.red(), 128, 8);
+    EXPECT_EQ(middle.blue(), 255);
+}
+
 // Annotations read from the file and left alone are saved as they were read: no empty name,
 // subject or author and no date are added to them, whatever their kind.
 TEST_F(AnnotationStyleCommandsTest, UntouchedAnnotationsKeepTheirEntries)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSizeF>
+#include <QTransform>
 #include <memory>
 
 class QPainter;
@@ -49,6 +50,11 @@ public:
     // turned like drawPage; with a `section` (pixels of the whole image) only that part. Null
     // when there is no such page, the renderer fails or the image would pass 2^28 pixels.
     QImage pageImage(quint32 number, double dotsPerInch, const QRect &section = {}, Paper paper = Paper::white) const;
+    // Page `number`'s content through `toPixels` (from its user space to pixels, y down) into a
+    // premultiplied ARGB image of `pixels` without paper, clipped to its crop box: for a page
+    // drawn at its own place, turn and scale in a larger picture without resampling. Null when
+    // there is no such page, the renderer fails or the image would pass 2^28 pixels.
+    QImage placedPageImage(quint32 number, const QTransform &toPixels, const QSize &pixels) const;
 
 private:
     std::shared_ptr<qbpdf::PlatformPDFDocument> m_copy;
