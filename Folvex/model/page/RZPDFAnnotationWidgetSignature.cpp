@@ -46,9 +46,9 @@ std::shared_ptr<QBPDFDocument> stampDocument(SignatureFieldMarker::Stamp stamp)
 RZPDFAnnotationWidgetSignature::RZPDFAnnotationWidgetSignature(
     ImprintKind kind, const std::shared_ptr<QBPDFAnnotationWidgetSignature> &widget,
     const std::shared_ptr<RZImprintPageLink> &page)
-    : PageObjectStandIn(kind, widget, page)
+    : PageObjectStandIn(kind, widget, page, Publishing::byDerivedClass)
 {
-    // The base published before this class could say what it draws.
+    // Drawn here, as this class draws it.
     publishSnapshot();
 }
 
