@@ -67,10 +67,8 @@ QStringList filesToOpen(int argc, char **argv)
 int main(int argc, char **argv)
 {
     const QStringList files = filesToOpen(argc, argv);
-    // The web import's engine shares its drawing contexts with the application's. Costly as it is
-    // (it loads the OpenGL driver), the shared context is made at start: the engine cannot do
-    // without it when the application started without this attribute and OpenGL is missing.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web engine's shared drawing context is made only when the engine is loaded
+    // (WebEngineSharing): making it loads the OpenGL driver, which would slow every start.
     QApplication application(argc, argv);
     describeApplication();
     application.setQuitOnLastWindowClosed(false);
