@@ -53,10 +53,7 @@ QBAppDelegate::QBAppDelegate(QBPreferencesManager &preferences, const QString &d
       m_defaults(preferences.userDefaults()),
       m_dataPath(dataPath),
       m_newsFeed(preferences),
-      m_documents(preferences),
-      // Made now, so that it hears of every document window from the first one on.
-      m_propertiesPanel(std::make_unique<PropertiesPanel>()),
-      m_libraryPanel(std::make_unique<LibraryPanel>())
+      m_documents(preferences)
 {
     connect(&m_newsFeed, &QBNewsFeed::newsItemReady, this, &QBAppDelegate::showNewsItemWindow);
     connect(&m_documents, &DocumentOpener::windowOpened, this, [this](DocumentWindow *window) {
@@ -139,9 +136,9 @@ void QBAppDelegate::openVisibleUtilityWindows()
     // The Preferences window, the magnifier, the inspector and the library reopen.
     const UtilityPanelRecord record(m_defaults);
     if (record.wasVisible(UtilityPanelRecord::libraryVisibleKey))
-        m_libraryPanel->setIsVisible(true);
+        libraryPanel().setIsVisible(true);
     if (record.wasVisible(UtilityPanelRecord::propertiesVisibleKey))
-        m_propertiesPanel->setIsVisible(true);
+        propertiesPanel().setIsVisible(true);
     if (record.wasVisible(UtilityPanelRecord::preferencesVisibleKey))
         doPreferences();
     if (record.wasVisible(UtilityPanelRecord::magnifierVisibleKey))
@@ -181,7 +178,7 @@ void QBAppDelegate::applicationWillTerminate()
     if (m_documents.magnifierVisible())
         m_documents.magnifier().close();
     // Closing keeps the library panel's frame; its being open was recorded above.
-    if (m_libraryPanel->isVisible())
+    if (libraryPanelShown())
         m_libraryPanel->close();
     m_defaults.synchronize();
     // Copies handed to the mail program are read by now or never.
@@ -196,8 +193,8 @@ void QBAppDelegate::recordStateAtQuit()
     UtilityPanelRecord record(m_defaults);
     record.record(UtilityPanelRecord::preferencesVisibleKey, m_preferencesWindow && m_preferencesWindow->isVisible());
     record.record(UtilityPanelRecord::magnifierVisibleKey, m_documents.magnifierVisible());
-    record.record(UtilityPanelRecord::propertiesVisibleKey, m_propertiesPanel->isVisible());
-    record.record(UtilityPanelRecord::libraryVisibleKey, m_libraryPanel->isVisible());
+    record.record(UtilityPanelRecord::propertiesVisibleKey, propertiesPanelShown());
+    record.record(UtilityPanelRecord::libraryVisibleKey, libraryPanelShown());
     saveWelcomeState();
     m_defaults.synchronize();
 }
@@ -361,14 +358,43 @@ void QBAppDelegate::openFiles(const QStringList &paths)
         m_documents.openFile(path);
 }
 
+// The panels are made when first asked for: hidden, they would only slow the start.
 PropertiesPanel &QBAppDelegate::propertiesPanel()
 {
+    if (!m_propertiesPanel) {
+        m_propertiesPanel = std::make_unique<PropertiesPanel>();
+        announceFrontWindow();
+    }
     return *m_propertiesPanel;
+}
+
+bool QBAppDelegate::propertiesPanelShown() const
+{
+    return m_propertiesPanel && m_propertiesPanel->isVisible();
 }
 
 LibraryPanel &QBAppDelegate::libraryPanel()
 {
+    if (!m_libraryPanel) {
+        m_libraryPanel = std::make_unique<LibraryPanel>();
+        announceFrontWindow();
+    }
     return *m_libraryPanel;
+}
+
+bool QBAppDelegate::libraryPanelShown() const
+{
+    return m_libraryPanel && m_libraryPanel->isVisible();
+}
+
+void QBAppDelegate::announceFrontWindow()
+{
+    auto *front = qobject_cast<DocumentWindow *>(QApplication::activeWindow());
+    const QList<DocumentWindow *> windows = m_documents.windows();
+    if (!front && !windows.isEmpty())
+        front = windows.last();
+    if (front)
+        front->announceSelection();
 }
 
 void QBAppDelegate::toggleMagnifier()

@@ -72,10 +72,12 @@ public:
     void openFiles(const QStringList &paths);
     DocumentOpener &documents() { return m_documents; }
     void toggleMagnifier();
-    // The inspector.
+    // The inspector, made when first asked for.
     PropertiesPanel &propertiesPanel();
-    // The Library panel.
+    bool propertiesPanelShown() const;
+    // The Library panel, made when first asked for.
     LibraryPanel &libraryPanel();
+    bool libraryPanelShown() const;
     // Whether the maker's web pages can be opened (an https server is set).
     bool hasMakerServer() const;
 
@@ -88,6 +90,9 @@ private:
     void openMakerPage(const QString &command);
     void showNewsItemWindow(const QVariantMap &item, const QString &html);
     void quitWhenNoWindowIsLeft();
+    // A panel made after document windows opened follows the one in front, as if it had been
+    // there when that window was activated.
+    void announceFrontWindow();
     void quitWhenDocumentsClosed();
     // The open panels, the welcome window's check box and where each document was left.
     void recordStateAtQuit();

@@ -63,16 +63,18 @@ QAction *windowCommand(QMenu *menu, QAction *documentAction, const QString &titl
 // Show or hide the inspector, or one of its categories.
 void addInspectorItems(QMenu *view, QBAppDelegate &delegate)
 {
-    PropertiesPanel &panel = delegate.propertiesPanel();
-    QAction *inspector = view->addAction(QObject::tr("Inspector"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), &panel,
-                                         [&panel] { panel.setIsVisible(!panel.isVisible()); });
+    QBAppDelegate *d = &delegate;
+    QAction *inspector = view->addAction(QObject::tr("Inspector"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), d, [d] {
+        PropertiesPanel &panel = d->propertiesPanel();
+        panel.setIsVisible(!panel.isVisible());
+    });
     inspector->setCheckable(true);
-    QObject::connect(view, &QMenu::aboutToShow, inspector, [inspector, &panel] { inspector->setChecked(panel.isVisible()); });
+    QObject::connect(view, &QMenu::aboutToShow, inspector, [inspector, d] { inspector->setChecked(d->propertiesPanelShown()); });
     const std::pair<QString, int> categories[] = {{QObject::tr("Tools"), PropertiesPanel::tools},
                                                    {QObject::tr("Document Info"), PropertiesPanel::documentInfo},
                                                    {QObject::tr("Security"), PropertiesPanel::security}};
     for (const auto &[title, category] : categories)
-        view->addAction(title, &panel, [&panel, category] { panel.toggleCategory(category); });
+        view->addAction(title, d, [d, category] { d->propertiesPanel().toggleCategory(category); });
 }
 
 } // namespace
@@ -157,18 +159,20 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     QObject::connect(view, &QMenu::aboutToShow, magnifier,
                      [magnifier, d] { magnifier->setChecked(d->documents().magnifier().isVisible()); });
     addInspectorItems(view, delegate);
-    LibraryPanel &library = delegate.libraryPanel();
-    QAction *libraryItem = view->addAction(QObject::tr("Library"), &library,
-                                           [&library] { library.setIsVisible(!library.isVisible()); });
+    QAction *libraryItem = view->addAction(QObject::tr("Library"), d, [d] {
+        LibraryPanel &library = d->libraryPanel();
+        library.setIsVisible(!library.isVisible());
+    });
     libraryItem->setCheckable(true);
-    QObject::connect(view, &QMenu::aboutToShow, libraryItem,
-                     [libraryItem, &library] { libraryItem->setChecked(library.isVisible()); });
+    QObject::connect(view, &QMenu::aboutToShow, libraryItem, [libraryItem, d] { libraryItem->setChecked(d->libraryPanelShown()); });
     // The panel shows what these add.
-    view->addAction(QObject::tr("Add to Library from File…"), &library, [&library] {
+    view->addAction(QObject::tr("Add to Library from File…"), d, [d] {
+        LibraryPanel &library = d->libraryPanel();
         library.setIsVisible(true);
         library.addFromFile();
     });
-    view->addAction(QObject::tr("New Stamp…"), &library, [&library] {
+    view->addAction(QObject::tr("New Stamp…"), d, [d] {
+        LibraryPanel &library = d->libraryPanel();
         library.setIsVisible(true);
         library.newStamp();
     });

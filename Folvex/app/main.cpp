@@ -48,11 +48,15 @@ QStringList filesToOpen(int argc, char **argv)
     describeApplication();
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate("main", "Folvex, a PDF editor."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     parser.addVersionOption();
+    // Listing the picture types loads every image plugin: only the help shows them.
+    parser.parse(application.arguments());
+    const bool helpAsked = parser.isSet(help) || parser.isSet(u"help-all"_s);
     parser.addPositionalArgument(
         u"files"_s,
-        QCoreApplication::translate("main", "Files to open: %1.").arg(DocumentController::openableFileTypes()),
+        helpAsked ? QCoreApplication::translate("main", "Files to open: %1.").arg(DocumentController::openableFileTypes())
+                  : QString(),
         u"[files…]"_s);
     parser.process(application);
     return parser.positionalArguments();
@@ -63,8 +67,8 @@ QStringList filesToOpen(int argc, char **argv)
 int main(int argc, char **argv)
 {
     const QStringList files = filesToOpen(argc, argv);
-    // The web import's engine shares its drawing contexts with the application's.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web engine's shared drawing context is made only when the engine is loaded
+    // (WebEngineSharing): making it loads the OpenGL driver, which would slow every start.
     QApplication application(argc, argv);
     describeApplication();
     application.setQuitOnLastWindowClosed(false);

@@ -36,15 +36,18 @@ const QByteArray &glyphOfStyle(quint8 style)
 QByteArray placement(QSizeF size)
 {
     const double side = qMin(size.width(), size.height());
-    return QString::asprintf("%.2f 0 0 %.2f %.2f %.2f cm", side, side, (size.width() - side) / 2,
-                                (size.height() - side) / 2).toLatin1();
+    const QByteArray scale = QByteArray::number(side, 'f', 2);
+    return scale + " 0 0 " + scale + ' ' + QByteArray::number((size.width() - side) / 2, 'f', 2) + ' '
+           + QByteArray::number((size.height() - side) / 2, 'f', 2) + " cm";
 }
 
-// The colour's red, green and blue in `format` (0 for none), then the operator.
-QByteArray rgb(const std::optional<QBPDFColor> &color, const char *format, const char *op)
+// The colour's red, green and blue with `decimals` decimals (0 for none), then the operator.
+// Formatted without printf: a page of check boxes draws thousands of these.
+QByteArray rgb(const std::optional<QBPDFColor> &color, int decimals, const char *op)
 {
     const double r = color ? color->red() : 0, g = color ? color->green() : 0, b = color ? color->blue() : 0;
-    return QString::asprintf(format, r, g, b).toLatin1() + ' ' + op;
+    return QByteArray::number(r, 'f', decimals) + ' ' + QByteArray::number(g, 'f', decimals) + ' '
+           + QByteArray::number(b, 'f', decimals) + ' ' + op;
 }
 
 std::shared_ptr<QBPDFObjectDictionary> normalStates(const std::shared_ptr<QBPDFObjectDictionary> &appearance)
@@ -277,11 +280,11 @@ QByteArray QBPDFAnnotationWidgetButton::checkboxAppearanceData(QSizeF size, bool
                                                                const std::optional<QBPDFColor> &text, quint8 style,
                                                                bool hasBorder)
 {
-    const char *format = "%.2f %.2f %.2f";
-    return placement(size) + ' ' + rgb(fill, format, "rg") + ' '
-           + (fill ? QBPDFAnnotationWidgetButtonSquareBoxFill : QByteArray()) + ' ' + rgb(text, format, "rg") + ' '
-           + rgb(text, format, "RG") + ' ' + (checked ? glyphOfStyle(style) : QByteArray()) + ' '
-           + rgb(border, format, "rg") + ' ' + (hasBorder ? QBPDFAnnotationWidgetButtonSquareBox : QByteArray());
+    const int decimals = 2;
+    return placement(size) + ' ' + rgb(fill, decimals, "rg") + ' '
+           + (fill ? QBPDFAnnotationWidgetButtonSquareBoxFill : QByteArray()) + ' ' + rgb(text, decimals, "rg") + ' '
+           + rgb(text, decimals, "RG") + ' ' + (checked ? glyphOfStyle(style) : QByteArray()) + ' '
+           + rgb(border, decimals, "rg") + ' ' + (hasBorder ? QBPDFAnnotationWidgetButtonSquareBox : QByteArray());
 }
 
 QByteArray QBPDFAnnotationWidgetButton::radioAppearanceData(QSizeF size, bool checked,
@@ -292,11 +295,11 @@ QByteArray QBPDFAnnotationWidgetButton::radioAppearanceData(QSizeF size, bool ch
 {
     if (style != Circle)
         return checkboxAppearanceData(size, checked, border, fill, text, style, hasBorder);
-    const char *format = "%f %f %f";
-    return placement(size) + ' ' + rgb(fill, format, "rg") + ' '
-           + (fill ? QBPDFAnnotationWidgetButtonRoundBoxFill : QByteArray()) + ' ' + rgb(text, format, "rg") + ' '
-           + rgb(text, format, "RG") + ' ' + (checked ? QBPDFAnnotationWidgetButtonRadioCheck : QByteArray()) + ' '
-           + rgb(border, format, "rg") + ' ' + QBPDFAnnotationWidgetButtonRoundBox;
+    const int decimals = 6;
+    return placement(size) + ' ' + rgb(fill, decimals, "rg") + ' '
+           + (fill ? QBPDFAnnotationWidgetButtonRoundBoxFill : QByteArray()) + ' ' + rgb(text, decimals, "rg") + ' '
+           + rgb(text, decimals, "RG") + ' ' + (checked ? QBPDFAnnotationWidgetButtonRadioCheck : QByteArray()) + ' '
+           + rgb(border, decimals, "rg") + ' ' + QBPDFAnnotationWidgetButtonRoundBox;
 }
 
 void QBPDFAnnotationWidgetButton::regenerate()

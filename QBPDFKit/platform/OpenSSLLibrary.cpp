@@ -17,10 +17,20 @@ QString cannotLoad(const QString &why)
     return QStringLiteral("The OpenSSL libraries cannot be loaded: %1").arg(why);
 }
 
+// The library's own symbols (and its dependencies') are looked up in it first: otherwise each of
+// its thousands of references is first looked for in every library the program was linked with,
+// which made loading it cost as much as the program's own start. The sanitizers' runtimes
+// refuse such libraries, as they must come first.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kBinding = 0;
+#else
+constexpr int kBinding = RTLD_DEEPBIND;
+#endif
+
 // One library by the versioned name the linker would have recorded; the reason it failed, if it did.
 struct Library
 {
-    explicit Library(const char *fileName) : handle(dlopen(fileName, RTLD_NOW | RTLD_LOCAL))
+    explicit Library(const char *fileName) : handle(dlopen(fileName, RTLD_NOW | RTLD_LOCAL | kBinding))
     {
         if (handle)
             return;

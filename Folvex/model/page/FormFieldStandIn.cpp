@@ -34,8 +34,8 @@ std::shared_ptr<QBPDFDocument> FormFieldStandIn::drawnPDF(QSizeF size, const std
 }
 
 FormFieldStandIn::FormFieldStandIn(ImprintKind kind, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
-                                   const std::shared_ptr<RZImprintPageLink> &page)
-    : PageObjectStandIn(kind, widget, page)
+                                   const std::shared_ptr<RZImprintPageLink> &page, Publishing publishing)
+    : PageObjectStandIn(kind, widget, page, publishing)
 {
     // A bitmap is keyed by the drawing it shows, so one drawn from the field's value, without a
     // stored appearance, is kept too: a page of thousands of such fields is not drawn again at

@@ -17,7 +17,7 @@ class FormFieldStandIn : public PageObjectStandIn, public RZPDFFormField
 {
 public:
     FormFieldStandIn(ImprintKind kind, const std::shared_ptr<QBPDFAnnotationWidget> &widget,
-                     const std::shared_ptr<RZImprintPageLink> &page);
+                     const std::shared_ptr<RZImprintPageLink> &page, Publishing publishing = Publishing::here);
 
     std::optional<QVariant> valueOrNil() const override;
     // The engine widget's value as a text or choice field gives it: none when empty.

@@ -15,11 +15,12 @@
 using namespace Qt::StringLiterals;
 
 PageObjectStandIn::PageObjectStandIn(ImprintKind kind, const std::shared_ptr<QBPDFAnnotation> &annotation,
-                                     const std::shared_ptr<RZImprintPageLink> &page)
+                                     const std::shared_ptr<RZImprintPageLink> &page, Publishing publishing)
     : RZPDFAnnotation(annotation, page), m_kind(kind)
 {
     // The base published before this class could say what it draws.
-    publishSnapshot();
+    if (publishing == Publishing::here)
+        publishSnapshot();
 }
 
 void PageObjectStandIn::appearanceChanged()

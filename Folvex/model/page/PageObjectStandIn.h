@@ -34,8 +34,12 @@ public:
     void appearanceChanged();
 
 protected:
+    // Whether the constructor publishes what the object draws, or a class built on it publishes
+    // once it can draw as itself (publishing here too would draw the object twice).
+    enum class Publishing { here, byDerivedClass };
+
     PageObjectStandIn(ImprintKind kind, const std::shared_ptr<QBPDFAnnotation> &annotation,
-                      const std::shared_ptr<RZImprintPageLink> &page);
+                      const std::shared_ptr<RZImprintPageLink> &page, Publishing publishing = Publishing::here);
     // A copy stands in for the same kind.
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
 

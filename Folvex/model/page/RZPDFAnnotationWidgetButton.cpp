@@ -26,11 +26,10 @@ QString nameText(const QBPDFObjectPtr &value)
 RZPDFAnnotationWidgetButton::RZPDFAnnotationWidgetButton(ImprintKind kind,
                                                          const std::shared_ptr<QBPDFAnnotationWidgetButton> &widget,
                                                          const std::shared_ptr<RZImprintPageLink> &page)
-    : FormFieldStandIn(kind, widget, page)
+    : FormFieldStandIn(kind, widget, page, Publishing::byDerivedClass)
 {
-    // The base published before this class could draw a button stored without an appearance.
-    if (!hasNormalAppearance())
-        publishSnapshot();
+    // Drawn here, where a button stored without an appearance is drawn as this class draws it.
+    publishSnapshot();
 }
 
 std::shared_ptr<RZPDFAnnotationWidgetButton> RZPDFAnnotationWidgetButton::imprintWith(

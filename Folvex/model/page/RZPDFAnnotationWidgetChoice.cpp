@@ -136,11 +136,10 @@ void paintFrame(QPainter &painter, const QBPDFAnnotationWidgetChoice &choice)
 RZPDFAnnotationWidgetChoice::RZPDFAnnotationWidgetChoice(ImprintKind kind,
                                                          const std::shared_ptr<QBPDFAnnotationWidgetChoice> &widget,
                                                          const std::shared_ptr<RZImprintPageLink> &page)
-    : FormFieldStandIn(kind, widget, page)
+    : FormFieldStandIn(kind, widget, page, Publishing::byDerivedClass)
 {
-    // The base published before this class could draw a field stored without an appearance.
-    if (!hasNormalAppearance())
-        publishSnapshot();
+    // Drawn here, where a field stored without an appearance is drawn as this class draws it.
+    publishSnapshot();
 }
 
 std::shared_ptr<QBPDFAnnotationWidgetChoice> RZPDFAnnotationWidgetChoice::choice() const

@@ -46,9 +46,13 @@ std::shared_ptr<QBPDFDocument> stampDocument(SignatureFieldMarker::Stamp stamp)
 RZPDFAnnotationWidgetSignature::RZPDFAnnotationWidgetSignature(
     ImprintKind kind, const std::shared_ptr<QBPDFAnnotationWidgetSignature> &widget,
     const std::shared_ptr<RZImprintPageLink> &page)
-    : PageObjectStandIn(kind, widget, page)
+    : PageObjectStandIn(kind, widget, page, Publishing::byDerivedClass)
 {
-    // The base published before this class could say what it draws.
+    // What it draws (its appearance, or the marker and the stamp of its state) is published anew
+    // whenever it changes, so a bitmap of it may be kept and made off the main thread: a page of
+    // signed fields without appearances does not draw their stamps on the main thread at each paint.
+    capabilitiesToFill().canBeCachedForScreen = true;
+    // Drawn here, as this class draws it.
     publishSnapshot();
 }
 

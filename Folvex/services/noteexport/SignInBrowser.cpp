@@ -1,6 +1,7 @@
 #include "services/noteexport/SignInBrowser.h"
 
 #include "platform/PrivateModule.h"
+#include "platform/WebEngineSharing.h"
 #include "services/webimport/WebPagePrinter.h"
 
 using namespace Qt::StringLiterals;
@@ -14,6 +15,7 @@ QWidget *create(const QUrl &page, const QUrl &callback, Reached reached, QString
         return nullptr;
     }
     QString why;
+    WebEngineSharing::prepare();
     const auto entry = reinterpret_cast<Entry>(
         PrivateModule::entry(PrivateModule::path(QStringLiteral(FOLVEX_SIGN_IN_BROWSER_FILE)), entryName, why));
     if (!entry) {

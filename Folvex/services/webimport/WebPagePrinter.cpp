@@ -1,6 +1,7 @@
 #include "services/webimport/WebPagePrinter.h"
 
 #include "platform/PrivateModule.h"
+#include "platform/WebEngineSharing.h"
 
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ std::unique_ptr<WebPagePrinter> WebPagePrinter::create(const QPageLayout &layout
         return nullptr;
     }
     QString why;
+    WebEngineSharing::prepare();
     const auto entry = reinterpret_cast<Entry>(PrivateModule::entry(PrivateModule::path(QStringLiteral(FOLVEX_WEB_ENGINE_FILE)), entryName, why));
     if (!entry) {
         *error = u"The web engine cannot be loaded: %1"_s.arg(why);

@@ -9,6 +9,7 @@
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
 #include "ui/inspector/PropertiesPanel.h"
+#include "ui/library/LibraryPanel.h"
 #include "model/document/AutosaveScheduler.h"
 #include "ui/window/DocumentFileCommands.h"
 #include "model/document/OpenedCopyFolder.h"
@@ -99,6 +100,26 @@ TEST_F(ApplicationStartTest, ADocumentOpenedAtStartKeepsTheKeyboardFromTheWelcom
     ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << "the welcome window took the keyboard";
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), window);
+}
+
+// The panels are made when first asked for; one made after a document window opened follows
+// that window, as one made before would have since its activation.
+TEST_F(ApplicationStartTest, PanelsMadeAfterAWindowOpenedFollowIt)
+{
+    defaults.setObject(u"welcomeVisible12"_s, u"FALSE"_s);
+    const QString path = ModelFixtures::writeFile(config, u"plain.pdf"_s, PdfBuilder::withPages(1).build());
+    auto delegate = std::make_unique<QBAppDelegate>(preferences, QStringLiteral(FOLVEX_DATA_DIR));
+    ASSERT_TRUE(delegate->start({path}));
+    ASSERT_EQ(delegate->documents().windows().size(), 1);
+    DocumentWindow *window = delegate->documents().windows().first();
+    EXPECT_FALSE(delegate->propertiesPanelShown());
+    EXPECT_FALSE(delegate->libraryPanelShown());
+    EXPECT_EQ(delegate->propertiesPanel().lastSelectedDocDisplay(), window->pageView());
+    delegate->libraryPanel().setIsVisible(true);
+    EXPECT_TRUE(delegate->libraryPanelShown());
+    delegate->applicationWillTerminate();
+    EXPECT_TRUE(UtilityPanelRecord(defaults).wasVisible(UtilityPanelRecord::libraryVisibleKey));
+    EXPECT_FALSE(UtilityPanelRecord(defaults).wasVisible(UtilityPanelRecord::propertiesVisibleKey));
 }
 
 TEST_F(ApplicationStartTest, WithTheWelcomeWindowTurnedOffTheOpenDialogAppears)

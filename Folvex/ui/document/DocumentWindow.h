@@ -129,6 +129,8 @@ public:
     void saveDocSpecificSettings();
     // Closes without asking (the user answered already, or the program is quitting).
     void closeWithoutAsking();
+    // Tells the panels that follow the window in front of its page view and selection.
+    void announceSelection();
 
     // The tool windows the window holds (note windows and the like): shown with 0.8 opacity
     // while the window is active, hidden while another window is.
@@ -177,7 +179,6 @@ private:
     void showChildWindows(bool show);
     // The properties panel follows the selection of the window in front.
     void announceToFollowers();
-    void announceSelection();
 
     std::shared_ptr<RZPDFDocument> m_document;
     RZPDFBackgroundPageRenderer &m_renderer;
