@@ -14,6 +14,8 @@ Node::Node(QBPDFStreamElement &&element, std::weak_ptr<QBPDFStreamList> list)
 
 void Node::setMatrix(const QTransform &matrix)
 {
+    if (const auto owner = list(); const auto structure = owner ? owner->streamStructure() : nullptr)
+        structure->forgetWrittenBytes();
     if (m_element.kind() == QBPDFStreamElement::Kind::cm)
         m_element = QBPDFStreamElement::cm(matrix);
     else if (m_element.kind() == QBPDFStreamElement::Kind::textMatrix)

@@ -313,56 +313,93 @@ void appendLeaf(QByteArray &out, const Element &element)
     }
 }
 
-std::shared_ptr<qbpdf::Node> firstNodeOf(const std::shared_ptr<QBPDFStreamStructure> &structure)
+const qbpdf::Node *firstNodeOf(QBPDFStreamStructure *structure)
 {
-    return structure ? structure->elements()->head() : nullptr;
+    return structure ? structure->elements()->head().get() : nullptr;
 }
 
-// The elements from `head` on, joined by single spaces; substreams and marked sequences are
-// entered through an explicit stack, so nesting depth costs no call depth.
-void appendElements(QByteArray &out, const std::shared_ptr<qbpdf::Node> &head)
+}
+
+void QBPDFStreamStructure::appendElements(QByteArray &out, const qbpdf::Node *head, bool keep)
 {
+    // Substreams and marked sequences are entered through an explicit stack, so nesting depth
+    // costs no call depth. The walk changes no list, so it follows plain pointers.
     struct Frame
     {
-        std::shared_ptr<qbpdf::Node> cursor;
+        const qbpdf::Node *cursor;
         bool first;
         const char *closing;
+        // The structure entered, and where its bytes begin (none for the first frame).
+        QBPDFStreamStructure *structure;
+        qsizetype start;
+        // Bytes kept by the structures under it, and whether each of them keeps its bytes.
+        qsizetype heldBelow;
+        bool allKept;
     };
-    std::vector<Frame> frames{{head, true, ""}};
+    std::vector<Frame> frames{{head, true, "", nullptr, 0, 0, true}};
     while (!frames.empty()) {
         Frame &frame = frames.back();
         if (!frame.cursor) {
-            out += frame.closing;
+            const Frame done = frame;
             frames.pop_back();
+            if (keep && done.structure && !frames.empty()) {
+                const qsizetype size = out.size() - done.start;
+                const bool kept = done.allKept && done.heldBelow <= size;
+                if (kept)
+                    done.structure->m_written = std::make_unique<WrittenBytes>(out.mid(done.start, size), size + done.heldBelow);
+                Frame &parent = frames.back();
+                parent.heldBelow += kept ? size + done.heldBelow : 0;
+                parent.allKept = parent.allKept && kept;
+            }
+            out += done.closing;
             continue;
         }
-        const auto node = frame.cursor;
-        frame.cursor = node->next();
+        const qbpdf::Node *node = frame.cursor;
+        frame.cursor = node->nextNode();
         if (!frame.first)
             out += ' ';
         frame.first = false;
         const Element &element = node->element();
-        if (element.kind() == Kind::substream) {
-            frames.push_back({firstNodeOf(element.childStructure()), true, ""});
-        } else if (element.kind() == Kind::markedSequence) {
-            appendMarkedSequenceOpening(out, *element.payloadIf<Element::Marking>());
-            frames.push_back({firstNodeOf(element.childStructure()), true, " EMC"});
-        } else {
+        const bool marked = element.kind() == Kind::markedSequence;
+        if (element.kind() != Kind::substream && !marked) {
             appendLeaf(out, element);
+            continue;
         }
+        if (marked)
+            appendMarkedSequenceOpening(out, *element.payloadIf<Element::Marking>());
+        const char *closing = marked ? " EMC" : "";
+        QBPDFStreamStructure *child = element.childStructureIf();
+        if (keep && child && child->m_written) {
+            out += child->m_written->bytes;
+            out += closing;
+            frame.heldBelow += child->m_written->held;
+            continue;
+        }
+        frames.push_back({firstNodeOf(child), true, closing, child, out.size(), 0, true});
     }
 }
 
+void QBPDFStreamStructure::forgetWrittenBytes()
+{
+    // A structure keeping no bytes has none kept above it, so the walk ends there.
+    std::shared_ptr<QBPDFStreamStructure> structure;
+    for (QBPDFStreamStructure *at = this; at && at->m_written;) {
+        at->m_written.reset();
+        const auto holder = at->node();
+        const auto list = holder ? holder->list() : nullptr;
+        structure = list ? list->streamStructure() : nullptr;
+        at = structure.get();
+    }
 }
 
 QByteArray QBPDFStreamElement::dataForStream() const
 {
     QByteArray out;
     if (m_kind == Kind::substream) {
-        appendElements(out, firstNodeOf(childStructure()));
+        QBPDFStreamStructure::appendElements(out, firstNodeOf(childStructureIf()), false);
     } else if (m_kind == Kind::markedSequence) {
         appendMarkedSequenceOpening(out, std::get<Marking>(m_payload));
-        appendElements(out, firstNodeOf(childStructure()));
+        QBPDFStreamStructure::appendElements(out, firstNodeOf(childStructureIf()), false);
         out += " EMC";
     } else {
         appendLeaf(out, *this);
@@ -373,6 +410,6 @@ QByteArray QBPDFStreamElement::dataForStream() const
 QByteArray QBPDFStreamStructure::streamData()
 {
     QByteArray out;
-    appendElements(out, elements()->head());
+    appendElements(out, elementList().head().get(), true);
     return out;
 }

@@ -56,8 +56,15 @@ std::shared_ptr<qbpdf::Node> QBPDFStreamList::makeNode(QBPDFStreamElement &&elem
     return node;
 }
 
+void QBPDFStreamList::forgetWrittenBytes() const
+{
+    if (const auto structure = m_streamStructure.lock())
+        structure->forgetWrittenBytes();
+}
+
 std::shared_ptr<qbpdf::Node> QBPDFStreamList::append(QBPDFStreamElement &&element)
 {
+    forgetWrittenBytes();
     auto node = makeNode(std::move(element));
     linkAtEnd(node);
     return node;
@@ -65,6 +72,7 @@ std::shared_ptr<qbpdf::Node> QBPDFStreamList::append(QBPDFStreamElement &&elemen
 
 std::shared_ptr<qbpdf::Node> QBPDFStreamList::appendSharing(QBPDFStreamElement &&element)
 {
+    forgetWrittenBytes();
     auto node = makeNode(std::move(element), true);
     linkAtEnd(node);
     return node;
@@ -80,6 +88,7 @@ void QBPDFStreamList::linkAtEnd(const std::shared_ptr<qbpdf::Node> &node)
 
 std::shared_ptr<qbpdf::Node> QBPDFStreamList::insert(QBPDFStreamElement &&element, const std::shared_ptr<qbpdf::Node> &anchor)
 {
+    forgetWrittenBytes();
     auto node = makeNode(std::move(element));
     if (anchor)
         linkAfter(node, anchor);
@@ -90,6 +99,7 @@ std::shared_ptr<qbpdf::Node> QBPDFStreamList::insert(QBPDFStreamElement &&elemen
 
 QBPDFStreamElement QBPDFStreamList::remove(const std::shared_ptr<qbpdf::Node> &node)
 {
+    forgetWrittenBytes();
     const auto previous = node->previous();
     if (previous)
         previous->m_next = node->m_next;
@@ -105,6 +115,7 @@ QBPDFStreamElement QBPDFStreamList::remove(const std::shared_ptr<qbpdf::Node> &n
 
 void QBPDFStreamList::insertBack(const std::shared_ptr<qbpdf::Node> &node)
 {
+    forgetWrittenBytes();
     if (const auto previous = node->previous())
         linkAfter(node, previous);
     else

@@ -98,6 +98,8 @@ void QBPDFStreamStructure::reset(int caches)
             structure->m_contentPathsCache.reset();
         if (caches & CacheSet::bounds)
             structure->m_cachedBounds.reset();
+        // Clearing caches comes before a change: the written form goes with them.
+        structure->m_written.reset();
         const auto holder = structure->node();
         const auto list = holder ? holder->list() : nullptr;
         structure = list ? list->streamStructure() : nullptr;

@@ -154,8 +154,13 @@ void qbpdf::appendTrimmedFloat(QByteArray &out, double value)
     if (value > -0.000001 && value < 0.000001)
         value = 0.0;
     // As fixedFloatBytes, written straight into `out`: content of many numbers is written whole
-    // on every edit.
+    // on every edit. Whole numbers, most of a content's, skip the slow fixed-point conversion.
     char buffer[330];
+    if (value > -1e15 && value < 1e15 && value == std::trunc(value)) {
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, qint64(value));
+        out.append(buffer, error == std::errc() ? end - buffer : 0);
+        return;
+    }
     const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     if (ec != std::errc())
         return;

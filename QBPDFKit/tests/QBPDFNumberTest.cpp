@@ -51,6 +51,7 @@ TEST(QBPDFTrimmedFloat, SixDecimalsWithoutTrailingZeros)
     const std::pair<double, const char *> cases[] = {
         {0.0000004, "0"}, {-0.0000004, "0"}, {3.0, "3"},           {2.25, "2.25"},      {0.000001, "0.000001"},
         {-0.000001, "-0.000001"}, {12.5, "12.5"}, {10.0, "10"}, {-7.1234567, "-7.123457"}, {1e20, "100000000000000000000"},
+        {-42.0, "-42"}, {999999999999999.0, "999999999999999"}, {-0.0, "0"}, {792.0000004, "792"},
     };
     for (const auto &[value, text] : cases) {
         EXPECT_EQ(QBPDFTrimmedFloat(value), QString::fromLatin1(text)) << value;

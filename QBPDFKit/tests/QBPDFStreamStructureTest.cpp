@@ -200,6 +200,54 @@ TEST(QBPDFStreamStructureTest, ChangesAfterParsingMarkTheStructureAndClearCaches
     }
 }
 
+namespace {
+
+// The tree written afresh, element by element, with nothing kept from an earlier write.
+QByteArray writtenAfresh(const std::shared_ptr<QBPDFStreamStructure> &structure)
+{
+    QByteArrayList parts;
+    for (const auto &node : structure->elements()->nodes())
+        parts.append(node->element().dataForStream());
+    return parts.join(' ');
+}
+
+}
+
+TEST(QBPDFStreamStructureTest, AWriteAfterAChangeBelowWritesTheChange)
+{
+    // Each change reaches a nested list or node directly, as edits and their undo do, after a
+    // write that kept the nested structures' bytes.
+    const auto structure = buildStructure(
+        "q 0 g Q /Tag BMC q 1 0 0 1 0 0 cm 0 g Q EMC q q 0 g Q Q",
+        {pushStep(), grayStep("0 g", "0"), popStep(), markedStep("/Tag BMC", u"Tag"_s), pushStep(),
+         cmStep("1 0 0 1 0 0 cm", {}), grayStep("0 g", "0"), popStep(), endMarkedStep(), pushStep(), pushStep(),
+         grayStep("0 g", "0"), popStep(), popStep()});
+    const auto markedBlock = childAt(childAt(structure, 3), 1);
+    const auto innermost = childAt(childAt(structure, 5), 1);
+    const auto cm = markedBlock->elements()->head();
+    const auto gray = innermost->elements()->head();
+    const std::vector<std::pair<const char *, std::function<void()>>> changes{
+        {"a node appended", [&] { childAt(structure, 1)->elements()->append(QBPDFStreamElement::noop()); }},
+        {"a matrix set", [&] { cm->setMatrix(QTransform::fromTranslate(5, 7)); }},
+        {"a node removed", [&] { innermost->elements()->remove(gray); }},
+        {"a node put back", [&] { innermost->elements()->insertBack(gray); }},
+        {"a node inserted", [&] { markedBlock->elements()->insert(QBPDFStreamElement::tStar(), cm); }},
+        {"a node appended sharing", [&] { innermost->elements()->appendSharing(QBPDFStreamElement::bx()); }},
+    };
+    QByteArray before = structure->streamData();
+    EXPECT_EQ(before, writtenAfresh(structure));
+    for (const auto &[name, change] : changes) {
+        change();
+        const QByteArray after = structure->streamData();
+        EXPECT_NE(after, before) << name;
+        EXPECT_EQ(after, writtenAfresh(structure)) << name;
+        // Written again unchanged, the kept bytes give the same.
+        EXPECT_EQ(structure->streamData(), after) << name;
+        before = after;
+    }
+    EXPECT_EQ(before, "q 0 g n Q /Tag BMC q 1 0 0 1 5 7 cm T* 0 g Q EMC q q 0 g BX Q Q");
+}
+
 TEST(QBPDFStreamStructureTest, PrependAndInsertKeepTheGivenOrder)
 {
     const auto structure = QBPDFStreamStructure::create();
@@ -246,6 +294,7 @@ TEST(QBPDFStreamStructureTest, DeepNestingIsBuiltWrittenAndFreedWithoutRecursion
     structure->addDataWithEndOffset(content.size());
     structure->finishedParsing();
     const QByteArray written = structure->streamData();
+    EXPECT_EQ(structure->streamData(), written);
     EXPECT_TRUE(written.startsWith("q q q"));
     EXPECT_EQ(written.count('q'), depth);
     EXPECT_EQ(written.count('Q'), depth);

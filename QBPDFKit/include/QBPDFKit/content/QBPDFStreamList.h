@@ -80,6 +80,8 @@ public:
     QBPDFStreamNodeSequence nodes() const { return QBPDFStreamNodeSequence(m_head); }
 
 private:
+    // Every change of the list's nodes makes the written form of its structure out of date.
+    void forgetWrittenBytes() const;
     std::shared_ptr<qbpdf::Node> makeNode(QBPDFStreamElement &&element, bool sharing = false);
     void linkAtEnd(const std::shared_ptr<qbpdf::Node> &node);
     void linkAfter(const std::shared_ptr<qbpdf::Node> &node, const std::shared_ptr<qbpdf::Node> &anchor);

@@ -158,8 +158,12 @@ public:
     bool isUnusable() const { return m_unusable; }
     void markUnusable() { m_unusable = true; }
 
-    // The top-level elements' bytes joined by single spaces.
+    // The top-level elements' bytes joined by single spaces. Nested structures keep what they
+    // wrote, so writing the tree again after an edit only writes the changed parts anew.
     QByteArray streamData();
+    // Drops the written form this structure and every structure above it keep: called by each
+    // change of a list or a node.
+    void forgetWrittenBytes();
 
     // --- Queries and whole-tree operations (QBPDFStreamStructure_Traversal.cpp) ---
     bool isEmpty();
@@ -194,6 +198,9 @@ public:
     static QList<std::shared_ptr<qbpdf::Node>> doNodes(const QList<std::shared_ptr<qbpdf::Node>> &nodes);
 
 private:
+    // Writes elements through appendElements.
+    friend class QBPDFStreamElement;
+
     // What opened a level, so that a level left open at the end is closed by its own operator.
     enum class LevelKind : quint8 { graphicsState, text, markedSequence };
     struct OpenLevel
@@ -216,6 +223,20 @@ private:
     // Appends the closed level as a substream followed by `closing`.
     void closeBlock(QBPDFStreamElement closing);
     bool refusesEdit() const;
+    // The elements from `head` on, joined by single spaces; with `keep`, nested structures
+    // reuse and keep their written form.
+    static void appendElements(QByteArray &out, const qbpdf::Node *head, bool keep);
+
+    // A nested structure's written form, kept while nothing in it changes. A structure keeps one
+    // only when every structure under it does and those hold no more bytes than its own, so the
+    // kept forms of a tree hold at most twice its content, and a structure keeping none has no
+    // structure above it keeping one.
+    struct WrittenBytes
+    {
+        QByteArray bytes;
+        // These bytes and those kept under them.
+        qsizetype held = 0;
+    };
 
     // What only the structure being filled by a parse needs; a page's tree has thousands of
     // nested structures that never do.
@@ -232,6 +253,7 @@ private:
     std::weak_ptr<qbpdf::Node> m_node;
     std::optional<QList<std::shared_ptr<QBPDFContentPath>>> m_contentPathsCache;
     std::optional<QRectF> m_cachedBounds;
+    std::unique_ptr<WrittenBytes> m_written;
     quint64 m_changeStamp = 0;
     bool m_unusable = false;
 };
