@@ -3,6 +3,8 @@
 #include "support/PdfBuilder.h"
 #include "support/TestCorpus.h"
 
+#include "model/annotations/RZPDFAnnotationFileAttachment.h"
+#include "model/annotations/RZPDFAnnotationLink.h"
 #include "model/commands/PageCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -118,13 +120,24 @@ qsizetype darkPixelsIn(const QImage &render, const QRectF &box)
 // Turning a page right: the window shows its annotations where, and as, the saved file read
 // again has them; poppler draws the saved free text's turned appearance as much as the
 // original's (whole, not redrawn upright into its turned box); undo shows the page as it was.
-void checkTurnRight(const QByteArray &pdf, const QString &folder)
+void checkTurnRight(const QByteArray &pdf, const QString &folder,
+                    const std::function<void(const RZPDFDocument &)> &prepare = {})
 {
     const auto document = ModelFixtures::opened(pdf);
     ASSERT_TRUE(document);
+    if (prepare)
+        prepare(*document);
     const Shown original = shownFirstPage(*document);
+    const double width = document->pageAtIndex(0)->bounds().width();
     ASSERT_FALSE(PageCommands::rotatePages(*document, {0}, PageCommands::right));
     const Shown turned = shownFirstPage(*document);
+    // A quarter turn clockwise takes (x, y) to (y, width - x).
+    Shown expected = turned;
+    for (qsizetype index = 0; index < original.bounds.size(); ++index) {
+        const QRectF box = original.bounds.at(index);
+        expected.bounds[index] = QRectF(box.y(), width - box.right(), box.height(), box.width());
+    }
+    expectShownAlike(turned, expected, "turned, against the objects' places turned");
 
     const QString saved = folder + u"/saved.pdf"_s;
     ASSERT_TRUE(document->writeSafelyToURL(saved, SaveOperation::saveTo, {}));
@@ -158,6 +171,17 @@ TEST(TurnedAnnotations, APageTurnedRightShowsItsAnnotationsAsTheSavedFileAndUndo
 {
     QTemporaryDir folder;
     checkTurnRight(pageOfAnnotationKinds(), folder.path());
+}
+
+// Annotations added in the window are not yet listed by the page the engine turns.
+TEST(TurnedAnnotations, AnnotationsAddedBeforeTheTurnTurnToo)
+{
+    QTemporaryDir folder;
+    checkTurnRight(pageOfAnnotationKinds(), folder.path(), [](const RZPDFDocument &document) {
+        const auto page = document.pageAtIndex(0);
+        page->insertImprint(RZPDFAnnotationFileAttachment::attachmentAt({60, 700}, page));
+        page->insertImprint(RZPDFAnnotationLink::linkWithType(RZPDFAnnotationLink::urlLink, {200, 200, 80, 30}, page));
+    });
 }
 
 TEST(TurnedAnnotations, ACorpusPageTurnedRightShowsItsAnnotationsAsTheSavedFile)
