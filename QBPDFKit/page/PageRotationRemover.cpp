@@ -252,8 +252,17 @@ void PageRotationRemover::carryAnnotation(const std::shared_ptr<QBPDFDocument> &
             strokes << mappedPoints(transform, stroke);
         entries.insert(u"InkList"_s, QBPDFMakeArray(strokes));
     }
-    if (const QBPDFObjectPtr rect = annotation.object(u"Rect"_s))
-        entries.insert(u"Rect"_s, QBPDFObjectArrayFromRect(mappedRect(transform, qbpdf::CGRectFromPDFArray(rect))));
+    if (const QBPDFObjectPtr rect = annotation.object(u"Rect"_s)) {
+        const QRectF outer = qbpdf::CGRectFromPDFArray(rect).normalized();
+        const QRectF turnedOuter = mappedRect(transform, outer);
+        entries.insert(u"Rect"_s, QBPDFObjectArrayFromRect(turnedOuter));
+        // The insets of "RD" go with the sides they measure.
+        if (const auto insets = annotation.arrayFor(u"RD"_s); insets && insets->count() == 4) {
+            const QRectF inner = QBPDFRectFromRectAndEdgeInsets(outer, QBPDFEdgeInsetsFromPDFArray(insets));
+            entries.insert(u"RD"_s, QBPDFArrayFromEdgeInsets(
+                                        QBPDFEdgeInsetsFromOutAndInnerRect(turnedOuter, mappedRect(transform, inner))));
+        }
+    }
     if (const QBPDFObjectPtr rotate = turnedAngle(annotation.object(u"Rotate"_s), angle))
         entries.insert(u"Rotate"_s, rotate);
     else

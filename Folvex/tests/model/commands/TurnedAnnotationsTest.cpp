@@ -25,13 +25,14 @@ namespace {
 
 // A page with an annotation of each kind the window draws: a free text whose appearance is
 // placed by its matrix (as pdf.js writes them), ink, a stamp that is no turn of itself, a
-// highlight, a square and a line drawn without an appearance, a note, and a text field.
+// highlight, a square and a line drawn without an appearance, a note, a text field, and a callout
+// whose text box is inset on two sides.
 QByteArray pageOfAnnotationKinds()
 {
     PdfBuilder pdf = PdfBuilder::withPages(1);
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [27 0 R] >> >>");
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
-               "/Contents 5 0 R /Annots [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R 25 0 R 26 0 R 27 0 R] >>");
+               "/Contents 5 0 R /Annots [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R 25 0 R 26 0 R 27 0 R 28 0 R] >>");
     pdf.set(20, "<< /Type /Annot /Subtype /FreeText /Rect [400 600 500 630] /Contents (Hello World) "
                 "/DA (/Helv 12 Tf 0 g) /F 4 /AP << /N 40 0 R >> >>");
     pdf.setStream(40, "/Type /XObject /Subtype /Form /BBox [400 600 500 630] /Matrix [1 0 0 1 -400 -600] "
@@ -54,6 +55,10 @@ QByteArray pageOfAnnotationKinds()
     pdf.set(26, "<< /Type /Annot /Subtype /Text /Rect [500 100 520 120] /Contents (A note) /Name /Comment /F 4 >>");
     pdf.set(27, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Field text) /Rect [300 500 450 530] "
                 "/DA (/Helv 12 Tf 0 g) /F 4 /MK << /BG [0.8 0.9 1] >> >>");
+    pdf.set(28, "<< /Type /Annot /Subtype /FreeText /IT /FreeTextCallout /Rect [100 200 250 300] /RD [50 0 0 60] "
+                "/CL [105 290 130 260 150 220] /Contents (Callout) /DA (/Helv 10 Tf 0 g) /F 4 /AP << /N 44 0 R >> >>");
+    pdf.setStream(44, "/Type /XObject /Subtype /Form /BBox [100 200 250 300] /Resources << /Font << /Helv 3 0 R >> >>",
+                  "0 G 1 w 150.5 200.5 99 39 re S 105 290 m 130 260 l 150 220 l S BT 0 g /Helv 10 Tf 155 215 Td (Callout) Tj ET");
     return pdf.build();
 }
 
