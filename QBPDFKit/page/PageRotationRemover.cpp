@@ -1,9 +1,9 @@
 #include "page/PageRotationRemover.h"
 
+#include "page/PageAnnotations.h"
 #include "page/PageContentWriter.h"
 #include "page/PageHost.h"
 
-#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
@@ -223,16 +223,17 @@ void PageRotationRemover::carryAnnotations(const std::shared_ptr<QBPDFDocument> 
     for (const QBPDFObjectPtr &entry : annotations && annotations->asArray() ? annotations->asArray()->arrayValue()
                                                                             : QBPDFArrayList())
         records << (entry ? entry->asDictionary() : nullptr);
+    const PageAnnotationFunctions &functions = pageAnnotationFunctions();
     for (const auto &object : objects)
-        records << object->annotDict();
+        records << functions.annotationRecord(*object);
     std::set<const QBPDFObjectDictionary *> turned;
     for (const auto &record : std::as_const(records)) {
         if (record && record->holder() == holder && turned.insert(record.get()).second)
             carryAnnotation(document, *record, transform, angle);
     }
     for (const auto &object : objects) {
-        if (turned.contains(object->annotDict().get()))
-            object->takeTurnedRecord();
+        if (turned.contains(functions.annotationRecord(*object).get()))
+            functions.takeTurnedRecord(*object);
     }
 }
 
