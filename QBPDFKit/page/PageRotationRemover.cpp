@@ -54,10 +54,11 @@ bool hasElements(const QBPDFObjectPtr &value)
     return array && array->count() > 0;
 }
 
-// The angle an optional integer entry holds after a further turn by `angle`; none for 0.
+// A counter-clockwise angle (an optional integer entry) after the page under it turned clockwise
+// by `angle` into its content: what looked upright on the turned page stays so; none for 0.
 QBPDFObjectPtr turnedAngle(const QBPDFObjectPtr &entry, quint64 angle)
 {
-    const qint64 turned = normalisedAngle(entry ? entry->asInteger().value_or(0) + qint64(angle) : qint64(angle));
+    const qint64 turned = normalisedAngle((entry ? entry->asInteger().value_or(0) : 0) - qint64(angle));
     return turned != 0 ? QBPDFMakeInteger(turned) : nullptr;
 }
 

@@ -96,9 +96,9 @@ std::shared_ptr<QBPDFAnnotation> RZPDFAnnotation::pdfAnnotation() const
     return std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint());
 }
 
-void RZPDFAnnotation::takeTurnedRecord()
+void RZPDFAnnotation::takeTurnedRecord(const QTransform &turn)
 {
-    RZPDFImprint::takeTurnedRecord();
+    RZPDFImprint::takeTurnedRecord(turn);
     if (const auto indicator = popup())
         indicator->updateNoteRect();
 }

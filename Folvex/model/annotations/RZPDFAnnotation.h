@@ -35,7 +35,7 @@ public:
     static int compositionOperationOf(const std::shared_ptr<QBPDFObjectDictionary> &annotation);
 
     // The note indicator follows.
-    void takeTurnedRecord() override;
+    void takeTurnedRecord(const QTransform &turn) override;
 
     QString displayStringRep() const override;
     QString searchStringRep() const override { return displayStringRep(); }

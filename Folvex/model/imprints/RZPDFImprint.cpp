@@ -121,7 +121,7 @@ void RZPDFImprint::setPage(const std::shared_ptr<RZImprintPageLink> &page)
         m_geometry->resized();
 }
 
-void RZPDFImprint::takeTurnedRecord()
+void RZPDFImprint::takeTurnedRecord(const QTransform &)
 {
     const auto previous = snapshot();
     m_geometry->setControlPointsNoSideEffects(pointsOfRecord());

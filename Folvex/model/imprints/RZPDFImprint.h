@@ -94,10 +94,11 @@ public:
     virtual std::optional<QString> fieldName() const { return std::nullopt; }
     virtual void setFieldName(const QString &) { }
 
-    // The engine turned the object's record in place with its page (an annotation's): the object
-    // takes its points from the record as reading the page again would and shows the appearance
-    // the engine turned; nothing is written back to the record and nothing is drawn anew.
-    virtual void takeTurnedRecord();
+    // The engine turned the object's record in place with its page (an annotation's) by `turn`
+    // (in imprint space): the object takes its points from the record as reading the page again
+    // would and shows the appearance the engine turned; nothing is written back to the record
+    // and nothing is drawn anew.
+    virtual void takeTurnedRecord(const QTransform &turn);
 
     // Hooks after insertion into and before removal from a page.
     virtual void postAddTo(RZImprintPageLink &) { }

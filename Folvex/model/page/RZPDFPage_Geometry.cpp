@@ -113,7 +113,7 @@ void RZPDFPage::rotatePage(qint64 degrees)
     for (const auto &imprint : *imprints()) {
         const auto pdfImprint = imprint->pdfImprint();
         if (baked && pdfImprint && pdfImprint->imprintType() == 2)
-            imprint->takeTurnedRecord();
+            imprint->takeTurnedRecord(transform);
         else if (imprint->kind() != ImprintKind::contentImage)
             imprint->geometry().transform(transform);
     }

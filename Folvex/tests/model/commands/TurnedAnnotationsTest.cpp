@@ -4,6 +4,7 @@
 #include "support/TestCorpus.h"
 
 #include "model/annotations/RZPDFAnnotationFileAttachment.h"
+#include "model/annotations/RZPDFAnnotationFreeText.h"
 #include "model/annotations/RZPDFAnnotationLink.h"
 #include "model/commands/PageCommands.h"
 #include "model/document/RZPDFDocument.h"
@@ -122,16 +123,23 @@ qsizetype darkPixelsIn(const QImage &render, const QRectF &box)
     return dark;
 }
 
-// Turning a page right: the window shows its annotations where, and as, the saved file read
-// again has them; poppler draws the saved free text's turned appearance as much as the
-// original's (whole, not redrawn upright into its turned box); undo shows the page as it was.
-void checkTurnRight(const QByteArray &pdf, const QString &folder,
-                    const std::function<void(const RZPDFDocument &)> &prepare = {})
+using Preparation = std::function<void(const RZPDFDocument &)>;
+
+std::shared_ptr<RZPDFDocument> prepared(const QByteArray &pdf, const Preparation &prepare)
 {
     const auto document = ModelFixtures::opened(pdf);
-    ASSERT_TRUE(document);
-    if (prepare)
+    if (document && prepare)
         prepare(*document);
+    return document;
+}
+
+// Turning a page right: the window shows its annotations where, and as, the saved file read
+// again has them; poppler draws the saved free text as much as it draws it saved unturned
+// (whole, not redrawn upright into its turned box); undo shows the page as it was.
+void checkTurnRight(const QByteArray &pdf, const QString &folder, const Preparation &prepare = {})
+{
+    const auto document = prepared(pdf, prepare);
+    ASSERT_TRUE(document);
     const Shown original = shownFirstPage(*document);
     const double width = document->pageAtIndex(0)->bounds().width();
     ASSERT_FALSE(PageCommands::rotatePages(*document, {0}, PageCommands::right));
@@ -153,10 +161,7 @@ void checkTurnRight(const QByteArray &pdf, const QString &folder,
     const qsizetype freeText = turned.classes.indexOf(u"RZPDFAnnotationFreeText"_s);
     if (have(u"pdftoppm"_s) && freeText >= 0) {
         const QString source = folder + u"/source.pdf"_s;
-        QFile sourceFile(source);
-        ASSERT_TRUE(sourceFile.open(QIODevice::WriteOnly));
-        sourceFile.write(pdf);
-        sourceFile.close();
+        ASSERT_TRUE(prepared(pdf, prepare)->writeSafelyToURL(source, SaveOperation::saveTo, {}));
         const qsizetype before = darkPixelsIn(firstPageRender(source, folder + u"/source"_s, 72), original.bounds.at(freeText));
         const qsizetype after = darkPixelsIn(firstPageRender(saved, folder + u"/saved"_s, 72), turned.bounds.at(freeText));
         ASSERT_GT(before, 20);
@@ -186,6 +191,17 @@ TEST(TurnedAnnotations, AnnotationsAddedBeforeTheTurnTurnToo)
         const auto page = document.pageAtIndex(0);
         page->insertImprint(RZPDFAnnotationFileAttachment::attachmentAt({60, 700}, page));
         page->insertImprint(RZPDFAnnotationLink::linkWithType(RZPDFAnnotationLink::urlLink, {200, 200, 80, 30}, page));
+    });
+}
+
+TEST(TurnedAnnotations, AFreeTextEditedBeforeTheTurnTurnsWhole)
+{
+    QTemporaryDir folder;
+    checkTurnRight(pageOfAnnotationKinds(), folder.path(), [](const RZPDFDocument &document) {
+        for (const auto &imprint : *document.pageAtIndex(0)->imprints()) {
+            if (imprint->className() == u"RZPDFAnnotationFreeText"_s)
+                std::static_pointer_cast<RZPDFAnnotationFreeText>(imprint)->typeText(u"!"_s);
+        }
     });
 }
 
