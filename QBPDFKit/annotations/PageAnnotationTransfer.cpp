@@ -30,12 +30,24 @@ void repointPageAnnotations(const QList<std::shared_ptr<QBPDFAnnotation>> &annot
     }
 }
 
+std::shared_ptr<QBPDFObjectDictionary> annotationRecord(const QBPDFAnnotation &annotation)
+{
+    return annotation.annotDict();
+}
+
+void takeTurnedRecord(QBPDFAnnotation &annotation)
+{
+    annotation.takeTurnedRecord();
+}
+
 } // namespace qbpdf
 
 namespace {
 [[maybe_unused]] const bool g_installed = [] {
     auto &functions = qbpdf::Installed<qbpdf::PageAnnotationFunctions>::toInstall();
     functions.repointPageAnnotations = &qbpdf::repointPageAnnotations;
+    functions.annotationRecord = &qbpdf::annotationRecord;
+    functions.takeTurnedRecord = &qbpdf::takeTurnedRecord;
     return true;
 }();
 }

@@ -98,6 +98,13 @@ void QBPDFAnnotation::setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> 
     m_action = QBPDFAction::initWithDictionary(own->object(u"A"_s), actionsDocument);
 }
 
+void QBPDFAnnotation::takeTurnedRecord()
+{
+    const QRectF box = dictionaryRect();
+    QBPDFImprint::setLocation(box.topLeft());
+    QBPDFImprint::setSize(box.size());
+}
+
 std::shared_ptr<QBPDFDocument> QBPDFAnnotation::pdfDocument() const
 {
     if (const auto document = m_annotDict ? m_annotDict->document() : nullptr)

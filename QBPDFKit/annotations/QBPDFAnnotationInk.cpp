@@ -40,6 +40,12 @@ void QBPDFAnnotationInk::setAnnotDict(const std::shared_ptr<QBPDFObjectDictionar
     m_inkList.reset();
 }
 
+void QBPDFAnnotationInk::takeTurnedRecord()
+{
+    QBPDFAnnotation::takeTurnedRecord();
+    m_inkList.reset();
+}
+
 QBPDFColor QBPDFAnnotationInk::color() const
 {
     const QBPDFColor stroke = qbpdf::colorFromObjectArray(annotDict()->object(u"C"_s)).value_or(defaultColor());

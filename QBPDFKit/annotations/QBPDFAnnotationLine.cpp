@@ -103,6 +103,12 @@ void QBPDFAnnotationLine::setStrokePattern(const QList<double> &numbers)
     qbpdf::writeBorderStyle(*this, m_stroke);
 }
 
+void QBPDFAnnotationLine::takeTurnedRecord()
+{
+    QBPDFAnnotation::takeTurnedRecord();
+    m_points.reset();
+}
+
 std::pair<QPointF, QPointF> QBPDFAnnotationLine::points()
 {
     if (!m_points) {

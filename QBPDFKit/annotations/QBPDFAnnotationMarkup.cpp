@@ -91,6 +91,12 @@ void QBPDFAnnotationMarkup::setAnnotDict(const std::shared_ptr<QBPDFObjectDictio
     }
 }
 
+void QBPDFAnnotationMarkup::takeTurnedRecord()
+{
+    QBPDFAnnotationWithAppearance::takeTurnedRecord();
+    m_pointArray = qbpdf::pointsFromArray(annotDict()->object(u"QuadPoints"_s));
+}
+
 bool QBPDFAnnotationMarkup::isFromVersion4File() const
 {
     const auto document = pdfDocument();

@@ -57,6 +57,12 @@ void QBPDFAnnotationPolygon::setAnnotDict(const std::shared_ptr<QBPDFObjectDicti
     m_polygon.reset();
 }
 
+void QBPDFAnnotationPolygon::takeTurnedRecord()
+{
+    QBPDFAnnotation::takeTurnedRecord();
+    m_polygon.reset();
+}
+
 void QBPDFAnnotationPolygon::setColor(const QBPDFColor &color)
 {
     m_color = color;

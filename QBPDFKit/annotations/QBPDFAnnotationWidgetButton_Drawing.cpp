@@ -33,6 +33,13 @@ void QBPDFAnnotationWidgetButton::dropButtonPDF()
     dropCachedAppearancePDF();
 }
 
+void QBPDFAnnotationWidgetButton::takeTurnedRecord()
+{
+    QBPDFAnnotationWidget::takeTurnedRecord();
+    // The button's look is made at its size, which a quarter turn swaps.
+    dropButtonPDF();
+}
+
 QByteArray QBPDFAnnotationWidgetButton::pdfDataForAppearanceStream(const std::shared_ptr<QBPDFObjectStream> &stream,
                                                                    const QRectF &mediaBox)
 {

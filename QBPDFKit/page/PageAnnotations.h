@@ -13,6 +13,7 @@ class QBPDFAnnotation;
 class QBPDFDigitalSignature;
 class QBPDFImprint;
 class QBPDFMeasurements;
+class QBPDFObjectDictionary;
 class QBPDFPage;
 
 namespace qbpdf {
@@ -38,6 +39,10 @@ struct PageAnnotationFunctions
     // re-pointed to the copies, so that nothing leads back into the source document.
     void (*repointPageAnnotations)(const QList<std::shared_ptr<QBPDFAnnotation>> &annotations,
                                    const ObjectTranslation::Table &table);
+    // The annotation's dictionary, as the writer writes it.
+    std::shared_ptr<QBPDFObjectDictionary> (*annotationRecord)(const QBPDFAnnotation &annotation);
+    // The annotation takes its dictionary as turned in place with its page.
+    void (*takeTurnedRecord)(QBPDFAnnotation &annotation);
     // The page's additional actions (navigation layer).
     std::shared_ptr<QBPDFAdditionalActions> (*pageAdditionalActions)(const QBPDFPage &page);
     // The first of `annotations` whose dictionary has object number `number`, else none.

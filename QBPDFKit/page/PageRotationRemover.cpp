@@ -1,5 +1,6 @@
 #include "page/PageRotationRemover.h"
 
+#include "page/PageAnnotations.h"
 #include "page/PageContentWriter.h"
 #include "page/PageHost.h"
 
@@ -53,10 +54,11 @@ bool hasElements(const QBPDFObjectPtr &value)
     return array && array->count() > 0;
 }
 
-// The angle an optional integer entry holds after a further turn by `angle`; none for 0.
+// A counter-clockwise angle (an optional integer entry) after the page under it turned clockwise
+// by `angle` into its content: what looked upright on the turned page stays so; none for 0.
 QBPDFObjectPtr turnedAngle(const QBPDFObjectPtr &entry, quint64 angle)
 {
-    const qint64 turned = normalisedAngle(entry ? entry->asInteger().value_or(0) + qint64(angle) : qint64(angle));
+    const qint64 turned = normalisedAngle((entry ? entry->asInteger().value_or(0) : 0) - qint64(angle));
     return turned != 0 ? QBPDFMakeInteger(turned) : nullptr;
 }
 
@@ -211,40 +213,67 @@ void PageRotationRemover::carryImprints(const QTransform &transform, const QByte
 void PageRotationRemover::carryAnnotations(const std::shared_ptr<QBPDFDocument> &document, const QTransform &transform,
                                            quint64 angle)
 {
-    const QBPDFObjectPtr annotations = m_page.pageDictionary()->object(u"Annots"_s);
-    const auto list = annotations ? annotations->asArray() : nullptr;
-    if (!list)
-        return;
+    // The records the page lists and those of its annotation objects, once read: the writer
+    // writes the objects' own, which a rebuild of the document's bytes parts from the listed
+    // ones. Each is turned once.
     const auto holder = PageHost::installed().holder(document);
-    for (const QBPDFObjectPtr &entry : list->arrayValue()) {
-        const auto annotation = entry ? entry->asDictionary() : nullptr;
-        if (!annotation || annotation->holder() != holder)
-            continue;
-        QBPDFDictionaryMap entries;
-        QStringList removed;
-        for (const QString &key : {u"CL"_s, u"L"_s, u"QuadPoints"_s, u"Vertices"_s}) {
-            if (const QBPDFObjectPtr points = annotation->object(key); hasElements(points))
-                entries.insert(key, mappedPoints(transform, points));
-        }
-        // Each ink stroke is an array of points of its own.
-        if (const QBPDFObjectPtr ink = annotation->object(u"InkList"_s); hasElements(ink)) {
-            QBPDFArrayList strokes;
-            for (const QBPDFObjectPtr &stroke : ink->asArray()->arrayValue())
-                strokes << mappedPoints(transform, stroke);
-            entries.insert(u"InkList"_s, QBPDFMakeArray(strokes));
-        }
-        if (const QBPDFObjectPtr rect = annotation->object(u"Rect"_s))
-            entries.insert(u"Rect"_s, QBPDFObjectArrayFromRect(mappedRect(transform, qbpdf::CGRectFromPDFArray(rect))));
-        if (const QBPDFObjectPtr rotate = turnedAngle(annotation->object(u"Rotate"_s), angle))
-            entries.insert(u"Rotate"_s, rotate);
-        else
-            removed << u"Rotate"_s;
-        // The widget's characteristics belong to it alone; its appearance turns with the page.
-        if (const QBPDFObjectPtr mk = annotation->object(u"MK"_s); mk && mk->asDictionary())
-            mk->asDictionary()->setObject(u"R"_s, turnedAngle(mk->asDictionary()->object(u"R"_s), angle));
-        annotation->addEntriesFromDictionary(entries, removed);
-        carryAppearances(document, annotation->object(u"AP"_s), transform);
+    const QList<std::shared_ptr<QBPDFAnnotation>> objects =
+        m_page.processedAnnotations() ? m_page.annotationImprints() : QList<std::shared_ptr<QBPDFAnnotation>>();
+    QList<std::shared_ptr<QBPDFObjectDictionary>> records;
+    const QBPDFObjectPtr annotations = m_page.pageDictionary()->object(u"Annots"_s);
+    for (const QBPDFObjectPtr &entry : annotations && annotations->asArray() ? annotations->asArray()->arrayValue()
+                                                                            : QBPDFArrayList())
+        records << (entry ? entry->asDictionary() : nullptr);
+    const PageAnnotationFunctions &functions = pageAnnotationFunctions();
+    for (const auto &object : objects)
+        records << functions.annotationRecord(*object);
+    std::set<const QBPDFObjectDictionary *> turned;
+    for (const auto &record : std::as_const(records)) {
+        if (record && record->holder() == holder && turned.insert(record.get()).second)
+            carryAnnotation(document, *record, transform, angle);
     }
+    for (const auto &object : objects) {
+        if (turned.contains(functions.annotationRecord(*object).get()))
+            functions.takeTurnedRecord(*object);
+    }
+}
+
+void PageRotationRemover::carryAnnotation(const std::shared_ptr<QBPDFDocument> &document,
+                                          QBPDFObjectDictionary &annotation, const QTransform &transform, quint64 angle)
+{
+    QBPDFDictionaryMap entries;
+    QStringList removed;
+    for (const QString &key : {u"CL"_s, u"L"_s, u"QuadPoints"_s, u"Vertices"_s}) {
+        if (const QBPDFObjectPtr points = annotation.object(key); hasElements(points))
+            entries.insert(key, mappedPoints(transform, points));
+    }
+    // Each ink stroke is an array of points of its own.
+    if (const QBPDFObjectPtr ink = annotation.object(u"InkList"_s); hasElements(ink)) {
+        QBPDFArrayList strokes;
+        for (const QBPDFObjectPtr &stroke : ink->asArray()->arrayValue())
+            strokes << mappedPoints(transform, stroke);
+        entries.insert(u"InkList"_s, QBPDFMakeArray(strokes));
+    }
+    if (const QBPDFObjectPtr rect = annotation.object(u"Rect"_s)) {
+        const QRectF outer = qbpdf::CGRectFromPDFArray(rect).normalized();
+        const QRectF turnedOuter = mappedRect(transform, outer);
+        entries.insert(u"Rect"_s, QBPDFObjectArrayFromRect(turnedOuter));
+        // The insets of "RD" go with the sides they measure.
+        if (const auto insets = annotation.arrayFor(u"RD"_s); insets && insets->count() == 4) {
+            const QRectF inner = QBPDFRectFromRectAndEdgeInsets(outer, QBPDFEdgeInsetsFromPDFArray(insets));
+            entries.insert(u"RD"_s, QBPDFArrayFromEdgeInsets(
+                                        QBPDFEdgeInsetsFromOutAndInnerRect(turnedOuter, mappedRect(transform, inner))));
+        }
+    }
+    if (const QBPDFObjectPtr rotate = turnedAngle(annotation.object(u"Rotate"_s), angle))
+        entries.insert(u"Rotate"_s, rotate);
+    else
+        removed << u"Rotate"_s;
+    // The widget's characteristics belong to it alone; its appearance turns with the page.
+    if (const QBPDFObjectPtr mk = annotation.object(u"MK"_s); mk && mk->asDictionary())
+        mk->asDictionary()->setObject(u"R"_s, turnedAngle(mk->asDictionary()->object(u"R"_s), angle));
+    annotation.addEntriesFromDictionary(entries, removed);
+    carryAppearances(document, annotation.object(u"AP"_s), transform);
 }
 
 void PageRotationRemover::carryAppearances(const std::shared_ptr<QBPDFDocument> &document,

@@ -8,6 +8,7 @@
 #include <set>
 
 class QBPDFDocument;
+class QBPDFObjectDictionary;
 class QBPDFObjectStream;
 class QBPDFPage;
 
@@ -35,6 +36,8 @@ private:
     void wrapContentStreams(const std::shared_ptr<QBPDFDocument> &document, const QByteArray &operatorText);
     void carryImprints(const QTransform &transform, const QByteArray &prefix);
     void carryAnnotations(const std::shared_ptr<QBPDFDocument> &document, const QTransform &transform, quint64 angle);
+    void carryAnnotation(const std::shared_ptr<QBPDFDocument> &document, QBPDFObjectDictionary &annotation,
+                         const QTransform &transform, quint64 angle);
     void carryAppearances(const std::shared_ptr<QBPDFDocument> &document, const QBPDFObjectPtr &appearances,
                           const QTransform &transform);
 

@@ -154,7 +154,9 @@ TEST(PageRotationRemoval, AnnotationsTurnWithThePage)
     const auto annotation = page->pageDictionary()->object(u"Annots"_s)->asArray()->object(0)->asDictionary();
     // (x, y) goes to (y, 612 - x).
     EXPECT_EQ(qbpdf::CGRectFromPDFArray(annotation->object(u"Rect"_s)), QRectF(20, 502, 20, 100));
-    EXPECT_FALSE(annotation->object(u"MK"_s)->asDictionary()->object(u"R"_s)) << "270 + 90 is a full turn";
-    EXPECT_EQ(annotation->object(u"Rotate"_s)->asInteger(), 90);
+    // Counter-clockwise angles: a widget upside down on the turned page stays upside down, and
+    // an annotation upright in the page's own space now reads as the page did.
+    EXPECT_EQ(annotation->object(u"MK"_s)->asDictionary()->object(u"R"_s)->asInteger(), 180);
+    EXPECT_EQ(annotation->object(u"Rotate"_s)->asInteger(), 270);
     EXPECT_EQ(qbpdf::NSArrayFromPDFArrayPoints(annotation->object(u"QuadPoints"_s)).first(), QPointF(40, 602));
 }

@@ -99,6 +99,13 @@ std::shared_ptr<QBPDFAnnotation> RZPDFAnnotation::pdfAnnotation() const
     return std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint());
 }
 
+void RZPDFAnnotation::takeTurnedRecord(const QTransform &turn)
+{
+    RZPDFImprint::takeTurnedRecord(turn);
+    if (const auto indicator = popup())
+        indicator->updateNoteRect();
+}
+
 int RZPDFAnnotation::compositionOperationOf(const std::shared_ptr<QBPDFObjectDictionary> &annotation)
 {
     QString mode = nameAt(annotation, {u"AP"_s, u"N"_s, u"Resources"_s, u"ExtGState"_s, u"R0"_s, u"BM"_s});

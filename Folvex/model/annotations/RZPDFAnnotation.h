@@ -36,6 +36,9 @@ public:
     // "R0", else the annotation's own /BM; "Darken" and "Multiply" count, anything else covers.
     static int compositionOperationOf(const std::shared_ptr<QBPDFObjectDictionary> &annotation);
 
+    // The note indicator follows.
+    void takeTurnedRecord(const QTransform &turn) override;
+
     QString displayStringRep() const override;
     QString searchStringRep() const override { return displayStringRep(); }
     // The normal appearance at the annotation's opacity; nothing without one.

@@ -45,10 +45,17 @@ RZPDFAnnotationCallout::RZPDFAnnotationCallout(const std::shared_ptr<QBPDFAnnota
     : RZPDFAnnotationFreeText(annotation, page)
 {
     setGeometry(std::make_unique<Geometry>(*this));
+    if (!pdfCallout())
+        return;
+    geometry().setControlPointsNoSideEffects(pointsOfRecord());
+    publishSnapshot();
+}
+
+RZControlPoints RZPDFAnnotationCallout::pointsOfRecord() const
+{
     const auto engine = pdfCallout();
     if (!engine)
-        return;
-    // The stored leader in page-object space; fewer than two points leave it collapsed.
+        return RZPDFAnnotationFreeText::pointsOfRecord();
     const QPointF origin = pdfPoint(QPointF(0, 0));
     const QRectF box = engine->textRect().translated(-origin);
     const double left = box.x(), bottom = box.y(), right = box.x() + box.width(), top = box.y() + box.height();
@@ -58,8 +65,7 @@ RZPDFAnnotationCallout::RZPDFAnnotationCallout(const std::shared_ptr<QBPDFAnnota
         points[CalloutLayout::kStart] = leader.first() - origin;
         points[CalloutLayout::kKnee] = engine->kneePoint().value_or(leader.first()) - origin;
     }
-    geometry().setControlPointsNoSideEffects(RZControlPoints(points));
-    publishSnapshot();
+    return RZControlPoints(points);
 }
 
 std::shared_ptr<RZPDFAnnotationCallout> RZPDFAnnotationCallout::imprintWith(

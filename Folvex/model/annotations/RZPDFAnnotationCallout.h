@@ -39,6 +39,9 @@ public:
 
 protected:
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
+    // The text box of "RD" widened by the leader of "CL", in page-object space; fewer than two
+    // leader points leave it collapsed.
+    RZControlPoints pointsOfRecord() const override;
     QRectF textFrameRect() const override;
     void paintBehindText(QPainter &painter) const override;
 

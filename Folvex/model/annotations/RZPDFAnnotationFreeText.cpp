@@ -211,6 +211,15 @@ void RZPDFAnnotationFreeText::rerenderInRect(const QRectF &frame)
     RZPDFTextImprint::rerenderInRect(frame);
 }
 
+void RZPDFAnnotationFreeText::takeTurnedRecord(const QTransform &turn)
+{
+    // The drawing the save makes the appearance of is made from the turned box.
+    if (m_updated)
+        geometry().transform(turn);
+    else
+        RZPDFTextImprint::takeTurnedRecord(turn);
+}
+
 void RZPDFAnnotationFreeText::prepareToSave()
 {
     RZPDFTextImprint::prepareToSave();

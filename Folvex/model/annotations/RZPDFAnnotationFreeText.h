@@ -41,6 +41,8 @@ public:
     void draw(RZImprintDrawing &drawing) const override;
     void rerenderInRect(const QRectF &frame) override;
     void prepareToSave() override;
+    // Drawn from its text, the box turns with its text, which is drawn again; else as read.
+    void takeTurnedRecord(const QTransform &turn) override;
 
 protected:
     RZPDFAnnotationFreeText(const std::shared_ptr<QBPDFAnnotation> &annotation,

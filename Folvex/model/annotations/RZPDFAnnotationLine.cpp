@@ -52,12 +52,16 @@ RZPDFAnnotationLine::RZPDFAnnotationLine(const std::shared_ptr<QBPDFAnnotation> 
     : RZPDFAnnotationDrawn(annotation, page, kLineFamily)
 {
     setGeometry(std::make_unique<Geometry>(*this));
-    // The end points come from /L, in page-object space; loading writes nothing back.
-    const auto line = engineLine(annotation);
-    const auto [start, end] = line ? line->points() : std::pair<QPointF, QPointF>();
-    geometry().setControlPointsNoSideEffects(
-        RZControlPoints(QList<QPointF>{imprintPointFromPDF(start), imprintPointFromPDF(end)}));
+    // Loading writes nothing back.
+    geometry().setControlPointsNoSideEffects(pointsOfRecord());
     finishLoading();
+}
+
+RZControlPoints RZPDFAnnotationLine::pointsOfRecord() const
+{
+    const auto line = engineLine(pdfAnnotation());
+    const auto [start, end] = line ? line->points() : std::pair<QPointF, QPointF>();
+    return RZControlPoints(QList<QPointF>{imprintPointFromPDF(start), imprintPointFromPDF(end)});
 }
 
 std::shared_ptr<RZPDFAnnotationLine> RZPDFAnnotationLine::imprintWith(const std::shared_ptr<QBPDFAnnotation> &annotation,

@@ -36,6 +36,8 @@ public:
 
 protected:
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;
+    // The end points of /L, in page-object space.
+    RZControlPoints pointsOfRecord() const override;
     void drawOwn(RZImprintDrawing &drawing) const override;
 
 private:

@@ -50,7 +50,7 @@ void ImprintGeometry::setRectControlPointsOrigin(QPointF origin, QPointF corner,
     }
 }
 
-void ImprintGeometry::setBaseControlPointsFromPDFImprint()
+RZControlPoints ImprintGeometry::basePointsFromPDFImprint() const
 {
     const auto engine = m_imprint.pdfImprint();
     QPointF origin = engine ? engine->location() : QPointF();
@@ -62,7 +62,7 @@ void ImprintGeometry::setBaseControlPointsFromPDFImprint()
         else
             origin -= box->topLeft();
     }
-    setRectControlPointsOrigin(origin, origin + QPointF(size.width(), size.height()), 0);
+    return RZControlPoints::rectangle(origin, origin + QPointF(size.width(), size.height()));
 }
 
 void ImprintGeometry::normalizeRectangle()

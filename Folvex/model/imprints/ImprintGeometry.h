@@ -37,7 +37,8 @@ public:
     void setControlPointToPoint(QPointF point, qsizetype index);
     void setRectControlPointsOrigin(QPointF origin, QPointF corner, float rotation);
     // Rectangle points from the engine object's rectangle on the page.
-    void setBaseControlPointsFromPDFImprint();
+    void setBaseControlPointsFromPDFImprint() { setControlPoints(basePointsFromPDFImprint()); }
+    RZControlPoints basePointsFromPDFImprint() const;
     void normalizeRectangle();
     void makeDefaultControlPoints() { setControlPoints(RZControlPoints::defaultPoints()); }
 

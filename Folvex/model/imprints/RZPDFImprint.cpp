@@ -121,6 +121,15 @@ void RZPDFImprint::setPage(const std::shared_ptr<RZImprintPageLink> &page)
         m_geometry->resized();
 }
 
+void RZPDFImprint::takeTurnedRecord(const QTransform &)
+{
+    const auto previous = snapshot();
+    m_geometry->setControlPointsNoSideEffects(pointsOfRecord());
+    m_storedForm->pushControlPointsToPDFDictionary();
+    publishSnapshot();
+    reportChange(previous ? previous->bounds : m_geometry->drawnBounds());
+}
+
 void RZPDFImprint::setPageWithoutRedraw(const std::shared_ptr<RZImprintPageLink> &page)
 {
     m_page = page;

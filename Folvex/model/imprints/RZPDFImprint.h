@@ -94,6 +94,12 @@ public:
     virtual std::optional<QString> fieldName() const { return std::nullopt; }
     virtual void setFieldName(const QString &) { }
 
+    // The engine turned the object's record in place with its page (an annotation's) by `turn`
+    // (in imprint space): the object takes its points from the record as reading the page again
+    // would and shows the appearance the engine turned; nothing is written back to the record
+    // and nothing is drawn anew.
+    virtual void takeTurnedRecord(const QTransform &turn);
+
     // Hooks after insertion into and before removal from a page.
     virtual void postAddTo(RZImprintPageLink &) { }
     virtual void preRemoveFrom(RZImprintPageLink &) { }
@@ -139,6 +145,9 @@ protected:
     // the engine rectangle, colour and lock from the dictionary.
     RZPDFImprint(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
     void initWith(const std::shared_ptr<QBPDFImprint> &pdfImprint, const std::shared_ptr<RZImprintPageLink> &page);
+    // The points a reading of the engine object gives: its rectangle's, for the classes whose
+    // record holds no points of their own.
+    virtual RZControlPoints pointsOfRecord() const { return m_geometry->basePointsFromPDFImprint(); }
     // A new object of this class (copy()).
     virtual std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const;
     // The dictionary a re-render stores; subclasses add their keys.

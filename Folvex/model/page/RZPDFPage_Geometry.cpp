@@ -105,14 +105,16 @@ void RZPDFPage::rotatePage(qint64 degrees)
     const QTransform transform = turn * QTransform::fromTranslate(newCentre.x() - oldCentre.x(), newCentre.y() - oldCentre.y());
     // The engine bakes first, turning the stored objects' and annotations' records with the
     // content. Stored objects then take their turned places in the new page space, which writes
-    // the same places into their engine objects. Annotations the engine turned are left alone:
-    // moving them again would turn them twice and redraw their appearances upright. Unbaked,
-    // every object takes its turned place. Content-image proxies are part of the content.
+    // the same places into their engine objects. Annotations the engine turned take their places
+    // from their turned records: moving them would turn them twice and redraw their appearances
+    // upright. Unbaked, every object takes its turned place. Content-image proxies are part of
+    // the content.
     const bool baked = m_pdfPage->removePageRotation();
     for (const auto &imprint : *imprints()) {
         const auto pdfImprint = imprint->pdfImprint();
-        const bool turnedByEngine = baked && pdfImprint && pdfImprint->imprintType() == 2;
-        if (imprint->kind() != ImprintKind::contentImage && !turnedByEngine)
+        if (baked && pdfImprint && pdfImprint->imprintType() == 2)
+            imprint->takeTurnedRecord(transform);
+        else if (imprint->kind() != ImprintKind::contentImage)
             imprint->geometry().transform(transform);
     }
     if (baked) {

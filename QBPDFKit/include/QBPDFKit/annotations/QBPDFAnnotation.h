@@ -76,6 +76,10 @@ public:
     void setSize(QSizeF size) override;
     // The transform of the normal appearance stream ("Matrix" of 6 numbers), else the identity.
     QTransform matrix() const override;
+    // The record was turned in place with its page ("Rect", the points and the appearances'
+    // matrices): place and size follow "Rect" again, and the points the kind read are read
+    // again. The appearances stay as they are.
+    virtual void takeTurnedRecord();
 
     // Type.
     QString annotationTypeName() const;

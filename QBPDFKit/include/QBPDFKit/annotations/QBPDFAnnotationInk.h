@@ -24,6 +24,7 @@ public:
                                                                      const std::optional<QBPDFColor> &color);
 
     void setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary) override;
+    void takeTurnedRecord() override;
     QString subtype() const { return QStringLiteral("Ink"); }
     QBPDFAnnotationType annotationType() const override { return QBPDFAnnotationTypeInk; }
 

@@ -23,6 +23,7 @@ public:
                                                                       const std::optional<QBPDFColor> &color);
 
     void setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary) override;
+    void takeTurnedRecord() override;
     QString subtype() const { return QStringLiteral("Line"); }
     QBPDFAnnotationType annotationType() const override { return QBPDFAnnotationTypeLine; }
 

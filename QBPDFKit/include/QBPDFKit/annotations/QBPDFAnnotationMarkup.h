@@ -28,6 +28,7 @@ public:
     // "Rect" when there are none) and, for files last saved by version 4.0, their old order
     // mended once per annotation.
     void setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary) override;
+    void takeTurnedRecord() override;
 
     QString subtype() const;
     void setSubtype(const QString &subtype);

@@ -26,6 +26,7 @@ public:
                                                                          const QString &subtype = QStringLiteral("Polygon"));
 
     void setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary) override;
+    void takeTurnedRecord() override;
     QString subtype() const { return QStringLiteral("Polygon"); }
     // 7 for polygons and polylines alike.
     QBPDFAnnotationType annotationType() const override { return QBPDFAnnotationTypePolygon; }

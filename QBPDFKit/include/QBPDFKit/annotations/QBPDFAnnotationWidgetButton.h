@@ -61,6 +61,7 @@ public:
                                                                  quint8 style = Circle);
 
     void setAnnotDict(const std::shared_ptr<QBPDFObjectDictionary> &dictionary) override;
+    void takeTurnedRecord() override;
     QBPDFWidgetType widgetType() const override { return QBPDFWidgetTypeButton; }
     QBPDFButtonType buttonType() const;
     QBPDFDictionaryMap makeField() const override;
