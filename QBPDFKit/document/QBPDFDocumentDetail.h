@@ -186,6 +186,22 @@ public:
     // has them or whose update changed the encryption, compressed or unreadable entries, a
     // stream or a changed kind of object parsed already): the caller then reads the whole file.
     bool adoptAppendedUpdate(const QBPDFSharedBytes &fresh, bool fromThisDocument);
+    // An object the update defines anew: where its body starts in the new bytes and, when the
+    // document holds its parse, the update's reading of it.
+    struct Relocation
+    {
+        quint32 number;
+        quint32 generation;
+        quint64 body;
+        QBPDFObjectPtr read;
+    };
+    // What taking in the update whose entries are `after` asks of the objects; nothing when
+    // it cannot be taken in.
+    std::optional<std::vector<Relocation>> relocationsFor(const XrefView &after, const XrefView &before,
+                                                          const QBPDFSharedBytes &fresh, bool fromThisDocument);
+    // Makes `fresh`, with its chain `read`, the document's bytes; nothing here can refuse.
+    void takeInUpdate(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh, CrossReferenceChain &&read,
+                      const std::vector<Relocation> &relocations);
     // Takes in `fresh`, the document's encrypted file with an update appended from another
     // reading of it, as adoptAppendedUpdate does; false when it cannot.
     bool adoptEncryptedUpdate(const QBPDFSharedBytes &fresh);
