@@ -205,6 +205,14 @@ public:
     // Takes in `fresh`, the document's encrypted file with an update appended from another
     // reading of it, as adoptAppendedUpdate does; false when it cannot.
     bool adoptEncryptedUpdate(const QBPDFSharedBytes &fresh);
+    // Reads `fresh`, the encrypted file read through a decrypted rewrite (m_fileBeforeDecryption)
+    // with an update appended, as that file is read when opened; false when the document does
+    // not read its file so.
+    bool readEncryptedFileAgain(const QBPDFSharedBytes &fresh);
+    // The bytes of the file an update can follow: the document's own while they are a file's
+    // (as opened or saved), or those of the file it reads through a decrypted rewrite while
+    // nothing rewrote it since; none otherwise.
+    QBPDFSharedBytes fileToExtend() const;
 
     // Opening.
     static std::shared_ptr<QBPDFDocument> initWithSharedData(QBPDFSharedBytes bytes, const QVariantMap &options, QString *error);
@@ -369,6 +377,10 @@ public:
     // The rewrite count when the bytes were last those of a save as it was written: while it
     // equals m_wholeFileRewrites the bytes are a file's own (as opened, or as just saved).
     int m_rewritesAtSavedBytes = 0;
+    // A file whose encryption the renderer cannot open is read through a decrypted rewrite: the
+    // file's own bytes while they were held when it was made, and the rewrite count it made.
+    QBPDFSharedBytes m_fileBeforeDecryption;
+    int m_rewritesAtDecryption = -1;
 
     // Copies of other documents' objects (see PageHost::sharedCopy), by their source.
     struct SharedCopy

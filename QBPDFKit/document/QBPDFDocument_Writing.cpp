@@ -6,6 +6,7 @@
 
 #include "document/DocumentSaving.h"
 #include "objects/ObjectStore.h"
+#include "security/DocumentSecurity.h"
 #include "security/StandardSecurityHandler.h"
 #include "support/FileBytes.h"
 #include "xref/CrossReferenceChain.h"
@@ -219,4 +220,33 @@ bool qbpdf::QBPDFDocumentPrivate::adoptEncryptedUpdate(const QBPDFSharedBytes &f
         return false;
     m_rewritesAtSavedBytes = m_wholeFileRewrites;
     return true;
+}
+
+bool qbpdf::QBPDFDocumentPrivate::readEncryptedFileAgain(const QBPDFSharedBytes &fresh)
+{
+    if (m_skipRefreshingDocData || !m_fileBeforeDecryption || !q.pastDecryption() || !m_encryptDictionary || !fresh)
+        return false;
+    const quint32 numbersInUse = q.objectCount();
+    m_fileBeforeDecryption.reset();
+    setPastDecryption(false);
+    q.setDataRepresentation(fresh);
+    m_security->setEncryptObjectNumber(m_encryptDictionary->objectNumber());
+    q.refreshDocDataWithResetPageContent(false);
+    raiseObjectCount(numbersInUse);
+    m_rewritesAtSavedBytes = m_wholeFileRewrites;
+    prepareDisplayCopy();
+    // Decrypted again for the renderer, the new file kept for the next update.
+    q.updateCGDocument(std::nullopt);
+    return true;
+}
+
+QBPDFSharedBytes qbpdf::QBPDFDocumentPrivate::fileToExtend() const
+{
+    // Asked first: a rebuild still owed is made now and counts.
+    const int rewrites = q.wholeFileRewrites();
+    if (wasRepaired())
+        return nullptr;
+    if (rewrites == m_rewritesAtSavedBytes)
+        return q.dataRepresentation();
+    return rewrites == m_rewritesAtDecryption ? m_fileBeforeDecryption : nullptr;
 }
