@@ -229,6 +229,24 @@ TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
     const QString lockedReport = runProgram(u"pdfsig"_s, {u"-upw"_s, u"user"_s, signedFile}).out;
     EXPECT_EQ(lockedReport.count(u"Signature is Valid."_s), 2) << lockedReport.toStdString();
     EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, u"--password=user"_s, signedFile}).status, 0);
+    // AES-256 of revision 6, read through a decrypted rewrite: both fields in one session, each
+    // signing appended to the file's encrypted bytes.
+    const QByteArray strongForm = ModelFixtures::encrypted(twoFieldForm, u"user"_s, u"owner"_s, QBPDFDocument::kAllPermissions,
+                                                           QBPDFEncryptionTypeAES256Rev6);
+    const QString strong = ModelFixtures::writeFile(made.folder, u"strong.pdf"_s, strongForm);
+    const QString strongOut = made.folder.filePath(u"strong-both.pdf"_s);
+    const ToolRun strongRun = folvexdoc({u"sign"_s, strong, u"--password"_s, u"user"_s, u"--field"_s, u"Approval"_s,
+                                         u"--field"_s, u"Review"_s, u"--choose"_s, u"0"_s, u"-o"_s, strongOut, u"--pkcs12"_s,
+                                         made.file(u"Signer"_s, u"p12"), u"--identity-password"_s, u"pw"_s});
+    ASSERT_EQ(strongRun.status, 0) << strongRun.err.toStdString();
+    QFile strongSigned(strongOut);
+    ASSERT_TRUE(strongSigned.open(QIODevice::ReadOnly));
+    const QByteArray strongBytes = strongSigned.readAll();
+    EXPECT_TRUE(strongBytes.startsWith(strongForm)) << "signed by updates to the file";
+    EXPECT_EQ(strongBytes.count("%%EOF"), strongForm.count("%%EOF") + 2);
+    const QString strongReport = runProgram(u"pdfsig"_s, {u"-upw"_s, u"user"_s, strongOut}).out;
+    EXPECT_EQ(strongReport.count(u"Signature is Valid."_s), 2) << strongReport.toStdString();
+    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, u"--password=user"_s, strongOut}).status, 0);
     // Without a choice nothing is signed and nothing is written.
     const QString unsignedOut = made.folder.filePath(u"none.pdf"_s);
     EXPECT_EQ(folvexdoc({u"sign"_s, in, u"--field"_s, u"Approval"_s, u"-o"_s, unsignedOut, u"--pkcs12"_s,
