@@ -3,6 +3,8 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include "page/QBPDFPagePrivate.h"
 
+#include <algorithm>
+
 namespace qbpdf {
 
 namespace {
@@ -28,7 +30,9 @@ std::shared_ptr<QBPDFPage> PageReferenceIndex::find(const Pages &pages, const QB
     {
         std::lock_guard lock(m_mutex);
         rebuildIfStale(pages);
-        positions = m_positionsByNumber.value(number);
+        const auto first = std::lower_bound(m_positionsByNumber.begin(), m_positionsByNumber.end(), std::pair(number, qsizetype(0)));
+        for (auto it = first; it != m_positionsByNumber.end() && it->first == number; ++it)
+            positions.append(it->second);
     }
     // Matching may resolve the reference: outside the lock.
     for (const qsizetype position : std::as_const(positions)) {
@@ -45,10 +49,12 @@ void PageReferenceIndex::rebuildIfStale(const Pages &pages) const
     if (m_built && sameList && m_indexedDictionaryChanges == changes)
         return;
     m_positionsByNumber.clear();
+    m_positionsByNumber.reserve(size_t(pages.size()));
     for (qsizetype position = 0; position < pages.size(); ++position) {
         for (const quint32 number : QBPDFPagePrivate::get(*pages.at(position)).referenceObjectNumbers())
-            m_positionsByNumber[number].append(position);
+            m_positionsByNumber.emplace_back(number, position);
     }
+    std::sort(m_positionsByNumber.begin(), m_positionsByNumber.end());
     m_indexedPages = pages;
     m_indexedDictionaryChanges = changes;
     m_built = true;

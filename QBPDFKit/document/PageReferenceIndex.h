@@ -2,12 +2,13 @@
 
 #include <QBPDFKit/objects/QBPDFObject.h>
 
-#include <QHash>
 #include <QList>
 #include <QtGlobal>
 
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class QBPDFPage;
 
@@ -34,8 +35,9 @@ private:
     mutable Pages m_indexedPages;
     mutable quint64 m_indexedDictionaryChanges = 0;
     mutable bool m_built = false;
-    // Object number to the positions of the pages that may carry it, in list order.
-    mutable QHash<quint32, QList<qsizetype>> m_positionsByNumber;
+    // Object numbers with the positions of the pages that may carry them, sorted: a large
+    // document's index is one block, not a list for each page.
+    mutable std::vector<std::pair<quint32, qsizetype>> m_positionsByNumber;
 };
 
 } // namespace qbpdf

@@ -186,9 +186,33 @@ public:
     // has them or whose update changed the encryption, compressed or unreadable entries, a
     // stream or a changed kind of object parsed already): the caller then reads the whole file.
     bool adoptAppendedUpdate(const QBPDFSharedBytes &fresh, bool fromThisDocument);
+    // An object the update defines anew: where its body starts in the new bytes and, when the
+    // document holds its parse, the update's reading of it.
+    struct Relocation
+    {
+        quint32 number;
+        quint32 generation;
+        quint64 body;
+        QBPDFObjectPtr read;
+    };
+    // What taking in the update whose entries are `after` asks of the objects; nothing when
+    // it cannot be taken in.
+    std::optional<std::vector<Relocation>> relocationsFor(const XrefView &after, const XrefView &before,
+                                                          const QBPDFSharedBytes &fresh, bool fromThisDocument);
+    // Makes `fresh`, with its chain `read`, the document's bytes; nothing here can refuse.
+    void takeInUpdate(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh, CrossReferenceChain &&read,
+                      const std::vector<Relocation> &relocations);
     // Takes in `fresh`, the document's encrypted file with an update appended from another
     // reading of it, as adoptAppendedUpdate does; false when it cannot.
     bool adoptEncryptedUpdate(const QBPDFSharedBytes &fresh);
+    // Reads `fresh`, the encrypted file read through a decrypted rewrite (m_fileBeforeDecryption)
+    // with an update appended, as that file is read when opened; false when the document does
+    // not read its file so.
+    bool readEncryptedFileAgain(const QBPDFSharedBytes &fresh);
+    // The bytes of the file an update can follow: the document's own while they are a file's
+    // (as opened or saved), or those of the file it reads through a decrypted rewrite while
+    // nothing rewrote it since; none otherwise.
+    QBPDFSharedBytes fileToExtend() const;
 
     // Opening.
     static std::shared_ptr<QBPDFDocument> initWithSharedData(QBPDFSharedBytes bytes, const QVariantMap &options, QString *error);
@@ -353,6 +377,10 @@ public:
     // The rewrite count when the bytes were last those of a save as it was written: while it
     // equals m_wholeFileRewrites the bytes are a file's own (as opened, or as just saved).
     int m_rewritesAtSavedBytes = 0;
+    // A file whose encryption the renderer cannot open is read through a decrypted rewrite: the
+    // file's own bytes while they were held when it was made, and the rewrite count it made.
+    QBPDFSharedBytes m_fileBeforeDecryption;
+    int m_rewritesAtDecryption = -1;
 
     // Copies of other documents' objects (see PageHost::sharedCopy), by their source.
     struct SharedCopy

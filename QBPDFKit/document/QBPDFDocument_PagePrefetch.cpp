@@ -7,6 +7,7 @@
 #include <QBPDFKit/objects/QBPDFObjectReference.h>
 #include <QBPDFKit/syntax/QBPDFUtilities.h>
 #include <QBPDFKit/support/QBPDFException.h>
+#include "support/FileBytes.h"
 #include "support/LogScope.h"
 #include "support/NestingGuard.h"
 #include "objects/ObjectStore.h"
@@ -193,6 +194,33 @@ std::pair<QBPDFObjectPtr, KidGlance> readAheadKid(qbpdf::QBPDFDocumentPrivate &d
 // Enough for a page dictionary, which takes some hundred bytes.
 constexpr qsizetype kGlanceWindow = 4 * 1024;
 
+// A dictionary kept in the file glanced at where its text stands, its entries left unparsed:
+// a page's text is scanned once, not parsed and then scanned. From a copy of the text's first
+// bytes in a file read on demand, which leaves none of them loaded. None for other objects, for
+// text that is not plain and for a dictionary longer than the window.
+QBPDFObjectPtr glancedInFile(const std::shared_ptr<qbpdf::IndirectObjectHolder> &holder, quint32 number, quint32 generation,
+                             const qbpdf::ObjectStore::UnreadText &text, KidEntries &entries)
+{
+    if (!text.data || (text.flags & qbpdf::ObjectFlagFromObjectStream) || text.offset == 0 || text.offset >= quint64(text.data->size()))
+        return nullptr;
+    QBPDFSharedBytes bytes = text.data;
+    quint64 offset = text.offset;
+    if (const qbpdf::FileBytes *file = qbpdf::FileBytes::backing(text.data)) {
+        QByteArray scratch;
+        const QByteArrayView window = file->readUnloaded(qsizetype(offset) - 1, kGlanceWindow + 1, scratch);
+        bytes = std::make_shared<const QByteArray>(window.data() == scratch.constData() ? std::move(scratch) : window.toByteArray());
+        offset = 1;
+    }
+    try {
+        auto dictionary = QBPDFObjectDictionary::glancedDictionaryAtOffset(offset, holder, number, generation, bytes, QBPDFParseOptionIndirect,
+                                                                           entries.request.keys, entries.request.glances);
+        entries.request.glanced = dictionary != nullptr;
+        return dictionary;
+    } catch (const qbpdf::NamedException &) {
+        return nullptr;
+    }
+}
+
 // A glance at a kid nobody asked for yet: from a copy of its first bytes when it is a dictionary
 // that lies within them, which leaves none of its bytes loaded in a file read on demand; else
 // from the kid parsedKid() parses. The kid is dropped.
@@ -200,6 +228,8 @@ KidGlance glanceAtUnreadKid(const std::shared_ptr<qbpdf::IndirectObjectHolder> &
                             const qbpdf::ObjectStore::UnreadText &text, bool withRotation)
 {
     KidEntries entries(withRotation);
+    if (const auto glanced = glancedInFile(holder, number, generation, text, entries))
+        return glanceAtKid(glanced, entries);
     QBPDFSharedBytes copy;
     try {
         const QBPDFObjectPtr copied = qbpdf::WindowedObjectParse::parseCopy(

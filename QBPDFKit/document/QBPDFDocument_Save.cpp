@@ -320,8 +320,14 @@ void qbpdf::QBPDFDocumentPrivate::adoptRewrite(const QBPDFSharedBytes &rewrite, 
 void QBPDFDocument::decryptDocDataIfNeeded()
 {
     std::lock_guard guard(d->m_rebuildLock);
-    if (!pastDecryption())
-        updateDocData();
+    if (pastDecryption())
+        return;
+    // An update, as a signature is, still goes after the file's own encrypted bytes.
+    const bool holdsFile = !d->wasRepaired() && !d->m_docDataOutdated && d->m_wholeFileRewrites == d->m_rewritesAtSavedBytes;
+    const QBPDFSharedBytes file = holdsFile ? d->sourceBytes() : nullptr;
+    updateDocData();
+    d->m_fileBeforeDecryption = file;
+    d->m_rewritesAtDecryption = d->m_wholeFileRewrites;
 }
 
 void QBPDFDocument::setSaveProgressHandler(SaveProgressHandler handler)

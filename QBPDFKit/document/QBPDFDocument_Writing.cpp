@@ -6,6 +6,7 @@
 
 #include "document/DocumentSaving.h"
 #include "objects/ObjectStore.h"
+#include "security/DocumentSecurity.h"
 #include "security/StandardSecurityHandler.h"
 #include "support/FileBytes.h"
 #include "xref/CrossReferenceChain.h"
@@ -90,23 +91,59 @@ namespace {
 // How far from an entry's offset the "obj" keyword may stand.
 constexpr qsizetype kHeaderWindow = 256;
 
-// Gives the parsed `held` the value of `read`, the same object as the update has it: only a
-// dictionary or an array of the same kind can take it in place.
-bool takeValue(const QBPDFObjectPtr &held, const QBPDFObjectPtr &read)
+// Whether the parsed `held` can take the value of `read`, the same object as the update has
+// it: only a dictionary or an array of the same kind can take it in place.
+bool canTakeValue(const QBPDFObjectPtr &held, const QBPDFObjectPtr &read)
 {
-    if (!held || !read || held->objectType() != read->objectType())
-        return false;
-    if (held->objectType() == QBPDFObjectTypeDictionary) {
-        std::static_pointer_cast<QBPDFObjectDictionary>(held)->setDictionaryValue(read->dictionaryValue());
-        return true;
-    }
-    if (held->objectType() == QBPDFObjectTypeArray) {
-        std::static_pointer_cast<QBPDFObjectArray>(held)->setArrayValue(read->arrayValue());
-        return true;
-    }
-    return false;
+    return held && read && held->objectType() == read->objectType()
+        && (held->objectType() == QBPDFObjectTypeDictionary || held->objectType() == QBPDFObjectTypeArray);
 }
 
+void takeValue(const QBPDFObjectPtr &held, const QBPDFObjectPtr &read)
+{
+    if (held->objectType() == QBPDFObjectTypeDictionary)
+        std::static_pointer_cast<QBPDFObjectDictionary>(held)->setDictionaryValue(read->dictionaryValue());
+    else
+        std::static_pointer_cast<QBPDFObjectArray>(held)->setArrayValue(read->arrayValue());
+}
+
+QByteArray encryptEntryOf(const std::shared_ptr<QBPDFTrailer> &trailer)
+{
+    const auto trailerDictionary = trailer ? trailer->trailerDictionary() : nullptr;
+    const QBPDFObjectPtr encrypt = trailerDictionary ? trailerDictionary->dictionaryValue().value(QStringLiteral("Encrypt")) : nullptr;
+    return encrypt ? encrypt->directObject() : QByteArray();
+}
+
+}
+
+std::optional<std::vector<qbpdf::QBPDFDocumentPrivate::Relocation>>
+qbpdf::QBPDFDocumentPrivate::relocationsFor(const XrefView &after, const XrefView &before, const QBPDFSharedBytes &fresh,
+                                            bool fromThisDocument)
+{
+    const std::shared_ptr<IndirectObjectHolder> self = holder();
+    std::vector<Relocation> relocations;
+    for (const XrefView::Entry &entry : after.sortedEntries()) {
+        const std::optional<XrefView::Entry> was = before.entry(entry.number, entry.generation);
+        if (was == entry)
+            continue;
+        const std::optional<qsizetype> body
+            = entry.compressed ? std::nullopt : XrefScanner::bodyOffset(QByteArrayView(*fresh), qsizetype(entry.offset), kHeaderWindow);
+        if (!body)
+            return std::nullopt;
+        Relocation relocation{entry.number, entry.generation, quint64(*body), nullptr};
+        if (m_store->holdsParse(entry.number, entry.generation)) {
+            // A number the file did not have, held by a document the update was not written
+            // from, is another object than the update's.
+            if (!was && !fromThisDocument)
+                return std::nullopt;
+            relocation.read = QBPDFObjectReference::parseTarget(self, {fresh, relocation.body, 0}, entry.number,
+                                                                entry.generation, false, false);
+            if (!canTakeValue(q.objectWithNumber(entry.number, entry.generation, true), relocation.read))
+                return std::nullopt;
+        }
+        relocations.push_back(std::move(relocation));
+    }
+    return relocations;
 }
 
 bool qbpdf::QBPDFDocumentPrivate::adoptAppendedUpdate(const QBPDFSharedBytes &fresh, bool fromThisDocument)
@@ -120,38 +157,50 @@ bool qbpdf::QBPDFDocumentPrivate::adoptAppendedUpdate(const QBPDFSharedBytes &fr
     if (!old || !fresh || !before || wasRepaired() || (encrypted && (q.pastDecryption() || encryptEntry.isEmpty()))
         || fresh->size() <= old->size())
         return false;
+    // Everything that can refuse the update is looked at before the document changes: refused,
+    // it reads as before and the caller reads the whole file in its place.
+    std::unique_ptr<CrossReferenceChain> read;
+    std::optional<std::vector<Relocation>> relocations;
     try {
-        const quint32 numbersInUse = q.objectCount();
-        // What reads from the old bytes reads the same from the new ones, which let them go.
-        m_store->replaceSource(old, fresh);
-        q.setDataRepresentation(fresh);
-        if (!q.workTrailer() || (encrypted && trailerEncryptEntry() != encryptEntry))
+        read = CrossReferenceChain::readUnregistered(holder(), fresh);
+        // A cross-reference stream of the update's would itself be taken for one of its objects.
+        if (!read || read->trailer()->hasXRefStm() || (encrypted && encryptEntryOf(read->trailer()) != encryptEntry))
             return false;
-        raiseObjectCount(numbersInUse);
-        // Bringing objects up to date is no change of the document's.
-        const qbpdf::UnnotedObjectChanges unnoted(*this);
-        const std::shared_ptr<IndirectObjectHolder> self = holder();
-        for (const XrefView::Entry &entry : m_crossReference->view().sortedEntries()) {
-            const std::optional<XrefView::Entry> was = before->entry(entry.number, entry.generation);
-            if (was == entry)
-                continue;
-            const std::optional<qsizetype> body
-                = entry.compressed ? std::nullopt : XrefScanner::bodyOffset(QByteArrayView(*fresh), qsizetype(entry.offset), kHeaderWindow);
-            if (!body)
-                return false;
-            if (m_store->relocate(entry.number, entry.generation, quint64(*body), fresh))
-                continue;
-            // A number the file did not have, held by a document the update was not written
-            // from, is another object than the update's.
-            if (!was && !fromThisDocument)
-                return false;
-            const QBPDFObjectPtr read = QBPDFObjectReference::parseTarget(self, {fresh, quint64(*body), 0}, entry.number,
-                                                                          entry.generation, false, false);
-            if (!takeValue(q.objectWithNumber(entry.number, entry.generation, true), read))
-                return false;
-        }
+        relocations = relocationsFor(read->view(), *before, fresh, fromThisDocument);
     } catch (const qbpdf::NamedException &) {
         return false;
+    }
+    if (!relocations)
+        return false;
+    takeInUpdate(old, fresh, std::move(*read), *relocations);
+    return true;
+}
+
+void qbpdf::QBPDFDocumentPrivate::takeInUpdate(const QBPDFSharedBytes &old, const QBPDFSharedBytes &fresh,
+                                               CrossReferenceChain &&read, const std::vector<Relocation> &relocations)
+{
+    const quint32 numbersInUse = q.objectCount();
+    const CrossReferenceChain::Found found = read.found();
+    // What reads from the old bytes reads the same from the new ones, which let them go.
+    m_store->replaceSource(old, fresh);
+    q.setDataRepresentation(fresh);
+    m_crossReference->takeSections(std::move(read));
+    raiseObjectCount(std::max({numbersInUse, found.size, found.maxObjectNumber}));
+    {
+        // Bringing objects up to date is no change of the document's.
+        const qbpdf::UnnotedObjectChanges unnoted(*this);
+        for (const Relocation &relocation : relocations) {
+            if (m_store->relocate(relocation.number, relocation.generation, relocation.body, fresh))
+                continue;
+            const QBPDFObjectPtr held = q.objectWithNumber(relocation.number, relocation.generation, true);
+            // Parsed since it was looked at: read now, as the update has it.
+            const QBPDFObjectPtr value = relocation.read ? relocation.read
+                                                         : QBPDFObjectReference::parseTarget(holder(), {fresh, relocation.body, 0},
+                                                                                             relocation.number, relocation.generation,
+                                                                                             false, false);
+            if (canTakeValue(held, value))
+                takeValue(held, value);
+        }
     }
     // These bytes hold every change made so far.
     m_docDataOutdated = false;
@@ -163,7 +212,6 @@ bool qbpdf::QBPDFDocumentPrivate::adoptAppendedUpdate(const QBPDFSharedBytes &fr
     std::lock_guard guard(m_rebuildLock);
     // An encrypted file is drawn with the password it was opened with.
     q.updateCGDocument(m_renderingCopy->lastPassword());
-    return true;
 }
 
 bool qbpdf::QBPDFDocumentPrivate::adoptEncryptedUpdate(const QBPDFSharedBytes &fresh)
@@ -172,4 +220,33 @@ bool qbpdf::QBPDFDocumentPrivate::adoptEncryptedUpdate(const QBPDFSharedBytes &f
         return false;
     m_rewritesAtSavedBytes = m_wholeFileRewrites;
     return true;
+}
+
+bool qbpdf::QBPDFDocumentPrivate::readEncryptedFileAgain(const QBPDFSharedBytes &fresh)
+{
+    if (m_skipRefreshingDocData || !m_fileBeforeDecryption || !q.pastDecryption() || !m_encryptDictionary || !fresh)
+        return false;
+    const quint32 numbersInUse = q.objectCount();
+    m_fileBeforeDecryption.reset();
+    setPastDecryption(false);
+    q.setDataRepresentation(fresh);
+    m_security->setEncryptObjectNumber(m_encryptDictionary->objectNumber());
+    q.refreshDocDataWithResetPageContent(false);
+    raiseObjectCount(numbersInUse);
+    m_rewritesAtSavedBytes = m_wholeFileRewrites;
+    prepareDisplayCopy();
+    // Decrypted again for the renderer, the new file kept for the next update.
+    q.updateCGDocument(std::nullopt);
+    return true;
+}
+
+QBPDFSharedBytes qbpdf::QBPDFDocumentPrivate::fileToExtend() const
+{
+    // Asked first: a rebuild still owed is made now and counts.
+    const int rewrites = q.wholeFileRewrites();
+    if (wasRepaired())
+        return nullptr;
+    if (rewrites == m_rewritesAtSavedBytes)
+        return q.dataRepresentation();
+    return rewrites == m_rewritesAtDecryption ? m_fileBeforeDecryption : nullptr;
 }

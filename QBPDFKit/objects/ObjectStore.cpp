@@ -229,6 +229,15 @@ bool ObjectStore::relocate(quint32 objectNumber, quint32 generation, quint64 off
     return true;
 }
 
+bool ObjectStore::holdsParse(quint32 objectNumber, quint32 generation) const
+{
+    const std::shared_ptr<QBPDFObjectReference> entry = fullReferenceWithNumber(objectNumber, generation);
+    if (!entry)
+        return false;
+    ObjectLocker locker(entry->m_lock);
+    return !locker || entry->linkTargetLocked();
+}
+
 quint32 ObjectStore::sourceIndexLocked(const QBPDFSharedBytes &data)
 {
     // Sources come in runs: the file's bytes, then one object stream's members after another.

@@ -132,6 +132,9 @@ public:
     // defines it anew): an object not read yet, or one whose parse is gone, is read from there
     // when next asked for. False when its parse lives: the caller brings that object up to date.
     bool relocate(quint32 objectNumber, quint32 generation, quint64 offset, const QBPDFSharedBytes &data);
+    // Whether relocate would leave the object to the caller now: its parse lives, or its entry
+    // is being read.
+    bool holdsParse(quint32 objectNumber, quint32 generation) const;
 
 private:
     // Where an unread object's text lies: `source` counts from 1 into m_sources (0: no object).

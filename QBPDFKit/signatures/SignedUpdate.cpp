@@ -197,7 +197,8 @@ bool SignedUpdate::signsArmedAsUpdate(const QBPDFDocument &document)
 {
     // An encrypted file takes an update encrypted with its own key, known once it is unlocked.
     const bool keyKnown = !document.isEncrypted() || !document.encryptKey().isEmpty();
-    return document.signingIdentity() && document.signatureWidgetToSignDigitally() && keyKnown && holdsAFile(document);
+    return document.signingIdentity() && document.signatureWidgetToSignDigitally() && keyKnown
+        && qbpdf::documentDetail(document).fileToExtend();
 }
 
 bool SignedUpdate::signArmedDocument(const std::shared_ptr<QBPDFDocument> &document, const Store &store, QString *error,
@@ -217,7 +218,7 @@ bool SignedUpdate::signArmedDocument(const std::shared_ptr<QBPDFDocument> &docum
     try {
         // Only the cross-reference chain of the copy is read: the field's objects as the file has them.
         const auto copy = QBPDFDocument::create();
-        copy->setDataRepresentation(document->dataRepresentation());
+        copy->setDataRepresentation(qbpdf::documentDetail(*document).fileToExtend());
         if (!copy->workTrailer()) {
             *error = QStringLiteral("the document's cross-reference data cannot be read again");
             return false;

@@ -11,6 +11,7 @@
 #include <QBPDFKit/signatures/SignedUpdate.h>
 #include <QBPDFKit/support/NotificationCenter.h>
 #include "support/FileBytes.h"
+#include "xref/XrefView.h"
 #include "support/PdfBuilder.h"
 #include "support/ToolRun.h"
 #include "writer/DocumentSave.h"
@@ -164,6 +165,66 @@ TEST(IncrementalUpdate, TheDocumentTakesInItsUpdateWithoutReadingTheFileAgain)
         if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, saved)) {
             EXPECT_EQ(check->exitCode, 0) << check->output.constData();
         }
+    }
+}
+
+// `bytes` with an update appended by hand: object 30 new, object 21 defined as `note`, its
+// table entry placed `shift` bytes past the object's header.
+QByteArray withHandWrittenUpdate(const QByteArray &bytes, const QByteArray &note, int shift)
+{
+    const qsizetype keyword = bytes.lastIndexOf("startxref");
+    const QByteArray prev = bytes.mid(keyword + 9).trimmed().split('\n').first().trimmed();
+    QByteArray update = bytes + "\n";
+    const auto entry = [&update](qsizetype offset) { return QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n"; };
+    const qsizetype added = update.size();
+    update += "30 0 obj\n<< /Added true >>\nendobj\n";
+    const qsizetype changed = update.size();
+    update += "21 0 obj\n" + note + "\nendobj\n";
+    const qsizetype table = update.size();
+    update += "xref\n21 1\n" + entry(changed + shift) + "30 1\n" + entry(added) + "trailer\n<< /Size 31 /Root 1 0 R /Prev " + prev
+              + " >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+    return update;
+}
+
+// An update the document cannot take in leaves it reading what it read before: its bytes, its
+// cross-reference entries and its objects, parsed or not.
+TEST(IncrementalUpdate, AnUpdateRefusedLeavesTheDocumentAsItWas)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray note;
+        int shift;
+        bool taken;
+    } cases[] = {
+        {"a parsed dictionary stays one", "<< /Type /Annot /Subtype /Text /Rect [ 0 0 9 9 ] /Contents (new) >>", 0, true},
+        {"a parsed dictionary becomes an array", "[ 1 2 ]", 0, false},
+        {"an entry points past the end", "<< /Contents (new) >>", 100000, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QByteArray original = notesFile(PdfBuilder::XrefForm::Table);
+        const auto document = QBPDFDocument::initWithData(original);
+        ASSERT_TRUE(document);
+        const QBPDFObjectPtr note = document->objectWithNumber(21, 0, true);
+        ASSERT_TRUE(note);
+        const quint64 startxref = document->startxref();
+        const auto fresh = std::make_shared<const QByteArray>(withHandWrittenUpdate(original, row.note, row.shift));
+        auto &detail = qbpdf::documentDetail(*document);
+        EXPECT_EQ(detail.adoptAppendedUpdate(fresh, false), row.taken);
+        EXPECT_EQ(document->objectWithNumber(21, 0, true), note);
+        if (row.taken) {
+            EXPECT_EQ(document->dataRepresentation(), fresh);
+            EXPECT_EQ(note->dictionaryValue().value(u"Contents"_s)->stringValue(), u"new"_s);
+            EXPECT_TRUE(document->objectWithNumber(30, 0, true));
+            continue;
+        }
+        EXPECT_EQ(*document->dataRepresentation(), original);
+        EXPECT_EQ(document->startxref(), startxref);
+        EXPECT_FALSE(detail.crossReferenceView().entry(30, 0));
+        EXPECT_FALSE(document->objectWithNumber(30, 0, true));
+        EXPECT_EQ(note->dictionaryValue().value(u"Contents"_s)->stringValue(), u"note"_s);
+        EXPECT_EQ(document->pages().at(1)->annotationImprints().first()->contents(), u"note"_s);
     }
 }
 

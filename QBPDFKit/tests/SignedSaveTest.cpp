@@ -112,7 +112,7 @@ TEST_F(SignedSave, EncryptedDocumentIsSignedUnderItsEncryption)
 
 // An encrypted file is signed by an update encrypted with its own key: the bytes before it stay
 // as they were (earlier signatures keep what they cover), and readers open it with the password.
-// (AES-256 files are drawn from a decrypted rewrite of their bytes: those are signed whole.)
+// AES-256 files of revision 6, which the document reads through a decrypted rewrite, too.
 TEST_F(SignedSave, AnEncryptedFileIsSignedByAnUpdateUnderItsEncryption)
 {
     // qpdf's file keeps its Encrypt dictionary in an object of its own, ours in the trailer.
@@ -121,8 +121,18 @@ TEST_F(SignedSave, AnEncryptedFileIsSignedByAnUpdateUnderItsEncryption)
     const QByteArray byQpdf = SigningFixture::encrypted(formFile(), {u"128"_s, u"--use-aes=y"_s});
     if (byQpdf.isEmpty())
         GTEST_SKIP() << "qpdf is not installed";
-    for (const QByteArray &original : {byQpdf, engineEncrypted->dataRepresentationForUpdatedDocument()}) {
-        SCOPED_TRACE(original == byQpdf ? "encrypted by qpdf" : "encrypted here");
+    const struct
+    {
+        const char *name;
+        QByteArray original;
+        bool readThroughRewrite;
+    } files[] = {
+        {"AES-128 by qpdf", byQpdf, false},
+        {"AES-128 here", engineEncrypted->dataRepresentationForUpdatedDocument(), false},
+        {"AES-256 revision 6 by qpdf", SigningFixture::encrypted(formFile(), {u"256"_s}), true},
+    };
+    for (const auto &[name, original, readThroughRewrite] : files) {
+        SCOPED_TRACE(name);
         const auto document = formDocument(original);
         ASSERT_TRUE(document && document->unlockWithPassword(u"user"_s));
         arm(document);
@@ -147,8 +157,14 @@ TEST_F(SignedSave, AnEncryptedFileIsSignedByAnUpdateUnderItsEncryption)
         EXPECT_EQ(QBPDFStringValueOf(widgetNamed(reopened, u"Approval"_s)->annotDict()->object(u"T"_s)), u"Approval"_s);
 
         // The document takes the signed file in as it reads it: its field holds the signature.
-        EXPECT_EQ(*document->dataRepresentation(), stored);
-        EXPECT_TRUE(qbpdf::SignedUpdate::holdsAFile(*document));
+        if (readThroughRewrite) {
+            const QBPDFSharedBytes next = qbpdf::documentDetail(*document).fileToExtend();
+            ASSERT_TRUE(next);
+            EXPECT_EQ(*next, stored) << "the next update follows the signed file";
+        } else {
+            EXPECT_EQ(*document->dataRepresentation(), stored);
+            EXPECT_TRUE(qbpdf::SignedUpdate::holdsAFile(*document));
+        }
         const auto field = std::static_pointer_cast<QBPDFAnnotationWidget>(widgetNamed(document, u"Approval"_s))->fieldDictionary();
         const auto value = field ? field->object(u"V"_s) : nullptr;
         const auto signature = value ? value->resolvedDictionary() : nullptr;

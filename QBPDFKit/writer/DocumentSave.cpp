@@ -139,7 +139,8 @@ void DocumentSave::finishWith(const QBPDFSharedBytes &written)
 {
     // An update appended to an encrypted file is read as the file is, decrypted on reading.
     const bool encryptedUpdate = m_encrypted && written && m_written == SavedBytes::updateFromFile;
-    if (encryptedUpdate && qbpdf::documentDetail(*m_document).adoptEncryptedUpdate(written)) {
+    QBPDFDocumentPrivate &detail = qbpdf::documentDetail(*m_document);
+    if (encryptedUpdate && (detail.adoptEncryptedUpdate(written) || detail.readEncryptedFileAgain(written))) {
         readNamesAgain(*m_document);
         return;
     }

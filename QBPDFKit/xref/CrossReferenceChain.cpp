@@ -91,6 +91,31 @@ std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::s
     auto view = std::make_shared<XrefView>();
     if (holder)
         reserveEntries(*holder, *view);
+    return setUpSections(std::move(view));
+}
+
+std::unique_ptr<CrossReferenceChain> CrossReferenceChain::readUnregistered(const std::shared_ptr<IndirectObjectHolder> &holder,
+                                                                           const QBPDFSharedBytes &data)
+{
+    auto chain = std::make_unique<CrossReferenceChain>();
+    loadNewestSection(data);
+    chain->m_startxref = chain->newestSectionOffset(data ? QByteArrayView(*data) : QByteArrayView());
+    chain->m_trailer = QBPDFTrailer::trailerWithOffsetUnregistered(chain->m_startxref, holder, data);
+    if (!chain->m_trailer || !chain->setUpSections(std::make_shared<XrefView>()))
+        return nullptr;
+    return chain;
+}
+
+void CrossReferenceChain::takeSections(CrossReferenceChain &&read)
+{
+    m_trailer = std::move(read.m_trailer);
+    m_startxref = read.m_startxref;
+    m_found = read.m_found;
+    m_view = std::move(read.m_view);
+}
+
+std::optional<CrossReferenceChain::Found> CrossReferenceChain::setUpSections(std::shared_ptr<XrefView> view)
+{
     Found found;
     for (auto section = m_trailer; section; section = section->previous()) {
         section->setupObjects(*view);
@@ -103,6 +128,7 @@ std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::s
     const QBPDFObjectPtr size = trailerDictionary ? trailerDictionary->object(QStringLiteral("Size")) : nullptr;
     if (size && size->objectType() == QBPDFObjectTypeInteger && size->longLongValue() > 0)
         found.size = quint32(std::min<qint64>(size->longLongValue(), std::numeric_limits<quint32>::max()));
+    m_found = found;
     return found;
 }
 

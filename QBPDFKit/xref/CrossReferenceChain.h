@@ -3,6 +3,7 @@
 #include "objects/ObjectLock.h"
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -37,6 +38,14 @@ public:
     // newest section is a cross-reference stream that cannot be read; throws
     // FolvexParseFailure when no section can be found.
     std::optional<Found> read(const std::shared_ptr<IndirectObjectHolder> &holder, const QBPDFSharedBytes &data);
+    // The chain of `data`, an update appended to the bytes read so far, read apart: nothing is
+    // registered in `holder` and this chain is left as it is. Nothing when it cannot be read.
+    static std::unique_ptr<CrossReferenceChain> readUnregistered(const std::shared_ptr<IndirectObjectHolder> &holder,
+                                                                 const QBPDFSharedBytes &data);
+    // Takes the sections and view `read` found; the object streams left to read stay.
+    void takeSections(CrossReferenceChain &&read);
+    // What the last reading found.
+    Found found() const { return m_found; }
     std::shared_ptr<QBPDFTrailer> trailer() const { return m_trailer; }
     void setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer) { m_trailer = trailer; }
     quint64 startxref() const { return m_startxref; }
@@ -58,6 +67,8 @@ public:
 private:
     // Loads what finding the newest section reads of a file read on demand.
     static void loadNewestSection(const QBPDFSharedBytes &data);
+    // Sets up every section read into `view`, newest first, and takes the view.
+    std::optional<Found> setUpSections(std::shared_ptr<XrefView> view);
     quint64 newestSectionOffset(QByteArrayView bytes) const;
     // Reads from a file read on demand the text of the object streams in the file, neighbours
     // in one read, before threads parse them one each and would queue for the file.
@@ -67,6 +78,7 @@ private:
 
     std::shared_ptr<QBPDFTrailer> m_trailer;
     quint64 m_startxref = 0;
+    Found m_found;
     std::shared_ptr<XrefView> m_view;
     ObjectLock m_objectStreamLock;
     std::set<quint32> m_unreadObjectStreams;

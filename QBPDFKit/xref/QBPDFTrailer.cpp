@@ -187,7 +187,22 @@ QBPDFTrailer::QBPDFTrailer(const std::shared_ptr<qbpdf::IndirectObjectHolder> &d
 std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                               bool hasXref)
 {
-    auto newest = std::make_shared<QBPDFTrailer>(document, nullptr, offset, hasXref);
+    return chainFrom(std::make_shared<QBPDFTrailer>(document, nullptr, offset, hasXref));
+}
+
+std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffsetUnregistered(quint64 offset,
+                                                                          const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                                                          const QBPDFSharedBytes &data)
+{
+    auto newest = std::make_shared<QBPDFTrailer>(document, nullptr, offset, true);
+    newest->m_data = data;
+    newest->m_registers = false;
+    return chainFrom(std::move(newest));
+}
+
+std::shared_ptr<QBPDFTrailer> QBPDFTrailer::chainFrom(std::shared_ptr<QBPDFTrailer> newest)
+{
+    const auto document = newest->m_document.lock();
     newest->read();
     if (!newest->m_readable)
         return nullptr;
@@ -195,6 +210,8 @@ std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffset(quint64 offset, co
     // cannot exhaust the stack; a Prev that loops back is caught by offsetUsedByNewerSection.
     for (auto section = newest; auto prev = section->prevOffset();) {
         auto older = std::make_shared<QBPDFTrailer>(document, section, *prev, section->m_hasXref);
+        older->m_data = section->m_data;
+        older->m_registers = section->m_registers;
         try {
             older->read();
         } catch (const qbpdf::NamedException &) {
@@ -352,6 +369,8 @@ void QBPDFTrailer::readHybridStream()
     if (!header)
         return;
     auto stream = std::make_shared<QBPDFTrailer>(m_document.lock(), nullptr, quint64(*offset), true);
+    stream->m_data = m_data;
+    stream->m_registers = m_registers;
     try {
         if (stream->readCrossReferenceStream(header->offset, *header))
             m_hybridEntries = stream->m_streamEntries;
@@ -380,7 +399,7 @@ bool QBPDFTrailer::readCrossReferenceStream(qsizetype position, const qbpdf::Xre
                                                       QStringLiteral("Index"), QStringLiteral("Length"),
                                                       QStringLiteral("Type"), QStringLiteral("W")});
     // The stream itself is not a document object: the writer makes its own.
-    if (document)
+    if (document && m_registers)
         document->setObject(QBPDFMakeNullWithID(document, header.number, header.generation), header.number, header.generation);
     return true;
 }
@@ -457,7 +476,7 @@ void QBPDFTrailer::setupObjects(qbpdf::XrefView &view)
 
 void QBPDFTrailer::registerUnreadInFile(const Holder &document)
 {
-    if (document)
+    if (document && m_registers)
         document->setUnreadObjects(m_unreadInFile, m_data, 0);
     m_unreadInFile.clear();
 }
@@ -542,7 +561,7 @@ void QBPDFTrailer::addStreamEntry(const Holder &document, qbpdf::XrefView &view,
         const quint32 stream = quint32(entry.second);
         if (stream != listed.last && listed.numbers.insert(stream).second) {
             m_resolveLater.append(stream);
-            if (document)
+            if (document && m_registers)
                 document->addUnreadObjectStream(stream);
         }
         listed.last = stream;
@@ -568,7 +587,7 @@ void QBPDFTrailer::registerInFile(const Holder &document, qbpdf::XrefView &view,
         return;
     m_maxObjectNumber = std::max(m_maxObjectNumber, number);
     if (offset >= quint64(m_data->size())) {
-        if (document->hasObject(number, generation))
+        if (!m_registers || document->hasObject(number, generation))
             return;
         qbpdf::logLine(QStringLiteral("Object #%1 offset exceeds document length, ignoring").arg(number));
         document->setObject(QBPDFMakeNullWithID(document, number, generation), number, generation);

@@ -35,6 +35,11 @@ public:
     // it cannot be read at all (the open path then repairs the file).
     static std::shared_ptr<QBPDFTrailer> trailerWithOffset(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                            bool hasXref);
+    // The same read from `data` in place of the document's bytes, registering nothing in the
+    // document: what an update appended to them would make of its objects, looked at first.
+    static std::shared_ptr<QBPDFTrailer> trailerWithOffsetUnregistered(quint64 offset,
+                                                                       const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                                                       const QBPDFSharedBytes &data);
 
     QBPDFTrailer(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const std::shared_ptr<QBPDFTrailer> &next, quint64 offset,
                  bool hasXref);
@@ -122,6 +127,8 @@ private:
     void registerInFile(const Holder &document, qbpdf::XrefView &view, quint32 number, quint32 generation, quint64 offset,
                         std::optional<qsizetype> body);
     void registerUnreadInFile(const Holder &document);
+    // `newest`, read, and every older section, each reading the same bytes as `newest`.
+    static std::shared_ptr<QBPDFTrailer> chainFrom(std::shared_ptr<QBPDFTrailer> newest);
 
     std::weak_ptr<qbpdf::IndirectObjectHolder> m_document;
     std::weak_ptr<QBPDFTrailer> m_next;
@@ -142,5 +149,7 @@ private:
     bool m_hasXref = false;
     bool m_hasXRefStm = false;
     bool m_readable = true;
+    // False for a section looked at only: the view takes its entries, the document nothing.
+    bool m_registers = true;
     quint32 m_maxObjectNumber = 0;
 };

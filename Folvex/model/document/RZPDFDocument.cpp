@@ -93,6 +93,20 @@ void RZPDFDocument::wrapAllLocked() const
         wrapLocked(index);
 }
 
+bool RZPDFDocument::holdsEnginePages(const QList<std::shared_ptr<QBPDFPage>> &enginePages) const
+{
+    const std::lock_guard guard(m_atomicMutex);
+    if (m_pages.size() != enginePages.size())
+        return false;
+    for (qsizetype index = 0; index < m_pages.size(); ++index) {
+        const std::shared_ptr<QBPDFPage> waiting = index < m_unwrapped.size() ? m_unwrapped.at(index) : nullptr;
+        const std::shared_ptr<QBPDFPage> held = waiting ? waiting : m_pages.at(index) ? m_pages.at(index)->pdfPage() : nullptr;
+        if (held != enginePages.at(index))
+            return false;
+    }
+    return true;
+}
+
 std::vector<RZPDFDocument::ExtraDocument> RZPDFDocument::extraDocuments() const
 {
     const std::lock_guard guard(m_atomicMutex);

@@ -341,6 +341,8 @@ private:
     // Wraps the engine page waiting at `index`, if any; under m_atomicMutex.
     void wrapLocked(qsizetype index) const;
     void wrapAllLocked() const;
+    // Whether the page models stand for `enginePages` in their order, wrapped or still waiting.
+    bool holdsEnginePages(const QList<std::shared_ptr<QBPDFPage>> &enginePages) const;
 
     mutable std::mutex m_atomicMutex; // guards the four atomic fields below
     std::shared_ptr<QBPDFDocument> m_pdfDocument;

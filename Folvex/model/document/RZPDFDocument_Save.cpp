@@ -181,16 +181,19 @@ void RZPDFDocument::preparePageObjectsForSaving()
 void RZPDFDocument::adoptWrittenDocument()
 {
     const auto document = pdfDocument();
-    auto list = pages();
-    const auto self = shared_from_this();
-    for (qsizetype index = 0; index < document->pages().size(); ++index) {
-        const auto &pdfPage = document->pages().at(index);
-        if (index >= list.size() || list.at(index)->pdfPage() != pdfPage)
-            list.insert(index, RZPDFPage::pageWith(pdfPage, self));
+    // Pages still waiting to be wrapped stay waiting when the save kept every page.
+    if (!holdsEnginePages(document->pages())) {
+        auto list = pages();
+        const auto self = shared_from_this();
+        for (qsizetype index = 0; index < document->pages().size(); ++index) {
+            const auto &pdfPage = document->pages().at(index);
+            if (index >= list.size() || list.at(index)->pdfPage() != pdfPage)
+                list.insert(index, RZPDFPage::pageWith(pdfPage, self));
+        }
+        // Pages past the engine's list wrapped pages that are no longer written.
+        list.resize(document->pages().size());
+        setPages(list);
     }
-    // Pages past the engine's list wrapped pages that are no longer written.
-    list.resize(document->pages().size());
-    setPages(list);
     somePagesChanged();
     pagesSavedOrReverted();
 }

@@ -90,10 +90,11 @@ bool ModelFixtures::hasTesseractData(const QString &language)
     });
 }
 
-QByteArray ModelFixtures::encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions)
+QByteArray ModelFixtures::encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions,
+                                    quint32 encryptionType)
 {
     const auto document = QBPDFDocument::initWithData(pdf);
-    document->setUserPassword(user, owner, permissions, QBPDFEncryptionTypeAES128, true);
+    document->setUserPassword(user, owner, permissions, encryptionType, true);
     return document->dataRepresentationForUpdatedDocument();
 }
 

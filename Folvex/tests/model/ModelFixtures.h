@@ -5,6 +5,7 @@
 #include "model/document/PageChange.h"
 #include "model/document/SaveReport.h"
 #include "support/PdfBuilder.h"
+#include <QBPDFKit/security/QBPDFEncryptionType.h>
 
 #include <QByteArray>
 #include <QObject>
@@ -36,7 +37,8 @@ PdfBuilder onePage(const QByteArray &pageEntries, const QByteArray &content);
 QByteArray scanPage(QSizeF size, QSize pixels, char grey, bool text = false, bool colour = false);
 QByteArray pageDrawingOneImage();
 // The document encrypted (AES-128) with the passwords; `permissions` is the /P value.
-QByteArray encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions);
+QByteArray encrypted(const QByteArray &pdf, const QString &user, const QString &owner, quint32 permissions,
+                     quint32 encryptionType = QBPDFEncryptionTypeAES128);
 // A file the engine reads only by having the renderer redraw it: its root Pages is a Page.
 QByteArray readableOnlyByRedrawing();
 // A document of pages holding form fields, one widget each, all listed in the form: each

@@ -210,25 +210,43 @@ TEST(SigningIdentityChoice, FolvexDocSignsTheChosenIdentity)
     EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, both}).status, 0);
     // An encrypted file too: each signing appends an update encrypted with the file's key, so
     // the first signature stays valid after the second.
+    const auto signLocked = [&](const QString &file, const QStringList &fields, const QString &out) {
+        QStringList arguments{u"sign"_s, file, u"--password"_s, u"user"_s};
+        for (const QString &field : fields)
+            arguments << u"--field"_s << field;
+        arguments << u"--choose"_s << u"0"_s << u"-o"_s << out << u"--pkcs12"_s << made.file(u"Signer"_s, u"p12")
+                  << u"--identity-password"_s << u"pw"_s;
+        const ToolRun run = folvexdoc(arguments);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        QFile written(out);
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    };
+    const auto expectBothValid = [](const QString &file) {
+        const QString report = runProgram(u"pdfsig"_s, {u"-upw"_s, u"user"_s, file}).out;
+        EXPECT_EQ(report.count(u"Signature is Valid."_s), 2) << report.toStdString();
+        EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, u"--password=user"_s, file}).status, 0);
+    };
     const QByteArray lockedForm = ModelFixtures::encrypted(twoFieldForm, u"user"_s, u"owner"_s, QBPDFDocument::kAllPermissions);
     QString signedFile = ModelFixtures::writeFile(made.folder, u"locked.pdf"_s, lockedForm);
     QByteArray before = lockedForm;
     for (const QString &field : {u"Approval"_s, u"Review"_s}) {
         const QString out = made.folder.filePath(u"locked-"_s + field + u".pdf"_s);
-        const ToolRun lockedRun = folvexdoc({u"sign"_s, signedFile, u"--password"_s, u"user"_s, u"--field"_s, field,
-                                             u"--choose"_s, u"0"_s, u"-o"_s, out, u"--pkcs12"_s,
-                                             made.file(u"Signer"_s, u"p12"), u"--identity-password"_s, u"pw"_s});
-        ASSERT_EQ(lockedRun.status, 0) << lockedRun.err.toStdString();
-        QFile written(out);
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        const QByteArray after = written.readAll();
+        const QByteArray after = signLocked(signedFile, {field}, out);
         EXPECT_TRUE(after.startsWith(before)) << "signed by an update to the file";
         before = after;
         signedFile = out;
     }
-    const QString lockedReport = runProgram(u"pdfsig"_s, {u"-upw"_s, u"user"_s, signedFile}).out;
-    EXPECT_EQ(lockedReport.count(u"Signature is Valid."_s), 2) << lockedReport.toStdString();
-    EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, u"--password=user"_s, signedFile}).status, 0);
+    expectBothValid(signedFile);
+    // AES-256 of revision 6, read through a decrypted rewrite: both fields in one session, each
+    // signing appended to the file's encrypted bytes.
+    const QByteArray strongForm = ModelFixtures::encrypted(twoFieldForm, u"user"_s, u"owner"_s, QBPDFDocument::kAllPermissions,
+                                                           QBPDFEncryptionTypeAES256Rev6);
+    const QString strongOut = made.folder.filePath(u"strong-both.pdf"_s);
+    const QByteArray strongBytes = signLocked(ModelFixtures::writeFile(made.folder, u"strong.pdf"_s, strongForm),
+                                              {u"Approval"_s, u"Review"_s}, strongOut);
+    EXPECT_TRUE(strongBytes.startsWith(strongForm)) << "signed by updates to the file";
+    EXPECT_EQ(strongBytes.count("%%EOF"), strongForm.count("%%EOF") + 2);
+    expectBothValid(strongOut);
     // Without a choice nothing is signed and nothing is written.
     const QString unsignedOut = made.folder.filePath(u"none.pdf"_s);
     EXPECT_EQ(folvexdoc({u"sign"_s, in, u"--field"_s, u"Approval"_s, u"-o"_s, unsignedOut, u"--pkcs12"_s,
