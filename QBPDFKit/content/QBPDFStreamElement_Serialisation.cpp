@@ -342,7 +342,8 @@ void QBPDFStreamStructure::appendElements(QByteArray &out, const qbpdf::Node *he
         if (!frame.cursor) {
             const Frame done = frame;
             frames.pop_back();
-            if (keep && done.structure && !frames.empty()) {
+            // A structure's frame always has its parent's below it.
+            if (keep && done.structure) {
                 const qsizetype size = out.size() - done.start;
                 const bool kept = done.allKept && done.heldBelow <= size;
                 if (kept)

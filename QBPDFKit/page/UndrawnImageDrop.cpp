@@ -133,19 +133,19 @@ bool drawsUnreadWithPageNames(const QBPDFObjectDictionary &resources)
 
 bool UndrawnImageDrop::drop(const std::shared_ptr<QBPDFObjectStream> &image)
 {
-    const auto xObjects = this->xObjects();
+    const auto resources = PageContentWriter(m_page).pageResources();
+    const auto xObjects = resources ? resources->dictionaryFor(kXObject) : nullptr;
     if (!image || !isImage(*image) || !xObjects)
         return false;
     const QStringList names = namesOf(xObjects, image);
-    if (names.isEmpty() || drawn(names))
+    if (names.isEmpty() || drawn(names) || drawsUnreadWithPageNames(*resources))
         return false;
     Dropped dropped{names, reachedFrom(image), {m_page.weak_from_this()}};
-    const auto resources = PageContentWriter(m_page).pageResources();
     if (!isDirectDictionary(resources) || !isDirectDictionary(xObjects)) {
-        if (!giveOwnResources(dropped))
+        if (!giveOwnResources(dropped, resources, xObjects))
             return false;
     } else {
-        const std::optional<Pages> sharing = pagesSharing(xObjects, names);
+        const std::optional<Pages> sharing = pagesSharing(resources, xObjects, names);
         if (!sharing)
             return false;
         for (const auto &page : *sharing)
@@ -195,13 +195,13 @@ bool UndrawnImageDrop::drawn(const QStringList &names) const
     return false;
 }
 
-std::optional<UndrawnImageDrop::Pages> UndrawnImageDrop::pagesSharing(const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
+std::optional<UndrawnImageDrop::Pages> UndrawnImageDrop::pagesSharing(const std::shared_ptr<QBPDFObjectDictionary> &resources,
+                                                                       const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
                                                                        const QStringList &names) const
 {
     const auto document = m_page.pageDocument();
     const auto dictionary = m_page.pageDictionary();
-    const auto resources = PageContentWriter(m_page).pageResources();
-    if (!document || !dictionary || !resources || drawsUnreadWithPageNames(*resources))
+    if (!document || !dictionary)
         return std::nullopt;
     if (isDirectDictionary(dictionary->dictionaryValue().value(kResources)))
         return Pages();
@@ -221,12 +221,11 @@ std::optional<UndrawnImageDrop::Pages> UndrawnImageDrop::pagesSharing(const std:
     return sharing;
 }
 
-bool UndrawnImageDrop::giveOwnResources(Dropped &dropped) const
+bool UndrawnImageDrop::giveOwnResources(Dropped &dropped, const std::shared_ptr<QBPDFObjectDictionary> &resources,
+                                        const std::shared_ptr<QBPDFObjectDictionary> &xObjects) const
 {
     const auto dictionary = m_page.pageDictionary();
-    const auto resources = PageContentWriter(m_page).pageResources();
-    const auto xObjects = resources ? resources->dictionaryFor(kXObject) : nullptr;
-    if (!dictionary || !xObjects || drawsUnreadWithPageNames(*resources))
+    if (!dictionary)
         return false;
     dropped.formerResources = dictionary->dictionaryValue().value(kResources);
     dropped.ownResources = directCopy(*resources);

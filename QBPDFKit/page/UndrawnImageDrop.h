@@ -60,13 +60,14 @@ private:
                         const std::shared_ptr<QBPDFObjectStream> &image) const;
     // Whether the page's content tree invokes any of the names, at any depth.
     bool drawn(const QStringList &names) const;
-    // The other pages whose resources are these; none when any of them may draw one of the
-    // names, or when something other than pages may draw from these resources.
-    std::optional<Pages> pagesSharing(const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
+    // The other pages whose resources are these (the page's own `resources` and `xObjects`);
+    // none when any of them may draw one of the names.
+    std::optional<Pages> pagesSharing(const std::shared_ptr<QBPDFObjectDictionary> &resources,
+                                      const std::shared_ptr<QBPDFObjectDictionary> &xObjects,
                                       const QStringList &names) const;
-    // Readies `dropped` to give the page a copy of its resources and XObjects written inside it;
-    // false when something in them draws with the page's names unread.
-    bool giveOwnResources(Dropped &dropped) const;
+    // Readies `dropped` to give the page a copy of its `resources` and `xObjects` written inside it.
+    bool giveOwnResources(Dropped &dropped, const std::shared_ptr<QBPDFObjectDictionary> &resources,
+                          const std::shared_ptr<QBPDFObjectDictionary> &xObjects) const;
     static QList<Kept> reachedFrom(const std::shared_ptr<QBPDFObjectStream> &image);
     // Whether a stored value refers to the kept object.
     static bool holds(const QBPDFObjectPtr &value, const Kept &kept);

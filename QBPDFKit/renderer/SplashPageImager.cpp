@@ -76,9 +76,7 @@ QImage SplashPageImager::image(int index, double dotsPerInch, const QRect &secti
     SplashBitmap *bitmap = drawer.getBitmap();
     if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0 || bitmap->getMode() != splashModeXBGR8)
         return {};
-    if (std::size_t(bitmap->getRowSize()) * std::size_t(bitmap->getHeight()) > keptBitmapBytes)
-        return takeImage(paper);
-    return paper == PagePaper::white ? copyOf(*bitmap) : withAlpha(copyOf(*bitmap), *bitmap);
+    return imageOf(*bitmap, paper);
 }
 
 QImage SplashPageImager::placedImage(int index, const QTransform &toPixels, const QSize &pixels)
@@ -115,9 +113,14 @@ QImage SplashPageImager::placedImage(int index, const QTransform &toPixels, cons
     if (!bitmap || bitmap->getWidth() != pixels.width() || bitmap->getHeight() != pixels.height()
         || bitmap->getMode() != splashModeXBGR8)
         return {};
-    if (std::size_t(bitmap->getRowSize()) * std::size_t(bitmap->getHeight()) > keptBitmapBytes)
-        return takeImage(PagePaper::none);
-    return withAlpha(copyOf(*bitmap), *bitmap);
+    return imageOf(*bitmap, PagePaper::none);
+}
+
+QImage SplashPageImager::imageOf(const SplashBitmap &bitmap, PagePaper paper)
+{
+    if (std::size_t(bitmap.getRowSize()) * std::size_t(bitmap.getHeight()) > keptBitmapBytes)
+        return takeImage(paper);
+    return paper == PagePaper::white ? copyOf(bitmap) : withAlpha(copyOf(bitmap), bitmap);
 }
 
 QImage SplashPageImager::copyOf(const SplashBitmap &bitmap)

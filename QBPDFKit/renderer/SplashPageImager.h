@@ -32,6 +32,9 @@ public:
     QImage placedImage(int index, const QTransform &toPixels, const QSize &pixels);
 
 private:
+    // The image of the device's bitmap on `paper`: a copy, or the bitmap itself when it is too
+    // large to keep for the next page.
+    QImage imageOf(const SplashBitmap &bitmap, PagePaper paper);
     // The bitmap's pixels in an image of their own, which later pages leave alone.
     static QImage copyOf(const SplashBitmap &bitmap);
     // The device drawing on the paper, made on first use.
