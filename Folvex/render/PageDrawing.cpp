@@ -123,16 +123,6 @@ std::optional<QPainterPath> thinStrokeOutline(const QPainter &painter, const QPe
     return stroker.createStroke(path);
 }
 
-} // namespace
-
-void logUndrawnPage(const RZPDFPage &page)
-{
-    const auto pdfPage = page.pdfPage();
-    QBLogging::write(QStringLiteral("Page %1 could not be drawn").arg(pdfPage ? pdfPage->pageIndex() + 1 : 0));
-}
-
-// On a raster device the renderer's image at the device's resolution: its own drawing is the
-// more faithful.
 // Draws the page through the painter's transform straight into the device's pixels, as the
 // page beneath is drawn: an upright image moved by a fraction of a pixel, turned or scaled
 // would blur its text and thin lines. False when the renderer gives no image.
@@ -154,6 +144,16 @@ bool drawPlacedPDFPage(QPainter &painter, RZPDFImager &imager, QBPDFPage &page)
     return true;
 }
 
+} // namespace
+
+void logUndrawnPage(const RZPDFPage &page)
+{
+    const auto pdfPage = page.pdfPage();
+    QBLogging::write(QStringLiteral("Page %1 could not be drawn").arg(pdfPage ? pdfPage->pageIndex() + 1 : 0));
+}
+
+// On a raster device the renderer's image at the device's resolution: its own drawing is the
+// more faithful.
 void drawPDFPage(QPainter &painter, const std::shared_ptr<QBPDFDocument> &pdf, const QTransform &placement, double alpha,
                  QPainter::CompositionMode composition)
 {

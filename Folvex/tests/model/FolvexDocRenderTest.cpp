@@ -320,12 +320,11 @@ QImage popplers(const QTemporaryDir &folder, const QString &pdf, int dpi, const 
     return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
 }
 
-// How much of what poppler's annotations change on page 1 of `source` at `dpi` our
-// `render --objects` draws as poppler does; -1 when folvexdoc fails.
-double annotationAgreement(const QTemporaryDir &folder, const QString &source, int dpi)
+// How much of what poppler's annotations change on page 1 of `source` at `dpi` (its drawings
+// `with` and `without` them) our `render --objects` draws as poppler does; -1 when folvexdoc fails.
+double annotationAgreement(const QTemporaryDir &folder, const QString &source, int dpi, const QImage &with,
+                           const QImage &without)
 {
-    const QImage with = popplers(folder, source, dpi);
-    const QImage without = popplers(folder, source, dpi, {u"-hide-annotations"_s});
     const QString ours = folder.filePath(u"ours.png"_s);
     if (folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s, QString::number(dpi), u"-o"_s, ours})
             .status
@@ -335,6 +334,19 @@ double annotationAgreement(const QTemporaryDir &folder, const QString &source, i
     drawn.fill(Qt::white);
     QPainter(&drawn).drawImage(0, 0, QImage(ours));
     return agreementWithPopplersAnnotations(drawn, with, without);
+}
+
+// Each corpus file in `names` shows its page 1 annotations at 72 dpi at least half as poppler
+// draws them.
+void expectAnnotationsAgreeAt72(std::initializer_list<const char *> names)
+{
+    QTemporaryDir folder;
+    for (const char *name : names) {
+        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
+        const QImage with = popplers(folder, source, 72);
+        const QImage without = popplers(folder, source, 72, {u"-hide-annotations"_s});
+        EXPECT_GE(annotationAgreement(folder, source, 72, with, without), 0.5) << name;
+    }
 }
 
 } // namespace
@@ -351,10 +363,10 @@ TEST(FolvexDocRender, SquigglesAgreeWithPopplersDrawing)
                              "pdfjs__test_pdfs_annotation-squiggly.pdf",
                              "pdfcpu__pkg_samples_annotations_SquigglyAnnotation.pdf"}) {
         const QString source = TestCorpus::filePath(QString::fromLatin1(name));
-        EXPECT_GE(annotationAgreement(folder, source, 150), 0.55) << name;
-
         const QImage with = popplers(folder, source, 150);
         const QImage without = popplers(folder, source, 150, {u"-hide-annotations"_s});
+        EXPECT_GE(annotationAgreement(folder, source, 150, with, without), 0.55) << name;
+
         const QString flat = folder.filePath(u"flat.pdf"_s);
         ASSERT_EQ(folvexdoc({u"flatten"_s, source, u"-o"_s, flat}).status, 0) << name;
         EXPECT_GE(agreementWithPopplersAnnotations(popplers(folder, flat, 150), with, without), 0.55) << name;
@@ -369,23 +381,19 @@ TEST(FolvexDocRender, StoredAppearancesAgreeWithPopplersDrawing)
     SKIP_WITHOUT_CORPUS();
     if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed";
-    QTemporaryDir folder;
-    for (const char *name : {
-             "pdfjs__test_pdfs_bug1885505.pdf",                   // markups with /CA and ca inside
-             "pdfjs__test_pdfs_file_pdfjs_test.pdf",              // free text and notes at fractional places
-             "pdfcpu__pkg_samples_annotations_SquigglyAnnotation.pdf", // free text
-             "qpdf__qpdf_qtest_qpdf_fields-two-pages.pdf",        // turned forms, file attachment
-             "qpdf__qpdf_qtest_qpdf_overlay-copy-annotations-p5.pdf",
-             "pdfjs__test_pdfs_issue7014.pdf",                    // markups
-             "pdfjs__test_pdfs_issue13447.pdf",
-             "pypdf__resources_example.pdf",
-             "pdfjs__test_pdfs_issue7821.pdf",                    // a crop box far from the media box
-             "pdfium__testing_resources_linearized_bug_1055.pdf", // a thin stroked circle
-             "pdfjs__test_pdfs_annotation-caret-ink.pdf",
-         }) {
-        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
-        EXPECT_GE(annotationAgreement(folder, source, 72), 0.5) << name;
-    }
+    expectAnnotationsAgreeAt72({
+        "pdfjs__test_pdfs_bug1885505.pdf",                   // markups with /CA and ca inside
+        "pdfjs__test_pdfs_file_pdfjs_test.pdf",              // free text and notes at fractional places
+        "pdfcpu__pkg_samples_annotations_SquigglyAnnotation.pdf", // free text
+        "qpdf__qpdf_qtest_qpdf_fields-two-pages.pdf",        // turned forms, file attachment
+        "qpdf__qpdf_qtest_qpdf_overlay-copy-annotations-p5.pdf",
+        "pdfjs__test_pdfs_issue7014.pdf",                    // markups
+        "pdfjs__test_pdfs_issue13447.pdf",
+        "pypdf__resources_example.pdf",
+        "pdfjs__test_pdfs_issue7821.pdf",                    // a crop box far from the media box
+        "pdfium__testing_resources_linearized_bug_1055.pdf", // a thin stroked circle
+        "pdfjs__test_pdfs_annotation-caret-ink.pdf",
+    });
 }
 
 // Real files whose annotations carry no appearance show at 72 dpi as poppler draws them, where
@@ -395,15 +403,11 @@ TEST(FolvexDocRender, AnnotationsWithoutAppearanceAgreeWithPopplersDrawing)
     SKIP_WITHOUT_CORPUS();
     if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed";
-    QTemporaryDir folder;
-    for (const char *name : {"pdfjs__test_pdfs_issue20062.pdf", "pdfium__testing_resources_polygon_annot.pdf",
-                             "pdfjs__test_pdfs_annotation-polyline-polygon-without-appearance.pdf",
-                             "pdfjs__test_pdfs_annotation-line-without-appearance.pdf",
-                             "pdfjs__test_pdfs_annotation-squiggly-without-appearance.pdf",
-                             "pdfjs__test_pdfs_issue12504.pdf"}) {
-        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
-        EXPECT_GE(annotationAgreement(folder, source, 72), 0.5) << name;
-    }
+    expectAnnotationsAgreeAt72({"pdfjs__test_pdfs_issue20062.pdf", "pdfium__testing_resources_polygon_annot.pdf",
+                                "pdfjs__test_pdfs_annotation-polyline-polygon-without-appearance.pdf",
+                                "pdfjs__test_pdfs_annotation-line-without-appearance.pdf",
+                                "pdfjs__test_pdfs_annotation-squiggly-without-appearance.pdf",
+                                "pdfjs__test_pdfs_issue12504.pdf"});
 }
 
 // A line's stored appearance is fitted into its /Rect, as readers place it, not into the
