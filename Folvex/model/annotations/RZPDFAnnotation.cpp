@@ -6,6 +6,7 @@
 #include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/imprints/SimpleAppearance.h"
 
+#include <QBPDFKit/annotations/NeededAppearance.h>
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/graphics/QBPDFColor.h>
@@ -134,7 +135,8 @@ bool RZPDFAnnotation::drawNormalAppearance(RZImprintDrawing &drawing) const
     if (!annotation)
         return false;
     const qsizetype before = drawing.steps.size();
-    if (drawSimpleAppearance(drawing))
+    // A stale stored look is not drawn: the engine gives the look made from the value.
+    if (!qbpdf::NeededAppearance::storedLookStale(*annotation) && drawSimpleAppearance(drawing))
         return finishAppearance(drawing, before);
     return drawAppearance(drawing, annotation->pdfDataForAppearance(u"N"_s));
 }
