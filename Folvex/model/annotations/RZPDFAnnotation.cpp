@@ -2,6 +2,7 @@
 
 #include "model/annotations/RZNoteController.h"
 #include "model/imprints/RZImprintDrawing.h"
+#include "model/imprints/RZImprintPageLink.h"
 #include "model/imprints/RZOnePagePDF.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/imprints/SimpleAppearance.h"
@@ -225,6 +226,13 @@ QByteArray RZPDFAnnotation::contentOfSteps(const QList<RZImprintDrawing::Step> &
         own += filled && stroked ? "B\nQ\n" : filled ? "f\nQ\n" : "S\nQ\n";
     }
     return own;
+}
+
+QByteArray RZPDFAnnotation::onePagePDFOfDrawing(const RZImprintDrawing &drawing) const
+{
+    const auto link = pageLink();
+    const auto box = link ? link->imprintSpaceBox() : std::nullopt;
+    return onePagePDFInStoredRect(contentOfSteps(drawing.steps, box ? box->topLeft() : QPointF()));
 }
 
 QByteArray RZPDFAnnotation::onePagePDFInStoredRect(const QByteArray &content) const

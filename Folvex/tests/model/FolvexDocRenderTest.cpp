@@ -421,7 +421,7 @@ double inkNearPopplers(const QImage &ours, const QImage &with, const QImage &wit
 } // namespace
 
 // Forms that ask readers to make their fields' looks (NeedAppearances) show the fields' values
-// where poppler draws them, not their empty stored looks.
+// where poppler draws them, not their empty stored looks: on the page and in a flattened copy.
 TEST(FolvexDocRender, NeedAppearancesFormsShowTheirValuesWherePopplerDoes)
 {
     SKIP_WITHOUT_CORPUS();
@@ -451,10 +451,13 @@ TEST(FolvexDocRender, NeedAppearancesFormsShowTheirValuesWherePopplerDoes)
         QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
         drawn.fill(Qt::white);
         QPainter(&drawn).drawImage(0, 0, QImage(ours));
-        EXPECT_GE(inkNearPopplers(drawn, popplers(source, u"with"_s, {}),
-                                  popplers(source, u"without"_s, {u"-hide-annotations"_s})),
-                  ink)
-            << name;
+        const QImage with = popplers(source, u"with"_s, {});
+        const QImage without = popplers(source, u"without"_s, {u"-hide-annotations"_s});
+        EXPECT_GE(inkNearPopplers(drawn, with, without), ink) << name;
+
+        const QString flat = folder.filePath(u"flat.pdf"_s);
+        ASSERT_EQ(folvexdoc({u"flatten"_s, source, u"-o"_s, flat}).status, 0) << name;
+        EXPECT_GE(inkNearPopplers(popplers(flat, u"flat"_s, {}), with, without), ink) << name << " flattened";
     }
 }
 
