@@ -333,6 +333,31 @@ TEST(FolvexDocRender, PageObjectsShowAsPopplerDrawsThem)
 
 namespace {
 
+// Poppler's drawing of the first page of `pdf` at `dotsPerInch` with `options`, kept in `folder`
+// as `name`.png.
+QImage popplersFirstPage(const QTemporaryDir &folder, const QString &pdf, const QString &name, int dotsPerInch,
+                         const QStringList &options = {})
+{
+    const QString prefix = folder.filePath(name);
+    EXPECT_TRUE(run(u"pdftoppm"_s, QStringList{u"-r"_s, QString::number(dotsPerInch), u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+                                                u"-singlefile"_s, u"-png"_s}
+                                       + options + QStringList{pdf, prefix}));
+    return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
+}
+
+// folvexdoc's drawing of the first page of `pdf` with its objects at `dotsPerInch`, on white.
+QImage oursFirstPage(const QTemporaryDir &folder, const QString &pdf, int dotsPerInch)
+{
+    const QString ours = folder.filePath(u"ours.png"_s);
+    const ToolRun render = folvexdoc({u"render"_s, pdf, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s,
+                                      QString::number(dotsPerInch), u"-o"_s, ours});
+    EXPECT_EQ(render.status, 0) << qPrintable(pdf) << qPrintable(render.err);
+    QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter(&drawn).drawImage(0, 0, QImage(ours));
+    return drawn;
+}
+
 // Of the pixels where poppler's drawings with and without annotations differ, the share where
 // `ours` has poppler's colour with them (each channel within 25).
 double agreementWithPopplersAnnotations(const QImage &ours, const QImage &with, const QImage &without)
@@ -366,11 +391,7 @@ TEST(FolvexDocRender, SquigglesAgreeWithPopplersDrawing)
         GTEST_SKIP() << "pdftoppm is not installed";
     QTemporaryDir folder;
     const auto popplers = [&](const QString &pdf, const QString &name, const QStringList &options) {
-        const QString prefix = folder.filePath(name);
-        EXPECT_TRUE(run(u"pdftoppm"_s, QStringList{u"-r"_s, u"150"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s,
-                                                    u"-png"_s}
-                                           + options + QStringList{pdf, prefix}));
-        return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
+        return popplersFirstPage(folder, pdf, name, 150, options);
     };
     for (const char *name : {"pdfjs__test_pdfs_annotation-squiggly-without-appearance.pdf",
                              "pdfjs__test_pdfs_annotation-squiggly.pdf",
@@ -378,14 +399,7 @@ TEST(FolvexDocRender, SquigglesAgreeWithPopplersDrawing)
         const QString source = TestCorpus::filePath(QString::fromLatin1(name));
         const QImage with = popplers(source, u"with"_s, {});
         const QImage without = popplers(source, u"without"_s, {u"-hide-annotations"_s});
-        const QString ours = folder.filePath(u"ours.png"_s);
-        const ToolRun render = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s, u"150"_s,
-                                          u"-o"_s, ours});
-        ASSERT_EQ(render.status, 0) << name << qPrintable(render.err);
-        QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
-        drawn.fill(Qt::white);
-        QPainter(&drawn).drawImage(0, 0, QImage(ours));
-        EXPECT_GE(agreementWithPopplersAnnotations(drawn, with, without), 0.55) << name;
+        EXPECT_GE(agreementWithPopplersAnnotations(oursFirstPage(folder, source, 150), with, without), 0.55) << name;
 
         const QString flat = folder.filePath(u"flat.pdf"_s);
         ASSERT_EQ(folvexdoc({u"flatten"_s, source, u"-o"_s, flat}).status, 0) << name;
@@ -429,11 +443,7 @@ TEST(FolvexDocRender, NeedAppearancesFormsShowTheirValuesWherePopplerDoes)
         GTEST_SKIP() << "pdftoppm is not installed";
     QTemporaryDir folder;
     const auto popplers = [&](const QString &pdf, const QString &name, const QStringList &options) {
-        const QString prefix = folder.filePath(name);
-        EXPECT_TRUE(run(u"pdftoppm"_s, QStringList{u"-r"_s, u"72"_s, u"-cropbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
-                                                    u"-singlefile"_s, u"-png"_s}
-                                           + options + QStringList{pdf, prefix}));
-        return QImage(prefix + u".png"_s).convertToFormat(QImage::Format_RGB32);
+        return popplersFirstPage(folder, pdf, name, 72, QStringList{u"-cropbox"_s} + options);
     };
     // The list box's chosen row is filled in our selection blue where poppler fills it black,
     // so about half of poppler's ink is ours.
@@ -444,13 +454,7 @@ TEST(FolvexDocRender, NeedAppearancesFormsShowTheirValuesWherePopplerDoes)
     } files[] = {{"qpdf__qpdf_qtest_qpdf_need-appearances-more.pdf", 0.45}};
     for (const auto &[name, ink] : files) {
         const QString source = TestCorpus::filePath(QString::fromLatin1(name));
-        const QString ours = folder.filePath(u"ours.png"_s);
-        const ToolRun render = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s, u"72"_s,
-                                          u"-o"_s, ours});
-        ASSERT_EQ(render.status, 0) << name << qPrintable(render.err);
-        QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
-        drawn.fill(Qt::white);
-        QPainter(&drawn).drawImage(0, 0, QImage(ours));
+        const QImage drawn = oursFirstPage(folder, source, 72);
         const QImage with = popplers(source, u"with"_s, {});
         const QImage without = popplers(source, u"without"_s, {u"-hide-annotations"_s});
         EXPECT_GE(inkNearPopplers(drawn, with, without), ink) << name;
