@@ -5,6 +5,7 @@
 #include "annotations/FieldDisplayAppearance.h"
 #include "annotations/ResourceCopier.h"
 
+#include <QBPDFKit/annotations/NeededAppearance.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationPopup.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
@@ -397,9 +398,9 @@ void QBPDFAnnotation::resetAppearance(QBPDFDictionaryMap &entries)
 
 QByteArray QBPDFAnnotation::pdfDataForAppearance(const QString &state)
 {
-    // A widget without a stored look still shows its value; the made look is not kept, so an
+    // A widget without a stored look (or with a stale one) still shows its value; the made look is not kept, so an
     // edit that stores one shows at once.
-    if (!m_annotDict->object(u"AP"_s))
+    if (!m_annotDict->object(u"AP"_s) || qbpdf::NeededAppearance::storedLookStale(*this))
         return qbpdf::FieldDisplayAppearance::pdfData(*this);
     const auto appearances = appearanceDictionary();
     if (!appearances)

@@ -2,10 +2,12 @@
 
 #include "model/annotations/RZNoteController.h"
 #include "model/imprints/RZImprintDrawing.h"
+#include "model/imprints/RZImprintPageLink.h"
 #include "model/imprints/RZOnePagePDF.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/imprints/SimpleAppearance.h"
 
+#include <QBPDFKit/annotations/NeededAppearance.h>
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/codecs/QBPDFLazyData.h>
 #include <QBPDFKit/graphics/QBPDFColor.h>
@@ -144,7 +146,8 @@ bool RZPDFAnnotation::drawNormalAppearance(RZImprintDrawing &drawing) const
     if (!annotation)
         return false;
     const qsizetype before = drawing.steps.size();
-    if (drawSimpleAppearance(drawing))
+    // A stale stored look is not drawn: the engine gives the look made from the value.
+    if (!qbpdf::NeededAppearance::storedLookStale(*annotation) && drawSimpleAppearance(drawing))
         return finishAppearance(drawing, before);
     return drawAppearance(drawing, annotation->pdfDataForAppearance(u"N"_s));
 }
@@ -245,6 +248,13 @@ QByteArray RZPDFAnnotation::contentOfSteps(const QList<RZImprintDrawing::Step> &
         own += filled && stroked ? "B\nQ\n" : filled ? "f\nQ\n" : "S\nQ\n";
     }
     return own;
+}
+
+QByteArray RZPDFAnnotation::onePagePDFOfDrawing(const RZImprintDrawing &drawing) const
+{
+    const auto link = pageLink();
+    const auto box = link ? link->imprintSpaceBox() : std::nullopt;
+    return onePagePDFInStoredRect(contentOfSteps(drawing.steps, box ? box->topLeft() : QPointF()));
 }
 
 QByteArray RZPDFAnnotation::onePagePDFInStoredRect(const QByteArray &content) const

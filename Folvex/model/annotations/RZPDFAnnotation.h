@@ -67,6 +67,8 @@ protected:
     // Page content in the file's page space as a one-page PDF of the stored rectangle; empty
     // for no content or an empty rectangle.
     QByteArray onePagePDFInStoredRect(const QByteArray &content) const;
+    // The path steps of `drawing`, placed on the page, as such a one-page PDF.
+    QByteArray onePagePDFOfDrawing(const RZImprintDrawing &drawing) const;
 
     // The note indicator follows the annotation.
     class Geometry : public ImprintGeometry

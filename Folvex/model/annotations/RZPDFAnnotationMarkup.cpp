@@ -167,9 +167,7 @@ QByteArray RZPDFAnnotationMarkup::ownAppearanceData() const
 {
     RZImprintDrawing drawing;
     drawSubtype(drawing);
-    const auto link = pageLink();
-    const auto box = link ? link->imprintSpaceBox() : std::nullopt;
-    return onePagePDFInStoredRect(contentOfSteps(drawing.steps, box ? box->topLeft() : QPointF()));
+    return onePagePDFOfDrawing(drawing);
 }
 
 void RZPDFAnnotationMarkup::drawSubtype(RZImprintDrawing &drawing) const

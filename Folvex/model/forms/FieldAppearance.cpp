@@ -2,6 +2,7 @@
 
 #include "model/forms/ChoiceValues.h"
 
+#include <QBPDFKit/annotations/NeededAppearance.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetChoice.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -32,7 +33,7 @@ bool FieldAppearance::hasNormal(const QBPDFAnnotationWidget &widget)
 {
     const auto dictionary = widget.annotDict();
     const auto appearances = dictionary ? dictionary->dictionaryFor(u"AP"_s) : nullptr;
-    return appearances && appearances->object(u"N"_s);
+    return appearances && appearances->object(u"N"_s) && !qbpdf::NeededAppearance::storedLookStale(widget);
 }
 
 FieldAppearance::Rows FieldAppearance::shownRows(const QBPDFAnnotationWidgetChoice &choice, double height)

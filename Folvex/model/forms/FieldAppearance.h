@@ -22,7 +22,8 @@ public:
         double rowHeight = 0;
     };
 
-    // Whether the file gives the engine widget a normal appearance.
+    // Whether the file gives the engine widget a normal appearance it is drawn with (not one
+    // the form asks readers to make again).
     static bool hasNormal(const QBPDFAnnotationWidget &widget);
     // The rows a list box of `height` points shows, inset by 2 points, each in the field's size
     // (12 points without one), its first chosen row in view.

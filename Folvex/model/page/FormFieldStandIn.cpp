@@ -52,6 +52,15 @@ void FormFieldStandIn::draw(RZImprintDrawing &drawing) const
         drawWithoutAppearance(drawing);
 }
 
+QByteArray FormFieldStandIn::ownAppearanceData() const
+{
+    if (hasNormalAppearance() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return {};
+    RZImprintDrawing drawing;
+    drawWithoutAppearance(drawing);
+    return onePagePDFOfDrawing(drawing);
+}
+
 void FormFieldStandIn::drawPainted(RZImprintDrawing &drawing, QSizeF size,
                                    const std::function<void(QPainter &)> &paint) const
 {

@@ -33,6 +33,8 @@ public:
     // The normal appearance; a field stored without one that the engine does not draw either
     // is drawn from the field instead, as its kind would draw it, and the file is left as it is.
     void draw(RZImprintDrawing &drawing) const override;
+    // A field the engine cannot draw from its value (a choice) is stamped as the page shows it.
+    QByteArray ownAppearanceData() const override;
 
     // A one-page PDF of that size in points, drawn by `draw`. Needs a QGuiApplication for fonts.
     static std::shared_ptr<QBPDFDocument> drawnPDF(QSizeF size, const std::function<void(QPainter &)> &draw);

@@ -32,7 +32,7 @@ void fillTextOutlines(QPainter &painter, const QRectF &box, const QFont &font, c
 {
     QString laidOut = text;
     laidOut.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(laidOut, font);
+    QTextLayout layout(laidOut, font, painter.device());
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);

@@ -162,6 +162,52 @@ TEST(FolvexDocRender, FieldsWithoutAppearanceShowTheirValue)
     EXPECT_FALSE(after.readAll().contains("/AP"));
 }
 
+// While the form asks readers to make appearances, a text field whose stored look is empty shows
+// its value, on the page and in a flattened copy; without that flag the stored (empty) look is
+// kept. Neither drawing nor flattening changes the file's stored look.
+TEST(FolvexDocRender, NeedAppearancesDrawsTextFieldsFromTheirValue)
+{
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QRect field(20, 50, 200, 30); // y down at 72 dpi
+    const auto darkPixels = [&](const QImage &page) {
+        qint64 dark = 0;
+        for (int y = field.top(); y <= field.bottom(); ++y)
+            for (int x = field.left(); x <= field.right(); ++x)
+                dark += qGray(page.pixel(x, y)) < 128;
+        return dark;
+    };
+    for (const bool need : {true, false}) {
+        SCOPED_TRACE(need ? "NeedAppearances true" : "no NeedAppearances");
+        PdfBuilder pdf = PdfBuilder::withPages({{300, 200, ""}});
+        pdf.set(1, QByteArray("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R] ")
+                       + (need ? "/NeedAppearances true " : "") + "/DR << /Font << /Helv 3 0 R >> >> >> >>");
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 5 0 R /Annots [20 0 R] >>");
+        pdf.set(20, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (abc) /DA (/Helv 14 Tf 0 g) "
+                    "/Rect [20 120 220 150] /F 4 /AP << /N 21 0 R >> >>");
+        pdf.setStream(21, "/Type /XObject /Subtype /Form /BBox [0 0 200 30]", "");
+        QTemporaryDir folder;
+        const QString source = writtenFile(folder, u"form.pdf"_s, pdf.build());
+        const QString ours = folder.filePath(u"ours.png"_s);
+        const ToolRun rendered = folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"-o"_s, ours});
+        ASSERT_EQ(rendered.status, 0) << qPrintable(rendered.err);
+        const QString flat = folder.filePath(u"flat.pdf"_s);
+        ASSERT_EQ(folvexdoc({u"flatten"_s, source, u"-o"_s, flat}).status, 0);
+        const QString flatPage = folder.filePath(u"flat"_s);
+        ASSERT_TRUE(run(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-singlefile"_s, u"-png"_s, flat, flatPage}));
+        for (const QString &image : {ours, flatPage + u".png"_s}) {
+            const qint64 dark = darkPixels(QImage(image).convertToFormat(QImage::Format_RGB32));
+            if (need)
+                EXPECT_GT(dark, 30) << qPrintable(image);
+            else
+                EXPECT_EQ(dark, 0) << qPrintable(image);
+        }
+        QFile after(source);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(after.readAll().contains("/AP << /N 21 0 R >>"));
+    }
+}
+
 // An empty signature field shows its corner marks and the sign-here stamp, whose label needs
 // fonts, as the page view shows them.
 TEST(FolvexDocRender, AnEmptySignatureFieldShowsTheSignHereStamp)
@@ -287,6 +333,19 @@ TEST(FolvexDocRender, PageObjectsShowAsPopplerDrawsThem)
 
 namespace {
 
+// folvexdoc's drawing of the first page of `pdf` with its objects at `dotsPerInch`, on white.
+QImage oursFirstPage(const QTemporaryDir &folder, const QString &pdf, int dotsPerInch)
+{
+    const QString ours = folder.filePath(u"ours.png"_s);
+    const ToolRun render = folvexdoc({u"render"_s, pdf, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s,
+                                      QString::number(dotsPerInch), u"-o"_s, ours});
+    EXPECT_EQ(render.status, 0) << qPrintable(pdf) << qPrintable(render.err);
+    QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter(&drawn).drawImage(0, 0, QImage(ours));
+    return drawn;
+}
+
 // Of the pixels where poppler's drawings with and without annotations differ, the share where
 // `ours` has poppler's colour with them (each channel within 25).
 double agreementWithPopplersAnnotations(const QImage &ours, const QImage &with, const QImage &without)
@@ -325,15 +384,7 @@ QImage popplers(const QTemporaryDir &folder, const QString &pdf, int dpi, const 
 double annotationAgreement(const QTemporaryDir &folder, const QString &source, int dpi, const QImage &with,
                            const QImage &without)
 {
-    const QString ours = folder.filePath(u"ours.png"_s);
-    if (folvexdoc({u"render"_s, source, u"--page"_s, u"1"_s, u"--objects"_s, u"--dpi"_s, QString::number(dpi), u"-o"_s, ours})
-            .status
-        != 0)
-        return -1;
-    QImage drawn(QImage(ours).size(), QImage::Format_RGB32);
-    drawn.fill(Qt::white);
-    QPainter(&drawn).drawImage(0, 0, QImage(ours));
-    return agreementWithPopplersAnnotations(drawn, with, without);
+    return agreementWithPopplersAnnotations(oursFirstPage(folder, source, dpi), with, without);
 }
 
 // Each corpus file in `names` shows its page 1 annotations at 72 dpi at least half as poppler
@@ -408,6 +459,61 @@ TEST(FolvexDocRender, AnnotationsWithoutAppearanceAgreeWithPopplersDrawing)
                                 "pdfjs__test_pdfs_annotation-line-without-appearance.pdf",
                                 "pdfjs__test_pdfs_annotation-squiggly-without-appearance.pdf",
                                 "pdfjs__test_pdfs_issue12504.pdf"});
+}
+
+namespace {
+
+// Of the dark pixels poppler's annotations add to the page, the share near which (2 pixels
+// either way) `ours` is dark too: whether the annotations put their ink where poppler does,
+// whatever their fonts' small differences.
+double inkNearPopplers(const QImage &ours, const QImage &with, const QImage &without)
+{
+    if (ours.size() != with.size() || with.size() != without.size())
+        return 0;
+    qint64 inked = 0, near = 0;
+    for (int y = 2; y < with.height() - 2; ++y) {
+        for (int x = 2; x < with.width() - 2; ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y) || qGray(with.pixel(x, y)) >= 128)
+                continue;
+            ++inked;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                    found = qGray(ours.pixel(x + dx, y + dy)) < 160;
+            near += found;
+        }
+    }
+    return inked > 0 ? double(near) / double(inked) : 0;
+}
+
+} // namespace
+
+// Forms that ask readers to make their fields' looks (NeedAppearances) show the fields' values
+// where poppler draws them, not their empty stored looks: on the page and in a flattened copy.
+TEST(FolvexDocRender, NeedAppearancesFormsShowTheirValuesWherePopplerDoes)
+{
+    SKIP_WITHOUT_CORPUS();
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir folder;
+    // The list box's chosen row is filled in our selection blue where poppler fills it black,
+    // so about half of poppler's ink is ours.
+    const struct
+    {
+        const char *name;
+        double ink;
+    } files[] = {{"qpdf__qpdf_qtest_qpdf_need-appearances-more.pdf", 0.45}};
+    for (const auto &[name, ink] : files) {
+        const QString source = TestCorpus::filePath(QString::fromLatin1(name));
+        const QImage drawn = oursFirstPage(folder, source, 72);
+        const QImage with = popplers(folder, source, 72);
+        const QImage without = popplers(folder, source, 72, {u"-hide-annotations"_s});
+        EXPECT_GE(inkNearPopplers(drawn, with, without), ink) << name;
+
+        const QString flat = folder.filePath(u"flat.pdf"_s);
+        ASSERT_EQ(folvexdoc({u"flatten"_s, source, u"-o"_s, flat}).status, 0) << name;
+        EXPECT_GE(inkNearPopplers(popplers(folder, flat, 72), with, without), ink) << name << " flattened";
+    }
 }
 
 // A line's stored appearance is fitted into its /Rect, as readers place it, not into the
