@@ -380,7 +380,7 @@ QImage popplers(const QTemporaryDir &folder, const QString &pdf, int dpi, const 
 }
 
 // How much of what poppler's annotations change on page 1 of `source` at `dpi` (its drawings
-// `with` and `without` them) our `render --objects` draws as poppler does; -1 when folvexdoc fails.
+// `with` and `without` them) our `render --objects` draws as poppler does.
 double annotationAgreement(const QTemporaryDir &folder, const QString &source, int dpi, const QImage &with,
                            const QImage &without)
 {
