@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <QBPDFKit/document/QBPDFDocDataRebuild.h>
 #include <thread>
 #include <vector>
 
@@ -352,10 +353,10 @@ public:
     std::atomic<std::thread::id> m_docDataOutdatedOn;
     // Whether a full rewrite must make that rebuild first (see updateDocDataForReadersLater).
     bool m_rebuildBeforeSave = false;
-    // How many times the bytes were marked out of date, and how many rebuilds made ahead are
-    // not taken or refused yet.
+    // How many times the bytes were marked out of date.
     std::atomic<quint64> m_docDataOutdatedMarks = 0;
-    std::atomic<int> m_rebuildsAhead = 0;
+    // The last rebuild made ahead (without its work), which readers wait for while it is current.
+    std::optional<QBPDFDocDataRebuild> m_rebuildAhead;
     // The count of object changes when a rewrite the caller stores first was made, until it is
     // read (writer/DocumentSave.cpp).
     std::optional<quint64> m_changesAtStoredRewrite;

@@ -401,6 +401,17 @@ void QBPDFDocument::updateDocDataIfOutdated()
         updateDocDataWithResetPageContent(false);
 }
 
+namespace {
+
+// Whether the bytes of `rebuild` hold every change of the document so far and are still owed.
+bool isCurrent(const qbpdf::QBPDFDocumentPrivate &d, const QBPDFDocDataRebuild &rebuild)
+{
+    return !d.m_skipRefreshingDocData && d.m_docDataOutdated && rebuild.changes == d.objectChanges()
+           && rebuild.marks == d.m_docDataOutdatedMarks && rebuild.rewrites == d.m_wholeFileRewrites;
+}
+
+}
+
 std::optional<QBPDFDocDataRebuild> QBPDFRebuildDocDataAhead(QBPDFDocument &document)
 {
     qbpdf::QBPDFDocumentPrivate &d = qbpdf::documentDetail(document);
@@ -416,24 +427,25 @@ std::optional<QBPDFDocDataRebuild> QBPDFRebuildDocDataAhead(QBPDFDocument &docum
     rebuild.changes = d.objectChanges();
     rebuild.marks = d.m_docDataOutdatedMarks;
     rebuild.rewrites = d.m_wholeFileRewrites;
-    ++d.m_rebuildsAhead;
+    d.m_rebuildAhead = QBPDFDocDataRebuild{nullptr, rebuild.changes, rebuild.marks, rebuild.rewrites};
     return rebuild;
 }
 
 bool QBPDFAdoptRebuiltDocData(QBPDFDocument &document, const QBPDFDocDataRebuild &rebuild, const QBPDFSharedBytes &bytes)
 {
     qbpdf::QBPDFDocumentPrivate &d = qbpdf::documentDetail(document);
-    --d.m_rebuildsAhead;
-    if (!bytes || d.m_skipRefreshingDocData || !d.m_docDataOutdated || rebuild.changes != d.objectChanges()
-        || rebuild.marks != d.m_docDataOutdatedMarks || rebuild.rewrites != d.m_wholeFileRewrites)
+    if (!bytes || !isCurrent(d, rebuild))
         return false;
+    d.m_rebuildAhead.reset();
     d.adoptRewrite(bytes, false);
     return true;
 }
 
 void QBPDFUpdateDocDataUnlessRebuildingAhead(QBPDFDocument &document)
 {
-    if (qbpdf::documentDetail(document).m_rebuildsAhead == 0)
+    const qbpdf::QBPDFDocumentPrivate &d = qbpdf::documentDetail(document);
+    // A change made since the rebuild started is not in its bytes: the reader needs them now.
+    if (!d.m_rebuildAhead || !isCurrent(d, *d.m_rebuildAhead))
         document.updateDocDataIfOutdated();
 }
 

@@ -25,10 +25,11 @@ struct QBPDFDocDataRebuild
 // decrypted (it rebuilds when read, as before). The document's thread.
 QBPDFKIT_EXPORT std::optional<QBPDFDocDataRebuild> QBPDFRebuildDocDataAhead(QBPDFDocument &document);
 // Takes `bytes`, joined by `rebuild`, as the document's, as updateDocDataIfOutdated would have
-// made them; false, nothing done, when the document changed, was rebuilt or saved since. Each
-// rebuild made ahead is taken or refused here once. The document's thread.
+// made them; false, nothing done, when the document changed, was rebuilt or saved since. The
+// document's thread.
 QBPDFKIT_EXPORT bool QBPDFAdoptRebuiltDocData(QBPDFDocument &document, const QBPDFDocDataRebuild &rebuild,
                                               const QBPDFSharedBytes &bytes);
 // updateDocDataIfOutdated for a reader that can read the bytes as they are while a rebuild made
-// ahead is on its way (the caller of the rebuild draws its pages again once it is taken).
+// ahead that holds every change so far is on its way (the caller of the rebuild draws its pages
+// again once it is taken); after any later change the reader rebuilds at once.
 QBPDFKIT_EXPORT void QBPDFUpdateDocDataUnlessRebuildingAhead(QBPDFDocument &document);
