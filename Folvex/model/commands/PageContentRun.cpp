@@ -63,12 +63,15 @@ void rereadKeepingParse(RZPDFDocument &document, const std::shared_ptr<QBPDFPage
 // bytes are taken, or refused because the document changed since.
 void rebuildBytesAhead(RZPDFDocument &document, const QList<qsizetype> &pages)
 {
-    const auto engine = document.pdfDocument();
+    // The new bytes are taken on this thread's event loop.
+    const auto engine = QCoreApplication::instance() ? document.pdfDocument() : nullptr;
     std::optional<QBPDFDocDataRebuild> rebuild = engine ? QBPDFRebuildDocDataAhead(*engine) : std::nullopt;
     if (!rebuild)
         return;
-    QThreadPool::globalInstance()->start([rebuild = std::move(*rebuild), weak = document.weak_from_this(), pages] {
+    QThreadPool::globalInstance()->start([rebuild = std::move(*rebuild), weak = document.weak_from_this(), pages]() mutable {
         const QBPDFSharedBytes bytes = rebuild.join();
+        // The serialised objects go now, not once the bytes are taken.
+        rebuild.join = nullptr;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [rebuild, weak, pages, bytes] {
