@@ -12,6 +12,9 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/ocr/OcrRun.h"
 
+#include <QBPDFKit/document/QBPDFDocDataRebuild.h>
+#include <QBPDFKit/document/QBPDFDocument.h>
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
@@ -56,6 +59,14 @@ Measure measure(const QString &path, int workers, const QString &helper)
         const double work = threadCpuMilliseconds();
         result.longestWork = std::max(result.longestWork, work - lastWork);
         lastWork = work;
+    });
+    // The window's page view draws each replaced page as soon as it hears of it: its request for
+    // the drawing brings the document's bytes up to date on the main thread, as the renderer's do.
+    QObject::connect(document.get(), &RZPDFDocument::pagesChanged, document.get(), [&document] {
+        QTimer::singleShot(0, document.get(), [&document] {
+            if (const auto engine = document->pdfDocument())
+                QBPDFUpdateDocDataUnlessRebuildingAhead(*engine);
+        });
     });
     QEventLoop loop;
     QObject::connect(&run, &OcrRun::finished, &loop, &QEventLoop::quit);

@@ -5,6 +5,7 @@
 #include "render/PageDrawing.h"
 #include "render/RZPDFImager.h"
 
+#include <QBPDFKit/document/QBPDFDocDataRebuild.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFRenderingCopy.h>
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -31,11 +32,12 @@ RenderJob imageJob(const PageImageRequest &request)
 }
 
 // Render threads read the engine document's bytes as they are; a rebuild an edit left for later
-// is made only on the thread of the edit, so the requester makes it before queueing.
+// is made only on the thread of the edit, so the requester makes it before queueing, unless one
+// is being made off that thread, which has the changed pages drawn again once it is taken.
 void bringBytesUpToDate(const std::shared_ptr<QBPDFPage> &pdfPage)
 {
     if (const auto document = pdfPage ? pdfPage->document() : nullptr)
-        document->updateDocDataIfOutdated();
+        QBPDFUpdateDocDataUnlessRebuildingAhead(*document);
 }
 
 // Page images are megabytes each and come and go all the time. Left alone, the allocator raises

@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <QBPDFKit/document/QBPDFDocDataRebuild.h>
 #include <thread>
 #include <vector>
 
@@ -230,6 +231,16 @@ public:
     QBPDFSharedBytes rewrittenBytes();
     // The rewrite handed to `sink` in parts, in order.
     void fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink);
+    // The plain rewrite with the objects in memory serialised now and everything else left to
+    // the answer, which makes the bytes on any thread.
+    std::function<QBPDFSharedBytes()> plainRewriteLater();
+    // A rewrite's header, each of its objects by ascending number (with whether the table lists
+    // it, and its never-parsed source text or else the object) and its trailer dictionary,
+    // handed over in that order.
+    using RewrittenObject = std::function<void(quint32 number, quint32 generation, bool listed, const SourceObject *source,
+                                               const QBPDFObjectPtr &object)>;
+    void listRewrite(bool keepEncryption, const std::function<void(const QByteArray &)> &header, const RewrittenObject &take,
+                     const std::function<void(const QByteArray &)> &trailerText);
     // Takes a rewrite of the store as the bytes and re-reads them.
     void adoptRewrite(const QBPDFSharedBytes &rewrite, bool resetPageContent);
     void runSetupSteps(const std::optional<QString> &password);
@@ -366,6 +377,10 @@ public:
     std::atomic<std::thread::id> m_docDataOutdatedOn;
     // Whether a full rewrite must make that rebuild first (see updateDocDataForReadersLater).
     bool m_rebuildBeforeSave = false;
+    // How many times the bytes were marked out of date.
+    std::atomic<quint64> m_docDataOutdatedMarks = 0;
+    // The last rebuild made ahead (without its work), which readers wait for while it is current.
+    std::optional<QBPDFDocDataRebuild> m_rebuildAhead;
     // The count of object changes when a rewrite the caller stores first was made, until it is
     // read (writer/DocumentSave.cpp).
     std::optional<quint64> m_changesAtStoredRewrite;

@@ -1,4 +1,5 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
+#include <QBPDFKit/document/QBPDFDocDataRebuild.h>
 #include "document/QBPDFDocumentDetail.h"
 
 #include <QIODevice>
@@ -81,15 +82,76 @@ bool QBPDFDocument::writeChangedDocData(QIODevice &device)
     return written;
 }
 
-QByteArray qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption)
+namespace qbpdf {
+namespace {
+
+// A rewrite's output, handed to a sink in parts through one buffer, its objects listed in the
+// cross-reference table as they go.
+class RewriteOutput
+{
+public:
+    RewriteOutput(const QByteArray &eol, const std::function<void(QByteArrayView)> &sink) : m_eol(eol), m_table(eol), m_sink(sink)
+    {
+        m_output.reserve(kRewritePart + kRewriteSlack);
+    }
+
+    void append(const QByteArray &text) { m_output += text; }
+    // The next object (numbers ascending), put into the output by `write`.
+    template <typename Write>
+    void addObject(quint32 number, quint32 generation, bool listed, const Write &write)
+    {
+        m_table.addObject(number, generation, position(), listed);
+        write(m_output);
+        pass(kRewritePart);
+    }
+    // The table, and the trailer of `trailerDictionary` after it.
+    void finish(const QByteArray &trailerDictionary)
+    {
+        const quint64 startxref = position();
+        m_output += m_table.text(CrossReferenceTable::Layout::Full);
+        m_output += "trailer" + m_eol + trailerDictionary;
+        m_output += m_eol + "startxref" + m_eol + QByteArray::number(startxref) + m_eol + "%%EOF" + m_eol;
+        pass(0);
+    }
+
+private:
+    quint64 position() const { return m_passed + quint64(m_output.size()); }
+    void pass(qsizetype atLeast)
+    {
+        if (m_output.size() < atLeast)
+            return;
+        m_sink(m_output);
+        m_passed += quint64(m_output.size());
+        m_output.truncate(0);
+    }
+
+    const QByteArray m_eol;
+    CrossReferenceTable m_table;
+    const std::function<void(QByteArrayView)> &m_sink;
+    QByteArray m_output;
+    quint64 m_passed = 0;
+};
+
+// One object of a rewrite made ahead: its source text, or the object serialised.
+struct LaterObject
+{
+    quint32 number = 0;
+    quint32 generation = 0;
+    bool listed = true;
+    std::optional<SourceObject> source;
+    QByteArray serialised;
+};
+
+using RewriteWriter = std::function<void(const std::function<void(QByteArrayView)> &sink)>;
+
+// The rewrite `write` makes, of a document whose bytes are `expectedSize` long, in memory. Any thread.
+QByteArray rewriteInMemory(qsizetype expectedSize, const RewriteWriter &write)
 {
     QByteArray output;
     // A rewrite is about as large as the file it was read from: growing the buffer step by
     // step would copy it again and again.
-    const QBPDFSharedBytes current = dataRepresentation();
-    const qsizetype expected = current ? current->size() : 0;
-    qbpdf::reserveBytes(output, expected + expected / 8 + kRewriteSlack);
-    fullRewrite(keepEncryption, [&output](QByteArrayView part) { output.append(part); });
+    qbpdf::reserveBytes(output, expectedSize + expectedSize / 8 + kRewriteSlack);
+    write([&output](QByteArrayView part) { output.append(part); });
     // A small rewrite gives its slack back, cheaply: an annotation's appearance is such a
     // rewrite, and a page keeps thousands of them.
     if (output.size() < kRewritePart)
@@ -97,23 +159,87 @@ QByteArray qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption)
     return output;
 }
 
-QBPDFSharedBytes qbpdf::QBPDFDocumentPrivate::rewrittenBytes()
+// The same as bytes to read; a large one is read from a temporary file, so that the old bytes
+// and the new never both lie whole in memory while the new are made. Any thread.
+QBPDFSharedBytes rewriteBytes(qsizetype expectedSize, const RewriteWriter &write)
 {
-    // The old bytes and the new would otherwise both lie whole in memory while the new are made;
-    // the file's are read back only where they are used.
-    const QBPDFSharedBytes current = dataRepresentation();
-    if (current && current->size() >= kSpooledRewrite) {
+    if (expectedSize >= kSpooledRewrite) {
         qbpdf::SpoolFile spool;
         if (spool.isOpen()) {
-            fullRewrite(false, [&spool](QByteArrayView part) { spool.append(part); });
+            write([&spool](QByteArrayView part) { spool.append(part); });
             if (QBPDFSharedBytes bytes = spool.bytes())
                 return bytes;
         }
     }
-    return std::make_shared<const QByteArray>(fullRewrite(false));
+    return std::make_shared<const QByteArray>(rewriteInMemory(expectedSize, write));
+}
+
+} // namespace
+} // namespace qbpdf
+
+QByteArray qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption)
+{
+    const QBPDFSharedBytes current = dataRepresentation();
+    return rewriteInMemory(current ? current->size() : 0, [this, keepEncryption](const std::function<void(QByteArrayView)> &sink) {
+        fullRewrite(keepEncryption, sink);
+    });
+}
+
+QBPDFSharedBytes qbpdf::QBPDFDocumentPrivate::rewrittenBytes()
+{
+    const QBPDFSharedBytes current = dataRepresentation();
+    return rewriteBytes(current ? current->size() : 0,
+                        [this](const std::function<void(QByteArrayView)> &sink) { fullRewrite(false, sink); });
 }
 
 void qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption, const std::function<void(QByteArrayView)> &sink)
+{
+    RewriteOutput output(EOL(), sink);
+    const QByteArray eol = EOL();
+    listRewrite(keepEncryption, [&output](const QByteArray &header) { output.append(header); },
+                [&](quint32 number, quint32 generation, bool listed, const SourceObject *source, const QBPDFObjectPtr &object) {
+                    output.addObject(number, generation, listed, [&](QByteArray &out) {
+                        if (source)
+                            source->appendIndirectObject(out, number, generation, eol);
+                        else
+                            object->appendIndirectObject(out);
+                    });
+                },
+                [&output](const QByteArray &trailer) { output.finish(trailer); });
+}
+
+std::function<QBPDFSharedBytes()> qbpdf::QBPDFDocumentPrivate::plainRewriteLater()
+{
+    auto objects = std::make_shared<std::vector<LaterObject>>();
+    auto header = std::make_shared<QByteArray>();
+    auto trailer = std::make_shared<QByteArray>();
+    listRewrite(false, [&header](const QByteArray &text) { *header = text; },
+                [&objects](quint32 number, quint32 generation, bool listed, const SourceObject *source, const QBPDFObjectPtr &object) {
+                    LaterObject later{number, generation, listed, source ? std::optional(*source) : std::nullopt, {}};
+                    if (!source)
+                        object->appendIndirectObject(later.serialised);
+                    objects->push_back(std::move(later));
+                },
+                [&trailer](const QByteArray &text) { *trailer = text; });
+    const QBPDFSharedBytes current = dataRepresentation();
+    return [objects, header, trailer, eol = EOL(), expected = current ? current->size() : 0] {
+        return rewriteBytes(expected, [&](const std::function<void(QByteArrayView)> &sink) {
+            RewriteOutput output(eol, sink);
+            output.append(*header);
+            for (const LaterObject &object : *objects)
+                output.addObject(object.number, object.generation, object.listed, [&](QByteArray &out) {
+                    if (object.source)
+                        object.source->appendIndirectObject(out, object.number, object.generation, eol);
+                    else
+                        out += object.serialised;
+                });
+            output.finish(*trailer);
+        });
+    };
+}
+
+void qbpdf::QBPDFDocumentPrivate::listRewrite(bool keepEncryption, const std::function<void(const QByteArray &)> &header,
+                                              const RewrittenObject &take, const std::function<void(const QByteArray &)> &trailerText)
 {
     const bool encrypt = keepEncryption && securityHandler().encryptDictionary() && !securityHandler().encryptKey().isEmpty();
     // Containers not read yet would be written as the file has them: still encrypted, or not encrypted.
@@ -124,25 +250,12 @@ void qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption, const std::fu
     const int savedStatus = q.encryptionStatus();
     q.setEncryptionStatus(encrypt ? QBPDFEncryptionStatusEncryptOnWrite
                                   : q.pastDecryption() ? QBPDFEncryptionStatusPlain : QBPDFEncryptionStatusDecryptOnRead);
-    const QByteArray eol = EOL();
-    // The output goes to the sink in parts through one buffer, never held whole here.
-    QByteArray output;
-    output.reserve(kRewritePart + kRewriteSlack);
-    quint64 passed = 0;
-    const auto position = [&] { return passed + quint64(output.size()); };
-    const auto pass = [&](qsizetype atLeast) {
-        if (output.size() < atLeast)
-            return;
-        sink(output);
-        passed += quint64(output.size());
-        output.truncate(0);
-    };
-    output += "%PDF-" + writtenVersion(encrypt) + eol;
+    header("%PDF-" + writtenVersion(encrypt) + EOL());
 
     // Objects never parsed go out as their plain source bytes have them.
     const bool plainSource = !encrypt && (q.pastDecryption() || !securityHandler().encryptDictionary());
     const quint32 encryptObject = encryptObjectNumber();
-    qbpdf::CrossReferenceTable table(eol);
+    quint32 highest = 0;
     QBPDFArrayList objectStreams;
     // Nearly every file has objects of generation 0 only: those are listed without merging
     // the newest entry of each number out of several generations.
@@ -156,9 +269,8 @@ void qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption, const std::fu
             const quint32 number = entry->objectNumber();
             if (source->isNull() || number == encryptObject)
                 continue;
-            table.addObject(number, entry->generation(), position(), true);
-            source->appendIndirectObject(output, number, entry->generation(), eol);
-            pass(kRewritePart);
+            take(number, entry->generation(), true, &*source, nullptr);
+            highest = number;
             continue;
         }
         const QBPDFObjectPtr object = entry ? entry->resolvedObject() : nullptr;
@@ -182,17 +294,12 @@ void qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption, const std::fu
         // The trailer carries the Encrypt dictionary in force, when there is one.
         if (number == encryptObject)
             continue;
-        table.addObject(number, object->generation(), position(), type != QBPDFObjectTypeUnknown);
-        object->appendIndirectObject(output);
-        pass(kRewritePart);
+        take(number, object->generation(), type != QBPDFObjectTypeUnknown, nullptr, object);
+        highest = number;
     }
-    const quint32 highest = table.highestNumber();
     for (const QBPDFObjectPtr &stream : objectStreams)
         setObject(QBPDFMakeNullWithID(holder(), stream->objectNumber(), stream->generation()),
                   stream->objectNumber(), stream->generation());
-
-    const quint64 startxref = position();
-    output += table.text(qbpdf::CrossReferenceTable::Layout::Full);
 
     const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
     QBPDFDictionaryMap entries = trailerDictionary ? trailerDictionary->dictionaryValue() : QBPDFDictionaryMap();
@@ -205,9 +312,7 @@ void qbpdf::QBPDFDocumentPrivate::fullRewrite(bool keepEncryption, const std::fu
         entries.insert(QStringLiteral("ID"), m_documentID);
     if (encrypt)
         addEncryptionToTrailer(entries);
-    output += "trailer" + eol + QBPDFMakeDictionary(entries)->directObject();
-    output += eol + "startxref" + eol + QByteArray::number(startxref) + eol + "%%EOF" + eol;
-    pass(0);
+    trailerText(QBPDFMakeDictionary(entries)->directObject());
     q.setEncryptionStatus(savedStatus);
 }
 
@@ -286,6 +391,7 @@ void QBPDFDocument::updateDocDataForReadersLater()
         return;
     d->m_docDataOutdatedOn = std::this_thread::get_id();
     d->m_docDataOutdated = true;
+    ++d->m_docDataOutdatedMarks;
 }
 
 void QBPDFDocument::updateDocDataIfOutdated()
@@ -293,6 +399,54 @@ void QBPDFDocument::updateDocDataIfOutdated()
     // Another thread reads the bytes as they are: the rebuild changes what the asking thread uses.
     if (d->m_docDataOutdated && d->m_docDataOutdatedOn.load() == std::this_thread::get_id())
         updateDocDataWithResetPageContent(false);
+}
+
+namespace {
+
+// Whether the bytes of `rebuild` hold every change of the document so far and are still owed.
+bool isCurrent(const qbpdf::QBPDFDocumentPrivate &d, const QBPDFDocDataRebuild &rebuild)
+{
+    return !d.m_skipRefreshingDocData && d.m_docDataOutdated && rebuild.changes == d.objectChanges()
+           && rebuild.marks == d.m_docDataOutdatedMarks && rebuild.rewrites == d.m_wholeFileRewrites;
+}
+
+}
+
+std::optional<QBPDFDocDataRebuild> QBPDFRebuildDocDataAhead(QBPDFDocument &document)
+{
+    qbpdf::QBPDFDocumentPrivate &d = qbpdf::documentDetail(document);
+    const bool plain = !d.securityHandler().encryptDictionary() || document.pastDecryption();
+    if (d.m_skipRefreshingDocData || !d.m_docDataOutdated || d.m_docDataOutdatedOn.load() != std::this_thread::get_id() || !plain)
+        return std::nullopt;
+    // Cleared meanwhile, as for a rebuild made at once: the listing must not ask for one.
+    d.m_docDataOutdated = false;
+    document.updatePagesObject();
+    QBPDFDocDataRebuild rebuild;
+    rebuild.join = d.plainRewriteLater();
+    d.m_docDataOutdated = true;
+    rebuild.changes = d.objectChanges();
+    rebuild.marks = d.m_docDataOutdatedMarks;
+    rebuild.rewrites = d.m_wholeFileRewrites;
+    d.m_rebuildAhead = QBPDFDocDataRebuild{nullptr, rebuild.changes, rebuild.marks, rebuild.rewrites};
+    return rebuild;
+}
+
+bool QBPDFAdoptRebuiltDocData(QBPDFDocument &document, const QBPDFDocDataRebuild &rebuild, const QBPDFSharedBytes &bytes)
+{
+    qbpdf::QBPDFDocumentPrivate &d = qbpdf::documentDetail(document);
+    if (!bytes || !isCurrent(d, rebuild))
+        return false;
+    d.m_rebuildAhead.reset();
+    d.adoptRewrite(bytes, false);
+    return true;
+}
+
+void QBPDFUpdateDocDataUnlessRebuildingAhead(QBPDFDocument &document)
+{
+    const qbpdf::QBPDFDocumentPrivate &d = qbpdf::documentDetail(document);
+    // A change made since the rebuild started is not in its bytes: the reader needs them now.
+    if (!d.m_rebuildAhead || !isCurrent(d, *d.m_rebuildAhead))
+        document.updateDocDataIfOutdated();
 }
 
 void qbpdf::QBPDFDocumentPrivate::adoptRewrite(const QBPDFSharedBytes &rewrite, bool resetPageContent)

@@ -1,5 +1,6 @@
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include "document/QBPDFDocumentDetail.h"
+#include <QBPDFKit/document/QBPDFDocDataRebuild.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/document/QBPDFFileReadAhead.h>
 #include <QBPDFKit/document/QBPDFRewriteForStoring.h>
@@ -481,6 +482,47 @@ TEST(DocumentSave, AFullRewriteWritesChangesLeftForReadersWithoutRebuildingFirst
         EXPECT_EQ(reread->pages().at(1)->annotationImprints().first()->contents(), u"changed"_s);
         EXPECT_EQ(document->pages().at(1)->annotationImprints().first()->contents(), u"changed"_s);
     }
+}
+
+// A rebuild made ahead and joined on another thread gives the bytes a rebuild made at once gives,
+// and a reader that can wait leaves the rebuild to it; after a change the reader rebuilds at once,
+// with every change, and the rebuild on its way is refused.
+TEST(DocumentSave, ARebuildMadeAheadIsTakenOnlyWhenNothingChangedSince)
+{
+    const auto ahead = QBPDFDocument::initWithData(notesFile(PdfBuilder::XrefForm::Stream));
+    const auto atOnce = QBPDFDocument::initWithData(notesFile(PdfBuilder::XrefForm::Stream));
+    const int &rewrites = qbpdf::documentDetail(*ahead).m_wholeFileRewrites;
+    const int before = rewrites;
+    EXPECT_FALSE(QBPDFRebuildDocDataAhead(*ahead)) << "nothing to rebuild";
+    for (const auto &document : {ahead, atOnce}) {
+        setNote(document, 1, u"changed"_s);
+        document->updateDocDataForReadersLater();
+    }
+    std::optional<QBPDFDocDataRebuild> rebuild = QBPDFRebuildDocDataAhead(*ahead);
+    ASSERT_TRUE(rebuild);
+    QBPDFUpdateDocDataUnlessRebuildingAhead(*ahead);
+    EXPECT_EQ(rewrites, before) << "left to the rebuild on its way";
+    const QBPDFSharedBytes joined = std::async(std::launch::async, rebuild->join).get();
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(*joined, *atOnce->dataRepresentation());
+    EXPECT_TRUE(QBPDFAdoptRebuiltDocData(*ahead, *rebuild, joined));
+    EXPECT_EQ(rewrites, before + 1);
+    EXPECT_EQ(ahead->dataRepresentation(), joined);
+    EXPECT_EQ(ahead->pages().at(1)->annotationImprints().first()->contents(), u"changed"_s);
+
+    setNote(ahead, 1, u"again"_s);
+    ahead->updateDocDataForReadersLater();
+    rebuild = QBPDFRebuildDocDataAhead(*ahead);
+    ASSERT_TRUE(rebuild);
+    setNote(ahead, 2, u"meanwhile"_s);
+    ahead->updateDocDataForReadersLater();
+    QBPDFUpdateDocDataUnlessRebuildingAhead(*ahead);
+    EXPECT_EQ(rewrites, before + 2) << "the rebuild on its way lacks the last change";
+    EXPECT_FALSE(QBPDFAdoptRebuiltDocData(*ahead, *rebuild, rebuild->join()));
+    EXPECT_EQ(rewrites, before + 2);
+    const auto reread = QBPDFDocument::initWithData(*ahead->dataRepresentation());
+    EXPECT_EQ(reread->pages().at(1)->annotationImprints().first()->contents(), u"again"_s);
+    EXPECT_EQ(reread->pages().at(2)->annotationImprints().first()->contents(), u"meanwhile"_s);
 }
 
 // An update goes only after bytes that are a file's own: as opened or as last saved, never a

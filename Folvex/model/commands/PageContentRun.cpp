@@ -3,11 +3,13 @@
 #include "model/document/RZPDFDocument.h"
 #include "model/page/RZPDFPage.h"
 
+#include <QBPDFKit/document/QBPDFDocDataRebuild.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/UndoManager.h>
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -54,6 +56,34 @@ void rereadKeepingParse(RZPDFDocument &document, const std::shared_ptr<QBPDFPage
         page->restoreParsedContent(*reread);
     else
         page->resetContent();
+}
+
+// The document's bytes rebuilt off this thread for its readers, which read them as they are
+// meanwhile (the page view draws the pages as they were); the pages are drawn again once the new
+// bytes are taken, or refused because the document changed since.
+void rebuildBytesAhead(RZPDFDocument &document, const QList<qsizetype> &pages)
+{
+    // The new bytes are taken on this thread's event loop.
+    const auto engine = QCoreApplication::instance() ? document.pdfDocument() : nullptr;
+    std::optional<QBPDFDocDataRebuild> rebuild = engine ? QBPDFRebuildDocDataAhead(*engine) : std::nullopt;
+    if (!rebuild)
+        return;
+    QThreadPool::globalInstance()->start([rebuild = std::move(*rebuild), weak = document.weak_from_this(), pages]() mutable {
+        const QBPDFSharedBytes bytes = rebuild.join();
+        // The serialised objects go now, not once the bytes are taken.
+        rebuild.join = nullptr;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [rebuild, weak, pages, bytes] {
+                const auto owner = weak.lock();
+                const auto ownerEngine = owner ? owner->pdfDocument() : nullptr;
+                if (!ownerEngine)
+                    return;
+                QBPDFAdoptRebuiltDocData(*ownerEngine, rebuild, bytes);
+                PageContentRun::refreshPages(*owner, pages);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace
@@ -141,6 +171,9 @@ void PageContentRun::finish()
         if (!m_changed.isEmpty()) {
             if (const auto engine = m_document->pdfDocument())
                 engine->updateDocDataForReadersLater();
+            // A run whose document is written out and dropped has no readers to wait for.
+            if (m_keepsUndo)
+                rebuildBytesAhead(*m_document, m_changed);
             m_document->setDocumentEdited(true);
         }
     }

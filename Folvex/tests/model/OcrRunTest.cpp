@@ -1,13 +1,16 @@
 #include "ModelFixtures.h"
 
+#include "model/commands/PageContentRun.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/ocr/DetectedFormFields.h"
 #include "model/ocr/OcrRun.h"
 #include "model/ocr/OcrTextLayer.h"
 #include "model/page/RZPDFPage.h"
+#include "services/ocr/SkewDetection.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetButton.h>
+#include <QBPDFKit/document/QBPDFDocDataRebuild.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetText.h>
 #include <QBPDFKit/support/UndoManager.h>
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -263,6 +267,30 @@ TEST_F(OcrRunTest, AStraightenedPageComesBackWholeWithOneUndo)
     EXPECT_EQ(restored->bounds().size(), QSizeF(612, 792));
     EXPECT_EQ(OcrTextLayer::layerCount(*restored), 0);
     EXPECT_FALSE(document->undoManager().canUndo());
+}
+
+// A page turned upright in a run leaves the rebuild of the document's bytes to a pool thread:
+// the page view's request reads the bytes as they are meanwhile; once the rebuild is taken the
+// page is reported changed again and drawn from bytes that show it turned, rebuilt once.
+TEST_F(OcrRunTest, AStraightenedPagesBytesAreRebuiltOffTheMainThreadAndThePageReportedAgain)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    const auto engine = document->pdfDocument();
+    const int rewrites = engine->wholeFileRewrites();
+    int reports = 0;
+    QObject::connect(document.get(), &RZPDFDocument::pagesChanged, document.get(), [&reports] { ++reports; });
+    PageContentRun run(document, {0}, u"Recognize Text"_s, [&document](RZPDFPage &, qsizetype index) {
+        return SkewDetection::straighten(*document, index, 90, 0);
+    });
+    run.runToEnd();
+    ASSERT_FALSE(run.error());
+    const int reportsAtEnd = reports;
+    QBPDFUpdateDocDataUnlessRebuildingAhead(*engine);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports > reportsAtEnd; }, 5000));
+    EXPECT_EQ(engine->wholeFileRewrites(), rewrites + 1);
+    EXPECT_EQ(ModelFixtures::opened(*engine->dataRepresentation())->pageAtIndex(0)->bounds().size(), QSizeF(792, 612));
+    document->undoManager().undo();
+    EXPECT_EQ(ModelFixtures::opened(*engine->dataRepresentation())->pageAtIndex(0)->bounds().size(), QSizeF(612, 792));
 }
 
 TEST_F(OcrRunTest, TheLayerIsRemovedFromAPageOrTheDocumentAsOneUndoableStep)
