@@ -81,9 +81,14 @@ bool readsUpsideDown(const QBPDFTextBlob &blob)
     return blob.hangsBelow() && blob.runsLeftward() && turnOf(blob) == Turn::Upright;
 }
 
-double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool upsideDown)
+bool readsFromTheRight(const QBPDFTextBlob &blob)
 {
-    return upsideDown ? -blob.textOrigin().x() : alongLine(blob, turn);
+    return blob.runsLeftward() && turnOf(blob) == Turn::Upright;
+}
+
+double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool fromTheRight)
+{
+    return fromTheRight ? -blob.textOrigin().x() : alongLine(blob, turn);
 }
 
 bool level(const QBPDFTextBlob &blob, const QBPDFTextBlob &other)
@@ -137,8 +142,14 @@ int readingOrder(const QBPDFTextBlob &blob, bool upsideDown, const QBPDFTextBlob
         if (across != otherAcross)
             return across > otherAcross ? -1 : 1;
     }
-    const double along = readingAlong(blob, mine, upsideDown);
-    const double otherAlong = readingAlong(other, mine, otherUpsideDown);
+    // Mirrored text reads from the right as upside-down text does; level with text read from the
+    // left, it follows that text, so that each keeps its own direction.
+    const bool fromTheRight = upsideDown || readsFromTheRight(blob);
+    const bool otherFromTheRight = otherUpsideDown || readsFromTheRight(other);
+    if (fromTheRight != otherFromTheRight)
+        return fromTheRight ? 1 : -1;
+    const double along = readingAlong(blob, mine, fromTheRight);
+    const double otherAlong = readingAlong(other, mine, otherFromTheRight);
     if (along != otherAlong)
         return along > otherAlong ? 1 : -1;
     const auto position = quint64(blob.dataRange().location);
