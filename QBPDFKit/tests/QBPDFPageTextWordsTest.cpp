@@ -368,6 +368,8 @@ TEST(QBPDFPageTextWordsTest, TurnedLinesReadFromTheFirstLineAndEachFromItsStart)
         {"the second line upside down", "1 0 0 1 50 150", "", "-1 0 0 -1 130 120"},
         {"mirrored", "-1 0 0 1 250 150", "", "", u"enil tsriF\nenil dnoceS\ndrihT\n"_s},
         {"the second line mirrored", "1 0 0 1 50 150", "", "-1 0 0 1 130 150", u"First line\nenil dnoceS\nThird\n"_s},
+        {"mirrored, a quarter left", "0 -1 -1 0 150 160", "", "", u"enil tsriF\nenil dnoceS\ndrihT\n"_s},
+        {"mirrored, a quarter right", "0 1 1 0 150 40", "", "", u"enil tsriF\nenil dnoceS\ndrihT\n"_s},
     };
     const QString text = u"First line\nSecond line\nThird\n"_s;
     for (const auto &c : cases) {
@@ -418,6 +420,8 @@ TEST(QBPDFPageTextWordsTest, ARectangleOverTheMiddleWordSelectsItHoweverTheLineI
         {"a quarter right", "0 -1 1 0 150 160", ""},
         {"page upside down", "1 0 0 1 50 150", "/Rotate 180 "},
         {"mirrored", "-1 0 0 1 250 50", ""},
+        {"mirrored, a quarter left", "0 -1 -1 0 150 160", ""},
+        {"mirrored, a quarter right", "0 1 1 0 150 40", ""},
         // Most of the page upright: the line is a label read upside down among upright lines.
         {"an upside-down label", "-1 0 0 -1 250 50", "", "A longer upright line above the label"},
     };

@@ -35,9 +35,16 @@ bool readsUpsideDown(const QBPDFTextBlob &blob);
 // Whether upright text is read from the right: its glyphs follow each other leftwards, turned
 // upside down or mirrored (a negative horizontal scale).
 bool readsFromTheRight(const QBPDFTextBlob &blob);
-// Where the blob's text starts along its line in reading order: alongLine, or for text read from
-// the right, how far from the right of the page its right end lies.
-double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool fromTheRight);
+// Whether text turned a quarter is mirrored: its glyphs follow each other up the page where their
+// tops face right (turned down), or down it where they face left (turned up).
+bool runsAgainstTurn(const QBPDFTextBlob &blob, Turn turn);
+// Whether the blob's line reads from its other end: upright text read from the right, or mirrored
+// turned text.
+bool readsBackwards(const QBPDFTextBlob &blob);
+// Where the blob's text starts along its line in reading order: alongLine, or for text read
+// backwards, how far from the line's other end its start lies (for upright text, its right end
+// from the right of the page).
+double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool backwards);
 // Whether two blobs of one turn lie level, as on one line: their bands across the line overlap
 // by at least half the height of one of them, or a blob without height has its baseline within
 // the other's band. Whichever way up their text is.
