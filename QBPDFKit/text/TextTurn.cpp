@@ -81,11 +81,6 @@ bool readsUpsideDown(const QBPDFTextBlob &blob)
     return blob.hangsBelow() && blob.runsLeftward() && turnOf(blob) == Turn::Upright;
 }
 
-bool readsFromTheRight(const QBPDFTextBlob &blob)
-{
-    return blob.runsLeftward() && turnOf(blob) == Turn::Upright;
-}
-
 bool runsAgainstTurn(const QBPDFTextBlob &blob, Turn turn)
 {
     if (turn == Turn::Upright || blob.writesDown())
@@ -102,7 +97,8 @@ bool runsAgainstTurn(const QBPDFTextBlob &blob, Turn turn)
 
 bool readsBackwards(const QBPDFTextBlob &blob)
 {
-    return readsFromTheRight(blob) || runsAgainstTurn(blob, turnOf(blob));
+    const Turn turn = turnOf(blob);
+    return turn == Turn::Upright ? blob.runsLeftward() : runsAgainstTurn(blob, turn);
 }
 
 double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool backwards)

@@ -32,14 +32,12 @@ double alongLine(const QBPDFTextBlob &blob, Turn turn);
 // baseline and follow each other leftwards. Each of its lines reads from the right, and it
 // never shares a line with text the right way up.
 bool readsUpsideDown(const QBPDFTextBlob &blob);
-// Whether upright text is read from the right: its glyphs follow each other leftwards, turned
-// upside down or mirrored (a negative horizontal scale).
-bool readsFromTheRight(const QBPDFTextBlob &blob);
 // Whether text turned a quarter is mirrored: its glyphs follow each other up the page where their
 // tops face right (turned down), or down it where they face left (turned up).
 bool runsAgainstTurn(const QBPDFTextBlob &blob, Turn turn);
-// Whether the blob's line reads from its other end: upright text read from the right, or mirrored
-// turned text.
+// Whether the blob's line reads from its other end: upright text whose glyphs follow each other
+// leftwards (turned upside down, or mirrored by a negative horizontal scale), or mirrored turned
+// text.
 bool readsBackwards(const QBPDFTextBlob &blob);
 // Where the blob's text starts along its line in reading order: alongLine, or for text read
 // backwards, how far from the line's other end its start lies (for upright text, its right end
