@@ -41,3 +41,14 @@ def best_cpu_seconds(command, runs=3):
     """The least CPU seconds of `runs` runs of `command`, or None when one fails."""
     results = [run(command) for _ in range(runs)]
     return None if any(r.status != 0 for r in results) else min(r.cpu_seconds for r in results)
+
+
+def alternating(ours_command, peer_command, runs):
+    """Both commands' runs, `runs` each, alternately and each first in turn, so that both see the
+    same moments of a shared machine: (ours, peer), lists of Run."""
+    ours, peer = [], []
+    for turn in range(runs):
+        pair = [(ours_command, ours), (peer_command, peer)]
+        for command, results in pair if turn % 2 == 0 else reversed(pair):
+            results.append(run(command))
+    return ours, peer

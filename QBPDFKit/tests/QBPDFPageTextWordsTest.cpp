@@ -345,7 +345,9 @@ TEST(QBPDFPageTextWordsTest, VerticalWritingUnderATurnedMatrixRunsAcross)
 // Three lines, the first two of two runs each, turned by the text matrix or shown on a turned
 // page, drawn first line first or last: the page text reads them from the first line on, each
 // from its start, however the text is turned, as pdftotext reads them. A line upside down
-// among upright ones keeps its place and reads from the right.
+// among upright ones keeps its place and reads from the right. Mirrored text (a negative
+// horizontal scale) reads from the right too: its runs and glyphs follow each other leftwards,
+// where pdftotext reads each mirrored line backwards, glyph by glyph.
 TEST(QBPDFPageTextWordsTest, TurnedLinesReadFromTheFirstLineAndEachFromItsStart)
 {
     const struct
@@ -354,6 +356,7 @@ TEST(QBPDFPageTextWordsTest, TurnedLinesReadFromTheFirstLineAndEachFromItsStart)
         QByteArray matrix;
         QByteArray pageEntries;
         QByteArray secondMatrix; // the first line's when empty
+        QString peerText = u"First line\nSecond line\nThird\n"_s;
     } cases[] = {
         {"upright", "1 0 0 1 50 150", "", ""},
         {"a quarter left", "0 1 -1 0 150 40", "", ""},
@@ -363,6 +366,10 @@ TEST(QBPDFPageTextWordsTest, TurnedLinesReadFromTheFirstLineAndEachFromItsStart)
         {"page upside down", "1 0 0 1 50 150", "/Rotate 180 ", ""},
         {"page turned left", "1 0 0 1 50 150", "/Rotate 270 ", ""},
         {"the second line upside down", "1 0 0 1 50 150", "", "-1 0 0 -1 130 120"},
+        {"mirrored", "-1 0 0 1 250 150", "", "", u"enil tsriF\nenil dnoceS\ndrihT\n"_s},
+        {"the second line mirrored", "1 0 0 1 50 150", "", "-1 0 0 1 130 150", u"First line\nenil dnoceS\nThird\n"_s},
+        {"mirrored, a quarter left", "0 -1 -1 0 150 160", "", "", u"enil tsriF\nenil dnoceS\ndrihT\n"_s},
+        {"mirrored, a quarter right", "0 1 1 0 150 40", "", "", u"enil tsriF\nenil dnoceS\ndrihT\n"_s},
     };
     const QString text = u"First line\nSecond line\nThird\n"_s;
     for (const auto &c : cases) {
@@ -378,7 +385,7 @@ TEST(QBPDFPageTextWordsTest, TurnedLinesReadFromTheFirstLineAndEachFromItsStart)
             EXPECT_EQ(page->pageString(), text);
             expectConsistentModel(*page);
             if (const auto peer = peerText(file))
-                EXPECT_EQ(QString(*peer).remove(u'\f').split(u'\n', Qt::SkipEmptyParts).join(u'\n') + u'\n', text);
+                EXPECT_EQ(QString(*peer).remove(u'\f').split(u'\n', Qt::SkipEmptyParts).join(u'\n') + u'\n', c.peerText);
         }
     }
 }
@@ -396,8 +403,8 @@ TEST(QBPDFPageTextWordsTest, AnUpsideDownLabelLevelWithALineLeavesItWhole)
 
 // A rectangle drawn over the middle word of a line, a unit beyond it on every side, selects that
 // word whichever way the line is turned and whether its words are one run or three (an upside-down
-// line holds its runs and glyphs from the right), and a drag from its first glyph to its last
-// takes the word.
+// or mirrored line holds its runs and glyphs from the right), and a drag from its first glyph to
+// its last takes the word.
 TEST(QBPDFPageTextWordsTest, ARectangleOverTheMiddleWordSelectsItHoweverTheLineIsTurned)
 {
     const struct
@@ -412,6 +419,9 @@ TEST(QBPDFPageTextWordsTest, ARectangleOverTheMiddleWordSelectsItHoweverTheLineI
         {"upside down", "-1 0 0 -1 250 50", ""},
         {"a quarter right", "0 -1 1 0 150 160", ""},
         {"page upside down", "1 0 0 1 50 150", "/Rotate 180 "},
+        {"mirrored", "-1 0 0 1 250 50", ""},
+        {"mirrored, a quarter left", "0 -1 -1 0 150 160", ""},
+        {"mirrored, a quarter right", "0 1 1 0 150 40", ""},
         // Most of the page upright: the line is a label read upside down among upright lines.
         {"an upside-down label", "-1 0 0 -1 250 50", "", "A longer upright line above the label"},
     };

@@ -101,7 +101,7 @@ bool apartOnPage(const QBPDFTextBlob &earlier, const QBPDFTextBlob &blob,
         return false;
     // Along the line, which runs up or down the page for turned text and vertical writing.
     using namespace qbpdf::TextTurn;
-    const double gap = readingAlong(blob, turnOf(blob), readsUpsideDown(blob)) - qbpdf::WordSpacing::glyphsEnd(earlier);
+    const double gap = readingAlong(blob, turnOf(blob), readsBackwards(blob)) - qbpdf::WordSpacing::glyphsEnd(earlier);
     return qbpdf::WordSpacing::separatesWords(gap, std::max(spaceWidthOf(earlier), spaceWidthOf(blob)));
 }
 

@@ -135,9 +135,9 @@ QRectF rectInBlob(const QBPDFTextBlob &blob, qbpdf::Range range)
 }
 
 // Where a line's glyphs lie along it in reading order: page x for text read left to right, x
-// mirrored for text read upside down (its blobs and glyphs run from the right), y for text
-// turned up and y mirrored for text turned down. Each blob's glyphs follow its advances forward
-// from its start.
+// mirrored for text read from the right (upside down or mirrored: its blobs and glyphs run from
+// the right), y for text turned up and y mirrored for text turned down, each the other way for
+// mirrored turned text. Each blob's glyphs follow its advances forward from its start.
 class ReadingFrame
 {
 public:
@@ -146,25 +146,20 @@ public:
         if (blobs.isEmpty())
             return;
         m_turn = qbpdf::TextTurn::turnOf(*blobs.first());
-        m_upsideDown = qbpdf::TextTurn::readsUpsideDown(*blobs.first());
+        m_backwards = qbpdf::TextTurn::readsBackwards(*blobs.first());
     }
 
-    bool runsLeftToRight() const { return m_turn == qbpdf::TextTurn::Turn::Upright && !m_upsideDown; }
-    bool upsideDown() const { return m_upsideDown; }
+    bool runsLeftToRight() const { return m_turn == qbpdf::TextTurn::Turn::Upright && !m_backwards; }
+    bool readsFromTheRight() const { return m_turn == qbpdf::TextTurn::Turn::Upright && m_backwards; }
 
     // A page coordinate along the line (x, or y for a turned line) as the reading sees it.
     double along(double coordinate) const
     {
-        const bool mirrored = m_turn == qbpdf::TextTurn::Turn::Upright ? m_upsideDown : m_turn == qbpdf::TextTurn::Turn::Down;
+        const bool mirrored = (m_turn == qbpdf::TextTurn::Turn::Down) != m_backwards;
         return mirrored ? -coordinate : coordinate;
     }
     double along(QPointF point) const { return along(m_turn == qbpdf::TextTurn::Turn::Upright ? point.x() : point.y()); }
-    double startOf(const QBPDFTextBlob &blob) const
-    {
-        if (m_turn != qbpdf::TextTurn::Turn::Upright)
-            return qbpdf::TextTurn::alongLine(blob, m_turn);
-        return m_upsideDown ? -blob.maxX() : blob.location().x();
-    }
+    double startOf(const QBPDFTextBlob &blob) const { return qbpdf::TextTurn::readingAlong(blob, m_turn, m_backwards); }
     // Where the rectangle starts and ends along the line in reading order.
     std::pair<double, double> span(const QRectF &rect) const
     {
@@ -175,7 +170,7 @@ public:
 
 private:
     qbpdf::TextTurn::Turn m_turn = qbpdf::TextTurn::Turn::Upright;
-    bool m_upsideDown = false;
+    bool m_backwards = false;
 };
 
 // The glyph holding `along`, in the last blob whose first glyph ends at or before it; a blob not
@@ -475,9 +470,9 @@ QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearing() const
 
 QBPDFGap QBPDFBaseline::findFirstGapOfWidth(double width) const
 {
-    // Neighbours from the left of the page: a line read upside down holds its blobs from the right.
+    // Neighbours from the left of the page: a line read from the right holds its blobs from the right.
     Blobs fromTheLeft = m_blobs;
-    if (ReadingFrame(m_blobs).upsideDown())
+    if (ReadingFrame(m_blobs).readsFromTheRight())
         std::reverse(fromTheLeft.begin(), fromTheLeft.end());
     for (qsizetype i = 1; i < fromTheLeft.size(); ++i) {
         const double left = fromTheLeft[i - 1]->maxX();

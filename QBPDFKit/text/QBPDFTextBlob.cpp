@@ -193,6 +193,9 @@ QString QBPDFTextBlob::substringWithinRects(const QList<QRectF> &rects) const
     const double bottom = origin.y() + m_descent;
     const double top = bottom + height();
     const double x0 = origin.x();
+    // Mirrored turned text runs back along its line's frame from its origin.
+    const bool against = qbpdf::TextTurn::runsAgainstTurn(*this, turn);
+    const auto along = [&](double x) { return against ? 2 * x0 - x : alongText(x); };
     qsizetype start = 0;
     qsizetype taken = 0;
     double offset = 0;
@@ -202,8 +205,8 @@ QString QBPDFTextBlob::substringWithinRects(const QList<QRectF> &rects) const
         if (!(bottom <= qbpdf::minY(rect) + rectTolerance && qbpdf::maxY(rect) - rectTolerance <= top))
             continue;
         // Leftward text is read from its right end: the rectangle's right edge comes first.
-        const double minX = std::min(alongText(qbpdf::minX(rect)), alongText(qbpdf::maxX(rect)));
-        const double maxX = std::max(alongText(qbpdf::minX(rect)), alongText(qbpdf::maxX(rect)));
+        const double minX = std::min(along(qbpdf::minX(rect)), along(qbpdf::maxX(rect)));
+        const double maxX = std::max(along(qbpdf::minX(rect)), along(qbpdf::maxX(rect)));
         if (minX > x0) {
             while (start < count && x0 + offset + widths[start] <= minX)
                 offset += widths[start++];

@@ -81,9 +81,31 @@ bool readsUpsideDown(const QBPDFTextBlob &blob)
     return blob.hangsBelow() && blob.runsLeftward() && turnOf(blob) == Turn::Upright;
 }
 
-double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool upsideDown)
+bool runsAgainstTurn(const QBPDFTextBlob &blob, Turn turn)
 {
-    return upsideDown ? -blob.textOrigin().x() : alongLine(blob, turn);
+    if (turn == Turn::Upright || blob.writesDown())
+        return false;
+    // The glyphs' advance (text space's x axis, scaled by the font size and the horizontal
+    // scale) on the page, up or down it.
+    const QBPDFGraphicsState &state = blob.gstate();
+    const QTransform &text = state.textMatrix();
+    const QTransform &ctm = state.CTM();
+    const double advanceY =
+        state.TfontSize() * state.ThorizontalScaling() * (text.m11() * ctm.m12() + text.m12() * ctm.m22());
+    return turn == Turn::Up ? advanceY < 0 : advanceY > 0;
+}
+
+bool readsBackwards(const QBPDFTextBlob &blob)
+{
+    const Turn turn = turnOf(blob);
+    return turn == Turn::Upright ? blob.runsLeftward() : runsAgainstTurn(blob, turn);
+}
+
+double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool backwards)
+{
+    if (!backwards)
+        return alongLine(blob, turn);
+    return turn == Turn::Upright ? -blob.textOrigin().x() : -alongLine(blob, turn);
 }
 
 bool level(const QBPDFTextBlob &blob, const QBPDFTextBlob &other)
@@ -137,8 +159,14 @@ int readingOrder(const QBPDFTextBlob &blob, bool upsideDown, const QBPDFTextBlob
         if (across != otherAcross)
             return across > otherAcross ? -1 : 1;
     }
-    const double along = readingAlong(blob, mine, upsideDown);
-    const double otherAlong = readingAlong(other, mine, otherUpsideDown);
+    // Mirrored text reads from the right as upside-down text does; level with text read from the
+    // left, it follows that text, so that each keeps its own direction.
+    const bool fromTheRight = upsideDown || readsBackwards(blob);
+    const bool otherFromTheRight = otherUpsideDown || readsBackwards(other);
+    if (fromTheRight != otherFromTheRight)
+        return fromTheRight ? 1 : -1;
+    const double along = readingAlong(blob, mine, fromTheRight);
+    const double otherAlong = readingAlong(other, mine, otherFromTheRight);
     if (along != otherAlong)
         return along > otherAlong ? 1 : -1;
     const auto position = quint64(blob.dataRange().location);
@@ -149,11 +177,12 @@ int readingOrder(const QBPDFTextBlob &blob, bool upsideDown, const QBPDFTextBlob
 QPointF lineEnd(const QBPDFTextBlob &blob, Turn turn)
 {
     const QPointF origin = blob.location();
+    const double width = runsAgainstTurn(blob, turn) ? -blob.width() : blob.width();
     switch (turn) {
     case Turn::Up:
-        return {origin.x(), origin.y() + blob.width()};
+        return {origin.x(), origin.y() + width};
     case Turn::Down:
-        return {origin.x(), origin.y() - blob.width()};
+        return {origin.x(), origin.y() - width};
     case Turn::Upright:
         break;
     }
@@ -177,7 +206,9 @@ QRectF turnedRect(const QBPDFTextBlob &blob, Turn turn)
     const double top = bottom + blob.height();
     // Across the line, a turned blob's extent lies along x, mirrored for text turned up.
     const double left = turn == Turn::Up ? -top : bottom;
-    const double start = turn == Turn::Up ? origin.y() : origin.y() - blob.width();
+    // Its glyphs run up the page from its origin turned up, down it turned down; mirrored, the other way.
+    const bool upThePage = (turn == Turn::Up) != runsAgainstTurn(blob, turn);
+    const double start = upThePage ? origin.y() : origin.y() - blob.width();
     return {left, start, blob.height(), blob.width()};
 }
 
@@ -186,7 +217,8 @@ QRectF turnedRangeRect(const QBPDFTextBlob &blob, Turn turn, Range range)
     // The blob measures the range from its location as if it ran across: offset and length.
     const QRectF across = blob.rectForRangeInPageString(range);
     const double offset = across.x() - blob.location().x();
-    const double start = turn == Turn::Up ? blob.location().y() + offset : blob.location().y() - offset - across.width();
+    const bool upThePage = (turn == Turn::Up) != runsAgainstTurn(blob, turn);
+    const double start = upThePage ? blob.location().y() + offset : blob.location().y() - offset - across.width();
     const QRectF whole = turnedRect(blob, turn);
     return {whole.x(), start, whole.width(), across.width()};
 }

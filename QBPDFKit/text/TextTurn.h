@@ -32,9 +32,17 @@ double alongLine(const QBPDFTextBlob &blob, Turn turn);
 // baseline and follow each other leftwards. Each of its lines reads from the right, and it
 // never shares a line with text the right way up.
 bool readsUpsideDown(const QBPDFTextBlob &blob);
+// Whether text turned a quarter is mirrored: its glyphs follow each other up the page where their
+// tops face right (turned down), or down it where they face left (turned up).
+bool runsAgainstTurn(const QBPDFTextBlob &blob, Turn turn);
+// Whether the blob's line reads from its other end: upright text whose glyphs follow each other
+// leftwards (turned upside down, or mirrored by a negative horizontal scale), or mirrored turned
+// text.
+bool readsBackwards(const QBPDFTextBlob &blob);
 // Where the blob's text starts along its line in reading order: alongLine, or for text read
-// upside down, how far from the right of the page its right end lies.
-double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool upsideDown);
+// backwards, how far from the line's other end its start lies (for upright text, its right end
+// from the right of the page).
+double readingAlong(const QBPDFTextBlob &blob, Turn turn, bool backwards);
 // Whether two blobs of one turn lie level, as on one line: their bands across the line overlap
 // by at least half the height of one of them, or a blob without height has its baseline within
 // the other's band. Whichever way up their text is.
@@ -46,7 +54,8 @@ bool mostlyUpsideDown(const QList<std::shared_ptr<QBPDFTextBlob>> &blobs);
 // page read either way: text of each turn follows one another, upright first, then text turned
 // a quarter up, then a quarter down; upright text of the page's own way up comes before that of
 // the other. Within each, a higher line first (a lower one on a page read turned), then along
-// the line in its reading direction, then content order.
+// the line in its reading direction (text read from the left before mirrored text level with
+// it), then content order.
 int readingOrder(const QBPDFTextBlob &blob, bool upsideDown, const QBPDFTextBlob &other, bool otherUpsideDown,
                  bool pageUpsideDown);
 // Where the blob's text ends on its line, on the page (for leftward text, its left end).

@@ -53,7 +53,7 @@ double WordSpacing::glyphsEnd(const QBPDFTextBlob &blob)
     // Character spacing moves vertical writing up its column, against its advance.
     const double spacing = state.TcharSpacing() * GlyphAdvances::scaleOfAdvances(state, blob.writesDown())
         * (state.TfontSize() < 0 ? -1 : 1) * (blob.writesDown() ? -1 : 1);
-    return TextTurn::readingAlong(blob, TextTurn::turnOf(blob), TextTurn::readsUpsideDown(blob)) + blob.width() - spacing;
+    return TextTurn::readingAlong(blob, TextTurn::turnOf(blob), TextTurn::readsBackwards(blob)) + blob.width() - spacing;
 }
 
 bool WordSpacing::separatesWords(double gap, double spaceWidthOnPage)

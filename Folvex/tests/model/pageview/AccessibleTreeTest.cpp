@@ -6,6 +6,7 @@
 #include "model/document/RZPDFDocument.h"
 #include "services/pageview/AccessibleTree.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,40 @@ TEST_F(PageTextCommandTest, A11yListsTextAndFieldsAndWordAtFindsWords)
     EXPECT_EQ(folvexdoc({u"word-at"_s, source, u"--page"_s, u"1"_s, u"--at"_s, u"300"_s, u"300"_s}).out,
               u"word none\n"_s);
     EXPECT_EQ(folvexdoc({u"word-at"_s, source, u"--page"_s, u"1"_s}).status, 2);
+}
+
+// Text turned a quarter and shown one glyph at a time, each placed by its own matrix at
+// Helvetica's advance: a point on any of its glyphs finds the whole word.
+TEST_F(PageTextCommandTest, WordAtFindsWholeWordsOfQuarterTurnedGlyphs)
+{
+    const QHash<char, int> widths{{'V', 667}, {'e', 556}, {'r', 333}, {'t', 278}, {'i', 222}, {'c', 500}, {'a', 556},
+                                  {'l', 222}, {'w', 722}, {'n', 556}, {'g', 556}, {' ', 278}};
+    const struct
+    {
+        const char *turn;
+        QByteArray matrix;
+        int step; // +1: the text runs up the page
+    } cases[] = {{"up", "0 1 -1 0", 1}, {"down", "0 -1 1 0", -1}};
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.turn);
+        const double start = entry.step > 0 ? 300 : 500;
+        QByteArray content = "BT /F1 10 Tf ";
+        double along = start;
+        for (const char glyph : QByteArrayView("Vertical writing")) {
+            content += entry.matrix + " 300 " + QByteArray::number(along) + " Tm (" + glyph + ") Tj ";
+            along += entry.step * widths.value(glyph) / 100.0;
+        }
+        const QString pdf = file(u"turned.pdf"_s, ModelFixtures::helveticaPage(content + "ET"));
+        // The glyphs stand left of x 300 turned up, right of it turned down; "writing" starts
+        // about 36 points along the column.
+        const double across = 300 - entry.step * 4;
+        for (const auto &[distance, word] : {std::pair{3.0, u"Vertical"_s}, {30.0, u"Vertical"_s}, {55.0, u"writing"_s}}) {
+            const double y = start + entry.step * distance;
+            EXPECT_EQ(folvexdoc({u"word-at"_s, pdf, u"--page"_s, u"1"_s, u"--at"_s, QString::number(across), QString::number(y)}).out,
+                      u"word "_s + word + u"\n"_s)
+                << distance;
+        }
+    }
 }
 
 TEST(PageTextCorpus, A11yTextAndWordAtAgreeWithPdftotext)

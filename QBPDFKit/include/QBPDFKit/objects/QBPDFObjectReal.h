@@ -18,7 +18,7 @@ public:
                              quint32 objectNumber = 0, quint32 generation = 0);
     // Reads the number at the start of `text` (QBPDFObjectStrToFloat); inf and NaN become 0.
     static std::shared_ptr<QBPDFObjectReal> realWithPtr(QByteArrayView text, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
-    // The same for a content operand, made in the running parse's arena (qbpdf::ParseArena).
+    // The same for a content operand, made in the memory the running content parse holds.
     static std::shared_ptr<QBPDFObjectReal> contentRealWithPtr(QByteArrayView text,
                                                                const std::shared_ptr<qbpdf::IndirectObjectHolder> &document);
 
