@@ -29,6 +29,8 @@ namespace {
 // Far beyond real scans, and small enough that the averaging sums cannot overflow.
 constexpr qint64 kMostPixels = qint64(1) << 28;
 constexpr int kJpegQuality = 85;
+// Tried in turn when the usual quality would not make a JPEG smaller than its original.
+constexpr int kLowerJpegQualities[] = {75, 60, 45};
 
 struct SampleLayout
 {
@@ -176,7 +178,7 @@ Samples resampled(const Samples &source, qint64 width, qint64 height, bool pick)
     return target;
 }
 
-QByteArray jpegData(const Samples &samples)
+QByteArray jpegData(const Samples &samples, int quality)
 {
     const QImage image(reinterpret_cast<const uchar *>(samples.bytes.constData()), int(samples.width),
                        int(samples.height), qsizetype(samples.rowBytes()),
@@ -185,7 +187,7 @@ QByteArray jpegData(const Samples &samples)
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(kJpegQuality);
+    writer.setQuality(quality);
     return writer.write(image) ? encoded : QByteArray();
 }
 
@@ -196,6 +198,22 @@ struct Encoding
     QBPDFDictionaryMap entries;
 };
 
+Encoding jpegEncoding(const Samples &samples, int quality)
+{
+    return {jpegData(samples, quality), {{u"Filter"_s, QBPDFMakeName(u"DCTDecode"_s)}}};
+}
+
+Encoding flateEncoding(const Samples &samples)
+{
+    return {deflateData(samples.bytes), {{u"Filter"_s, QBPDFMakeName(u"FlateDecode"_s)}}};
+}
+
+// JPEG keeps photographs small; CMYK and palette indices would not survive it.
+bool isJpegKept(const SampleLayout &layout, bool wasJpeg)
+{
+    return wasJpeg && !layout.indexed && (layout.components == 1 || layout.components == 3);
+}
+
 Encoding encoded(const Samples &samples, const SampleLayout &layout, bool wasJpeg)
 {
     if (layout.bits == 1) {
@@ -205,10 +223,54 @@ Encoding encoded(const Samples &samples, const SampleLayout &layout, bool wasJpe
             ccitt(packedBits(samples, threshold), samples.width, samples.height, 1, (samples.width + 7) / 8, true);
         return {data, xObjectDictionaryFor(data, samples.width, samples.height, true)};
     }
-    // JPEG keeps photographs small; CMYK and palette indices would not survive it.
-    if (wasJpeg && !layout.indexed && (layout.components == 1 || layout.components == 3))
-        return {jpegData(samples), {{u"Filter"_s, QBPDFMakeName(u"DCTDecode"_s)}}};
-    return {deflateData(samples.bytes), {{u"Filter"_s, QBPDFMakeName(u"FlateDecode"_s)}}};
+    if (isJpegKept(layout, wasJpeg))
+        return jpegEncoding(samples, kJpegQuality);
+    return flateEncoding(samples);
+}
+
+// The samples with the PNG Sub predictor, Flate-compressed: flat areas become runs of zeros.
+Encoding predictedFlate(const Samples &samples)
+{
+    const qint64 rowBytes = samples.rowBytes();
+    QByteArray rows(samples.height * (rowBytes + 1), Qt::Uninitialized);
+    for (qint64 y = 0; y < samples.height; ++y) {
+        const char *in = samples.bytes.constData() + y * rowBytes;
+        char *out = rows.data() + y * (rowBytes + 1);
+        out[0] = 1; // Sub
+        for (qint64 x = 0; x < rowBytes; ++x)
+            out[x + 1] = char(quint8(in[x]) - (x >= samples.components ? quint8(in[x - samples.components]) : 0));
+    }
+    const QBPDFDictionaryMap parameters{{u"Predictor"_s, QBPDFMakeInteger(11)},
+                                        {u"Colors"_s, QBPDFMakeInteger(samples.components)},
+                                        {u"BitsPerComponent"_s, QBPDFMakeInteger(8)},
+                                        {u"Columns"_s, QBPDFMakeInteger(samples.width)}};
+    return {deflateData(rows),
+            {{u"Filter"_s, QBPDFMakeName(u"FlateDecode"_s)}, {u"DecodeParms"_s, QBPDFMakeDictionary(parameters)}}};
+}
+
+// What to store when the usual encoding of `target`, resampled from `source`, would not be
+// smaller than `limit` bytes: a JPEG at lower qualities; other images picked, not averaged, so
+// that flat artwork gains no new colours, Flate with the PNG Sub predictor or without. None
+// when nothing fits.
+std::optional<Encoding> smallerEncoding(const Samples &source, const Samples &target, const SampleLayout &layout,
+                                        bool wasJpeg, qsizetype limit)
+{
+    if (layout.bits == 1)
+        return std::nullopt;
+    if (isJpegKept(layout, wasJpeg)) {
+        for (const int quality : kLowerJpegQualities) {
+            Encoding encoding = jpegEncoding(target, quality);
+            if (!encoding.data.isEmpty() && encoding.data.size() < limit)
+                return encoding;
+        }
+        return std::nullopt;
+    }
+    const Samples picked = layout.indexed ? target : resampled(source, target.width, target.height, true);
+    // Sub shrinks smooth rows and can grow rows of changing colours, so both are tried.
+    Encoding encoding = predictedFlate(picked);
+    if (Encoding plain = flateEncoding(picked); !plain.data.isEmpty() && plain.data.size() < encoding.data.size())
+        encoding = std::move(plain);
+    return !encoding.data.isEmpty() && encoding.data.size() < limit ? std::optional(encoding) : std::nullopt;
 }
 
 bool isFax(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
@@ -273,12 +335,19 @@ ImageResampler::Outcome ImageResampler::resample(const std::shared_ptr<QBPDFObje
     const Samples source = layout->bits == 1 ? unpackedBits(data, width, height)
                                              : Samples{data.left(rowBytes * height), width, height, layout->components};
     const bool wasJpeg = QBPDFImage::imageWithXObject(stream)->compressionType() == QBPDFImage::CompressionType::jpeg;
-    const Encoding encoding = encoded(resampled(source, newWidth, newHeight, layout->indexed), *layout, wasJpeg);
+    const Samples target = resampled(source, newWidth, newHeight, layout->indexed);
+    Encoding encoding = encoded(target, *layout, wasJpeg);
     if (encoding.data.isEmpty())
         return Outcome::Unchanged;
-    // Recompression is for making files smaller: a stream that would grow keeps its original.
-    if (encoding.data.size() >= stream->storedBytes().size())
-        return Outcome::NotSmaller;
+    // Recompression is for making files smaller: a stream that would grow tries a smaller
+    // encoding, and keeps its original when none is smaller.
+    const qsizetype limit = stream->storedBytes().size();
+    if (encoding.data.size() >= limit) {
+        std::optional<Encoding> smaller = smallerEncoding(source, target, *layout, wasJpeg, limit);
+        if (!smaller)
+            return Outcome::NotSmaller;
+        encoding = std::move(*smaller);
+    }
     QBPDFDictionaryMap entries = dictionary->dictionaryValue();
     entries.insert(u"Width"_s, QBPDFMakeInteger(newWidth));
     entries.insert(u"Height"_s, QBPDFMakeInteger(newHeight));

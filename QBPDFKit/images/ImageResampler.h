@@ -16,7 +16,8 @@ namespace qbpdf {
 // Every entry that says what the samples mean (colour space, Decode, ImageMask, Mask, SMask)
 // stays. Only one-bit one-component images and eight-bit images of up to four components are
 // taken, stored in a form the engine decodes or in Group 4; anything else, and data shorter
-// than its rows, leave the stream as it is, and so does a new stream no smaller than the old.
+// than its rows, leave the stream as it is. A new stream no smaller than the old tries a JPEG
+// at lower qualities, or picked samples with a PNG predictor, and else leaves it too.
 // Thresholds keep a pixel a quarter covered by ink as ink. Calling thread.
 class ImageResampler
 {

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ QByteArray stripes(int width, int height)
     return rows;
 }
 
-QByteArray jpegPhoto()
+QByteArray jpegPhoto(int quality = 90)
 {
     QImage image(240, 240, QImage::Format_RGB888);
     for (int y = 0; y < 240; ++y) {
@@ -64,7 +65,7 @@ QByteArray jpegPhoto()
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
+    image.save(&buffer, "JPEG", quality);
     return bytes;
 }
 
@@ -282,21 +283,28 @@ TEST(ImageRecompression, TruncatedImagesAreLeftAlone)
 }
 
 // Rows of x * y mod 256, stored with the PNG Sub predictor: each row is one repeated
-// difference, which Flate shrinks to almost nothing; resampled and stored without a predictor
-// it would grow. And a JBIG2 stencil, which the engine cannot decode. Both drawn at 216 ppi.
-QByteArray imagesThatKeepTheirOriginal()
+// difference, which Flate shrinks to almost nothing.
+QByteArray predictedRamps()
 {
     QByteArray rows;
     for (int y = 0; y < 300; ++y)
         rows += QByteArray(1, '\x01') + QByteArray(1, '\0') + QByteArray(299, char(y % 256));
+    return deflated(rows);
+}
+
+// A JPEG saved at the lowest quality, which no re-encoding at a usable quality undercuts even
+// with a tenth fewer pixels, drawn at 80 ppi. And a JBIG2 stencil, which the engine cannot
+// decode, drawn at 216 ppi.
+QByteArray imagesThatKeepTheirOriginal()
+{
     PdfBuilder pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
     pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject "
-               "<< /Ramps 6 0 R /Stencil 7 0 R >> >> >>");
-    pdf.setStream(5, "", "q 100 0 0 100 50 600 cm /Ramps Do Q 0 0 1 rg q 100 0 0 100 300 600 cm /Stencil Do Q");
-    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8 "
-                     "/Filter /FlateDecode /DecodeParms << /Predictor 11 /Columns 300 >>", deflated(rows));
+               "<< /Photo 6 0 R /Stencil 7 0 R >> >> >>");
+    pdf.setStream(5, "", "q 216 0 0 216 50 500 cm /Photo Do Q 0 0 1 rg q 100 0 0 100 300 600 cm /Stencil Do Q");
+    pdf.setStream(6, "/Type /XObject /Subtype /Image /Width 240 /Height 240 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                     "/Filter /DCTDecode", jpegPhoto(0));
     pdf.setStream(7, "/Type /XObject /Subtype /Image /Width 300 /Height 300 /ImageMask true /BitsPerComponent 1 "
                      "/Filter /JBIG2Decode", QByteArray("\x00\x00\x00\x30\x00\x01\x00\x00\x00\x13", 10));
     return pdf.build();
@@ -307,7 +315,7 @@ TEST(ImageRecompression, ImagesThatWouldGrowOrCannotBeDecodedKeepTheirOriginal)
     const QByteArray original = imagesThatKeepTheirOriginal();
     const auto document = QBPDFDocument::initWithData(original);
     ASSERT_TRUE(document);
-    const QByteArray ramps = document->objectWithNumber(6, 0, true)->asStream()->storedBytes();
+    const QByteArray photo = document->objectWithNumber(6, 0, true)->asStream()->storedBytes();
     const qbpdf::ImageRecompressionReport report = qbpdf::recompressImages(*document, 72);
     EXPECT_EQ(report.changed, 0);
     ASSERT_EQ(report.kept.size(), 2);
@@ -316,8 +324,8 @@ TEST(ImageRecompression, ImagesThatWouldGrowOrCannotBeDecodedKeepTheirOriginal)
     EXPECT_EQ(report.kept[1].objectNumber, 7u);
     EXPECT_EQ(report.kept[1].reason, u"its samples (Filter /JBIG2Decode) cannot be decoded"_s);
     const auto kept = document->objectWithNumber(6, 0, true)->asStream();
-    EXPECT_EQ(kept->storedBytes(), ramps);
-    EXPECT_EQ(entryText(kept->dictionary(), u"Width"_s), u"300"_s);
+    EXPECT_EQ(kept->storedBytes(), photo);
+    EXPECT_EQ(entryText(kept->dictionary(), u"Width"_s), u"240"_s);
     EXPECT_EQ(entryText(dictionaryOf(*document, 7), u"Filter"_s), u"/JBIG2Decode"_s);
 
     const auto run = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, original);
@@ -326,6 +334,84 @@ TEST(ImageRecompression, ImagesThatWouldGrowOrCannotBeDecodedKeepTheirOriginal)
                                      "kept 7 its samples (Filter /JBIG2Decode) cannot be decoded\n"))
         << run->output.constData();
     EXPECT_LE(run->outputFile.size(), original.size());
+}
+
+// The distinct samples of `components` bytes each.
+QSet<QByteArray> colours(const QByteArray &samples, int components)
+{
+    QSet<QByteArray> result;
+    for (qsizetype at = 0; at + components <= samples.size(); at += components)
+        result.insert(samples.mid(at, components));
+    return result;
+}
+
+// Artwork drawn a little above the resolution that averaging would blur into new colours and
+// a JPEG already saved small: each would grow stored the usual way and is stored another way.
+TEST(ImageRecompression, ImagesThatWouldGrowStoredTheUsualWayAreStoredSmallerAnotherWay)
+{
+    // A ring of one colour on black with a white last row, 32 pixels across, as icons are.
+    QByteArray ring(32 * 32, '\0');
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const double dx = x - 15.5, dy = y - 15.5;
+            const bool inRing = dx * dx + dy * dy < 15 * 15 && !(std::abs(dx) < 8 && std::abs(dy) < 8);
+            ring[y * 32 + x] = char(y == 31 ? 2 : inRing ? 1 : 0);
+        }
+    }
+    const QByteArray palette("\x00\x00\x00\x17\x15\x16\xFF\xFF\xFF", 9);
+    QByteArray rgbRing;
+    for (const char index : std::as_const(ring))
+        rgbRing += palette.mid(quint8(index) * 3, 3);
+    const struct
+    {
+        const char *name;
+        QByteArray entries;
+        QByteArray data;
+        int drawn; // points across and up
+        QString width;
+        int components; // 0: a JPEG, whose colours change
+    } cases[] = {
+        {"a three-colour icon", "/Width 32 /Height 32 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+         qCompress(rgbRing, 9).mid(4), 30, u"30"_s, 3},
+        {"an indexed icon",
+         "/Width 32 /Height 32 /ColorSpace [/Indexed /DeviceRGB 2 <000000171516FFFFFF>] /BitsPerComponent 8 "
+         "/Filter /FlateDecode",
+         deflated(ring), 30, u"30"_s, 1},
+        {"ramps stored with a predictor",
+         "/Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode "
+         "/DecodeParms << /Predictor 11 /Columns 300 >>",
+         predictedRamps(), 100, u"100"_s, 1},
+        {"a JPEG saved at low quality", "/Width 240 /Height 240 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+         jpegPhoto(40), 216, u"216"_s, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder pdf;
+        pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /XObject "
+                   "<< /Im 6 0 R >> >> >>");
+        pdf.setStream(5, "", QByteArray::number(c.drawn) + " 0 0 " + QByteArray::number(c.drawn) + " 50 400 cm /Im Do");
+        pdf.setStream(6, "/Type /XObject /Subtype /Image " + c.entries, c.data);
+        const auto document = QBPDFDocument::initWithData(pdf.build());
+        ASSERT_TRUE(document);
+        const auto before = document->objectWithNumber(6, 0, true)->asStream();
+        const QByteArray original = before->decodedData()->data();
+        const qbpdf::ImageRecompressionReport report = qbpdf::recompressImages(*document, 72);
+        EXPECT_EQ(report.changed, 1);
+        EXPECT_TRUE(report.kept.isEmpty());
+        const auto after = document->objectWithNumber(6, 0, true)->asStream();
+        EXPECT_EQ(entryText(after->dictionary(), u"Width"_s), c.width);
+        EXPECT_LT(after->storedBytes().size(), c.data.size());
+        if (c.components == 0) {
+            EXPECT_EQ(entryText(after->dictionary(), u"Filter"_s), u"/DCTDecode"_s);
+            continue;
+        }
+        // Picked, not averaged: no colour the original lacks.
+        const QByteArray samples = after->decodedData()->data();
+        ASSERT_EQ(samples.size(), c.width.toInt() * c.width.toInt() * c.components);
+        EXPECT_TRUE(colours(original, c.components).contains(colours(samples, c.components)));
+    }
 }
 
 TEST(QbpdftoolRecompress, EveryImageEndsAtOrBelowTheResolutionAndASecondRunChangesNothing)
