@@ -51,3 +51,41 @@ TEST(XrefView, LargeValuesKeepTheirEntries)
     for (const qbpdf::XrefView::Entry &entry : entries)
         EXPECT_FALSE(view.addInFile(entry.number, 0, 1)) << entry.number;
 }
+
+// A section appended later, put over the view of the older ones, reads as the view filled with
+// that section first: what it defines or frees replaces the older entries, the others stay.
+TEST(XrefView, ANewerSectionTakenInReadsAsTheWholeChainRead)
+{
+    const auto fillOlder = [](qbpdf::XrefView &view) {
+        view.addInFile(5, 0, 500);
+        view.addInFile(6, 0, 600);
+        view.addInFile(6, 2, 650);
+        view.addInFile(7, 0, 700);
+        view.addCompressed(8, 30, 1);
+        view.addInFile(1u << 30, 0, 9);
+        view.addFree(11, 1);
+    };
+    const auto fillNewer = [](qbpdf::XrefView &view) {
+        view.addCompressed(5, 31, 0);
+        view.addInFile(7, 1, 710);
+        view.addInFile(9, 0, 900);
+        view.addInFile(11, 0, 1100);
+        view.addInFile(1u << 30, 0, 19);
+        view.addFree(6, 3);
+    };
+    qbpdf::XrefView whole;
+    fillNewer(whole);
+    fillOlder(whole);
+    qbpdf::XrefView taken;
+    fillOlder(taken);
+    qbpdf::XrefView newer;
+    fillNewer(newer);
+    taken.takeNewerSection(newer);
+
+    EXPECT_EQ(taken.sortedEntries(), whole.sortedEntries());
+    EXPECT_EQ(taken.entry(5, 0), (qbpdf::XrefView::Entry{5, 0, true, 0, 31, 0}));
+    EXPECT_FALSE(taken.entry(6, 0)) << "a number freed hides its older definitions";
+    EXPECT_TRUE(taken.isFreed(6));
+    EXPECT_EQ(taken.entry(11, 0)->offset, 1100u) << "a number freed before is used again";
+    EXPECT_FALSE(taken.addInFile(9, 0, 1)) << "the count of entries stays right";
+}
