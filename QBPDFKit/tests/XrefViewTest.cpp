@@ -56,30 +56,31 @@ TEST(XrefView, LargeValuesKeepTheirEntries)
 // that section first: what it defines or frees replaces the older entries, the others stay.
 TEST(XrefView, ANewerSectionTakenInReadsAsTheWholeChainRead)
 {
-    const auto fillOlder = [](qbpdf::XrefView &view) {
-        view.addInFile(5, 0, 500);
-        view.addInFile(6, 0, 600);
-        view.addInFile(6, 2, 650);
-        view.addInFile(7, 0, 700);
-        view.addCompressed(8, 30, 1);
-        view.addInFile(1u << 30, 0, 9);
-        view.addFree(11, 1);
+    struct Section
+    {
+        QList<qbpdf::XrefView::Entry> entries;
+        QList<std::pair<quint32, quint32>> freed;
     };
-    const auto fillNewer = [](qbpdf::XrefView &view) {
-        view.addCompressed(5, 31, 0);
-        view.addInFile(7, 1, 710);
-        view.addInFile(9, 0, 900);
-        view.addInFile(11, 0, 1100);
-        view.addInFile(1u << 30, 0, 19);
-        view.addFree(6, 3);
+    const Section older{{{5, 0, false, 500, 0, 0}, {6, 0, false, 600, 0, 0}, {6, 2, false, 650, 0, 0}, {7, 0, false, 700, 0, 0},
+                         {8, 0, true, 0, 30, 1}, {1u << 30, 0, false, 9, 0, 0}},
+                        {{11, 1}}};
+    const Section newest{{{5, 0, true, 0, 31, 0}, {7, 1, false, 710, 0, 0}, {9, 0, false, 900, 0, 0}, {11, 0, false, 1100, 0, 0},
+                          {1u << 30, 0, false, 19, 0, 0}},
+                         {{6, 3}}};
+    const auto fill = [](qbpdf::XrefView &view, const Section &section) {
+        for (const qbpdf::XrefView::Entry &entry : section.entries)
+            entry.compressed ? view.addCompressed(entry.number, entry.objectStream, entry.index)
+                             : view.addInFile(entry.number, entry.generation, entry.offset);
+        for (const auto &[number, generation] : section.freed)
+            view.addFree(number, generation);
     };
     qbpdf::XrefView whole;
-    fillNewer(whole);
-    fillOlder(whole);
+    fill(whole, newest);
+    fill(whole, older);
     qbpdf::XrefView taken;
-    fillOlder(taken);
+    fill(taken, older);
     qbpdf::XrefView newer;
-    fillNewer(newer);
+    fill(newer, newest);
     taken.takeNewerSection(newer);
 
     EXPECT_EQ(taken.sortedEntries(), whole.sortedEntries());
