@@ -162,11 +162,14 @@ bool qbpdf::QBPDFDocumentPrivate::adoptAppendedUpdate(const QBPDFSharedBytes &fr
     std::unique_ptr<CrossReferenceChain> read;
     std::optional<std::vector<Relocation>> relocations;
     try {
-        read = CrossReferenceChain::readUnregistered(holder(), fresh);
+        // Most updates append one section to the chain read already: only that one is read.
+        read = CrossReferenceChain::readAppendedSection(holder(), fresh, *m_crossReference);
+        if (!read)
+            read = CrossReferenceChain::readUnregistered(holder(), fresh);
         // A cross-reference stream of the update's would itself be taken for one of its objects.
         if (!read || read->trailer()->hasXRefStm() || (encrypted && encryptEntryOf(read->trailer()) != encryptEntry))
             return false;
-        relocations = relocationsFor(read->view(), *before, fresh, fromThisDocument);
+        relocations = relocationsFor(read->readEntries(), *before, fresh, fromThisDocument);
     } catch (const qbpdf::NamedException &) {
         return false;
     }
@@ -185,6 +188,8 @@ void qbpdf::QBPDFDocumentPrivate::takeInUpdate(const QBPDFSharedBytes &old, cons
     m_store->replaceSource(old, fresh);
     q.setDataRepresentation(fresh);
     m_crossReference->takeSections(std::move(read));
+    // Older sections taken over from the old chain read the new bytes too, which let the old go.
+    m_crossReference->trailer()->replaceSourceBytes(old, fresh);
     raiseObjectCount(std::max({numbersInUse, found.size, found.maxObjectNumber}));
     {
         // Bringing objects up to date is no change of the document's.

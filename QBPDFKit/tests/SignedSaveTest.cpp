@@ -3,6 +3,9 @@
 #include "support/SigningFixture.h"
 #include "support/TestPki.h"
 #include "support/ToolRun.h"
+#include "xref/CrossReferenceChain.h"
+#include "xref/QBPDFTrailer.h"
+#include "xref/XrefView.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationWidgetSignature.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
@@ -232,6 +235,65 @@ TEST_F(SignedSave, AnUpdateSignedIsTakenInWithoutReadingTheFileAgain)
     const auto reopened = QBPDFDocument::initWithData(updated);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(QBPDFStringValueOf(widgetNamed(reopened, u"Name"_s)->annotDict()->object(u"TU"_s)), u"Ada"_s);
+}
+
+// Two signings in one session append two updates, each taken in by reading its own section:
+// the document then reads every object as the signed file read whole has it.
+TEST_F(SignedSave, TwoUpdatesSignedInTurnReadAsTheFileReadWhole)
+{
+    const QByteArray secondField = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Second) /Rect [10 100 110 150] /P 4 0 R >>";
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R 22 0 R] >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [20 0 R 22 0 R] >>");
+    pdf.set(20, kSignatureField);
+    pdf.set(22, secondField);
+    const auto document = formDocument(pdf.build());
+    ASSERT_TRUE(document);
+    const auto page = document->pages().first()->pageDictionary();
+    QByteArray stored;
+    const auto store = [&stored](const QByteArray &bytes, QString *) { stored = bytes; return true; };
+    QString error;
+    const auto &chain = qbpdf::documentDetail(*document).m_crossReference;
+    for (const QString field : {u"Approval"_s, u"Second"_s}) {
+        SCOPED_TRACE(field.toStdString());
+        arm(document, field);
+        const QByteArray before = *document->dataRepresentation();
+        const auto newestBefore = chain->trailer();
+        ASSERT_TRUE(qbpdf::SignedUpdate::signArmedDocument(document, store, &error)) << error.toStdString();
+        ASSERT_TRUE(stored.startsWith(before)) << "signed by an update";
+        EXPECT_EQ(*document->dataRepresentation(), stored);
+        EXPECT_EQ(chain->trailer()->previous(), newestBefore) << "the sections before the update were read again";
+    }
+    EXPECT_EQ(document->pages().first()->pageDictionary(), page) << "the page was read again";
+    const QByteArray report = SigningFixture::pdfsigReport(stored);
+    EXPECT_EQ(report.count("Signature is Valid."), 2) << report.constData();
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, stored)) {
+        EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
+
+    const auto reopened = QBPDFDocument::initWithData(stored);
+    ASSERT_TRUE(reopened);
+    const QList<qbpdf::XrefView::Entry> entries = qbpdf::documentDetail(*reopened).crossReferenceView().sortedEntries();
+    EXPECT_EQ(qbpdf::documentDetail(*document).crossReferenceView().sortedEntries(), entries);
+    EXPECT_EQ(document->objectCount(), reopened->objectCount());
+    for (const QString field : {u"Approval"_s, u"Second"_s}) {
+        const auto signature = [&field](const std::shared_ptr<QBPDFDocument> &in) {
+            const auto widget = std::static_pointer_cast<QBPDFAnnotationWidget>(widgetNamed(in, field));
+            const auto value = widget ? widget->fieldDictionary()->object(u"V"_s) : nullptr;
+            return value ? value->resolvedDictionary() : nullptr;
+        };
+        ASSERT_TRUE(signature(document)) << field.toStdString();
+        ASSERT_TRUE(signature(reopened)) << field.toStdString();
+        EXPECT_EQ(signature(document)->object(u"Contents"_s)->directObject(), signature(reopened)->object(u"Contents"_s)->directObject());
+    }
+    // Every object reads as the file read whole has it, the first update's too.
+    for (const qbpdf::XrefView::Entry &entry : entries) {
+        const auto held = document->objectWithNumber(entry.number, entry.generation, true);
+        const auto read = reopened->objectWithNumber(entry.number, entry.generation, true);
+        ASSERT_TRUE(held && read) << entry.number;
+        if (held->objectType() != QBPDFObjectTypeStream)
+            EXPECT_EQ(held->directObject(), read->directObject()) << entry.number;
+    }
 }
 
 TEST_F(SignedSave, SignatureLargerThanItsReservationIsMadeAgainWithRoom)

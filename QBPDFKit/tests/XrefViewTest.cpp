@@ -51,3 +51,42 @@ TEST(XrefView, LargeValuesKeepTheirEntries)
     for (const qbpdf::XrefView::Entry &entry : entries)
         EXPECT_FALSE(view.addInFile(entry.number, 0, 1)) << entry.number;
 }
+
+// A section appended later, put over the view of the older ones, reads as the view filled with
+// that section first: what it defines or frees replaces the older entries, the others stay.
+TEST(XrefView, ANewerSectionTakenInReadsAsTheWholeChainRead)
+{
+    struct Section
+    {
+        QList<qbpdf::XrefView::Entry> entries;
+        QList<std::pair<quint32, quint32>> freed;
+    };
+    const Section older{{{5, 0, false, 500, 0, 0}, {6, 0, false, 600, 0, 0}, {6, 2, false, 650, 0, 0}, {7, 0, false, 700, 0, 0},
+                         {8, 0, true, 0, 30, 1}, {1u << 30, 0, false, 9, 0, 0}},
+                        {{11, 1}}};
+    const Section newest{{{5, 0, true, 0, 31, 0}, {7, 1, false, 710, 0, 0}, {9, 0, false, 900, 0, 0}, {11, 0, false, 1100, 0, 0},
+                          {1u << 30, 0, false, 19, 0, 0}},
+                         {{6, 3}}};
+    const auto fill = [](qbpdf::XrefView &view, const Section &section) {
+        for (const qbpdf::XrefView::Entry &entry : section.entries)
+            entry.compressed ? view.addCompressed(entry.number, entry.objectStream, entry.index)
+                             : view.addInFile(entry.number, entry.generation, entry.offset);
+        for (const auto &[number, generation] : section.freed)
+            view.addFree(number, generation);
+    };
+    qbpdf::XrefView whole;
+    fill(whole, newest);
+    fill(whole, older);
+    qbpdf::XrefView taken;
+    fill(taken, older);
+    qbpdf::XrefView newer;
+    fill(newer, newest);
+    taken.takeNewerSection(newer);
+
+    EXPECT_EQ(taken.sortedEntries(), whole.sortedEntries());
+    EXPECT_EQ(taken.entry(5, 0), (qbpdf::XrefView::Entry{5, 0, true, 0, 31, 0}));
+    EXPECT_FALSE(taken.entry(6, 0)) << "a number freed hides its older definitions";
+    EXPECT_TRUE(taken.isFreed(6));
+    EXPECT_EQ(taken.entry(11, 0)->offset, 1100u) << "a number freed before is used again";
+    EXPECT_FALSE(taken.addInFile(9, 0, 1)) << "the count of entries stays right";
+}

@@ -106,6 +106,26 @@ std::unique_ptr<CrossReferenceChain> CrossReferenceChain::readUnregistered(const
     return chain;
 }
 
+std::unique_ptr<CrossReferenceChain> CrossReferenceChain::readAppendedSection(const std::shared_ptr<IndirectObjectHolder> &holder,
+                                                                             const QBPDFSharedBytes &data, const CrossReferenceChain &base)
+{
+    if (!base.m_view || !data)
+        return nullptr;
+    auto chain = std::make_unique<CrossReferenceChain>();
+    loadNewestSection(data);
+    chain->m_startxref = chain->newestSectionOffset(QByteArrayView(*data));
+    chain->m_trailer = QBPDFTrailer::sectionOnUnregistered(chain->m_startxref, holder, data, base.m_trailer);
+    if (!chain->m_trailer)
+        return nullptr;
+    chain->m_readEntries = std::make_shared<XrefView>();
+    chain->m_trailer->setupObjects(*chain->m_readEntries);
+    chain->m_trailer->releaseTableText();
+    chain->m_view = std::make_shared<XrefView>(*base.m_view);
+    chain->m_view->takeNewerSection(*chain->m_readEntries);
+    chain->m_found = {chain->trailerSize(), std::max(base.m_found.maxObjectNumber, chain->m_trailer->maxObjectNumber())};
+    return chain;
+}
+
 void CrossReferenceChain::takeSections(CrossReferenceChain &&read)
 {
     m_trailer = std::move(read.m_trailer);
@@ -124,12 +144,18 @@ std::optional<CrossReferenceChain::Found> CrossReferenceChain::setUpSections(std
     for (auto section = m_trailer; section; section = section->previous())
         section->releaseTableText();
     m_view = view;
+    found.size = trailerSize();
+    m_found = found;
+    return found;
+}
+
+quint32 CrossReferenceChain::trailerSize() const
+{
     const auto trailerDictionary = m_trailer->trailerDictionary();
     const QBPDFObjectPtr size = trailerDictionary ? trailerDictionary->object(QStringLiteral("Size")) : nullptr;
     if (size && size->objectType() == QBPDFObjectTypeInteger && size->longLongValue() > 0)
-        found.size = quint32(std::min<qint64>(size->longLongValue(), std::numeric_limits<quint32>::max()));
-    m_found = found;
-    return found;
+        return quint32(std::min<qint64>(size->longLongValue(), std::numeric_limits<quint32>::max()));
+    return 0;
 }
 
 void CrossReferenceChain::reserveEntries(IndirectObjectHolder &holder, XrefView &view) const
@@ -152,6 +178,11 @@ const XrefView &CrossReferenceChain::view() const
 {
     static const XrefView empty;
     return m_view ? *m_view : empty;
+}
+
+const XrefView &CrossReferenceChain::readEntries() const
+{
+    return m_readEntries ? *m_readEntries : view();
 }
 
 std::optional<quint32> CrossReferenceChain::objectStreamHolding(quint32 objectNumber, quint32 generation) const

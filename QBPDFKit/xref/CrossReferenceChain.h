@@ -42,6 +42,14 @@ public:
     // registered in `holder` and this chain is left as it is. Nothing when it cannot be read.
     static std::unique_ptr<CrossReferenceChain> readUnregistered(const std::shared_ptr<IndirectObjectHolder> &holder,
                                                                  const QBPDFSharedBytes &data);
+    // The same when `data` appends one section to the bytes `base` was read from, naming base's
+    // newest by Prev: that section alone is read, its entries put over base's view. Nothing when
+    // the update is no such section; throws as read() does when it cannot be read.
+    static std::unique_ptr<CrossReferenceChain> readAppendedSection(const std::shared_ptr<IndirectObjectHolder> &holder,
+                                                                    const QBPDFSharedBytes &data, const CrossReferenceChain &base);
+    // The entries the last section read lists: the appended section's alone after
+    // readAppendedSection, every entry after a reading of the whole chain.
+    const XrefView &readEntries() const;
     // Takes the sections and view `read` found; the object streams left to read stay.
     void takeSections(CrossReferenceChain &&read);
     // What the last reading found.
@@ -70,6 +78,8 @@ private:
     // Sets up every section read into `view`, newest first, and takes the view.
     std::optional<Found> setUpSections(std::shared_ptr<XrefView> view);
     quint64 newestSectionOffset(QByteArrayView bytes) const;
+    // The newest trailer's Size; 0 when absent or invalid.
+    quint32 trailerSize() const;
     // Reads from a file read on demand the text of the object streams in the file, neighbours
     // in one read, before threads parse them one each and would queue for the file.
     void loadStreamText(IndirectObjectHolder &holder, const std::vector<quint32> &streams) const;
@@ -80,6 +90,7 @@ private:
     quint64 m_startxref = 0;
     Found m_found;
     std::shared_ptr<XrefView> m_view;
+    std::shared_ptr<XrefView> m_readEntries;
     ObjectLock m_objectStreamLock;
     std::set<quint32> m_unreadObjectStreams;
 };

@@ -194,10 +194,30 @@ std::shared_ptr<QBPDFTrailer> QBPDFTrailer::trailerWithOffsetUnregistered(quint6
                                                                           const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                           const QBPDFSharedBytes &data)
 {
-    auto newest = std::make_shared<QBPDFTrailer>(document, nullptr, offset, true);
-    newest->m_data = data;
-    newest->m_registers = false;
-    return chainFrom(std::move(newest));
+    return chainFrom(unregistered(offset, document, data));
+}
+
+std::shared_ptr<QBPDFTrailer> QBPDFTrailer::sectionOnUnregistered(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                                                  const QBPDFSharedBytes &data, const std::shared_ptr<QBPDFTrailer> &previous)
+{
+    if (!previous)
+        return nullptr;
+    auto section = unregistered(offset, document, data);
+    section->read();
+    if (!section->m_readable || !section->m_hasXref || section->prevOffset() != previous->m_xrefOffset
+        || section->m_xrefOffset == previous->m_xrefOffset)
+        return nullptr;
+    section->setPrevious(previous);
+    return section;
+}
+
+std::shared_ptr<QBPDFTrailer> QBPDFTrailer::unregistered(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                                         const QBPDFSharedBytes &data)
+{
+    auto section = std::make_shared<QBPDFTrailer>(document, nullptr, offset, true);
+    section->m_data = data;
+    section->m_registers = false;
+    return section;
 }
 
 std::shared_ptr<QBPDFTrailer> QBPDFTrailer::chainFrom(std::shared_ptr<QBPDFTrailer> newest)

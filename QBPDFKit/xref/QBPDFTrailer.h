@@ -40,6 +40,10 @@ public:
     static std::shared_ptr<QBPDFTrailer> trailerWithOffsetUnregistered(quint64 offset,
                                                                        const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
                                                                        const QBPDFSharedBytes &data);
+    // Only the section at `offset` of `data`, read as trailerWithOffsetUnregistered reads it,
+    // followed by `previous` when its Prev names `previous`'s offset; nothing otherwise.
+    static std::shared_ptr<QBPDFTrailer> sectionOnUnregistered(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                                               const QBPDFSharedBytes &data, const std::shared_ptr<QBPDFTrailer> &previous);
 
     QBPDFTrailer(const std::shared_ptr<qbpdf::IndirectObjectHolder> &document, const std::shared_ptr<QBPDFTrailer> &next, quint64 offset,
                  bool hasXref);
@@ -127,6 +131,8 @@ private:
     void registerInFile(const Holder &document, qbpdf::XrefView &view, quint32 number, quint32 generation, quint64 offset,
                         std::optional<qsizetype> body);
     void registerUnreadInFile(const Holder &document);
+    static std::shared_ptr<QBPDFTrailer> unregistered(quint64 offset, const std::shared_ptr<qbpdf::IndirectObjectHolder> &document,
+                                                      const QBPDFSharedBytes &data);
     // `newest`, read, and every older section, each reading the same bytes as `newest`.
     static std::shared_ptr<QBPDFTrailer> chainFrom(std::shared_ptr<QBPDFTrailer> newest);
 

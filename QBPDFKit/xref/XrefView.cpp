@@ -2,13 +2,13 @@
 
 #include "support/NumberedTable.h"
 
+#include <limits>
+
 bool qbpdf::XrefView::addInFile(quint32 number, quint32 generation, quint64 offset)
 {
     if (!isNew(number, generation))
         return false;
-    const bool fits = offset <= kMaxCompactOffset;
-    if (!keepCompact(number, generation, offset << kSlotBits | quint64(Slot::InFile), fits))
-        m_others.emplace(std::pair(number, generation), Entry{number, generation, false, offset, 0, 0});
+    put(Entry{number, generation, false, offset, 0, 0});
     return true;
 }
 
@@ -16,10 +16,50 @@ bool qbpdf::XrefView::addCompressed(quint32 number, quint32 objectStream, quint3
 {
     if (!isNew(number, 0))
         return false;
-    const bool fits = (index >> kIndexBits) == 0;
-    if (!keepCompact(number, 0, (quint64(objectStream) << kIndexBits | index) << kSlotBits | quint64(Slot::Compressed), fits))
-        m_others.emplace(std::pair(number, 0u), Entry{number, 0, true, 0, objectStream, index});
+    put(Entry{number, 0, true, 0, objectStream, index});
     return true;
+}
+
+void qbpdf::XrefView::put(const Entry &entry)
+{
+    const bool fits = entry.compressed ? (entry.index >> kIndexBits) == 0 : entry.offset <= kMaxCompactOffset;
+    const Compact slot = entry.compressed
+        ? (quint64(entry.objectStream) << kIndexBits | entry.index) << kSlotBits | quint64(Slot::Compressed)
+        : entry.offset << kSlotBits | quint64(Slot::InFile);
+    if (!keepCompact(entry.number, entry.generation, slot, fits))
+        m_others.emplace(std::pair(entry.number, entry.generation), entry);
+}
+
+void qbpdf::XrefView::drop(quint32 number, quint32 generation)
+{
+    if (generation == 0 && number < m_generationZero.size() && slotOf(m_generationZero[number]) != Slot::Empty) {
+        m_generationZero[number] = Compact(Slot::Empty);
+        --m_count;
+    }
+    m_count -= qsizetype(m_others.erase(std::pair(number, generation)));
+}
+
+void qbpdf::XrefView::dropNumber(quint32 number)
+{
+    drop(number, 0);
+    const auto first = m_others.lower_bound(std::pair(number, 0u));
+    const auto last = m_others.upper_bound(std::pair(number, std::numeric_limits<quint32>::max()));
+    m_count -= std::distance(first, last);
+    m_others.erase(first, last);
+}
+
+void qbpdf::XrefView::takeNewerSection(const XrefView &newer)
+{
+    // A number the section frees hides every older definition of it; what it defines replaces
+    // the older definition of the same generation.
+    for (quint32 number : newer.m_freed) {
+        dropNumber(number);
+        m_freed.insert(number);
+    }
+    for (const Entry &entry : newer.sortedEntries()) {
+        drop(entry.number, entry.generation);
+        put(entry);
+    }
 }
 
 void qbpdf::XrefView::addFree(quint32 number, quint32 generation)

@@ -35,6 +35,9 @@ public:
     bool isEmpty() const { return m_count == 0; }
     // Room for entries of generation 0 numbered below `count`.
     void reserve(quint32 count);
+    // Puts `newer`, the entries of one section appended after every section this view was
+    // filled from, over them: the view then reads as if filled with that section first.
+    void takeNewerSection(const XrefView &newer);
 
 private:
     // Generation 0 is by far the common case: one compact slot of 8 bytes per number, in a
@@ -50,6 +53,11 @@ private:
     static constexpr quint64 kCompactSlack = 1u << 16;
 
     static Slot slotOf(Compact compact) { return Slot(compact & ((1u << kSlotBits) - 1)); }
+    // Keeps `entry`, of a number and generation the view holds no entry of.
+    void put(const Entry &entry);
+    // Drops the entry of `number` and `generation`, or of every generation of `number`.
+    void drop(quint32 number, quint32 generation);
+    void dropNumber(quint32 number);
     // Counts a new entry and keeps it as `slot` when its values fit one (`fits`) and the vector
     // may hold its number; false when it goes to the map instead.
     bool keepCompact(quint32 number, quint32 generation, Compact slot, bool fits);
