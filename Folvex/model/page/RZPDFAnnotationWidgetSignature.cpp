@@ -22,19 +22,23 @@ std::shared_ptr<QBPDFDocument> renderedStamp(int type)
     return data.isEmpty() ? nullptr : QBPDFDocument::initWithData(data);
 }
 
+// Each kind is made the first time it is shown: a page of signed fields does not wait for the others.
 std::shared_ptr<QBPDFDocument> stampDocument(SignatureFieldMarker::Stamp stamp)
 {
     using SignatureFieldMarker::Stamp;
-    static const std::shared_ptr<QBPDFDocument> signHere = renderedStamp(SignatureFieldMarker::stampType(Stamp::signHere));
-    static const std::shared_ptr<QBPDFDocument> accepted = renderedStamp(SignatureFieldMarker::stampType(Stamp::accepted));
-    static const std::shared_ptr<QBPDFDocument> rejected = renderedStamp(SignatureFieldMarker::stampType(Stamp::rejected));
     switch (stamp) {
-    case Stamp::signHere:
+    case Stamp::signHere: {
+        static const std::shared_ptr<QBPDFDocument> signHere = renderedStamp(SignatureFieldMarker::stampType(stamp));
         return signHere;
-    case Stamp::accepted:
+    }
+    case Stamp::accepted: {
+        static const std::shared_ptr<QBPDFDocument> accepted = renderedStamp(SignatureFieldMarker::stampType(stamp));
         return accepted;
-    case Stamp::rejected:
+    }
+    case Stamp::rejected: {
+        static const std::shared_ptr<QBPDFDocument> rejected = renderedStamp(SignatureFieldMarker::stampType(stamp));
         return rejected;
+    }
     case Stamp::none:
         break;
     }

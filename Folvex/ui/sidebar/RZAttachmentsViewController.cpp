@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImageReader>
@@ -68,8 +69,15 @@ QString RZAttachmentsViewController::title() const
     return QCoreApplication::translate("SidebarController", "Attachments");
 }
 
-QTableView *RZAttachmentsViewController::table() const
+AttachmentsModel *RZAttachmentsViewController::model()
 {
+    listFiles();
+    return m_model.get();
+}
+
+QTableView *RZAttachmentsViewController::table()
+{
+    listFiles();
     return m_table;
 }
 
@@ -105,6 +113,7 @@ QWidget *RZAttachmentsViewController::widget()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
     layout->addWidget(button, 0, Qt::AlignLeft);
+    m_widget->installEventFilter(this);
     return m_widget;
 }
 
@@ -113,10 +122,26 @@ void RZAttachmentsViewController::attach(const SidebarContext &context)
     detach();
     widget();
     m_document = context.document;
+    // Listing the files walks every page: a hidden pane lists them when it is first shown.
+    if (m_widget->isVisible())
+        listFiles();
+}
+
+void RZAttachmentsViewController::listFiles()
+{
+    if (m_model || !m_document)
+        return;
     m_model = std::make_unique<AttachmentsModel>(m_document);
     m_table->setModel(m_model.get());
     // A save or revert reads the document's files again.
     connect(m_document.get(), &RZPDFDocument::pagesWereSavedOrReverted, m_model.get(), &AttachmentsModel::refresh);
+}
+
+bool RZAttachmentsViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_widget && event->type() == QEvent::Show)
+        listFiles();
+    return QObject::eventFilter(watched, event);
 }
 
 void RZAttachmentsViewController::detach()

@@ -28,15 +28,21 @@ public:
     void attach(const SidebarContext &context) override;
     void detach() override;
 
-    AttachmentsModel *model() const { return m_model.get(); }
-    QTableView *table() const;
+    // The list, read from the document at the first call or show.
+    AttachmentsModel *model();
+    QTableView *table();
     void preview();
     void openSelected();
     void extractSelected();
     void attachFile();
     void removeSelected();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Builds the list of files once the pane has a document and is shown.
+    void listFiles();
     int selectedRow() const;
     void showError(const QString &message) const;
 

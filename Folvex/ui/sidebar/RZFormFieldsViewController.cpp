@@ -5,6 +5,7 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QListView>
 
 RZFormFieldsViewController::RZFormFieldsViewController()
@@ -27,8 +28,15 @@ QString RZFormFieldsViewController::title() const
     return QCoreApplication::translate("SidebarController", "Form Fields");
 }
 
-QListView *RZFormFieldsViewController::list() const
+FormFieldsModel *RZFormFieldsViewController::model()
 {
+    listFields();
+    return m_model.get();
+}
+
+QListView *RZFormFieldsViewController::list()
+{
+    listFields();
     return m_list;
 }
 
@@ -42,6 +50,7 @@ QWidget *RZFormFieldsViewController::widget()
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::MoveAction);
     m_list->setDropIndicatorShown(true);
+    m_list->installEventFilter(this);
     return m_list;
 }
 
@@ -51,10 +60,28 @@ void RZFormFieldsViewController::attach(const SidebarContext &context)
     widget();
     m_document = context.document;
     m_pageView = context.pageView;
-    m_model = std::make_unique<FormFieldsModel>(m_document, context.objects);
+    m_objects = context.objects;
+    // Listing the fields builds every page's objects: a hidden pane lists them when it is shown
+    // or asked for.
+    if (m_list->isVisible())
+        listFields();
+}
+
+void RZFormFieldsViewController::listFields()
+{
+    if (m_model || !m_document)
+        return;
+    m_model = std::make_unique<FormFieldsModel>(m_document, m_objects);
     m_list->setModel(m_model.get());
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &RZFormFieldsViewController::showCurrent);
     m_pagesChanged = connect(m_document.get(), &RZPDFDocument::pagesChanged, &m_refresh, qOverload<>(&QTimer::start));
+}
+
+bool RZFormFieldsViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::Show)
+        listFields();
+    return QObject::eventFilter(watched, event);
 }
 
 void RZFormFieldsViewController::detach()
@@ -66,6 +93,7 @@ void RZFormFieldsViewController::detach()
     m_model.reset();
     m_document.reset();
     m_pageView = nullptr;
+    m_objects = nullptr;
 }
 
 void RZFormFieldsViewController::showCurrent()

@@ -28,16 +28,22 @@ public:
     void attach(const SidebarContext &context) override;
     void detach() override;
 
-    FormFieldsModel *model() const { return m_model.get(); }
-    QListView *list() const;
+    // The list, read from the document at the first call or show.
+    FormFieldsModel *model();
+    QListView *list();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void listFields();
     void showCurrent();
 
     QPointer<QListView> m_list;
     std::unique_ptr<FormFieldsModel> m_model;
     std::shared_ptr<RZPDFDocument> m_document;
     QPointer<RZPDFDocDisplay> m_pageView;
+    ObjectEditCommands *m_objects = nullptr;
     QTimer m_refresh;
     QMetaObject::Connection m_pagesChanged;
 };

@@ -78,9 +78,29 @@ FontBar::FontBar(MouseDispatch &dispatch, ObjectEditCommands &commands, std::fun
         if (isVisible())
             refresh();
     });
-    m_model.reflectFont(defaultFont, true);
-    refresh();
+    // Reading the font loads it: a bar out of sight (as it starts) waits until it is first shown.
+    m_startFont = defaultFont;
     populateFontMenu();
+}
+
+const FontBarModel &FontBar::model()
+{
+    reflectStartFont();
+    return m_model;
+}
+
+void FontBar::reflectStartFont()
+{
+    if (!m_startFont)
+        return;
+    m_model.reflectFont(*std::exchange(m_startFont, std::nullopt), true);
+    refresh();
+}
+
+void FontBar::showEvent(QShowEvent *event)
+{
+    reflectStartFont();
+    QToolBar::showEvent(event);
 }
 
 QToolButton *FontBar::addToggle(const QString &title, const QString &toolTip)
@@ -96,6 +116,8 @@ QToolButton *FontBar::addToggle(const QString &title, const QString &toolTip)
 
 void FontBar::refresh()
 {
+    if (m_startFont)
+        return;
     m_controller.refresh(m_model);
     showModel();
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QToolBar>
+#include <optional>
 
 class MouseDispatch;
 class ObjectEditCommands;
@@ -36,7 +37,8 @@ public:
     // application.
     ~FontBar() override;
 
-    const FontBarModel &model() const { return m_model; }
+    // The bar's font, read at the first call or show.
+    const FontBarModel &model();
     QComboBox *sizeBox() const { return m_size; }
     QToolButton *boldButton() const { return m_bold; }
     QToolButton *italicButton() const { return m_italic; }
@@ -54,7 +56,11 @@ public:
 Q_SIGNALS:
     void fontMenuReady();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void reflectStartFont();
     void populateFontMenu();
     void addMenuPortion(QList<FontMenuData::Family> families, qsizetype from);
     void showModel();
@@ -76,4 +82,6 @@ private:
     QPointer<QMenu> m_menu;
     bool m_menuReady = false;
     QThreadPool m_menuGathering;
+    // The window's default font until the bar is first shown.
+    std::optional<QFont> m_startFont;
 };

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -146,4 +147,24 @@ TEST_F(SidebarPanesTest, AnExtendedBookmarkSelectionKeepsToSiblings)
     // Choosing the page of a row shows it.
     tree->selectionModel()->select(b, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(window->pageView()->pageClosestToCenter(), 2);
+}
+
+TEST_F(SidebarPanesTest, TheAttachmentsPaneListsTheFilesWhenItIsFirstShown)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(2);
+    pdf.setStream(20, "/Type /EmbeddedFile", "hello");
+    pdf.set(21, "<< /Type /Filespec /F (note.txt) /UF (note.txt) /EF << /F 20 0 R >> >>");
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(note.txt) 21 0 R] >> >> >>");
+    DocumentWindow *window = open(pdf.build());
+    ASSERT_NE(window, nullptr);
+    window->sidebar().selectTab(SidebarController::thumbnails);
+    auto *table = window->findChild<QTableView *>(u"attachmentsTable"_s);
+    ASSERT_NE(table, nullptr);
+    // Listing walks every page: nothing is read while the pane is out of sight.
+    EXPECT_EQ(table->model(), nullptr);
+
+    window->sidebar().setCollapsed(false);
+    window->sidebar().selectTab(SidebarController::attachments);
+    QTRY_VERIFY_WITH_TIMEOUT(table->model() && table->model()->rowCount() == 1, 5000);
+    EXPECT_EQ(table->model()->index(0, 0).data().toString(), u"note.txt"_s);
 }
