@@ -112,6 +112,9 @@ public:
     void setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer);
     // The newest cross-reference entry of every object; empty before workTrailer().
     const XrefView &crossReferenceView() const;
+    // workTrailer() for a document given the bytes `source` holds: `source`'s entries are taken
+    // over where they are those of the same sections, not read again.
+    bool workTrailerAlike(const QBPDFDocumentPrivate &source);
 
     // --- Security ---
     // The standard security handler, for reading its settled state (passwords, permissions);

@@ -14,18 +14,34 @@
 #include "xref/XrefView.h"
 #include "xref/CrossReferenceChain.h"
 
-bool QBPDFDocument::workTrailer()
+namespace {
+// Makes room for the numbers a reading of the chain found; false when it found nothing.
+bool takeCrossReference(QBPDFDocument &document, qbpdf::QBPDFDocumentPrivate &detail,
+                        const std::optional<qbpdf::CrossReferenceChain::Found> &found)
 {
-    const auto found = d->m_crossReference->read(d->holder(), d->sourceBytes());
     if (!found)
         return false;
     if (found->size > 0)
-        d->raiseObjectCount(found->size);
-    if (found->maxObjectNumber > objectCount()) {
-        qbpdf::logLine(QStringLiteral("Document object count mismatch; reported: %1, actual: %2").arg(objectCount()).arg(found->maxObjectNumber));
-        d->raiseObjectCount(found->maxObjectNumber);
+        detail.raiseObjectCount(found->size);
+    if (found->maxObjectNumber > document.objectCount()) {
+        qbpdf::logLine(QStringLiteral("Document object count mismatch; reported: %1, actual: %2").arg(document.objectCount()).arg(found->maxObjectNumber));
+        detail.raiseObjectCount(found->maxObjectNumber);
     }
     return true;
+}
+}
+
+bool QBPDFDocument::workTrailer()
+{
+    return takeCrossReference(*this, *d, d->m_crossReference->read(d->holder(), d->sourceBytes()));
+}
+
+bool qbpdf::QBPDFDocumentPrivate::workTrailerAlike(const QBPDFDocumentPrivate &source)
+{
+    const QBPDFSharedBytes bytes = sourceBytes();
+    if (!bytes || bytes != source.sourceBytes())
+        return q.workTrailer();
+    return takeCrossReference(q, *this, m_crossReference->readAlike(holder(), bytes, *source.m_crossReference));
 }
 
 std::shared_ptr<QBPDFTrailer> qbpdf::QBPDFDocumentPrivate::trailer() const

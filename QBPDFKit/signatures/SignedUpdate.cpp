@@ -216,10 +216,11 @@ bool SignedUpdate::signArmedDocument(const std::shared_ptr<QBPDFDocument> &docum
     }
     QByteArray signedFile;
     try {
-        // Only the cross-reference chain of the copy is read: the field's objects as the file has them.
+        // Only the cross-reference chain of the copy is read, its entries taken from the document
+        // when it holds these bytes: the field's objects as the file has them.
         const auto copy = QBPDFDocument::create();
         copy->setDataRepresentation(qbpdf::documentDetail(*document).fileToExtend());
-        if (!copy->workTrailer()) {
+        if (!qbpdf::documentDetail(*copy).workTrailerAlike(qbpdf::documentDetail(*document))) {
             *error = QStringLiteral("the document's cross-reference data cannot be read again");
             return false;
         }

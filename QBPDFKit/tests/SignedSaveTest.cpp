@@ -311,3 +311,62 @@ TEST_F(SignedSave, SignatureLargerThanItsReservationIsMadeAgainWithRoom)
     EXPECT_GT(SigningFixture::newestSignature(signedPdf)->signature.size(), 12000);
     EXPECT_EQ(signedPdf.count("/Type /Sig"), 1) << "the first, too small, attempt is not kept";
 }
+
+// A second reader of the bytes a document holds takes its entries where their sections are the
+// same plain tables, and reads the chain itself otherwise: either way every object reads as a
+// reading of the whole file has it.
+TEST(SigningCopy, AReaderOfTheDocumentsBytesReadsEveryObjectAsAWholeReading)
+{
+    struct Case
+    {
+        const char *name;
+        PdfBuilder::XrefForm form;
+        bool update;
+        bool sameBytes;
+        bool takesEntries;
+    };
+    const Case cases[] = {
+        {"table", PdfBuilder::XrefForm::Table, false, true, true},
+        {"table and update", PdfBuilder::XrefForm::Table, true, true, true},
+        {"stream", PdfBuilder::XrefForm::Stream, true, true, false},
+        {"hybrid", PdfBuilder::XrefForm::Hybrid, false, true, false},
+        {"other bytes", PdfBuilder::XrefForm::Table, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder pdf = PdfBuilder::withPages(3);
+        pdf.setXrefForm(c.form);
+        if (c.form != PdfBuilder::XrefForm::Table)
+            pdf.setCompressed(40, "<< /Kept true >>");
+        if (c.update) {
+            pdf.startUpdate();
+            pdf.set(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+            pdf.add("(added)");
+        }
+        const auto document = QBPDFDocument::initWithData(pdf.build());
+        ASSERT_TRUE(document);
+        const auto bytes = c.sameBytes ? document->dataRepresentation() : std::make_shared<const QByteArray>(pdf.build());
+        const auto alike = QBPDFDocument::create();
+        alike->setDataRepresentation(bytes);
+        ASSERT_TRUE(qbpdf::documentDetail(*alike).workTrailerAlike(qbpdf::documentDetail(*document)));
+        const auto whole = QBPDFDocument::create();
+        whole->setDataRepresentation(bytes);
+        ASSERT_TRUE(whole->workTrailer());
+
+        const QList<qbpdf::XrefView::Entry> entries = qbpdf::documentDetail(*whole).crossReferenceView().sortedEntries();
+        EXPECT_EQ(qbpdf::documentDetail(*alike).crossReferenceView().sortedEntries(), entries);
+        EXPECT_EQ(alike->objectCount(), whole->objectCount());
+        EXPECT_EQ(alike->startxref(), whole->startxref());
+        // Sections whose entries were taken over were never set up themselves.
+        EXPECT_EQ(qbpdf::documentDetail(*alike).trailer()->maxObjectNumber() == 0, c.takesEntries);
+        EXPECT_EQ(qbpdf::documentDetail(*alike).trailer()->trailerDictionary()->directObject(),
+                  qbpdf::documentDetail(*whole).trailer()->trailerDictionary()->directObject());
+        for (quint32 number = 1; number < whole->objectCount(); ++number) {
+            const auto read = whole->objectWithNumber(number, 0, true);
+            const auto taken = alike->objectWithNumber(number, 0, true);
+            ASSERT_EQ(bool(read), bool(taken)) << number;
+            if (read && read->objectType() != QBPDFObjectTypeStream)
+                EXPECT_EQ(taken->directObject(), read->directObject()) << number;
+        }
+    }
+}

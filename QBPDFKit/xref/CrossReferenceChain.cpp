@@ -30,6 +30,8 @@ constexpr size_t kParallelDecodeMinimum = 4;
 constexpr qsizetype kStreamTextReach = 72 * 1024;
 // Numbers beyond twice the entries listed that room is made for at once.
 constexpr qint64 kReserveSlack = 1 << 16;
+// How far past an entry's offset its body is looked for: what a section's reading looks at.
+constexpr qsizetype kHeaderWindow = 256;
 }
 
 CrossReferenceChain::CrossReferenceChain() = default;
@@ -79,19 +81,74 @@ quint64 CrossReferenceChain::newestSectionOffset(QByteArrayView bytes) const
     return quint64(found);
 }
 
-std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::shared_ptr<IndirectObjectHolder> &holder,
-                                                                    const QBPDFSharedBytes &data)
+bool CrossReferenceChain::readTrailers(const std::shared_ptr<IndirectObjectHolder> &holder, const QBPDFSharedBytes &data)
 {
     loadNewestSection(data);
     const QByteArrayView bytes = data ? QByteArrayView(*data) : QByteArrayView();
     m_startxref = newestSectionOffset(bytes);
     m_trailer = QBPDFTrailer::trailerWithOffset(m_startxref, holder, true);
-    if (!m_trailer)
+    return m_trailer != nullptr;
+}
+
+std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::shared_ptr<IndirectObjectHolder> &holder,
+                                                                    const QBPDFSharedBytes &data)
+{
+    if (!readTrailers(holder, data))
         return std::nullopt;
     auto view = std::make_shared<XrefView>();
     if (holder)
         reserveEntries(*holder, *view);
     return setUpSections(std::move(view));
+}
+
+std::optional<CrossReferenceChain::Found> CrossReferenceChain::readAlike(const std::shared_ptr<IndirectObjectHolder> &holder,
+                                                                         const QBPDFSharedBytes &data, const CrossReferenceChain &source)
+{
+    if (!readTrailers(holder, data))
+        return std::nullopt;
+    if (holder && sectionsAsIn(source) && takeEntriesOf(*holder, data, source)) {
+        for (auto section = m_trailer; section; section = section->previous())
+            section->releaseTableText();
+        m_found = {trailerSize(), source.m_found.maxObjectNumber};
+        return m_found;
+    }
+    auto view = std::make_shared<XrefView>();
+    if (holder)
+        reserveEntries(*holder, *view);
+    return setUpSections(std::move(view));
+}
+
+bool CrossReferenceChain::sectionsAsIn(const CrossReferenceChain &source) const
+{
+    if (!source.m_view || m_startxref != source.m_startxref)
+        return false;
+    auto mine = m_trailer;
+    auto theirs = source.m_trailer;
+    for (; mine && theirs; mine = mine->previous(), theirs = theirs->previous()) {
+        if (!mine->isPlainTable() || !theirs->hasXref() || theirs->hasXRefStm() || mine->xrefOffset() != theirs->xrefOffset())
+            return false;
+    }
+    return !mine && !theirs;
+}
+
+bool CrossReferenceChain::takeEntriesOf(IndirectObjectHolder &holder, const QBPDFSharedBytes &data, const CrossReferenceChain &source)
+{
+    const QByteArrayView bytes(*data);
+    const QList<XrefView::Entry> entries = source.m_view->sortedEntries();
+    std::vector<UnreadPlacement> placements;
+    placements.reserve(size_t(entries.size()));
+    for (const XrefView::Entry &entry : entries) {
+        // A table places nothing in an object stream; an offset past the end is registered
+        // apart by the sections' own reading.
+        if (entry.compressed || entry.offset >= quint64(bytes.size()))
+            return false;
+        if (const auto body = XrefScanner::bodyOffset(bytes, qsizetype(entry.offset), kHeaderWindow))
+            placements.push_back({entry.number, entry.generation, quint64(*body)});
+    }
+    m_view = std::make_shared<XrefView>(*source.m_view);
+    holder.reserveUnreadObjects(source.m_found.maxObjectNumber + 1);
+    holder.setUnreadObjects(placements, data, 0);
+    return true;
 }
 
 std::unique_ptr<CrossReferenceChain> CrossReferenceChain::readUnregistered(const std::shared_ptr<IndirectObjectHolder> &holder,

@@ -38,6 +38,11 @@ public:
     // newest section is a cross-reference stream that cannot be read; throws
     // FolvexParseFailure when no section can be found.
     std::optional<Found> read(const std::shared_ptr<IndirectObjectHolder> &holder, const QBPDFSharedBytes &data);
+    // The same for a second reader of the bytes `source` was read from: when the sections are
+    // plain tables at the offsets source read them from, source's entries are taken over rather
+    // than read again (only the trailers are); otherwise the chain is read whole.
+    std::optional<Found> readAlike(const std::shared_ptr<IndirectObjectHolder> &holder, const QBPDFSharedBytes &data,
+                                   const CrossReferenceChain &source);
     // The chain of `data`, an update appended to the bytes read so far, read apart: nothing is
     // registered in `holder` and this chain is left as it is. Nothing when it cannot be read.
     static std::unique_ptr<CrossReferenceChain> readUnregistered(const std::shared_ptr<IndirectObjectHolder> &holder,
@@ -75,6 +80,14 @@ public:
 private:
     // Loads what finding the newest section reads of a file read on demand.
     static void loadNewestSection(const QBPDFSharedBytes &data);
+    // Reads the newest section's offset and the trailers of the chain, not their entries.
+    bool readTrailers(const std::shared_ptr<IndirectObjectHolder> &holder, const QBPDFSharedBytes &data);
+    // Whether this chain's sections are plain tables at the offsets of `source`'s, which read
+    // them from the same bytes: their entries are then source's.
+    bool sectionsAsIn(const CrossReferenceChain &source) const;
+    // Registers in `holder` the objects of `source`'s view and takes a copy of it; false, with
+    // nothing done, for an entry the sections' own reading would treat otherwise.
+    bool takeEntriesOf(IndirectObjectHolder &holder, const QBPDFSharedBytes &data, const CrossReferenceChain &source);
     // Sets up every section read into `view`, newest first, and takes the view.
     std::optional<Found> setUpSections(std::shared_ptr<XrefView> view);
     quint64 newestSectionOffset(QByteArrayView bytes) const;

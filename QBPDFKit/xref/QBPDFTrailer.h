@@ -93,6 +93,8 @@ public:
     void releaseTableText() const;
     bool hasXref() const { return m_hasXref; }
     bool hasXRefStm() const { return m_hasXRefStm; }
+    // Read and not set up yet: a classic table alone, naming no cross-reference stream.
+    bool isPlainTable() const { return m_readable && m_hasXref && !m_hasXRefStm && m_hybridEntries.size() == 0 && m_streamEntries.size() == 0; }
     quint32 maxObjectNumber() const { return m_maxObjectNumber; }
     // How many entries the section lists, before setupObjects.
     qsizetype listedEntryCount() const;
