@@ -49,13 +49,14 @@ std::optional<int> componentsOf(const QBPDFObjectPtr &colorSpace, bool &indexed)
     const auto array = resolved ? resolved->asArray() : nullptr;
     const QBPDFArrayList elements = array ? array->arrayValue() : QBPDFArrayList();
     const QString family = name ? name->stringValue() : QBPDFStringValueOf(elements.value(0));
-    if (family == u"DeviceGray"_s || family == u"CalGray"_s || family == u"Separation"_s)
+    // Inline images may use the short names.
+    if (family == u"DeviceGray"_s || family == u"G"_s || family == u"CalGray"_s || family == u"Separation"_s)
         return 1;
-    if (family == u"DeviceRGB"_s || family == u"CalRGB"_s || family == u"Lab"_s)
+    if (family == u"DeviceRGB"_s || family == u"RGB"_s || family == u"CalRGB"_s || family == u"Lab"_s)
         return 3;
-    if (family == u"DeviceCMYK"_s)
+    if (family == u"DeviceCMYK"_s || family == u"CMYK"_s)
         return 4;
-    if (family == u"Indexed"_s) {
+    if (family == u"Indexed"_s || family == u"I"_s) {
         indexed = true;
         return 1;
     }
@@ -275,7 +276,8 @@ std::optional<Encoding> smallerEncoding(const Samples &source, const Samples &ta
 
 bool isFax(const std::shared_ptr<QBPDFObjectDictionary> &dictionary)
 {
-    return DictionaryLookup::name(dictionary, u"Filter"_s) == u"CCITTFaxDecode"_s;
+    const QString filter = DictionaryLookup::name(dictionary, u"Filter"_s);
+    return filter == u"CCITTFaxDecode"_s || filter == u"CCF"_s; // the second as inline images write it
 }
 
 } // namespace

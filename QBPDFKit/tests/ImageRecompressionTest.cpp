@@ -13,6 +13,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QSet>
+#include <cstdlib>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -445,4 +447,73 @@ TEST(QbpdftoolRecompress, EveryImageEndsAtOrBelowTheResolutionAndASecondRunChang
                                     original);
     ASSERT_TRUE(usage);
     EXPECT_EQ(usage->exitCode, 2);
+}
+
+namespace {
+
+// Gray samples of a page rendered at 288 dpi, without the PGM header.
+std::optional<QByteArray> grayRender(const QByteArray &pdf)
+{
+    const auto run = runTool(u"pdftoppm"_s, {u"-r"_s, u"288"_s, u"-gray"_s, u"{in}"_s}, pdf);
+    if (!run || run->exitCode != 0)
+        return std::nullopt;
+    const QList<QByteArray> parts = run->output.split('\n');
+    return parts.size() < 4 ? QByteArray() : run->output.mid(parts.at(0).size() + parts.at(1).size() + parts.at(2).size() + 3);
+}
+
+} // namespace
+
+TEST(QbpdftoolRecompress, InlineImagesAreResampledInPlaceAndThePageDrawsAsBefore)
+{
+    // 400 x 400 pixels drawn 100 points wide: 288 ppi.
+    const QByteArray gray = "BI /W 300 /H 300 /CS /G /BPC 8 ID\n" + squares(300) + "\nEI";
+    const QByteArray mask = "BI /W 400 /H 400 /IM true /BPC 1 ID\n" + stripes(400, 400) + "\nEI";
+    const QByteArray small = "BI /W 20 /H 20 /CS /G /BPC 8 ID\n" + squares(20) + "\nEI";
+    const struct
+    {
+        const char *name;
+        QByteArray image;
+        QByteArray kind; // pdfimages' type and encoding after
+    } cases[] = {
+        {"gray, short names", gray, "image image"},
+        {"stencil mask, stored as Group 4", mask, "stencil ccitt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder pdf;
+        pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.set(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 5 0 R >>");
+        // A small image at 72 ppi stays; the path after the images keeps its place.
+        pdf.setStream(5, "", "q 100 0 0 100 20 50 cm " + c.image + " Q q 20 0 0 20 150 50 cm " + small
+                                 + " Q 0 0 1 rg 200 50 50 50 re f");
+        const QByteArray original = pdf.build();
+        const auto run = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, original);
+        ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
+        EXPECT_LT(run->outputFile.size(), original.size());
+        if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, run->outputFile)) {
+            EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+        }
+        const auto listed = runTool(u"pdfimages"_s, {u"-list"_s, u"{in}"_s}, run->outputFile);
+        if (!listed)
+            continue;
+        const QList<QByteArray> lines = listed->output.trimmed().split('\n').mid(2);
+        ASSERT_EQ(lines.size(), 2) << listed->output.constData();
+        const QList<QByteArray> fields = lines.at(0).simplified().split(' ');
+        EXPECT_EQ(fields.value(2) + ' ' + fields.value(8), c.kind) << lines.at(0).constData();
+        EXPECT_EQ(fields.value(3), "100");
+        EXPECT_EQ(fields.value(10), "[inline]");
+        EXPECT_EQ(lines.at(1).simplified().split(' ').value(3), "20");
+
+        // At the images' old resolution the page looks as it did: squares and stripes fall on
+        // whole new pixels, and only the edges the renderer smooths when it enlarges differ.
+        const std::optional<QByteArray> before = grayRender(original);
+        const std::optional<QByteArray> after = grayRender(run->outputFile);
+        ASSERT_TRUE(before && after);
+        ASSERT_EQ(before->size(), after->size());
+        qsizetype differing = 0;
+        for (qsizetype i = 0; i < before->size(); ++i)
+            differing += std::abs(int(quint8(before->at(i))) - int(quint8(after->at(i)))) > 96;
+        EXPECT_LE(differing, before->size() / 100);
+    }
 }
