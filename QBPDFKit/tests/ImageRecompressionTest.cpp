@@ -416,40 +416,31 @@ TEST(ImageRecompression, ImagesThatWouldGrowStoredTheUsualWayAreStoredSmallerAno
     }
 }
 
-TEST(QbpdftoolRecompress, EveryImageEndsAtOrBelowTheResolutionAndASecondRunChangesNothing)
+namespace {
+
+// The file recompress writes at 72 dpi, checked to be smaller than the original and clean for
+// qpdf, with the rows of its image list (none without pdfimages); none when the run failed.
+struct Recompressed
 {
-    const QByteArray original = scannedPage();
+    QByteArray file;
+    std::optional<QList<QByteArray>> imageRows;
+};
+
+std::optional<Recompressed> recompressedAt72(const QByteArray &original)
+{
     const auto run = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, original);
-    ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
+    EXPECT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
+    if (!run || run->exitCode != 0)
+        return std::nullopt;
     EXPECT_LT(run->outputFile.size(), original.size());
     if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, run->outputFile)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
     }
     const auto listed = runTool(u"pdfimages"_s, {u"-list"_s, u"{in}"_s}, run->outputFile);
     if (!listed)
-        return;
-    const QList<QByteArray> lines = listed->output.trimmed().split('\n').mid(2);
-    ASSERT_EQ(lines.size(), 5) << listed->output.constData();
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        EXPECT_LE(fields.value(12).toDouble(), 72) << line.constData();
-        EXPECT_LE(fields.value(13).toDouble(), 72) << line.constData();
-        if (fields.value(7) == "1") {
-            EXPECT_EQ(fields.value(8), "ccitt") << line.constData();
-        }
-    }
-    const auto again = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s},
-                                    run->outputFile);
-    ASSERT_TRUE(again && again->exitCode == 0);
-    EXPECT_EQ(runTool(u"pdfimages"_s, {u"-list"_s, u"{in}"_s}, again->outputFile)->output, listed->output);
-
-    const auto usage = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"zero"_s},
-                                    original);
-    ASSERT_TRUE(usage);
-    EXPECT_EQ(usage->exitCode, 2);
+        return Recompressed{run->outputFile, std::nullopt};
+    return Recompressed{run->outputFile, listed->output.trimmed().split('\n').mid(2)};
 }
-
-namespace {
 
 // Gray samples of a page rendered at 288 dpi, without the PGM header.
 std::optional<QByteArray> grayRender(const QByteArray &pdf)
@@ -462,6 +453,34 @@ std::optional<QByteArray> grayRender(const QByteArray &pdf)
 }
 
 } // namespace
+
+TEST(QbpdftoolRecompress, EveryImageEndsAtOrBelowTheResolutionAndASecondRunChangesNothing)
+{
+    const QByteArray original = scannedPage();
+    const std::optional<Recompressed> run = recompressedAt72(original);
+    ASSERT_TRUE(run);
+    if (!run->imageRows)
+        return;
+    const QList<QByteArray> &lines = *run->imageRows;
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').constData();
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        EXPECT_LE(fields.value(12).toDouble(), 72) << line.constData();
+        EXPECT_LE(fields.value(13).toDouble(), 72) << line.constData();
+        if (fields.value(7) == "1") {
+            EXPECT_EQ(fields.value(8), "ccitt") << line.constData();
+        }
+    }
+    const auto again = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, run->file);
+    ASSERT_TRUE(again && again->exitCode == 0);
+    EXPECT_EQ(runTool(u"pdfimages"_s, {u"-list"_s, u"{in}"_s}, again->outputFile)->output,
+              runTool(u"pdfimages"_s, {u"-list"_s, u"{in}"_s}, run->file)->output);
+
+    const auto usage = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"zero"_s},
+                                    original);
+    ASSERT_TRUE(usage);
+    EXPECT_EQ(usage->exitCode, 2);
+}
 
 TEST(QbpdftoolRecompress, InlineImagesAreResampledInPlaceAndThePageDrawsAsBefore)
 {
@@ -488,17 +507,12 @@ TEST(QbpdftoolRecompress, InlineImagesAreResampledInPlaceAndThePageDrawsAsBefore
         pdf.setStream(5, "", "q 100 0 0 100 20 50 cm " + c.image + " Q q 20 0 0 20 150 50 cm " + small
                                  + " Q 0 0 1 rg 200 50 50 50 re f");
         const QByteArray original = pdf.build();
-        const auto run = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, original);
-        ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
-        EXPECT_LT(run->outputFile.size(), original.size());
-        if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, run->outputFile)) {
-            EXPECT_EQ(check->exitCode, 0) << check->output.constData();
-        }
-        const auto listed = runTool(u"pdfimages"_s, {u"-list"_s, u"{in}"_s}, run->outputFile);
-        if (!listed)
+        const std::optional<Recompressed> run = recompressedAt72(original);
+        ASSERT_TRUE(run);
+        if (!run->imageRows)
             continue;
-        const QList<QByteArray> lines = listed->output.trimmed().split('\n').mid(2);
-        ASSERT_EQ(lines.size(), 2) << listed->output.constData();
+        const QList<QByteArray> &lines = *run->imageRows;
+        ASSERT_EQ(lines.size(), 2) << lines.join('\n').constData();
         const QList<QByteArray> fields = lines.at(0).simplified().split(' ');
         EXPECT_EQ(fields.value(2) + ' ' + fields.value(8), c.kind) << lines.at(0).constData();
         EXPECT_EQ(fields.value(3), "100");
@@ -508,7 +522,7 @@ TEST(QbpdftoolRecompress, InlineImagesAreResampledInPlaceAndThePageDrawsAsBefore
         // At the images' old resolution the page looks as it did: squares and stripes fall on
         // whole new pixels, and only the edges the renderer smooths when it enlarges differ.
         const std::optional<QByteArray> before = grayRender(original);
-        const std::optional<QByteArray> after = grayRender(run->outputFile);
+        const std::optional<QByteArray> after = grayRender(run->file);
         ASSERT_TRUE(before && after);
         ASSERT_EQ(before->size(), after->size());
         qsizetype differing = 0;
