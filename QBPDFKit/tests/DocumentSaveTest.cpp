@@ -432,7 +432,16 @@ TEST(DocumentSave, KillingTheDriverDuringASaveLeavesTheTarget)
         EXPECT_TRUE(saved == "the user's file" || whole) << "killed after " << delay << " ms";
         if (!finished && !whole)
             ++killed;
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        // The only other file a kill may leave is the whole new file under the name the platform
+        // gives it on its way into place (killed between that link and the rename).
+        for (const QString &left : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (left == u"in.pdf"_s || left == u"out.pdf"_s)
+                continue;
+            const QByteArray leftover = fileContents(dir.filePath(left));
+            EXPECT_TRUE(leftover.startsWith("%PDF-") && leftover.endsWith("%%EOF\n"))
+                << "killed after " << delay << " ms left " << qPrintable(left);
+            QFile::remove(dir.filePath(left));
+        }
     }
     if (killed == 0)
         GTEST_SKIP() << "every save ended before it could be interrupted";
