@@ -107,8 +107,6 @@ public:
     std::shared_ptr<QBPDFTrailer> trailer() const;
     // The catalog the trailer's /Root names; none without a trailer or a readable catalog.
     std::shared_ptr<QBPDFObjectDictionary> trailerRoot() const;
-    // The text of the trailer's Encrypt entry (a reference or a direct dictionary); empty without one.
-    QByteArray trailerEncryptEntry() const;
     void setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer);
     // The newest cross-reference entry of every object; empty before workTrailer().
     const XrefView &crossReferenceView() const;

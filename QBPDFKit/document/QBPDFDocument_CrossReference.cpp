@@ -56,13 +56,6 @@ std::shared_ptr<QBPDFObjectDictionary> qbpdf::QBPDFDocumentPrivate::trailerRoot(
     return root ? root->resolvedDictionary() : nullptr;
 }
 
-QByteArray qbpdf::QBPDFDocumentPrivate::trailerEncryptEntry() const
-{
-    const auto trailerDictionary = trailer() ? trailer()->trailerDictionary() : nullptr;
-    const QBPDFObjectPtr encrypt = trailerDictionary ? trailerDictionary->dictionaryValue().value(QStringLiteral("Encrypt")) : nullptr;
-    return encrypt ? encrypt->directObject() : QByteArray();
-}
-
 void qbpdf::QBPDFDocumentPrivate::setTrailer(const std::shared_ptr<QBPDFTrailer> &trailer)
 {
     m_crossReference->setTrailer(trailer);

@@ -107,6 +107,7 @@ void takeValue(const QBPDFObjectPtr &held, const QBPDFObjectPtr &read)
         std::static_pointer_cast<QBPDFObjectArray>(held)->setArrayValue(read->arrayValue());
 }
 
+// The text of the trailer's Encrypt entry (a reference or a direct dictionary); empty without one.
 QByteArray encryptEntryOf(const std::shared_ptr<QBPDFTrailer> &trailer)
 {
     const auto trailerDictionary = trailer ? trailer->trailerDictionary() : nullptr;
@@ -152,7 +153,7 @@ bool qbpdf::QBPDFDocumentPrivate::adoptAppendedUpdate(const QBPDFSharedBytes &fr
     const std::shared_ptr<const XrefView> before = m_crossReference->sharedView();
     // An encrypted file's objects are decrypted as they are read, and so are the update's when
     // the document still reads the file's own bytes and the update keeps its Encrypt dictionary.
-    const QByteArray encryptEntry = trailerEncryptEntry();
+    const QByteArray encryptEntry = encryptEntryOf(trailer());
     const bool encrypted = securityHandler().encryptDictionary().has_value();
     if (!old || !fresh || !before || wasRepaired() || (encrypted && (q.pastDecryption() || encryptEntry.isEmpty()))
         || fresh->size() <= old->size())
