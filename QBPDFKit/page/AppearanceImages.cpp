@@ -149,7 +149,7 @@ void AppearanceImages::walkSoftMask(const std::shared_ptr<QBPDFObjectStream> &gr
 {
     // The group is drawn in the space current where the state is set.
     ++m_softMaskDepth;
-    walkForm(group, CGAffineTransformFromQBPDFObjectArray(group->dictionary()->object(u"Matrix"_s)) * transform, depth + 1);
+    walkForm(group, formMatrix(*group) * transform, depth + 1);
     --m_softMaskDepth;
 }
 
@@ -165,8 +165,7 @@ void AppearanceImages::drawXObject(const std::shared_ptr<QBPDFObjectDictionary> 
     if (subtype == u"Image"_s && (!m_softMasksOnly || m_softMaskDepth > 0))
         m_drawn.append({stream, transform});
     else if (subtype == u"Form"_s)
-        walkForm(stream, CGAffineTransformFromQBPDFObjectArray(stream->dictionary()->object(u"Matrix"_s)) * transform,
-                 depth + 1);
+        walkForm(stream, formMatrix(*stream) * transform, depth + 1);
 }
 
 } // namespace qbpdf
