@@ -95,10 +95,7 @@ std::optional<CrossReferenceChain::Found> CrossReferenceChain::read(const std::s
 {
     if (!readTrailers(holder, data))
         return std::nullopt;
-    auto view = std::make_shared<XrefView>();
-    if (holder)
-        reserveEntries(*holder, *view);
-    return setUpSections(std::move(view));
+    return setUpReservedSections(holder);
 }
 
 std::optional<CrossReferenceChain::Found> CrossReferenceChain::readAlike(const std::shared_ptr<IndirectObjectHolder> &holder,
@@ -112,10 +109,7 @@ std::optional<CrossReferenceChain::Found> CrossReferenceChain::readAlike(const s
         m_found = {trailerSize(), source.m_found.maxObjectNumber};
         return m_found;
     }
-    auto view = std::make_shared<XrefView>();
-    if (holder)
-        reserveEntries(*holder, *view);
-    return setUpSections(std::move(view));
+    return setUpReservedSections(holder);
 }
 
 bool CrossReferenceChain::sectionsAsIn(const CrossReferenceChain &source) const
@@ -189,6 +183,14 @@ void CrossReferenceChain::takeSections(CrossReferenceChain &&read)
     m_startxref = read.m_startxref;
     m_found = read.m_found;
     m_view = std::move(read.m_view);
+}
+
+std::optional<CrossReferenceChain::Found> CrossReferenceChain::setUpReservedSections(const std::shared_ptr<IndirectObjectHolder> &holder)
+{
+    auto view = std::make_shared<XrefView>();
+    if (holder)
+        reserveEntries(*holder, *view);
+    return setUpSections(std::move(view));
 }
 
 std::optional<CrossReferenceChain::Found> CrossReferenceChain::setUpSections(std::shared_ptr<XrefView> view)

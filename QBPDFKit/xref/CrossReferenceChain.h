@@ -90,6 +90,8 @@ private:
     bool takeEntriesOf(IndirectObjectHolder &holder, const QBPDFSharedBytes &data, const CrossReferenceChain &source);
     // Sets up every section read into `view`, newest first, and takes the view.
     std::optional<Found> setUpSections(std::shared_ptr<XrefView> view);
+    // setUpSections into a new view with room for the numbers `holder` holds.
+    std::optional<Found> setUpReservedSections(const std::shared_ptr<IndirectObjectHolder> &holder);
     quint64 newestSectionOffset(QByteArrayView bytes) const;
     // The newest trailer's Size; 0 when absent or invalid.
     quint32 trailerSize() const;
