@@ -13,7 +13,8 @@ namespace qbpdf {
 
 namespace {
 
-QString spelledOutKey(const QString &key)
+// The abbreviated keys of inline images, each with the key it stands for.
+const QHash<QString, QString> &spelledOutKeys()
 {
     static const QHash<QString, QString> full{
         {u"BPC"_s, u"BitsPerComponent"_s}, {u"CS"_s, u"ColorSpace"_s}, {u"D"_s, u"Decode"_s},
@@ -21,10 +22,26 @@ QString spelledOutKey(const QString &key)
         {u"IM"_s, u"ImageMask"_s},         {u"I"_s, u"Interpolate"_s},  {u"W"_s, u"Width"_s},
         {u"L"_s, u"Length"_s},
     };
-    return full.value(key, key);
+    return full;
+}
+
+QString spelledOutKey(const QString &key)
+{
+    return spelledOutKeys().value(key, key);
 }
 
 } // namespace
+
+QString abbreviatedInlineImageKey(const QString &key)
+{
+    static const QHash<QString, QString> abbreviated = [] {
+        QHash<QString, QString> keys;
+        for (auto it = spelledOutKeys().cbegin(); it != spelledOutKeys().cend(); ++it)
+            keys.insert(it.value(), it.key());
+        return keys;
+    }();
+    return abbreviated.value(key, key);
+}
 
 std::shared_ptr<QBPDFObjectStream> inlineImageStream(const std::shared_ptr<IndirectObjectHolder> &document,
                                                      const QBPDFSharedBytes &content,

@@ -4,6 +4,8 @@
 
 #include <QBPDFKit/objects/QBPDFObjectTypes.h>
 
+#include <QString>
+
 #include <memory>
 
 class QBPDFObjectStream;
@@ -17,5 +19,7 @@ class IndirectObjectHolder;
 std::shared_ptr<QBPDFObjectStream> inlineImageStream(const std::shared_ptr<IndirectObjectHolder> &document,
                                                      const QBPDFSharedBytes &content,
                                                      const ContentTokenizer::InlineImage &image);
+// The short form inline images may write `key` in (Width becomes W …); other keys as they are.
+QString abbreviatedInlineImageKey(const QString &key);
 
 } // namespace qbpdf

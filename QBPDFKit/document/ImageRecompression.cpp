@@ -1,5 +1,6 @@
 #include <QBPDFKit/document/ImageRecompression.h>
 
+#include "content/InlineImageStream.h"
 #include "images/DictionaryLookup.h"
 #include "images/ImageResampler.h"
 #include "page/AppearanceImages.h"
@@ -140,11 +141,6 @@ std::optional<QByteArray> inlineImageBytes(const QBPDFObjectStream &stream)
     if (data.contains("EI"))
         return std::nullopt;
     // The short forms inline images allow keep a small image small.
-    static const QHash<QString, QString> kShortKeys{
-        {u"BitsPerComponent"_s, u"BPC"_s}, {u"ColorSpace"_s, u"CS"_s}, {u"Decode"_s, u"D"_s},
-        {u"DecodeParms"_s, u"DP"_s},       {u"Filter"_s, u"F"_s},      {u"Height"_s, u"H"_s},
-        {u"ImageMask"_s, u"IM"_s},         {u"Interpolate"_s, u"I"_s}, {u"Width"_s, u"W"_s},
-    };
     static const QHash<QString, QString> kShortFilters{
         {u"CCITTFaxDecode"_s, u"CCF"_s}, {u"FlateDecode"_s, u"Fl"_s}, {u"DCTDecode"_s, u"DCT"_s}};
     static const QStringList kNotInline{u"Type"_s, u"Subtype"_s, u"Length"_s};
@@ -157,7 +153,7 @@ std::optional<QByteArray> inlineImageBytes(const QBPDFObjectStream &stream)
         const QByteArray value = filter && kShortFilters.contains(filter->stringValue())
             ? QBPDFMakeName(kShortFilters.value(filter->stringValue()))->directObject()
             : it.value()->directObject();
-        bytes += ' ' + QBPDFMakeName(kShortKeys.value(it.key(), it.key()))->directObject() + ' ' + value;
+        bytes += ' ' + QBPDFMakeName(abbreviatedInlineImageKey(it.key()))->directObject() + ' ' + value;
     }
     return bytes + " ID " + data + "\nEI";
 }
