@@ -206,6 +206,13 @@ void RZPDFAnnotation::putOpacityInside(QBPDFDictionaryMap &resources, QByteArray
     content = "/" + kOpacityState + " gs\n" + content;
 }
 
+std::optional<double> RZPDFAnnotation::storedOpacity(const QBPDFAnnotation &annotation)
+{
+    const auto dictionary = annotation.annotDict();
+    const auto opacity = dictionary ? dictionary->numberFor(u"CA"_s) : std::nullopt;
+    return opacity ? std::optional(std::clamp(*opacity, 0.0, 1.0)) : std::nullopt;
+}
+
 void RZPDFAnnotation::addPrintVariant(RZImprintDrawing &drawing)
 {
     const bool blends = std::any_of(drawing.steps.cbegin(), drawing.steps.cend(), [](const auto &step) {

@@ -6,6 +6,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 
 #include <memory>
+#include <optional>
 
 class QBPDFAnnotation;
 class QBPDFObjectDictionary;
@@ -51,6 +52,8 @@ public:
     // `resources` (the appearance's resource entries, without graphics states of their own) set at the start of `content`. Readers
     // draw a stored appearance as it is, whatever the annotation's /CA says.
     static void putOpacityInside(QBPDFDictionaryMap &resources, QByteArray &content, double opacity);
+    // The annotation's own opacity (/CA) within 0…1; none when the file gives no number.
+    static std::optional<double> storedOpacity(const QBPDFAnnotation &annotation);
 
 protected:
     RZPDFAnnotation(const std::shared_ptr<QBPDFAnnotation> &annotation, const std::shared_ptr<RZImprintPageLink> &page);

@@ -252,7 +252,7 @@ void RZPDFAnnotationDrawn::writeAppearance()
     if (own.isEmpty() || rect.isEmpty())
         return;
     QBPDFDictionaryMap resources;
-    putOpacityInside(resources, own, pdfAnnotation()->annotDict()->numberFor(u"CA"_s).value_or(1.0));
+    putOpacityInside(resources, own, storedOpacity(*pdfAnnotation()).value_or(1.0));
     QBPDFDictionaryMap form{{u"BBox"_s, QBPDFObjectArrayFromRect(rect)}};
     if (!resources.isEmpty())
         form.insert(u"Resources"_s, QBPDFMakeDictionary(resources));

@@ -3,11 +3,6 @@
 #include "model/imprints/RZImprintDrawing.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationPolygon.h>
-#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
-
-#include <algorithm>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -66,8 +61,7 @@ void RZPDFAnnotationPolygon::drawOwn(RZImprintDrawing &drawing) const
                         Qt::NoPen, 1.0, QPainter::CompositionMode_SourceOver);
     RZPDFAnnotationDrawn::drawOwn(drawing);
     // The engine keeps no opacity for polygons: the file's /CA applies to the drawing as a whole.
-    const auto dictionary = polygon ? polygon->annotDict() : nullptr;
-    const auto opacity = dictionary ? dictionary->numberFor(u"CA"_s) : std::nullopt;
+    const auto opacity = polygon ? storedOpacity(*polygon) : std::nullopt;
     for (qsizetype index = before; opacity && index < drawing.steps.size(); ++index)
-        drawing.steps[index].alpha = std::clamp(*opacity, 0.0, 1.0);
+        drawing.steps[index].alpha = *opacity;
 }

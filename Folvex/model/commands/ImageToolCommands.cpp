@@ -84,6 +84,29 @@ std::function<QImage()> readingOf(const std::shared_ptr<RZPDFImprint> &picture, 
     };
 }
 
+// Runs `edit` on `target` and returns the picture it gives. For an image of the page content
+// its changes are the document's own objects, changed or added (content, resources), which a
+// full rewrite writes as they stand: the bytes are rebuilt for readers only, so that a save
+// does not rebuild them first and hold the old, the rebuilt and the saved bytes at once.
+std::shared_ptr<RZPDFImprint> editForReaders(const std::shared_ptr<RZPDFImprint> &target,
+                                             const std::function<std::shared_ptr<RZPDFImprint>()> &edit)
+{
+    // Only an image of the page content changes the document itself.
+    const auto page = target && PageObjectEdits::isContentImage(*target) ? target->page() : nullptr;
+    const auto document = page ? page->document() : nullptr;
+    const auto engine = document ? document->pdfDocument() : nullptr;
+    const bool skipping = engine && engine->skipRefreshingDocData();
+    if (engine)
+        engine->setSkipRefreshingDocData(true);
+    const auto picture = edit();
+    if (engine && !skipping) {
+        engine->setSkipRefreshingDocData(false);
+        if (picture)
+            engine->updateDocDataForReadersLater();
+    }
+    return picture;
+}
+
 QImage pixelsOfSource(const std::shared_ptr<RZPDFImprint> &picture, qint64 budget)
 {
     const auto reading = readingOf(picture, budget);
@@ -166,33 +189,15 @@ std::shared_ptr<RZPDFImprint> ImageToolCommands::applyTo(qbpdf::UndoManager &und
     const auto rep = repOf(result, jpegQuality);
     // A content image is replaced by a picture showing the result at once: its undo brings the
     // image back from the document, so no copy of it is held while a long run goes on.
-    if (PageObjectEdits::isContentImage(*target)) {
-        const auto picture = PageObjectEdits::replaceImageProxyWithImageImprint(undo, target, selection, rep);
-        if (picture)
-            ImageObjectCommands::markEdited(*picture);
-        return picture;
-    }
+    if (PageObjectEdits::isContentImage(*target))
+        return editForReaders(target, [&] {
+            const auto picture = PageObjectEdits::replaceImageProxyWithImageImprint(undo, target, selection, rep);
+            if (picture)
+                ImageObjectCommands::markEdited(*picture);
+            return picture;
+        });
     ImageObjectCommands::changeImageRepForImprint(undo, target, rep, target->geometry().bounds(), std::nullopt);
     return target;
-}
-
-std::shared_ptr<RZPDFImprint> ImageToolCommands::editForReaders(const std::shared_ptr<RZPDFImprint> &target,
-                                                                const std::function<std::shared_ptr<RZPDFImprint>()> &edit)
-{
-    // Only an image of the page content changes the document itself.
-    const auto page = target && PageObjectEdits::isContentImage(*target) ? target->page() : nullptr;
-    const auto document = page ? page->document() : nullptr;
-    const auto engine = document ? document->pdfDocument() : nullptr;
-    const bool skipping = engine && engine->skipRefreshingDocData();
-    if (engine)
-        engine->setSkipRefreshingDocData(true);
-    const auto picture = edit();
-    if (engine && !skipping) {
-        engine->setSkipRefreshingDocData(false);
-        if (picture)
-            engine->updateDocDataForReadersLater();
-    }
-    return picture;
 }
 
 std::shared_ptr<RZPDFImprint> ImageToolCommands::crop(qbpdf::UndoManager &undo,

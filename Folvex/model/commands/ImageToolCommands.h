@@ -66,13 +66,6 @@ public:
                                                  const QImage &result, QPointer<ObjectSelection> selection,
                                                  int jpegQuality);
 
-    // Runs `edit` on `target` and returns the picture it gives. For an image of the page content
-    // its changes are the document's own objects, changed or added (content, resources), which a
-    // full rewrite writes as they stand: the bytes are rebuilt for readers only, so that a save
-    // does not rebuild them first and hold the old, the rebuilt and the saved bytes at once.
-    static std::shared_ptr<RZPDFImprint> editForReaders(const std::shared_ptr<RZPDFImprint> &target,
-                                                        const std::function<std::shared_ptr<RZPDFImprint>()> &edit);
-
     // Cuts the picture to `selection` (page space), which keeps its place, or with `scaleToFit`
     // fills the old frame. None, nothing changed, when the rectangle misses the picture.
     static std::shared_ptr<RZPDFImprint> crop(qbpdf::UndoManager &undo, const std::shared_ptr<RZPDFImprint> &imprint,

@@ -34,11 +34,8 @@ void ImageToolRun::step()
         ++m_tooLarge;
         return;
     }
-    const QImage result = m_operation(*pixels);
-    const auto picture = ImageToolCommands::editForReaders(target, [&] {
-        return ImageToolCommands::applyTo(m_undo, target, result, m_selection, m_jpegQuality);
-    });
-    if (picture)
+    if (const auto picture =
+            ImageToolCommands::applyTo(m_undo, target, m_operation(*pixels), m_selection, m_jpegQuality))
         m_changed.append(picture);
 }
 

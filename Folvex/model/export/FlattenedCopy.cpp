@@ -42,13 +42,6 @@ std::optional<QTransform> appearancePlacement(const QBPDFAnnotation &annotation,
         * QTransform::fromTranslate(rect.x(), rect.y());
 }
 
-// The annotation's own opacity ("CA"), which its own drawing takes as a whole.
-double opacityOf(const QBPDFAnnotation &annotation)
-{
-    const auto value = annotation.annotDict()->object(QStringLiteral("CA"));
-    return value ? std::clamp(value->realValue(), 0.0, 1.0) : 1.0;
-}
-
 // An annotation read from the file draws its normal appearance, which lives in the file: it
 // is stamped as a one-page PDF of that appearance, placed as readers place it. An annotation
 // that shows nothing stamps nothing.
@@ -60,7 +53,8 @@ bool stampAppearance(QBPDFPage &page, QBPDFAnnotation &annotation, const QHash<c
     double opacity = 1;
     if (data.isEmpty()) {
         data = drawn.value(&annotation);
-        opacity = opacityOf(annotation);
+        // The annotation's own opacity, which its own drawing takes as a whole.
+        opacity = RZPDFAnnotation::storedOpacity(annotation).value_or(1.0);
     }
     const auto appearance = data.isEmpty() ? nullptr : QBPDFImprint::imprintWithData(data, {});
     const auto appearancePage = appearance ? appearance->document()->pageAtIndex(0) : nullptr;
