@@ -10,6 +10,8 @@
 // of the decoded bytes a parse reads: the page's streams and those of the forms it draws (a
 // form drawn twice is read twice), which on real files can be several times the page's own.
 
+#include "ThreadCpuTime.h"
+
 #include <QBPDFKit/content/QBPDFStreamStructure.h>
 #include <QBPDFKit/document/QBPDFDocument.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -22,7 +24,6 @@
 #include <QRegularExpression>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <sys/mman.h>
 
 namespace {
@@ -123,7 +124,7 @@ QByteArray firstDifference(const QByteArray &original, const QByteArray &written
            "] written [" + written.mid(from, 40).toPercentEncoding(" /[]()<>") + "]";
 }
 
-// CPU time of this thread: steadier than wall time on a machine shared with other work.
+// A stopwatch on the thread's processor time.
 class CpuTimer
 {
 public:
@@ -132,12 +133,7 @@ public:
     qint64 nsecsElapsed() const { return now() - m_start; }
 
 private:
-    static qint64 now()
-    {
-        timespec time{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
-    }
+    static qint64 now() { return qint64(threadCpuMilliseconds() * 1e6); }
     qint64 m_start = 0;
 };
 

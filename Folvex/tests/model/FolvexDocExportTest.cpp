@@ -34,17 +34,8 @@ const char *const annotatedFiles[] = {
     "pdfium__testing_resources_polygon_annot.pdf",
 };
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Without any white space, no-break spaces included.
-QString withoutWhiteSpace(QString text)
-{
-    return text.removeIf([](QChar character) { return character.isSpace(); });
-}
+using ModelFixtures::contentsOf;
+using ModelFixtures::withoutWhiteSpace;
 
 // The list texts the summary shows for the document, in order.
 QStringList listedTexts(RZPDFDocument &document)

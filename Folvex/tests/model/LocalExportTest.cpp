@@ -103,16 +103,8 @@ QByteArray filledForm()
     return pdf.build();
 }
 
-QString withoutWhiteSpace(QString text)
-{
-    return text.removeIf([](QChar character) { return character.isSpace(); });
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ModelFixtures::contentsOf;
+using ModelFixtures::withoutWhiteSpace;
 
 int dotsPerInch(const QImage &image)
 {

@@ -147,6 +147,17 @@ QString ModelFixtures::writeFile(const QTemporaryDir &folder, const QString &nam
     return path;
 }
 
+QByteArray ModelFixtures::contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString ModelFixtures::withoutWhiteSpace(QString text)
+{
+    return text.removeIf([](QChar character) { return character.isSpace(); });
+}
+
 ReportRecorder::ReportRecorder(const RZPDFDocument &document)
 {
     const auto record = [this](Kind kind) { return [this, kind] { m_reports.push_back({kind, {}, {}, {}}); }; };

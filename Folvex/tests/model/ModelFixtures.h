@@ -62,6 +62,10 @@ std::shared_ptr<RZPDFDocument> opened(const QByteArray &pdf);
 QByteArray bigEndianSamples(const QList<qint16> &samples);
 // Writes a file of that name into the folder and returns its path.
 QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
+// The bytes of a file; none when it cannot be read.
+QByteArray contentsOf(const QString &path);
+// Without any white space, no-break spaces included.
+QString withoutWhiteSpace(QString text);
 // A red 100 x 50 pixel picture put on the document's first page at (100, 100), 100 x 50 points.
 std::shared_ptr<RZPDFImprint> addPicture(const RZPDFDocument &document);
 }

@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -40,6 +42,14 @@ qsizetype pageCount(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? ModelFixtures::opened(file.readAll())->pages().size() : -1;
+}
+
+// Whether a window of this kind exists at all, shown or not.
+template<class Window>
+bool made()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::ranges::any_of(windows, [](QWidget *each) { return qobject_cast<Window *>(each); });
 }
 
 class ApplicationStartTest : public ::testing::Test
@@ -112,9 +122,12 @@ TEST_F(ApplicationStartTest, PanelsMadeAfterAWindowOpenedFollowIt)
     ASSERT_TRUE(delegate->start({path}));
     ASSERT_EQ(delegate->documents().windows().size(), 1);
     DocumentWindow *window = delegate->documents().windows().first();
+    EXPECT_FALSE(made<PropertiesPanel>());
+    EXPECT_FALSE(made<LibraryPanel>());
     EXPECT_FALSE(delegate->propertiesPanelShown());
     EXPECT_FALSE(delegate->libraryPanelShown());
     EXPECT_EQ(delegate->propertiesPanel().lastSelectedDocDisplay(), window->pageView());
+    EXPECT_TRUE(made<PropertiesPanel>());
     delegate->libraryPanel().setIsVisible(true);
     EXPECT_TRUE(delegate->libraryPanelShown());
     delegate->applicationWillTerminate();

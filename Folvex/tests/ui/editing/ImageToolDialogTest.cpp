@@ -108,8 +108,10 @@ TEST_F(ImageToolDialogTest, ADialogClosedBeforeThePictureIsReadIsLeftAlone)
     for (int i = 0; i < 5; ++i) {
         ImageToolDialog dialog(ImageToolDialog::Tool::Adjust, picture, undo, nullptr, nullptr);
         dialog.show();
+        ASSERT_TRUE(dialog.isReading()) << "the picture came before Cancel: nothing here is tested";
         press(dialog, u"Cancel"_s);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog.hasPicture());
     }
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();

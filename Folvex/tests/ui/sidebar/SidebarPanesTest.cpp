@@ -165,6 +165,6 @@ TEST_F(SidebarPanesTest, TheAttachmentsPaneListsTheFilesWhenItIsFirstShown)
 
     window->sidebar().setCollapsed(false);
     window->sidebar().selectTab(SidebarController::attachments);
-    QTRY_VERIFY_WITH_TIMEOUT(table->model() && table->model()->rowCount() == 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model() && table->model()->rowCount() == 1; }, 5000));
     EXPECT_EQ(table->model()->index(0, 0).data().toString(), u"note.txt"_s);
 }
