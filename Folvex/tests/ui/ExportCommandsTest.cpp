@@ -173,12 +173,12 @@ TEST_F(ExportCommandsTest, StopEndsTheExport)
     m_defaults.setObject(u"exportDPI"_s, 300);
     QSignalSpy finished(m_commands.data(), &ExportCommands::finished);
     panelWith(ExportChoices::png)->convert();
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<RZProgressWindowController *>(m_commands->dialog()), slowMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(qobject_cast<RZProgressWindowController *>(m_commands->dialog())); }, slowMs));
     auto *sheet = qobject_cast<RZProgressWindowController *>(m_commands->dialog());
-    QTRY_VERIFY_WITH_TIMEOUT(sheet->progress()->completedUnitCount() >= 1, slowMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->progress()->completedUnitCount() >= 1; }, slowMs));
     EXPECT_FALSE(m_commands->exportAction()->isEnabled()) << "one export at a time";
     sheet->cancelButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, slowMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, slowMs));
     EXPECT_EQ(finished.first().at(1).toBool(), false);
     EXPECT_EQ(qobject_cast<QFileDialog *>(m_commands->dialog()), nullptr);
     EXPECT_EQ(temporaryFolders(), QStringList());
@@ -191,7 +191,7 @@ TEST_F(ExportCommandsTest, FlatteningNeedsFullPrinting)
     open(ModelFixtures::encrypted(ModelFixtures::pages(1), {}, u"owner"_s, 0xFFFFFFFC & ~2048u));
     QSignalSpy finished(m_commands.data(), &ExportCommands::finished);
     panelWith(ExportChoices::flattenedPDF)->convert();
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox *>(m_commands->dialog()), slowMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(qobject_cast<QMessageBox *>(m_commands->dialog())); }, slowMs));
     EXPECT_EQ(finished.size(), 0);
     EXPECT_EQ(temporaryFolders(), QStringList());
 }
@@ -230,6 +230,6 @@ TEST_F(ExportCommandsTest, DOCXComesFromTheHelper)
 
     open(ModelFixtures::encrypted(ModelFixtures::pages(1), {}, u"owner"_s, 0xFFFFFFFC));
     panelWith(ExportChoices::docx)->convert();
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox *>(m_commands->dialog()), slowMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(qobject_cast<QMessageBox *>(m_commands->dialog())); }, slowMs));
     EXPECT_EQ(qobject_cast<QMessageBox *>(m_commands->dialog())->text(), u"Encrypted documents cannot be converted."_s);
 }

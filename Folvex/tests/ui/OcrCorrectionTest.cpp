@@ -106,7 +106,7 @@ TEST_F(OcrCorrectionTest, EscapeChangesNothing)
     ASSERT_NE(popup, nullptr);
     popup->field()->setText(u"Hello"_s);
     QTest::keyClick(popup->field(), Qt::Key_Escape);
-    QTRY_VERIFY(popup.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }));
     EXPECT_EQ(pageText(), u"Hellp world"_s);
     EXPECT_FALSE(m_window->document()->undoManager().canUndo());
 }
@@ -142,7 +142,7 @@ TEST_F(OcrCorrectionTest, ShowOCRLayerDrawsTheRecognisedTextInBlue)
     EXPECT_EQ(bluePixels(), 0);
     show->trigger();
     EXPECT_TRUE(m_window->pageView()->showsOCRLayer());
-    QTRY_VERIFY_WITH_TIMEOUT(bluePixels() > 0, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bluePixels() > 0; }, 10000));
     emit m_edit.aboutToShow();
     EXPECT_TRUE(show->isChecked());
     show->trigger();

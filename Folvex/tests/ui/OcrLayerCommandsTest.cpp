@@ -66,12 +66,12 @@ TEST_F(OcrLayerCommandsTest, TheMenuRemovesThePagesLayerOrEveryLayerAsOneUndoSte
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isEnabled());
     page->trigger();
-    QTRY_COMPARE(layers(*window), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layers(*window) == 2; }));
 
     QAction *all = actionTitled(edit, u"Remove OCR Layer from Document"_s);
     ASSERT_NE(all, nullptr);
     all->trigger();
-    QTRY_COMPARE(layers(*window), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layers(*window) == 0; }));
 
     qbpdf::UndoManager &undo = window->document()->undoManager();
     EXPECT_EQ(undo.undoActionName(), u"Remove OCR Layer"_s);

@@ -76,7 +76,7 @@ TEST_F(OcrOfferTest, AScanIsOfferedWithItsLanguagesAndCancelStartsNothing)
     QAbstractButton *cancel = button(*offer, u"Cancel"_s);
     ASSERT_NE(cancel, nullptr);
     cancel->click();
-    QTRY_COMPARE(OcrCommands::of(*window).offer(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OcrCommands::of(*window).offer() == nullptr; }));
     EXPECT_FALSE(OcrCommands::of(*window).isRunning());
 }
 
@@ -88,7 +88,7 @@ TEST_F(OcrOfferTest, RecognizePageStartsARun)
     ASSERT_NE(offer, nullptr);
     button(*offer, u"Recognize Page"_s)->click();
     EXPECT_TRUE(OcrCommands::of(*window).isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!OcrCommands::of(*window).isRunning(), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !OcrCommands::of(*window).isRunning(); }, 60000));
 }
 
 TEST_F(OcrOfferTest, NoOfferForTextOrWhenThePreferenceIsOff)
@@ -136,7 +136,7 @@ TEST_F(OcrOfferTest, SelectingTextOnAScanRecognisesIt)
         ASSERT_NE(window, nullptr) << c.name;
         if (QMessageBox *offer = offerOf(*window)) {
             button(*offer, u"Cancel"_s)->click();
-            QTRY_COMPARE(OcrCommands::of(*window).offer(), nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return OcrCommands::of(*window).offer() == nullptr; }));
         }
         QTest::qWait(50);
         const qint32 status = window->document()->pageAtIndex(0)->ocrCandidateStatus();
@@ -157,7 +157,7 @@ TEST_F(OcrOfferTest, SelectingTextOnAScanRecognisesIt)
             EXPECT_FALSE(commands.isRunning()) << c.name;
             EXPECT_EQ(window->document()->pageAtIndex(0)->ocrCandidateStatus(), -1) << c.name;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!commands.isRunning(), 60000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.isRunning(); }, 60000));
         closeWindowsAndDialogs(m_opener);
     }
 }
@@ -212,7 +212,7 @@ TEST_F(OcrOfferTest, ALockedScanStartsOnlyWithTheOwnerPassword)
     password.sheet()->setTextValue(u"owner"_s);
     password.sheet()->accept();
     EXPECT_TRUE(commands.isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!commands.isRunning(), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.isRunning(); }, 60000));
 }
 
 } // namespace

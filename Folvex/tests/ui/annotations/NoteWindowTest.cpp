@@ -70,7 +70,7 @@ TEST_F(NoteWindowTest, DoubleClickOpensTheWindowWhereTypingAndEscapeStoreTheText
     doubleClickOnIcon();
     NoteWindow *shown = window();
     ASSERT_TRUE(shown);
-    QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isVisible(); }, 2000));
     EXPECT_EQ(shown->textEdit()->toPlainText(), u"old"_s);
     // It stands where the model puts it, through the page-to-view transform.
     const QRectF frame = shown->model()->frame();
@@ -93,7 +93,7 @@ TEST_F(NoteWindowTest, DraggingTheTitleMovesThePopupAndTheCloseControlCloses)
     doubleClickOnIcon();
     NoteWindow *shown = window();
     ASSERT_TRUE(shown);
-    QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isVisible(); }, 2000));
     const auto popup = note->pdfAnnotation()->popup();
     const QPointF before = popup->location();
     const double scale = display.viewToViewport().m11();
@@ -123,7 +123,7 @@ TEST_F(NoteWindowTest, ANoteStoredOpenShowsItsWindowWithItsPage)
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     NoteWindow *shown = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((shown = other.viewport()->findChild<NoteWindow *>()) && shown->isVisible(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = other.viewport()->findChild<NoteWindow *>()) && shown->isVisible(); }, 2000));
     EXPECT_EQ(shown->model()->frame(), QRectF(100, 300, 212, 163));
     EXPECT_EQ(shown->textEdit()->toPlainText(), u"kept open"_s);
 }

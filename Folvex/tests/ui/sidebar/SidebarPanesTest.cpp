@@ -75,7 +75,7 @@ TEST_F(SidebarPanesTest, AddBookmarkOpensTheTabAddsThePageInViewAndMarksIt)
     const QList<std::shared_ptr<QBPDFOutline>> selected = bookmarks->outlineView()->selectedItems();
     EXPECT_EQ(selected, QList{model.itemAt(bookmark)});
     // The bookmark's page is on screen: its row is marked once the rows have settled.
-    QTRY_COMPARE_WITH_TIMEOUT(bookmarks->outlineView()->outlinesToHighlight(), selected, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bookmarks->outlineView()->outlinesToHighlight() == selected; }, 2000));
 
     window->document()->undoManager().undo();
     EXPECT_EQ(model.rowCount(), 0);
@@ -95,12 +95,12 @@ TEST_F(SidebarPanesTest, AnnotationsPaneSaysHowManyTheFiltersHide)
     window->sidebar().selectTab(SidebarController::annotations);
     auto *annotations = pane<RZAnnotationsViewController>(*window, SidebarController::annotations);
     ASSERT_NE(annotations, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(annotations->summary(), u"No items, 2 hidden"_s, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return annotations->summary() == u"No items, 2 hidden"_s; }, 5000));
     EXPECT_EQ(annotations->list()->model()->rowCount(), 0);
 
     // Links shown: the link is listed, the highlight still hidden.
     annotations->filterNoteType(4);
-    QTRY_COMPARE_WITH_TIMEOUT(annotations->summary(), u"1 item, 1 hidden"_s, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return annotations->summary() == u"1 item, 1 hidden"_s; }, 5000));
     for (const AnnotationListModel::Filter &filter : AnnotationListModel::filters())
         defaults.removeObject(QString::fromLatin1(filter.key));
 }
