@@ -348,6 +348,34 @@ TEST_F(RZPDFDocDisplayTest, ADestinationBringsItsTopToTheTopOfTheSightAtAnyZoomT
     }
 }
 
+// Scrolled through the column, the page in view is the one a jump leaves: Back returns to it,
+// and Back is offered while it has somewhere to go.
+TEST_F(RZPDFDocDisplayTest, BackAfterAJumpReturnsToThePageScrolledTo)
+{
+    show(ModelFixtures::pages(8), {600, 500});
+    display.setContinuousScrolling(true);
+    display.zoomToWidth();
+    EXPECT_FALSE(display.canNavigateBack()) << "nothing above the first page";
+    display.navigateBack();
+    EXPECT_EQ(display.pageInView(), 0) << "Back with an empty history at the top does nothing";
+    display.goToPage(3);
+    display.goToPage(1);
+    ASSERT_EQ(display.pageInView(), 1);
+    EXPECT_TRUE(display.canNavigateBack()) << "paging up is possible";
+    display.followLinkToPage(5);
+    EXPECT_EQ(display.pageInView(), 5);
+    display.navigateBack();
+    EXPECT_EQ(display.pageInView(), 1);
+    EXPECT_TRUE(display.canNavigateForward());
+    // Scrolling alone moves the page in view too.
+    display.scrollByPoints(0, -3 * 800.0);
+    const qint64 scrolledTo = display.pageInView();
+    EXPECT_GT(scrolledTo, 1);
+    display.followLinkToPage(7);
+    display.navigateBack();
+    EXPECT_EQ(display.pageInView(), scrolledTo);
+}
+
 TEST_F(RZPDFDocDisplayTest, FacingPairsFitTheSightTheFirstTimeAndMarginsKeepWhatIsInSight)
 {
     show(ModelFixtures::pages(4), {900, 700});

@@ -255,12 +255,17 @@ void RZPDFDocDisplay::needsCommentSpace()
     prepareSight();
 }
 
+qint64 RZPDFDocDisplay::pageInView() const
+{
+    if (m_layout.continuousScrolling() && m_pageClosestToCenter >= 0)
+        return m_pageClosestToCenter;
+    return std::clamp<qint64>(m_layout.startingPageInView(), 0, std::max<qint64>(m_layout.pageCount() - 1, 0));
+}
+
 ViewSettings RZPDFDocDisplay::viewSettings() const
 {
     ViewSettings settings = ViewSettings::capture(m_layout, m_zoom);
-    // Scrolling moves no starting page: the page in view is the one to come back to.
-    if (m_layout.continuousScrolling() && m_pageClosestToCenter >= 0)
-        settings.startPage = m_pageClosestToCenter;
+    settings.startPage = pageInView();
     return settings;
 }
 
@@ -506,6 +511,10 @@ void RZPDFDocDisplay::prepareSight()
     m_centreAnchor = anchorAt(QRectF(viewport()->rect()).center());
     if (closest != m_pageClosestToCenter) {
         m_pageClosestToCenter = closest;
+        // Scrolling the column moves the page in view: the link history, paging and the page
+        // commands start from it.
+        if (m_layout.continuousScrolling() && closest >= 0)
+            m_layout.setStartingPageInView(closest);
         Q_EMIT startingPageInViewChanged(closest);
     }
 }

@@ -143,6 +143,9 @@ public:
     QList<qint64> pagesInSight() const;
     // Of the pages in sight, the one whose centre is nearest the sight's; -1 without pages.
     qint64 pageClosestToCenter() const { return m_pageClosestToCenter; }
+    // The page the user has in view: while the pages scroll as one column, the one nearest the
+    // middle of the sight; else the starting page. 0 without pages.
+    qint64 pageInView() const;
 
     // --- Scrolling (lines move toward what the key names: Down shows what is below) ---
     void scrollLineDown() { scrollByPoints(0, -lineScroll); }

@@ -108,7 +108,7 @@ bool WindowDocuments::hasUnsavedChanges(const std::shared_ptr<RZPDFDocument> &do
 qint64 WindowDocuments::currentPage(const std::shared_ptr<RZPDFDocument> &document) const
 {
     DocumentWindow *window = windowOf(document);
-    return window ? window->pageView()->layout().startingPageInView() : ScriptableDocuments::currentPage(document);
+    return window ? window->pageView()->pageInView() : ScriptableDocuments::currentPage(document);
 }
 
 void WindowDocuments::goToPage(const std::shared_ptr<RZPDFDocument> &document, qint64 index)

@@ -5,7 +5,7 @@
 
 #include <QScrollBar>
 
-#include <algorithm>
+#include <utility>
 
 DocDisplaySeam::DocDisplaySeam(RZPDFDocDisplay *view)
     : m_view(view)
@@ -38,15 +38,9 @@ qint64 DocDisplaySeam::pageCount() const
     return m_view->layout().pageCount();
 }
 
-// The page in view: while the pages scroll as one column, the one nearest the middle of the
-// sight, which the page view reports as it scrolls; else the page it shows.
 qint64 DocDisplaySeam::currentPage() const
 {
-    const PageLayout &layout = m_view->layout();
-    const qint64 closest = m_view->pageClosestToCenter();
-    if (layout.continuousScrolling() && closest >= 0)
-        return closest;
-    return std::clamp<qint64>(layout.startingPageInView(), 0, std::max<qint64>(layout.pageCount() - 1, 0));
+    return m_view->pageInView();
 }
 
 void DocDisplaySeam::goToPage(qint64 index)
