@@ -1,6 +1,7 @@
 #include "ModelFixtures.h"
 #include "support/PdfBuilder.h"
 
+#include "model/commands/LineNumbering.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/LineNumberColumn.h"
@@ -78,4 +79,33 @@ TEST(LineNumbers, TheColumnIsALockedObjectThatUndoRemovesAndRedoPutsBack)
 
     // No lines: nothing is added.
     EXPECT_EQ(page->insertLineNumbersForBaselines({}, QFont()), nullptr);
+}
+
+// Add Line Numbers from the window: the lines of the selected text, or those inside a
+// rectangle on the pages meant, as one undo step; a page without text is left alone.
+TEST(LineNumbers, TheSelectionOrARectangleChoosesTheLinesAsOneUndoStep)
+{
+    const QByteArray content = "BT /F1 12 Tf 72 700 Td (First line) Tj 0 -20 Td (Second line) Tj 0 -20 Td (Third) Tj ET";
+    const auto document = ModelFixtures::opened(PdfBuilder::withPages({{612, 792, content}, {612, 792, ""}}).build());
+    const auto page = document->pageAtIndex(0);
+    const auto count = [&page] { return page->imprints()->count(); };
+    const QFont font(QStringLiteral("Helvetica"));
+
+    // From the second character of the first line to the first of the second: two lines.
+    ASSERT_EQ(LineNumbering::numberSelectedText(*document, {0, -1, 1, 12}, font), 1);
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(document->undoManager().undoActionName(), LineNumbering::actionName);
+    document->undoManager().undo();
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(document->undoManager().canUndo());
+
+    // A rectangle round the last line numbers that line; on the empty page nothing happens.
+    ASSERT_EQ(LineNumbering::numberLinesWithin(*document, {0, 1}, QRectF(60, 655, 200, 20), font), 1);
+    EXPECT_EQ(count(), 1);
+    document->undoManager().undo();
+    EXPECT_EQ(count(), 0);
+    document->setDocumentEdited(false);
+    EXPECT_EQ(LineNumbering::numberLinesWithin(*document, {1}, QRectF(0, 0, 612, 792), font), 0);
+    EXPECT_EQ(LineNumbering::numberLinesWithin(*document, {0}, QRectF(), font), 0);
+    EXPECT_FALSE(document->isDocumentEdited());
 }

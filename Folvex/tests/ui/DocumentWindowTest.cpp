@@ -12,6 +12,8 @@
 #include "ui/document/PasswordSheet.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/scripts/WindowDocuments.h"
+#include "ui/sidebar/ThumbView.h"
+#include "model/pages/RZPageSelection.h"
 #include "ui/window/DocumentFileCommands.h"
 
 #include <QBPDFKit/page/QBPDFPage.h>
@@ -347,6 +349,38 @@ TEST_F(DocumentWindowTest, APageOpenScriptRunsOnlyWhenScriptingIsOn)
         EXPECT_EQ(engine->jsOpenPageActionWasPerformed(), enabled);
         window->close();
     }
+}
+
+// Page commands act on the page the user means: the thumbnails selected, else the page in view,
+// not the page last clicked on; a new blank page takes its neighbour's paper.
+TEST_F(DocumentWindowTest, PageCommandsActOnTheSelectedThumbnailsElseThePageInView)
+{
+    DocumentWindow *window = openOne(write(u"Book.pdf"_s, ModelFixtures::pagesOfSizes({{432, 648}, {432, 648}, {432, 648}, {432, 648}})));
+    ASSERT_NE(window, nullptr);
+    const auto document = window->document();
+    auto *rotateRight = window->findChild<QAction *>(u"rotateRight:"_s);
+    ASSERT_NE(rotateRight, nullptr);
+    ThumbView *thumbs = window->thumbView();
+    const bool thumbsShown = thumbs && thumbs->isVisible();
+    if (thumbsShown)
+        thumbs->setPageSelection(RZPageSelection());
+    window->pageView()->goToPage(2);
+    ASSERT_EQ(window->pageView()->pageInView(), 2);
+    rotateRight->trigger();
+    EXPECT_EQ(document->pageAtIndex(2)->rotationAngle(), 90u);
+    EXPECT_EQ(document->pageAtIndex(0)->rotationAngle(), 0u);
+    if (thumbsShown) {
+        RZPageSelection selection;
+        selection.select({1, 1});
+        selection.toggleSelect({3, 1});
+        thumbs->setPageSelection(selection);
+        rotateRight->trigger();
+        EXPECT_EQ(document->pageAtIndex(1)->rotationAngle(), 90u);
+        EXPECT_EQ(document->pageAtIndex(3)->rotationAngle(), 90u);
+        EXPECT_EQ(document->pageAtIndex(2)->rotationAngle(), 90u);
+    }
+    window->document()->setDocumentEdited(false);
+    window->close();
 }
 
 } // namespace

@@ -79,6 +79,8 @@ public:
 
     std::shared_ptr<RZPDFDocument> document() const { return m_document; }
     RZPDFDocDisplay *pageView() const { return m_pageView; }
+    // The grid of the thumbnails tab; none when the tab is not there.
+    ThumbView *thumbView() const;
     PageViewSeam &pageViewSeam() const;
     SidebarController &sidebar() const { return *m_sidebar; }
     SplitController &split() const { return *m_split; }
@@ -171,8 +173,6 @@ private:
     PageViewSeam &activePageView() const;
     RZPDFDocDisplay *activeDocDisplay() const;
     void setInitialWindowState(std::optional<qint64> destinationPage);
-    // The grid of the thumbnails tab; none when the tab is not there.
-    ThumbView *thumbView() const;
     std::optional<ViewSettings> loadDocSpecificSettings() const;
     // Only documents read from a file of their own, while the preference says so.
     bool remembersDocument() const;

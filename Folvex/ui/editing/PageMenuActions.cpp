@@ -4,6 +4,7 @@
 #include "model/commands/ObjectEditCommands.h"
 #include "model/commands/PageCommands.h"
 #include "model/commands/InsertionRouter.h"
+#include "model/commands/LineNumbering.h"
 #include "model/commands/PageInsertion.h"
 #include "model/pages/RZPageSelection.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -55,6 +56,8 @@ PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispat
     m_items.append(nullptr);
     m_contentActions.append(add(tr("Rotate and Deskew Document"), [this] { deskew(); }));
     m_items.append(nullptr);
+    m_contentActions.append(add(tr("Add Line Numbers"), [this] { addLineNumbers(); }));
+    m_items.append(nullptr);
     m_insertions.append(add(tr("Insert Blank Page…"), [this] { insertBlankPage(); }));
     m_insertions.append(add(tr("Insert Image…"), [this] { insertImage(); }));
     CommandItems::name({{m_turns[0], "rotateLeft:"}, {m_turns[1], "rotateRight:"}, {m_crops[0], "cropPageToSelection:"},
@@ -62,6 +65,7 @@ PageMenuActions::PageMenuActions(RZPDFDocDisplay &display, MouseDispatch &dispat
                  {m_contentActions[0], "removeWatermark:"}, {m_contentActions[1], "removePageHeader:"},
                  {m_contentActions[2], "removePageFooter:"}, {m_contentActions[3], "removeDocumentHeader:"},
                  {m_contentActions[4], "removeDocumentFooter:"}, {m_contentActions[5], "rotateAndDeskewDocument:"},
+                 {m_contentActions[6], "insertLineNumbers:"},
                  {m_insertions[0], "insertBlankPage:"}, {m_insertions[1], "insertImage:"}});
     m_headerFooter = new QAction(tr("Insert Header && Footer…"), this);
     m_headerFooter->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
@@ -151,10 +155,24 @@ void PageMenuActions::validate()
     m_watermark->setEnabled(modifiable && !selected.isEmpty() && selected.first()->pdfImprint());
 }
 
+QList<qsizetype> PageMenuActions::pagesMeant() const
+{
+    // The window's thumbnails, while they show and select pages of this view.
+    const auto *window = qobject_cast<DocumentWindow *>(m_display.window());
+    const ThumbView *thumbs = window && window->pageView() == &m_display ? window->thumbView() : nullptr;
+    QList<qsizetype> pages;
+    if (thumbs && thumbs->isVisible())
+        for (const qint64 index : thumbs->selectedIndexes())
+            pages.append(qsizetype(index));
+    if (pages.isEmpty())
+        pages.append(qsizetype(m_display.pageInView()));
+    return pages;
+}
+
 void PageMenuActions::rotate(qint64 degrees)
 {
     if (const auto document = m_display.document())
-        report(PageCommands::rotatePages(*document, {m_dispatch.context().firstPageInView()}, degrees));
+        report(PageCommands::rotatePages(*document, pagesMeant(), degrees));
 }
 
 void PageMenuActions::crop(bool allPages)
@@ -172,8 +190,7 @@ void PageMenuActions::removeArtifacts(const QString &subtype, bool allPages)
     const auto document = m_display.document();
     if (!document)
         return;
-    const QList<qsizetype> pages = allPages ? PageArtifactCommands::allPages(*document)
-                                            : QList<qsizetype>{m_dispatch.editingPage()};
+    const QList<qsizetype> pages = allPages ? PageArtifactCommands::allPages(*document) : pagesMeant();
     auto started = PageArtifactCommands::removalRun(document, pages, subtype);
     if (std::holds_alternative<QString>(started))
         return report(std::get<QString>(started));
@@ -207,6 +224,33 @@ void PageMenuActions::deskew()
     });
     sheet->displayWithParentWindow(m_display.window());
     detection->start();
+}
+
+void PageMenuActions::addLineNumbers()
+{
+    const auto document = m_display.document();
+    if (!document || document->pageCount() == 0)
+        return;
+    if (!document->permissions().canModify())
+        return report(tr("The document's permissions do not allow changing it."));
+    const QFont font = QBPreferencesManager::sharedManager().pageNumberingFont();
+    const TextSelection &text = m_dispatch.textSelection();
+    if (text.hasStreamSelection()) {
+        LineNumbering::numberSelectedText(*document, text.normalized(), font);
+    } else if (m_dispatch.band().hasSelectionRect()) {
+        LineNumbering::numberLinesWithin(*document, pagesMeant(), m_dispatch.band().selectionRect(), font);
+    } else if (const TextSelection::Rectangle &area = text.rectangle(); area.page >= 0 && !area.rect.isEmpty()) {
+        LineNumbering::numberLinesWithin(*document, {area.page}, area.rect, font);
+    } else {
+        auto *box = new QMessageBox(QMessageBox::Information, tr("Insert Line Numbers"),
+                                    tr("Select the text whose lines are to be numbered, or draw a rectangle around "
+                                       "them with the rectangle tool, then choose Add Line Numbers again."),
+                                    QMessageBox::Ok, m_display.window());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+    }
+    m_display.update();
 }
 
 void PageMenuActions::convertToWatermark()

@@ -12,7 +12,7 @@ class QAction;
 class QMenu;
 class RZPDFDocDisplay;
 
-// The page view's Page menu: turning the page shown first, cropping it or every page to the
+// The page view's Page menu: turning the pages meant (selected thumbnails, else the page in view), cropping the page drawn on or every page to the
 // rectangle drawn with the rectangle tool, turning the selected object into a watermark, removing watermarks, headers and footers, and
 // turning and straightening scanned pages, inserting a blank page or pictures, each through the page commands the command-line
 // driver runs too. Owned by the view. Main thread.
@@ -36,10 +36,15 @@ public:
 private:
     QAction *add(const QString &title, std::function<void()> command);
     void validate();
+    // The pages a page command acts on: the thumbnails selected, else the page in view.
+    QList<qsizetype> pagesMeant() const;
     void rotate(qint64 degrees);
     void crop(bool allPages);
     void removeArtifacts(const QString &subtype, bool allPages);
     void deskew();
+    // Numbers the lines of the selected text, else of the rectangle drawn on the pages meant;
+    // with neither, says how to choose the lines.
+    void addLineNumbers();
     // A blank page like the page shown, after it; pictures and PDFs chosen in a file dialog.
     void insertBlankPage();
     void insertImage();
