@@ -11,9 +11,17 @@
 
 namespace StationeryPage {
 
-QSizeF pageSizeFor(const RZPDFDocument &document, bool landscape)
+QSizeF pageSizeFor(const RZPDFDocument &document, bool landscape, qint64 neighbour)
 {
-    const QSizeF size = document.defaultPageSizeForCreation().size();
+    const auto page = neighbour >= 0 && neighbour < document.pageCount() ? document.pageAtIndex(neighbour) : nullptr;
+    QSizeF size = page ? page->boundsWithoutRotation().size() : QSizeF();
+    if (size.isEmpty()) {
+        size = document.defaultPageSizeForCreation().size();
+        return landscape ? size.transposed() : size;
+    }
+    // The neighbour's paper, turned the way the sheet asks.
+    if (size.width() > size.height())
+        size.transpose();
     return landscape ? size.transposed() : size;
 }
 

@@ -15,8 +15,10 @@ namespace StationeryPage {
 
 inline const QString insertPageActionName = QStringLiteral("Insert Page");
 
-// The document's page size for new pages, turned when `landscape`.
-QSizeF pageSizeFor(const RZPDFDocument &document, bool landscape);
+// The size of a new page beside the page at `neighbour`: that page's paper, upright or turned
+// as `landscape` says; without such a page, the document's size for new pages, turned when
+// `landscape`.
+QSizeF pageSizeFor(const RZPDFDocument &document, bool landscape, qint64 neighbour = -1);
 // A page of the paper at `size` for `document`, made from the paper's one-page PDF, whose
 // engine document the document keeps; none when that PDF cannot be read.
 std::shared_ptr<RZPDFPage> pageFrom(RZPDFDocument &document, const PaperType &paper, QSizeF size);

@@ -139,6 +139,20 @@ TEST(StationeryPageTest, InsertsAfterThePageAsOneUndoStep)
     EXPECT_EQ(document->pageAtIndex(1), second);
 }
 
+// A new page takes the paper of the page it goes beside, upright or turned as the sheet says;
+// without one (an empty document, a page past the end) the size for new pages.
+TEST(StationeryPageTest, ANewPageTakesItsNeighboursPaper)
+{
+    const auto document = ModelFixtures::opened(ModelFixtures::pagesOfSizes({{432, 648}, {700, 500}}));
+    EXPECT_EQ(StationeryPage::pageSizeFor(*document, false, 0), QSizeF(432, 648));
+    EXPECT_EQ(StationeryPage::pageSizeFor(*document, true, 0), QSizeF(648, 432));
+    EXPECT_EQ(StationeryPage::pageSizeFor(*document, false, 1), QSizeF(500, 700));
+    EXPECT_EQ(StationeryPage::pageSizeFor(*document, true, 1), QSizeF(700, 500));
+    const QSizeF fresh = document->defaultPageSizeForCreation().size();
+    EXPECT_EQ(StationeryPage::pageSizeFor(*document, false, 2), fresh);
+    EXPECT_EQ(StationeryPage::pageSizeFor(*document, false, -1), fresh);
+}
+
 class StationeryCommandTest : public FolderTest
 {
 };

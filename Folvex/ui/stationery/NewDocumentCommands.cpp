@@ -21,11 +21,11 @@ void insertChosenPage(RZPDFDocDisplay &view, const StationeryWindow &stationery)
     const auto document = view.document();
     if (!document)
         return;
+    const qint64 after = NewDocumentCommands::pageShown(view);
     const auto page = StationeryPage::pageFrom(*document, stationery.selectedPaperType(),
-                                               StationeryPage::pageSizeFor(*document, stationery.choice().landscape()));
+                                               StationeryPage::pageSizeFor(*document, stationery.choice().landscape(), after));
     if (!page)
         return;
-    const qint64 after = NewDocumentCommands::pageShown(view);
     if (!StationeryPage::insertPagesAfter(*document, {page}, after)) {
         QMessageBox::warning(view.window(), QObject::tr("New Page from Stationery"),
                              QObject::tr("The document's permissions do not allow changing its pages."));
@@ -149,6 +149,6 @@ void NewDocumentCommands::newPageFromStationery(RZPDFDocDisplay &view, qint64 ta
         const QSizeF shown = PageLayout::shownSize(*document->pageAtIndex(target));
         stationery->setLandscape(shown.width() > shown.height());
     }
-    stationery->setPaperSize(document->defaultPageSizeForCreation().size());
+    stationery->setPaperSize(StationeryPage::pageSizeFor(*document, false, target));
     stationery->open();
 }
