@@ -148,8 +148,16 @@ bool ImprintStoredForm::locked() const
 
 void ImprintStoredForm::setLocked(bool locked)
 {
-    if (const auto annotation = lockingAnnotation(m_imprint))
+    if (const auto annotation = lockingAnnotation(m_imprint)) {
         annotation->setFlag(QBPDFAnnotation::kFlagLocked, locked);
-    else
-        m_locked = locked;
+        return;
+    }
+    m_locked = locked;
+    // The lock is saved with the object's dictionary, which only a re-render rewrites otherwise.
+    const auto engine = m_imprint.pdfImprint();
+    if (!engine)
+        return;
+    QVariantMap dictionary = engine->dictionary().value_or(QVariantMap());
+    dictionary.insert(kLocked, locked);
+    engine->setDictionary(dictionary);
 }

@@ -109,6 +109,29 @@ TEST_F(ImprintCommands, APlacedPictureIsStoredInItsBoxAndListedAgain)
     EXPECT_TRUE(isBlue(after.pixel(234, 792 - 162)));
 }
 
+// A lock is kept in the saved file, and so is taking it off again.
+TEST_F(ImprintCommands, ALockSurvivesSavingAndReopening)
+{
+    const QString in = file(u"in.pdf"_s, page());
+    ASSERT_EQ(addPicture(in, path(u"placed.pdf"_s), 100, 100).status, 0);
+    const auto edit = [this](const QString &from, const QString &to, const QStringList &steps) {
+        return folvexdoc(QStringList{u"edit"_s, path(from), u"-o"_s, path(to), u"--page"_s, u"1"_s} + steps);
+    };
+    const auto lockColumn = [this](const QString &name) {
+        return folvexdoc({u"imprints"_s, path(name)}).out.split(u'\t').value(8);
+    };
+    ASSERT_EQ(edit(u"placed.pdf"_s, u"locked.pdf"_s, {u"select"_s, u"1"_s, u"lock"_s}).status, 0);
+    EXPECT_EQ(lockColumn(u"locked.pdf"_s), u"yes"_s);
+    // Saved again untouched, it stays locked; Unlock All takes it off for good.
+    ASSERT_EQ(folvexdoc({u"save"_s, path(u"locked.pdf"_s), u"-o"_s, path(u"again.pdf"_s)}).status, 0);
+    EXPECT_EQ(lockColumn(u"again.pdf"_s), u"yes"_s);
+    ASSERT_EQ(edit(u"again.pdf"_s, u"unlocked.pdf"_s, {u"unlock-all"_s}).status, 0);
+    EXPECT_EQ(lockColumn(u"unlocked.pdf"_s), u"no"_s);
+    // Placed locked, it reads locked.
+    ASSERT_EQ(addPicture(in, path(u"placedLocked.pdf"_s), 100, 100, {u"--locked"_s}).status, 0);
+    EXPECT_EQ(lockColumn(u"placedLocked.pdf"_s), u"yes"_s);
+}
+
 TEST_F(ImprintCommands, ImprintSpaceStartsAtTheCropBox)
 {
     const QString in = file(u"cropped.pdf"_s, page("[50 60 562 732]"));
