@@ -12,23 +12,8 @@
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace {
-
-// The answer to a delayed call once its work has ended; nothing when the service is gone.
-template<typename Service>
-auto replyWhenDone(Service &service, const QDBusMessage &message)
-{
-    return [service = QPointer(&service), message](const std::optional<ScriptingError> &error) {
-        if (!service)
-            return;
-        if (error)
-            service->replyError(message, *error);
-        else
-            service->reply(message);
-    };
-}
 
 // A value as the bus delivered it, nested records and lists unpacked into plain variants.
 QVariant plainValue(const QVariant &value)
@@ -262,7 +247,7 @@ void DocumentAdaptor::StartOCR(const QDBusMessage &message)
     // The answer comes when the run has ended.
     message.setDelayedReply(true);
     m_object.service().documents().startOCR(
-        document, std::nullopt, replyWhenDone(m_object.service(), message));
+        document, std::nullopt, m_object.service().replyWhenDone(message));
 }
 
 void DocumentAdaptor::InsertHeader(const QVariantMap &properties, const QDBusMessage &message)
@@ -307,7 +292,7 @@ void DocumentAdaptor::Close(const QDBusMessage &message)
     // The answer may wait for the user's answer to the window's question.
     message.setDelayedReply(true);
     m_object.service().documents().closeAnswering(
-        document, replyWhenDone(m_object.service(), message));
+        document, m_object.service().replyWhenDone(message));
 }
 
 #include "moc_DocumentAdaptor.cpp"

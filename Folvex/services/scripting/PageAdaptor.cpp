@@ -1,6 +1,7 @@
 #include "services/scripting/PageAdaptor.h"
 
 #include "model/page/RZPDFPage.h"
+#include "services/scripting/ScriptableDocuments.h"
 #include "services/scripting/ScriptedDocument.h"
 #include "services/scripting/ScriptingService.h"
 
@@ -90,7 +91,14 @@ void PageAdaptor::RemoveObject(uint index, const QDBusMessage &message)
 
 void PageAdaptor::StartOCR(const QDBusMessage &message)
 {
-    reply(message, ScriptingError::notAvailable(u"Text recognition"_s));
+    const auto document = m_document.document();
+    if (!document || !m_document.pageAt(m_index)) {
+        reply(message, ScriptingError::documentClosed());
+        return;
+    }
+    // The answer comes when the page has been recognised.
+    message.setDelayedReply(true);
+    m_document.service().documents().startOCR(document, m_index, m_document.service().replyWhenDone(message));
 }
 
 #include "moc_PageAdaptor.cpp"

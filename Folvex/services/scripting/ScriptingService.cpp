@@ -10,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QPointer>
 
 ScriptingService::ScriptingService(ScriptableDocuments &documents, const QDBusConnection &connection, QObject *parent)
     : QObject(parent)
@@ -102,6 +103,18 @@ void ScriptingService::syncPagesOf(const std::shared_ptr<RZPDFDocument> &documen
 void ScriptingService::reply(const QDBusMessage &message, const QVariantList &values)
 {
     m_connection.send(message.createReply(values));
+}
+
+std::function<void(const std::optional<ScriptingError> &)> ScriptingService::replyWhenDone(const QDBusMessage &message)
+{
+    return [service = QPointer(this), message](const std::optional<ScriptingError> &error) {
+        if (!service)
+            return;
+        if (error)
+            service->replyError(message, *error);
+        else
+            service->reply(message);
+    };
 }
 
 void ScriptingService::replyError(const QDBusMessage &message, const ScriptingError &error)

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "services/scripting/ScriptingError.h"
+
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QDBusMessage>
 #include <QObject>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class RZPDFDocument;
 class ScriptableDocuments;
 class ScriptedDocument;
-struct ScriptingError;
 
 // The application's scripting interface on the session bus: service "org.folvex.Folvex", the
 // application at "/org/folvex/Folvex" ("org.folvex.Application"), each open document at
@@ -51,6 +55,9 @@ public:
     void replyError(const QDBusMessage &message, const ScriptingError &error);
     // Answers a call whose reply was delayed with the values.
     void reply(const QDBusMessage &message, const QVariantList &values = {});
+    // The answer to a delayed call once its work has ended (an error, else an empty reply);
+    // nothing when the service is gone by then.
+    std::function<void(const std::optional<ScriptingError> &)> replyWhenDone(const QDBusMessage &message);
 
 private:
     // Drops the objects of documents that were closed since.

@@ -30,6 +30,8 @@ QBPreferencesGeneralViewController::QBPreferencesGeneralViewController(QBPrefere
     addCheckBox(form, tr("Scroll continuously"), [p] { return p->continuousScrolling(); }, [p](bool v) { p->setContinuousScrolling(v); });
     addCheckBox(form, tr("Open PDF/A documents locked"), [p] { return p->lockPDFArchiveDocuments(); }, [p](bool v) { p->setLockPDFArchiveDocuments(v); });
     addCheckBox(form, tr("Run document JavaScript"), [p] { return p->enableJavascript(); }, [p](bool v) { p->setEnableJavascript(v); });
+    // A page's own script, run when the page first shows; only while document JavaScript runs.
+    addCheckBox(form, tr("Run scripts when pages open"), [p] { return p->runPageOpenScripts(); }, [p](bool v) { p->setRunPageOpenScripts(v); });
     addCheckBox(form, tr("Web addresses in page text act as links"), [p] { return p->useDetectedLinks(); }, [p](bool v) { p->setUseDetectedLinks(v); });
 
     auto *restore = new QPushButton(tr("Show All Alerts Again"), this);
