@@ -2,10 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // A new message with a file attached, made by the desktop's mail program through xdg-email,
-// started with an argument vector (no shell). Failures are logged only. Main thread.
+// started with an argument vector (no shell). Failures are logged. Main thread.
 class DesktopMail
 {
 public:
@@ -17,6 +18,8 @@ public:
     static std::optional<QStringList> arguments(const QString &path, const QString &to,
                                                 const std::optional<QString> &subject);
     // Starts the mail program with those arguments; false when it could not be started.
+    // xdg-email finding no mail program to hand the message to ends with a failure status
+    // later: `failed` is called then.
     static bool emailURL(const QString &path, const QString &to = {},
-                         const std::optional<QString> &subject = std::nullopt);
+                         const std::optional<QString> &subject = std::nullopt, std::function<void()> failed = {});
 };

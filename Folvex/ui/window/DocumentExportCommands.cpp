@@ -24,6 +24,7 @@
 #include <QImageWriter>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QSaveFile>
 #include <QTimer>
@@ -303,9 +304,13 @@ void DocumentExportCommands::mail(bool flattened)
     report({}, mailed, error);
 }
 
-bool DocumentExportCommands::mailFile(const QString &path) const
+bool DocumentExportCommands::mailFile(const QString &path)
 {
-    return DesktopMail::emailURL(path, {}, MailCopy::subjectFor(*m_document));
+    return DesktopMail::emailURL(path, {}, MailCopy::subjectFor(*m_document),
+                                 [window = QPointer(this)] {
+                                     if (window)
+                                         window->alert(mailFailure());
+                                 });
 }
 
 void DocumentExportCommands::mailFlattened()
@@ -380,12 +385,16 @@ void DocumentExportCommands::runNext(const std::shared_ptr<PageRun> &run)
 
 void DocumentExportCommands::report(const QString &path, bool succeeded, const DocumentAlert &error)
 {
-    if (!succeeded && !error.message.isEmpty()) {
-        auto *box = new QMessageBox(QMessageBox::Warning, DocumentFileCommands::displayName(*m_document), error.message,
-                                    QMessageBox::Ok, m_window);
-        box->setInformativeText(error.informativeText);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    }
+    if (!succeeded && !error.message.isEmpty())
+        alert(error);
     Q_EMIT finished(path, succeeded);
+}
+
+void DocumentExportCommands::alert(const DocumentAlert &error)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, DocumentFileCommands::displayName(*m_document), error.message,
+                                QMessageBox::Ok, m_window);
+    box->setInformativeText(error.informativeText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }

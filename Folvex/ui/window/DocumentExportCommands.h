@@ -80,8 +80,9 @@ private:
     void exportText(const QString &path, bool rich);
     void mail(bool flattened);
     void mailFlattened();
-    // Hands the file to the desktop's mail program; false when it could not be started.
-    bool mailFile(const QString &path) const;
+    // Hands the file to the desktop's mail program; false when it could not be started. When
+    // the desktop finds no mail program to take it, the alert comes later.
+    bool mailFile(const QString &path);
     void exportTIFF(const QString &path);
     void exportPageImages(const QString &folder);
     // Runs `step` for each of `count` pages, one per turn of the event loop, under a progress
@@ -90,6 +91,7 @@ private:
     void runPages(const QString &title, const QString &path, qsizetype count, Step step, Finish finish);
     void runNext(const std::shared_ptr<PageRun> &run);
     void report(const QString &path, bool succeeded, const DocumentAlert &error = {});
+    void alert(const DocumentAlert &error);
 
     QWidget *m_window;
     std::shared_ptr<RZPDFDocument> m_document;

@@ -7,16 +7,17 @@
 #include <QThread>
 
 // A stand-in for xdg-email, first on PATH while it lives, that writes the arguments it was
-// started with, one a line.
+// started with, one a line, and ends with `status` (xdg-email's 3: no mail program found).
 class FakeMailProgram
 {
 public:
-    explicit FakeMailProgram(const QString &folder) : m_folder(folder), m_path(qgetenv("PATH"))
+    explicit FakeMailProgram(const QString &folder, int status = 0) : m_folder(folder), m_path(qgetenv("PATH"))
     {
         QFile program(QDir(folder).filePath(QStringLiteral("xdg-email")));
         program.open(QIODevice::WriteOnly);
         program.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/received.tmp\"\n"
-                      "mv \"$(dirname \"$0\")/received.tmp\" \"$(dirname \"$0\")/received\"\n");
+                      "mv \"$(dirname \"$0\")/received.tmp\" \"$(dirname \"$0\")/received\"\n"
+                      "exit " + QByteArray::number(status) + "\n");
         program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", folder.toUtf8() + ':' + m_path);
     }
