@@ -29,6 +29,8 @@ public:
     // pictures Qt reads but Encapsulated PostScript, and the text and word-processor types
     // that the import reads. Needs the application object (for the picture plug-ins).
     static QString openableFileTypes();
+    // The suffixes of the pictures Qt reads, but Encapsulated PostScript.
+    static QStringList imageSuffixes();
 
     // Newest first, at most kMaxRecentDocuments, each path once.
     QStringList recentDocuments() const;
@@ -56,9 +58,6 @@ public:
     bool mayShowOpenPanel(bool fullyLaunched, bool showOpenFileOnLaunch);
 
 private:
-    // The suffixes of the pictures Qt reads, but Encapsulated PostScript.
-    static QStringList imageSuffixes();
-
     UserDefaults &m_defaults;
     QHash<QString, std::shared_ptr<QBPDFDestination>> m_destinationsToOpenForDocuments;
     bool m_reopenDocumentRequested = false;

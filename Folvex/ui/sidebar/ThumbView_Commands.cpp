@@ -3,7 +3,9 @@
 
 #include "model/commands/PageDragCodec.h"
 #include "model/document/DocumentAlert.h"
+#include "model/document/DocumentController.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZFileWalk.h"
 #include "model/page/RZPDFPage.h"
 #include "platform/QBLogging.h"
 #include "render/PageDrawing.h"
@@ -26,6 +28,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -50,12 +54,30 @@ QString documentId(const RZPDFDocument &document)
     return QString::number(quintptr(&document), 16);
 }
 
+bool hasLocalFiles(const QMimeData &data)
+{
+    const QList<QUrl> urls = data.urls();
+    return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+// The files dropped; a folder brings the PDFs and pictures below it, in name order.
 QStringList localFiles(const QMimeData &data)
 {
     QStringList paths;
     for (const QUrl &url : data.urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (!QFileInfo(path).isDir()) {
+            paths.append(path);
+            continue;
+        }
+        const QStringList insertable = QStringList{u"pdf"_s} + DocumentController::imageSuffixes();
+        RZFileWalk::enumerateFiles(path, insertable, [&paths](const QString &found) {
+            if (QFileInfo(found).isFile())
+                paths.append(found);
+            return true;
+        });
     }
     return paths;
 }
@@ -322,7 +344,7 @@ Qt::DropAction ThumbView::dropActionFor(const QMimeData &data) const
             return Qt::IgnoreAction;
         return source == this ? Qt::MoveAction : Qt::CopyAction;
     }
-    if (!localFiles(data).isEmpty())
+    if (hasLocalFiles(data))
         return Qt::CopyAction;
     for (const auto &[type, name] : kDataTypes) {
         if (data.hasFormat(type))

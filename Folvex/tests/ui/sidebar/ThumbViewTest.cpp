@@ -271,6 +271,29 @@ TEST_F(ThumbViewTest, BlankPagesComeFromTheStationerySheetAndImagesTakeTheSelect
     EXPECT_EQ(document->pageAtIndex(2)->bounds().size(), QSizeF(792, 612));
 }
 
+// A folder dropped on the grid brings the PDFs and pictures below it, in name order; other
+// files in it are passed over.
+TEST_F(ThumbViewTest, AFolderDroppedOnTheGridInsertsTheFilesBelowIt)
+{
+    ThumbView *view = open(u"host.pdf"_s, 1);
+    ASSERT_NE(view, nullptr);
+    const auto document = view->document();
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(u"drop/inner"_s));
+    ModelFixtures::writeFile(m_dir, u"drop/b.pdf"_s, ModelFixtures::pagesOfSizes({{300, 300}}));
+    ModelFixtures::writeFile(m_dir, u"drop/inner/c.pdf"_s, ModelFixtures::pagesOfSizes({{400, 400}, {400, 400}}));
+    ModelFixtures::writeFile(m_dir, u"drop/notes.txt"_s, "not a page");
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(m_dir.filePath(u"drop/a.png"_s)));
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(m_dir.filePath(u"drop"_s))});
+    ASSERT_TRUE(view->dropMimeData(folder, 0, Qt::CopyAction));
+    ASSERT_EQ(document->pageCount(), 5);
+    EXPECT_EQ(document->pageAtIndex(2)->bounds().size(), QSizeF(300, 300));
+    EXPECT_EQ(document->pageAtIndex(3)->bounds().size(), QSizeF(400, 400));
+    EXPECT_EQ(document->pageAtIndex(4)->bounds().size(), QSizeF(400, 400));
+}
+
 TEST_F(ThumbViewTest, TheInsertImagePanelStartsInTheFolderChosenLast)
 {
     QBPreferencesManager &preferences = QBPreferencesManager::sharedManager();
