@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QThreadPool>
 #include <chrono>
 #include <cstdio>
@@ -71,6 +72,9 @@ int main(int argc, char **argv)
     // (WebEngineSharing): making it loads the OpenGL driver, which would slow every start.
     QApplication application(argc, argv);
     describeApplication();
+    // The engine's notes on files it repairs as it reads them are for whoever asks for them
+    // (QT_LOGGING_RULES="qbpdfkit.info=true"), not for every run on a damaged file.
+    QLoggingCategory::setFilterRules(u"qbpdfkit.info=false"_s);
     application.setQuitOnLastWindowClosed(false);
     QuitSignalHandler quitSignals;
 
