@@ -592,6 +592,8 @@ void DocumentWindow::setInitialWindowState(std::optional<qint64> destinationPage
                 thumbs->setCurrentZoom(*settings.thumbnailZoom);
         } else {
             m_layoutCommands->applyDefaultZoom(*m_pageView);
+            // Zooming keeps the middle of the sight; a document opens at the top of its first page.
+            m_pageView->goToPage(0);
         }
         if (destinationPage)
             m_seam->goToPage(std::clamp<qint64>(*destinationPage, 0, pageCount - 1));
