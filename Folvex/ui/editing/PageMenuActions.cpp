@@ -181,8 +181,12 @@ void PageMenuActions::crop(bool allPages)
     if (!document || !m_dispatch.band().hasSelectionRect())
         return;
     const QRectF rect = m_dispatch.band().selectionRect();
-    report(allPages ? PageCommands::cropPages(*document, 0, document->pageCount(), rect)
-                    : PageCommands::cropPages(*document, m_dispatch.context().firstPageInView(), 1, rect));
+    const auto error = allPages ? PageCommands::cropPages(*document, 0, document->pageCount(), rect)
+                                : PageCommands::cropPages(*document, m_dispatch.context().firstPageInView(), 1, rect);
+    // The cropped page is the rectangle now: the rectangle over it goes.
+    if (!error)
+        m_dispatch.dropSelectionRect();
+    report(error);
 }
 
 void PageMenuActions::removeArtifacts(const QString &subtype, bool allPages)

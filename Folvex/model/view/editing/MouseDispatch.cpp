@@ -436,6 +436,15 @@ bool MouseDispatch::addLinkFromSelection(const QString &actionName)
     return true;
 }
 
+void MouseDispatch::dropSelectionRect()
+{
+    if (!m_band.hasSelectionRect())
+        return;
+    m_band.setHasSelectionRect(m_context, false);
+    m_context.setNeedsDisplay();
+    Q_EMIT selectionRectChanged();
+}
+
 void MouseDispatch::commitBand(qsizetype page)
 {
     if (m_tool.paletteItemSelects()) {

@@ -80,6 +80,8 @@ public:
     void setPaletteItemSelects();
     // An object a creation tool left unfinished goes onto the page as it stands.
     void releaseNewCreateItemIfNeeded();
+    // The rectangle drawn with the rectangle tool goes (its page was cropped to it, say).
+    void dropSelectionRect();
     // The highlighter's release over selected text, and the highlight colour buttons: the markup
     // (in the default highlight colour) replaces the one made from the same selection before.
     void markTextSelection();
