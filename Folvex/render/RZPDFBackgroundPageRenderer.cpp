@@ -202,6 +202,8 @@ void RZPDFBackgroundPageRenderer::computeCache(const std::shared_ptr<RZPDFPage> 
     const qint64 captured = currentNumber(cell);
     const std::weak_ptr<RZPDFPage> weakPage = page;
     const auto image = std::make_shared<QImage>();
+    // The page as it is asked for: one changed meanwhile (cropped, say) gets a render of its own.
+    const PageImageKey asked = PageDrawing::pageImageKey(*page);
     auto item = WorkItem::create([this, weakPage, scale, cell, captured, image] {
         const auto page = weakPage.lock();
         if (!page || !page->document() || currentNumber(cell) != captured)
@@ -210,8 +212,8 @@ void RZPDFBackgroundPageRenderer::computeCache(const std::shared_ptr<RZPDFPage> 
     });
     const WorkItem *identity = item.get();
     const RZPDFPage *key = page.get();
-    item->notify([this, key, identity, weakPage, cell, captured, image, admission] {
-        deliver([this, key, identity, weakPage, cell, captured, image, admission] {
+    item->notify([this, key, identity, weakPage, cell, captured, image, admission, asked] {
+        deliver([this, key, identity, weakPage, cell, captured, image, admission, asked] {
             std::vector<ImageCallback> callbacks;
             {
                 std::lock_guard guard(m_mutex);
@@ -225,8 +227,12 @@ void RZPDFBackgroundPageRenderer::computeCache(const std::shared_ptr<RZPDFPage> 
             const qint64 now = currentNumber(cell);
             if (!page || !page->document() || image->isNull() || (now != -1 && now != captured))
                 return;
-            m_cache.insert(PageDrawing::pageImageKey(*page), *image, admission);
-            page->setNeedsCacheRefresh(false);
+            // A render of the page before it changed is not its image now: the requesters,
+            // told it came, find none and ask again.
+            if (PageDrawing::pageImageKey(*page) == asked) {
+                m_cache.insert(asked, *image, admission);
+                page->setNeedsCacheRefresh(false);
+            }
             for (const ImageCallback &each : callbacks)
                 each(*image);
         });

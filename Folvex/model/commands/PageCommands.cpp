@@ -29,6 +29,9 @@ void applyCrop(RZPDFDocument &document, qsizetype index, const QRectF &box, cons
     const QRectF previous = pdfPage->hasCropBox() ? pdfPage->cropBox() : pdfPage->mediaBox();
     const QPointF oldOrigin = page->croppedMediaBox().topLeft();
     pdfPage->setCropBox(box);
+    // The renderers read the document's bytes: the new box must reach them.
+    if (const auto engine = pdfPage->document())
+        engine->updateDocDataForReadersLater();
     page->clearPageCache();
     const QPointF shift = oldOrigin - page->croppedMediaBox().topLeft();
     for (const auto &imprint : *page->imprints()) {
