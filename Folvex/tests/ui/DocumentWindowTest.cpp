@@ -352,7 +352,7 @@ TEST_F(DocumentWindowTest, APageOpenScriptRunsOnlyWhenScriptingIsOn)
 }
 
 // Page commands act on the page the user means: the thumbnails selected, else the page in view,
-// not the page last clicked on; a new blank page takes its neighbour's paper.
+// not the page last clicked on.
 TEST_F(DocumentWindowTest, PageCommandsActOnTheSelectedThumbnailsElseThePageInView)
 {
     DocumentWindow *window = openOne(write(u"Book.pdf"_s, ModelFixtures::pagesOfSizes({{432, 648}, {432, 648}, {432, 648}, {432, 648}})));
@@ -366,18 +366,20 @@ TEST_F(DocumentWindowTest, PageCommandsActOnTheSelectedThumbnailsElseThePageInVi
         thumbs->setPageSelection(RZPageSelection());
     window->pageView()->goToPage(2);
     ASSERT_EQ(window->pageView()->pageInView(), 2);
+    // A turn is baked into the page: a turned page of the book is wider than high.
+    const auto turned = [&document](qsizetype index) { return document->pageAtIndex(index)->bounds().width() > 432; };
     rotateRight->trigger();
-    EXPECT_EQ(document->pageAtIndex(2)->rotationAngle(), 90u);
-    EXPECT_EQ(document->pageAtIndex(0)->rotationAngle(), 0u);
+    EXPECT_TRUE(turned(2));
+    EXPECT_FALSE(turned(0));
     if (thumbsShown) {
         RZPageSelection selection;
         selection.select({1, 1});
         selection.toggleSelect({3, 1});
         thumbs->setPageSelection(selection);
         rotateRight->trigger();
-        EXPECT_EQ(document->pageAtIndex(1)->rotationAngle(), 90u);
-        EXPECT_EQ(document->pageAtIndex(3)->rotationAngle(), 90u);
-        EXPECT_EQ(document->pageAtIndex(2)->rotationAngle(), 90u);
+        EXPECT_TRUE(turned(1));
+        EXPECT_TRUE(turned(3));
+        EXPECT_TRUE(turned(2));
     }
     window->document()->setDocumentEdited(false);
     window->close();
