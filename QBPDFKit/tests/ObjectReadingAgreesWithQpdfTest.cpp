@@ -108,11 +108,14 @@ QString decodedKey(const QString &key)
 
 bool sameDictionary(const QBPDFDictionaryMap &entries, const QJsonObject &shown, bool streamDictionary)
 {
-    // qpdf, like the standard, takes a key whose value is null for an absent one.
+    // qpdf, like the standard, takes a key whose value is null for an absent one, and so a key
+    // whose reference names no object.
     QBPDFDictionaryMap present;
-    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
-        if (entry.value() && entry.value()->objectType() != QBPDFObjectTypeNull)
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
+        const QBPDFObjectPtr target = entry.value() ? entry.value()->resolvedObject() : nullptr;
+        if (target && target->objectType() != QBPDFObjectTypeNull && target->objectType() != QBPDFObjectTypeReference)
             present.insert(entry.key(), entry.value());
+    }
     QJsonObject expected = shown;
     for (auto entry = expected.begin(); entry != expected.end();)
         entry = entry->isNull() ? expected.erase(entry) : entry + 1;
