@@ -3,6 +3,7 @@
 #include "document/QBPDFDocumentDetail.h"
 
 #include <QIODevice>
+#include <set>
 
 #include <QBPDFKit/objects/QBPDFObjectArray.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -20,7 +21,10 @@
 #include "support/ByteReservation.h"
 #include "support/Log.h"
 #include "support/SpoolFile.h"
+#include "objects/ObjectStore.h"
+#include "xref/CrossReferenceChain.h"
 #include "xref/CrossReferenceTable.h"
+#include "xref/XrefView.h"
 #include "xref/QBPDFTrailer.h"
 
 namespace {
@@ -449,6 +453,22 @@ void QBPDFUpdateDocDataUnlessRebuildingAhead(QBPDFDocument &document)
         document.updateDocDataIfOutdated();
 }
 
+namespace {
+
+// The object streams the cross-reference data places objects in.
+std::set<quint32> objectStreamsOf(const qbpdf::CrossReferenceChain *chain)
+{
+    std::set<quint32> streams;
+    if (chain) {
+        for (const qbpdf::XrefView::Entry &entry : chain->view().sortedEntries())
+            if (entry.compressed)
+                streams.insert(entry.objectStream);
+    }
+    return streams;
+}
+
+}
+
 void qbpdf::QBPDFDocumentPrivate::adoptRewrite(const QBPDFSharedBytes &rewrite, bool resetPageContent)
 {
     // These bytes hold every change made so far.
@@ -460,10 +480,17 @@ void qbpdf::QBPDFDocumentPrivate::adoptRewrite(const QBPDFSharedBytes &rewrite, 
     // The rewrite leaves out the file's object streams and cross-reference streams; an update
     // appended to the file must not give their numbers to new objects.
     const quint32 numbersInUse = q.objectCount();
+    // A save writes only what the pages reach, but an undo step can bring back a page, an
+    // annotation or content that refers to objects it left out: those stay, under their
+    // numbers, for the next save to write when they are reached again. The old object streams
+    // are left out: their members are in the new bytes, and their text would keep the old bytes.
+    const std::set<quint32> objectStreams = objectStreamsOf(m_crossReference.get());
+    ObjectStore::Retired retired = m_store->retire();
     setPastDecryption(true);
     q.setDataRepresentation(rewrite);
     m_security->setEncryptObjectNumber(0); // not in the new bytes
     q.refreshDocDataWithResetPageContent(resetPageContent);
+    m_store->keepMissing(std::move(retired), [&objectStreams](quint32 number) { return objectStreams.contains(number); });
     raiseObjectCount(numbersInUse);
     // Saved page objects are in the new bytes again; the application draws them itself.
     prepareDisplayCopy();

@@ -17,6 +17,16 @@
 namespace qbpdf {
 
 namespace {
+// The entries of all generations' tables.
+template<typename Tables>
+qsizetype entryCount(const Tables &tables)
+{
+    qsizetype count = 0;
+    for (const auto &[generation, table] : tables)
+        count += table.size();
+    return count;
+}
+
 // The number after `number`, saturating at the largest.
 quint32 numberAfter(quint32 number)
 {
@@ -93,14 +103,13 @@ void ObjectStore::reset()
 {
     std::lock_guard guard(m_mutex);
     // Freeing a large store's objects is a tenth of a large file's save: another thread does it.
-    const auto entries = [](const auto &tables) {
-        qsizetype count = 0;
-        for (const auto &[generation, table] : tables)
-            count += table.size();
-        return count;
-    };
-    if (entries(m_refGenerations) + entries(m_objGenerations) >= kReleasedApart)
+    if (entryCount(m_refGenerations) + entryCount(m_objGenerations) >= kReleasedApart)
         m_oldObjects.release(std::tuple(std::move(m_objGenerations), std::move(m_refGenerations), std::move(m_sources)));
+    clearLocked();
+}
+
+void ObjectStore::clearLocked()
+{
     resetTable(m_objGenerations);
     resetTable(m_refGenerations);
     m_unreadGenerationZero = {};
@@ -109,6 +118,47 @@ void ObjectStore::reset()
     m_readFromGenerationZero = {};
     m_sources.clear();
     m_objectCount = 0;
+}
+
+ObjectStore::Retired ObjectStore::retire()
+{
+    std::lock_guard guard(m_mutex);
+    Retired retired{std::move(m_objGenerations), std::move(m_refGenerations), std::move(m_unreadGenerationZero),
+                    std::move(m_unreadOthers), std::move(m_sources)};
+    clearLocked();
+    return retired;
+}
+
+void ObjectStore::keepMissing(Retired retired, const std::function<bool(quint32 objectNumber)> &leftOut)
+{
+    {
+        std::lock_guard guard(m_mutex);
+        for (auto &[generation, table] : retired.entries) {
+            const auto objects = retired.objects.find(generation);
+            for (auto it = table.begin(); it != table.end(); ++it) {
+                const quint32 number = it.key();
+                if (number == 0 || hasObjectLocked(number, generation))
+                    continue;
+                QBPDFObjectPtr object = objects != retired.objects.end() ? objects->second.value(number) : nullptr;
+                if (!object && leftOut(number))
+                    continue;
+                registerLocked(it.value(), object ? std::move(object) : it.value(), number, generation);
+            }
+        }
+        const auto keepUnread = [&](quint32 number, quint32 generation, const Unread &unread) {
+            if (number == 0 || hasObjectLocked(number, generation) || leftOut(number))
+                return;
+            addUnreadLocked(number, generation, {unread.offset, sourceIndexLocked(retired.sources[unread.source - 1]), unread.flags});
+        };
+        for (quint32 number = 0; number < retired.unreadGenerationZero.size(); ++number) {
+            if (retired.unreadGenerationZero[number].source() != 0)
+                keepUnread(number, 0, retired.unreadGenerationZero[number].unpacked());
+        }
+        for (const auto &[identity, unread] : retired.unreadOthers)
+            keepUnread(identity.first, identity.second, unread);
+    }
+    if (entryCount(retired.entries) + entryCount(retired.objects) >= kReleasedApart)
+        m_oldObjects.release(std::move(retired));
 }
 
 void ObjectStore::releaseApart(QBPDFArrayList objects)

@@ -5,6 +5,7 @@
 #include "support/RunContext.h"
 
 #include <QHash>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -118,6 +119,14 @@ public:
     // becomes the last number + 1.
     void setObjects(const QBPDFArrayList &objects);
     void reset();
+    // What a reset lets go of, for keepMissing.
+    struct Retired;
+    // Empties the store as reset() does, handing back what it held.
+    Retired retire();
+    // Registers again every object of `retired` that the store now lacks (by number and
+    // generation), parsed or not, except an unparsed one whose number `leftOut` names; the rest
+    // is freed, on another thread when there is much.
+    void keepMissing(Retired retired, const std::function<bool(quint32 objectNumber)> &leftOut);
     // Frees `objects`, let go of since the last reset, on the thread that frees the old tables.
     void releaseApart(QBPDFArrayList objects);
     // Frees the parsed objects of generation 0 that nothing but the store holds and that were
@@ -170,6 +179,7 @@ private:
 
     template<typename Table>
     static void resetTable(Table &table);
+    void clearLocked();
     // Registers each, moving its entry and object out.
     void registerAllLocked(std::vector<Registration> &registrations);
     // Entry and object are taken by value: a batch hands its own over without counting them again.
@@ -203,6 +213,16 @@ private:
     std::weak_ptr<IndirectObjectHolder> m_holder;
     quint32 m_objectCount = 0;
     BackgroundRelease m_oldObjects;
+
+public:
+    struct Retired
+    {
+        std::map<quint32, QHash<quint32, QBPDFObjectPtr>> objects;
+        std::map<quint32, QHash<quint32, std::shared_ptr<QBPDFObjectReference>>> entries;
+        std::vector<PackedUnread> unreadGenerationZero;
+        std::map<std::pair<quint32, quint32>, Unread> unreadOthers;
+        std::vector<QBPDFSharedBytes> sources;
+    };
 };
 
 } // namespace qbpdf

@@ -19,7 +19,7 @@ namespace {
 
 // Forty pages, each with its own annotation whose strings and names a tight layout must keep
 // byte for byte, and one content stream shared by all.
-QByteArray manySmallObjects()
+PdfBuilder manySmallObjectsBuilder()
 {
     PdfBuilder pdf;
     QByteArray kids;
@@ -34,7 +34,12 @@ QByteArray manySmallObjects()
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.set(2, "<< /Type /Pages /Kids [" + kids + "] /Count 40 >>");
     pdf.setStream(3, "", "BT /F1 12 Tf 72 720 Td (Hello) Tj ET");
-    return pdf.build();
+    return pdf;
+}
+
+QByteArray manySmallObjects()
+{
+    return manySmallObjectsBuilder().build();
 }
 
 // Forty kilobytes of names that hardly compress, inherited by three pages: a rewrite gives each
@@ -86,6 +91,35 @@ TEST(CompactRewrite, PacksObjectsIntoObjectStreamsAndReadsBackTheSame)
     EXPECT_EQ(reread->objectWithNumber(3, 0, true)->asStream()->decodedData()->data(), "BT /F1 12 Tf 72 720 Td (Hello) Tj ET");
     if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, packed)) {
         EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    }
+}
+
+// A comment in an object's text reads as white space: packed into an object stream, where
+// the objects' line ends go, it would swallow the rest of its object for every other reader.
+// The page labels and the layer are never parsed, so their text is what goes in.
+TEST(QbpdftoolRecompress, CommentsInsideObjectsSwallowNothing)
+{
+    PdfBuilder pdf = manySmallObjectsBuilder();
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /PageLabels 5 0 R /OCProperties << /OCGs [6 0 R] /D << /Order [6 0 R] >> >> >>");
+    pdf.set(5, "<< /Nums [0 << /S /D /P <FEFF0041> % a comment >> ]\n>>] >>");
+    pdf.set(6, "<< /Type /OCG /Name <FEFF004C0061007900650072> % a comment\r>>");
+    const auto run = runQbpdftool({u"recompress"_s, u"{in}"_s, u"{out}"_s, u"--dpi"_s, u"72"_s}, pdf.build());
+    ASSERT_TRUE(run && run->exitCode == 0) << (run ? run->output.constData() : "no run");
+    ASSERT_TRUE(run->outputFile.contains("/ObjStm")) << "the objects were not packed";
+    const auto check = runTool(u"qpdf"_s, {u"--check"_s, u"{in}"_s}, run->outputFile);
+    if (!check)
+        GTEST_SKIP() << "qpdf is not installed: the packed file is not read by another reader";
+    EXPECT_EQ(check->exitCode, 0) << check->output.constData();
+    const struct
+    {
+        const char *object;
+        QByteArray shown;
+    } cases[] = {{"--show-object=5", "<< /Nums [ 0 << /P <feff0041> /S /D >> ] >>"},
+                 {"--show-object=6", "<< /Name <feff004c0061007900650072> /Type /OCG >>"}};
+    for (const auto &c : cases) {
+        const auto shown = runTool(u"qpdf"_s, {QString::fromLatin1(c.object), u"{in}"_s}, run->outputFile);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->output.trimmed(), c.shown) << c.object;
     }
 }
 

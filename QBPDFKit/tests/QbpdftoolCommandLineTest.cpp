@@ -1,6 +1,8 @@
 #include "support/PdfBuilder.h"
 #include "support/TestCorpus.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -128,4 +130,36 @@ TEST(QbpdftoolCommandLine, TextPrintsNoQtNotesAndNoGlyphNameLinesUnlessVerbose)
     const ToolOutput verbose = qbpdftool({u"-v"_s, u"text"_s, file});
     EXPECT_TRUE(verbose.err.contains("not found among font glyph names")) << verbose.err.constData();
     EXPECT_EQ(verbose.out, quiet.out);
+}
+
+// Every writing command replaces its output only once the output is whole, so the output may
+// be the input: the document still reads its file while the new one is made beside it.
+TEST(QbpdftoolCommandLine, WritingCommandsMayWriteOverTheirInput)
+{
+    QTemporaryDir dir;
+    std::vector<PdfBuilder::Page> pages(6);
+    for (PdfBuilder::Page &page : pages)
+        page.content += "\n" + QByteArray("0.5 0 0 0.5 0 0 cm 1 0 0 1 3 3 cm\n").repeated(20000);
+    const QString file = writeFile(dir, u"big.pdf"_s, PdfBuilder::withPages(pages).build());
+    ASSERT_GT(QFileInfo(file).size(), 3'000'000);
+    const QList<QStringList> commands = {
+        {u"rewrite"_s, file, file},
+        {u"compact"_s, file, file},
+        {u"stamp"_s, file, file, u"--footer"_s, u"Folio"_s},
+        {u"annotate"_s, file, file, u"--page"_s, u"2"_s, u"--kind"_s, u"square"_s, u"--rect"_s, u"10"_s, u"10"_s, u"60"_s, u"60"_s},
+        {u"encrypt"_s, file, file, u"--type"_s, u"0"_s, u"--user"_s, u""_s, u"--owner"_s, u""_s},
+    };
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.first().toStdString());
+        const ToolOutput run = qbpdftool(command);
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        const ToolOutput info = qbpdftool({u"info"_s, file});
+        EXPECT_TRUE(info.out.contains("pages: 6\n")) << info.out.constData() << info.err.constData();
+        EXPECT_TRUE(info.out.contains("repaired: no\n")) << info.out.constData();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"big.pdf"_s}) << "no temporary file left";
+    }
+    // A target that cannot be written fails and leaves nothing behind.
+    const ToolOutput failed = qbpdftool({u"rewrite"_s, file, dir.filePath(u"missing/out.pdf"_s)});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.startsWith("error: ")) << failed.err.constData();
 }

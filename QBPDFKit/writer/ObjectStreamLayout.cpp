@@ -61,8 +61,9 @@ bool isWhiteSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
 }
 
-// The object's text without the white space no reader needs: only the one space that parts
-// two tokens neither of which is a delimiter stays. Strings keep every byte.
+// The object's text without the white space and comments no reader needs: only the one space
+// that parts two tokens neither of which is a delimiter stays. Strings keep every byte. A
+// comment counts as white space: kept without its line end, it would swallow what follows.
 QByteArray tightText(QByteArrayView text)
 {
     QByteArray out;
@@ -81,7 +82,11 @@ QByteArray tightText(QByteArrayView text)
                 parentheses += c == '(' ? 1 : c == ')' ? -1 : 0;
             continue;
         }
-        if (isWhiteSpace(c)) {
+        if (c == '%') {
+            while (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r')
+                ++i;
+        }
+        if (c == '%' || isWhiteSpace(c)) {
             while (i + 1 < text.size() && isWhiteSpace(text[i + 1]))
                 ++i;
             if (!out.isEmpty() && !isDelimiter(out.back()) && i + 1 < text.size() && !isDelimiter(text[i + 1]))

@@ -5,27 +5,11 @@
 
 #include "support/Log.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QBPDFKit/support/FileWriting.h>
+
 #include <QSaveFile>
 
 #include <unistd.h>
-
-namespace {
-
-// A symbolic link is followed one level, so the save replaces the file it points to; a
-// relative link is read against the folder the link stands in.
-QString targetPathOf(const QUrl &url)
-{
-    const QString path = url.toLocalFile();
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString destination = info.symLinkTarget();
-    return destination.isEmpty() ? path : QDir(info.absolutePath()).absoluteFilePath(destination);
-}
-
-} // namespace
 
 std::shared_ptr<QBPDFFileDataWriter> QBPDFFileDataWriter::dataWriterWithURL(const QUrl &url)
 {
@@ -38,7 +22,7 @@ std::shared_ptr<QBPDFFileDataWriter> QBPDFFileDataWriter::dataWriterWithURL(cons
 }
 
 QBPDFFileDataWriter::QBPDFFileDataWriter(const QUrl &url)
-    : m_fileURL(url), m_targetPath(targetPathOf(url)), m_file(std::make_unique<QSaveFile>(m_targetPath))
+    : m_fileURL(url), m_targetPath(qbpdf::fileWrittenForPath(url.toLocalFile())), m_file(std::make_unique<QSaveFile>(m_targetPath))
 {
     // The target is only ever replaced whole: where no temporary file can be made beside it,
     // the save fails rather than write the target in place.

@@ -526,6 +526,10 @@ void QBPDFTrailer::setupClassicEntries(const Holder &document, qbpdf::XrefView &
                 if (row.flag != 'n')
                     continue;
                 const HeaderCheck check = checks[k].checked ? checks[k] : checkHeader(headers.at(headerOffset(row), kHeaderBytes), row);
+                // A row that a newer section replaced is never read, whatever it says: another
+                // reader takes the newest entry alone, and so does this one.
+                if (!check.matches && (view.entry(row.number, row.generation) || view.isFreed(row.number)))
+                    continue;
                 if (!check.matches)
                     throw qbpdf::FolvexParseFailure(QStringLiteral("Object %1 %2 is not at its cross-reference offset %3")
                                                         .arg(row.number).arg(row.generation).arg(row.offset));

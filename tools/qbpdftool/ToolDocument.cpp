@@ -6,8 +6,7 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/support/QBPDFException.h>
 #include <QBPDFKit/support/FileReading.h>
-
-#include <QFile>
+#include <QBPDFKit/support/FileWriting.h>
 
 #include <algorithm>
 
@@ -123,13 +122,11 @@ void writeToolFile(const QString &path, const QByteArray &bytes)
 
 void writeToolFile(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
-    // The driver's outputs are scratch files for checks: written plainly, without the engine's
-    // save (a temporary file synced to disk, then renamed), whose sync would dominate a timing.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ToolFailure{QStringLiteral("cannot create it: %1").arg(file.errorString()), path};
-    if (!write(file) || !file.flush())
-        throw ToolFailure{QStringLiteral("cannot write it: %1").arg(file.errorString()), path};
+    // Through the engine's whole-file write: OUT may be IN, whose bytes the document may still
+    // read while the output is made, and a failed write leaves the old file as it was.
+    QString error;
+    if (!qbpdf::writeWholeFile(path, write, &error))
+        throw ToolFailure{QStringLiteral("cannot write it: %1").arg(error), path};
 }
 
 std::shared_ptr<QBPDFPage> documentPage(const std::shared_ptr<QBPDFDocument> &document, qsizetype number)

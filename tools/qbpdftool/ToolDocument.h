@@ -35,7 +35,8 @@ void setToolPasswords(const QStringList &passwords);
 // then the reason.
 QString failureLine(const QString &file, const QString &reason);
 
-// Writes the bytes to the file at `path` (replacing it); throws ToolFailure when it cannot.
+// Writes the bytes to the file at `path`, replacing it only once they are all written (see
+// qbpdf::writeWholeFile); throws ToolFailure when it cannot, the file left as it was.
 void writeToolFile(const QString &path, const QByteArray &bytes);
 // The same, with `write` putting the bytes into the opened file (false when it could not).
 void writeToolFile(const QString &path, const std::function<bool(QIODevice &)> &write);

@@ -154,8 +154,9 @@ void NoteWindowModel::toggleByClick()
     const auto popup = enginePopup(true);
     if (!popup)
         return;
+    // The open state is kept for the next reading, as the window's place is; neither is an
+    // edit: reading a note leaves the document as it was.
     popup->setOpen(!popup->isOpen());
-    countChange();
     if (popup->isOpen() && !m_shown)
         show();
     else if (!popup->isOpen())
@@ -198,49 +199,48 @@ void NoteWindowModel::placeFirstTime(QBPDFAnnotationPopup &popup)
     popup.setSize(m_frame.size());
 }
 
-bool NoteWindowModel::savePopUpRectChanged()
+void NoteWindowModel::savePopUpRect()
 {
     const auto popup = enginePopup(false);
     if (!popup || !isEditable())
-        return false;
-    const QRectF before(popup->location(), popup->size());
+        return;
     const QRectF now = m_frame.translated(pageOrigin());
     popup->setLocation(now.topLeft());
     popup->setSize(now.size());
-    return before != now;
 }
 
 void NoteWindowModel::setFrameByUser(const QRectF &frame)
 {
     m_frame = frame;
-    if (savePopUpRectChanged())
-        countChange();
+    savePopUpRect();
     changed();
 }
 
 void NoteWindowModel::close()
 {
-    if (!m_shown)
-        return;
-    const bool textChanged = commitTextChange();
-    const bool rectChanged = savePopUpRectChanged();
-    finishClosing(textChanged || rectChanged);
+    if (m_shown)
+        commitAndClose();
 }
 
-void NoteWindowModel::finishClosing(bool changes)
+void NoteWindowModel::commitAndClose()
+{
+    const bool textChanged = commitTextChange();
+    savePopUpRect();
+    finishClosing(textChanged);
+}
+
+void NoteWindowModel::finishClosing(bool textChanged)
 {
     m_shown = false;
     const auto popup = enginePopup(false);
-    if (popup && isEditable() && popup->isOpen()) {
+    if (popup && isEditable() && popup->isOpen())
         popup->setOpen(false);
-        changes = true;
-    }
     const auto owner = annotation();
     if (const auto link = owner ? owner->pageLink() : nullptr) {
         const QRectF drawn = owner->geometry().drawnBounds();
         link->imprintChanged(owner, drawn, drawn);
     }
-    if (changes && isEditable())
+    if (textChanged && isEditable())
         countChange();
     changed();
 }
@@ -251,9 +251,7 @@ void NoteWindowModel::deleteNote()
     const auto doc = document();
     if (!owner || !doc || !isEditable())
         return;
-    const bool textChanged = commitTextChange();
-    const bool rectChanged = savePopUpRectChanged();
-    finishClosing(textChanged || rectChanged);
+    commitAndClose();
     // A sticky note is its note, and leaves with its pop-up; other annotations lose only the
     // pop-up.
     PageObjectEdits::Items removed;

@@ -68,10 +68,12 @@ public:
     // Where a size-box drag by `delta` from `start` puts the window: at least 80 × 60, kept
     // inside `allowed`, the top edge staying.
     static QRectF resizedFrame(const QRectF &start, QPointF delta, const QRectF &allowed);
-    // A finished drag: stores the frame and, when the pop-up's rectangle changed, counts a change.
+    // A finished drag: stores the frame into the pop-up's rectangle. Like opening and closing,
+    // not an edit: only committed text counts as a change.
     void setFrameByUser(const QRectF &frame);
 
-    // Close control, Escape, a double click on a shown note: commits, closes the pop-up.
+    // Close control, Escape, a double click on a shown note: commits, closes the pop-up; counts
+    // a change when the text changed.
     void close();
     // Delete control: a sticky note leaves its page; for other annotations the pop-up does.
     void deleteNote();
@@ -97,8 +99,11 @@ private:
     bool canModifyAnnotations() const;
     void show();
     void placeFirstTime(QBPDFAnnotationPopup &popup);
-    bool savePopUpRectChanged();
-    void finishClosing(bool changed);
+    // Keeps the window's place in the pop-up's rectangle.
+    void savePopUpRect();
+    // Commits the text, keeps the place and closes, counting a change when the text changed.
+    void commitAndClose();
+    void finishClosing(bool textChanged);
     void countChange();
     void changed() const;
 

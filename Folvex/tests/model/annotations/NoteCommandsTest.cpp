@@ -44,7 +44,8 @@ TEST_F(NoteCommandsTest, NoteStepsWriteTextAuthorDateAndPopup)
     EXPECT_EQ(lines[4], u"contents hello"_s);
     EXPECT_EQ(lines[5], u"author "_s);
     EXPECT_TRUE(lines[6].endsWith(u" closed"_s));
-    EXPECT_EQ(lines[7], u"changed 3"_s);
+    // Only the typed text is an edit; opening, moving and closing only keep the window's state.
+    EXPECT_EQ(lines[7], u"changed 1"_s);
     EXPECT_TRUE(qpdfFindsNoErrors(out));
     const QString saved = toolOutput(u"qpdf"_s, {u"--show-object=20"_s, out});
     EXPECT_TRUE(saved.contains(u"/Contents (hello)"_s)) << saved.toStdString();

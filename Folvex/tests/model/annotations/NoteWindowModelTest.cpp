@@ -69,28 +69,41 @@ TEST(NoteWindowModelTest, TypingMovingAndClosingWriteTheNote)
     EXPECT_EQ(note.engine()->modified(), kNow);
     EXPECT_EQ(note.popupRect(), first.translated(40, -30));
     EXPECT_FALSE(note.engine()->popup()->isOpen());
-    // The open state, the move and the close each counted.
-    EXPECT_EQ(note.window->changeCount(), 3);
+    // Only the text is an edit: opening, moving and closing kept the window's state alone.
+    EXPECT_EQ(note.window->changeCount(), 1);
     EXPECT_TRUE(note.document->isDocumentEdited());
     // Reopened where it was left.
     note.window->toggleByClick();
     EXPECT_EQ(note.window->frame(), first.translated(40, -30));
 }
 
-TEST(NoteWindowModelTest, UnchangedTextLeavesAuthorAndDateButClosingCounts)
+// Reading a note changes nothing: opened, moved and closed without typing, it leaves the
+// document unedited (autosave has nothing to write), though the pop-up keeps where it was.
+TEST(NoteWindowModelTest, ReadingANoteLeavesTheDocumentUnedited)
 {
     const Note note = noteOf(kSticky, QString());
     const QDateTime stored = note.engine()->modified();
     note.window->toggleByClick();
+    const QRectF moved = NoteWindowModel::movedFrame(note.window->frame(), {25, 10}, note.window->allowedArea());
+    note.window->setFrameByUser(moved);
     note.window->close();
     EXPECT_EQ(note.engine()->title(), u"Bo"_s);
     EXPECT_EQ(note.engine()->modified(), stored);
-    EXPECT_EQ(note.window->changeCount(), 2);
+    EXPECT_EQ(note.popupRect(), moved);
+    EXPECT_FALSE(note.engine()->popup()->isOpen());
+    EXPECT_EQ(note.window->changeCount(), 0);
+    EXPECT_FALSE(note.document->isDocumentEdited());
+    // A double click on the open note closes it as reading too.
+    note.window->toggleByClick();
+    note.window->toggleByClick();
+    EXPECT_FALSE(note.window->isShown());
+    EXPECT_FALSE(note.document->isDocumentEdited());
     // Without names, committed text clears the author.
     note.window->toggleByClick();
     note.window->setText(u"new"_s);
     note.window->close();
     EXPECT_EQ(note.engine()->title(), QString());
+    EXPECT_TRUE(note.document->isDocumentEdited());
 }
 
 TEST(NoteWindowModelTest, DragsStayInTheWidenedPageAndSizesAtLeastTheMinimum)
