@@ -1,12 +1,12 @@
 // Files that once crashed the tool, were read wrongly, cost seconds and gigabytes, or were
 // refused although other readers open them: each is run through qbpdftool as a user would.
+#include <QBPDFKit/document/QBPDFDocument.h>
 #include "support/TestCorpus.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -103,15 +103,15 @@ TEST(DamagedFileReproducers, AHugeObjectNumberCostsOneEntry)
         const QByteArray input = reproducer(name);
         if (input.isEmpty())
             GTEST_SKIP() << "the reproducers are not available";
+        // The store lists the objects the file has, not every number up to the highest (a table of
+        // eight million entries); bench/compare-damaged times these files.
+        if (const auto document = QBPDFDocument::initWithData(input))
+            EXPECT_LT(document->objectEntryCount(), 100);
         for (const QStringList &arguments : {QStringList{u"info"_qs, u"{in}"_qs}, QStringList{u"rewrite"_qs, u"{in}"_qs, u"{out}"_qs}}) {
             const QString &command = arguments.first();
-            QElapsedTimer timer;
-            timer.start();
             const ToolRun run = qbpdftool(arguments, input);
             EXPECT_NE(run.exitCode, 2) << run.output.constData();
             EXPECT_FALSE(run.crashed);
-            // Far below the seconds a table of eight million entries took; not a timing test.
-            EXPECT_LT(timer.elapsed(), 5000) << qPrintable(command);
             EXPECT_LT(run.outputFile.size(), 10 * 1024) << qPrintable(command);
             // The renderer would build a table up to the number (hundreds of megabytes).
             if (run.exitCode != 0) {
@@ -152,14 +152,10 @@ TEST(DamagedFileReproducers, RendererCrashesAndLoopsEndOnlyTheRedraw)
         SCOPED_TRACE(qPrintable(name));
         QFile file(seeds.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        QElapsedTimer timer;
-        timer.start();
         const ToolRun run = qbpdftool({u"info"_qs, u"{in}"_qs}, file.readAll());
         EXPECT_FALSE(run.crashed);
         EXPECT_TRUE((run.exitCode == 0 && run.output.contains("repaired: 3"))
                     || (run.exitCode == 1 && run.output.contains("error: ")))
             << run.output.constData();
-        // The helper's limit, not the renderer, decides how long this takes; not a timing test.
-        EXPECT_LT(timer.elapsed(), 20000);
     }
 }

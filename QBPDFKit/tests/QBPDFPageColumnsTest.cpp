@@ -108,10 +108,15 @@ TEST(QBPDFPageColumnsTest, RegionsSplitLinesAtTheGutterAndOrderThemRegionByRegio
 
 TEST(QBPDFPageColumnsTest, ATwoColumnPageListsItsLeftColumnFirst)
 {
-    const auto [document, page] = searchablePage(twoColumnContent());
+    const auto [document, page] = measuredPage(twoColumnContent());
     ASSERT_EQ(lineTexts(*page).first(), u"Left line 0 Right line 0"_s);
 
-    page->prepareForSelection();
+    // The analysis run to its end, as selection preparation runs it where it has the time: its
+    // time limit (a busy machine) is not what this checks; column-analysis-bench measures it.
+    const auto analysis = QBPDFPreparePageColumnOperation::initWithPage(page);
+    analysis->start();
+    ASSERT_TRUE(analysis->isFinished());
+    page->processColumns(analysis->scaledSubdivisions());
 
     EXPECT_EQ(lineTexts(*page), twoColumnLines());
     EXPECT_EQ(page->pageBaselines().size(), 20);
@@ -265,9 +270,10 @@ TEST(QBPDFPageColumnsTest, ACancelledOperationFinishesWithoutRegions)
     EXPECT_TRUE(running->scaledSubdivisions().isEmpty());
     EXPECT_TRUE(running->imageData().isEmpty());
 
-    // Left alone, the same page gives a region around its line, in page text space.
+    // Left alone, the same page gives a region around its line, in page text space (run
+    // without the time limit, which a busy machine could reach).
     const auto complete = QBPDFPreparePageColumnOperation::initWithPage(page);
-    complete->runWithTimeLimit(std::chrono::milliseconds(500));
+    complete->start();
     const QList<QRectF> regions = complete->scaledSubdivisions();
     EXPECT_TRUE(std::any_of(regions.cbegin(), regions.cend(), [](const QRectF &region) {
         return region.contains(QRectF(72, 698, 100, 8));

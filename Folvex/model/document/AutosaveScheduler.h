@@ -112,7 +112,8 @@ private:
     std::weak_ptr<RZPDFDocument> m_document;
     std::function<bool()> m_enableAutosaves;
     AutosavePolicy m_policy;
-    QTimer m_timer;
+    // A child of the scheduler's, so that a test can see how much of the delay is left.
+    QTimer m_timer{this};
     bool m_writing = false;
     QString m_autosavedContentsPath;
     std::function<bool()> m_mayWriteInPlace;

@@ -9,7 +9,6 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -434,15 +433,17 @@ TEST_F(AutosaveWrites, TheDelayRunsFromTheFirstChangeAndAnUnseenFileWaits)
 {
     const auto document = editedDocument(u"steady.pdf"_s);
     AutosaveScheduler scheduler(document, [] { return true; });
-    scheduler.setDelay(1000);
-    QElapsedTimer sinceFirstChange;
-    sinceFirstChange.start();
+    // Far longer than the test: the delay is still running at the second change, however slow
+    // the machine. A timer this long keeps whole seconds, so the changes are three seconds apart.
+    constexpr int delay = 600'000;
+    scheduler.setDelay(delay);
     scheduler.scheduleAutosaving();
-    QTest::qWait(600);
+    const QTimer *timer = scheduler.findChild<QTimer *>();
+    ASSERT_NE(timer, nullptr);
+    QTest::qWait(3000);
     scheduler.scheduleAutosaving();
-    QSignalSpy finished(&scheduler, &AutosaveScheduler::finished);
-    ASSERT_TRUE(finished.wait(5000));
-    EXPECT_LT(sinceFirstChange.elapsed(), 1500) << "the second change started the delay over";
+    EXPECT_TRUE(scheduler.isScheduled());
+    EXPECT_LE(timer->remainingTime(), delay - 1500) << "the second change started the delay over";
 
     bool fileIsOurs = false;
     scheduler.setMayWriteInPlace([&fileIsOurs] { return fileIsOurs; });

@@ -1,3 +1,4 @@
+#include "DialogAnswers.h"
 #include "app/QBAppDelegate.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
@@ -458,12 +459,11 @@ TEST_F(ApplicationStartTest, QuittingClosesTheDocumentsAndAChangedOneAsksFirst)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(delegate->documents().windows(), QList<DocumentWindow *>{window});
     QMessageBox *question = window->fileCommands().question();
-    ASSERT_NE(question, nullptr);
-    question->button(QMessageBox::Cancel)->click();
+    ASSERT_TRUE(clickAnswer(question, QMessageBox::Cancel));
     EXPECT_TRUE(window->isVisible());
 
     delegate->terminate();
-    window->fileCommands().question()->button(QMessageBox::Discard)->click();
+    ASSERT_TRUE(clickAnswer(window->fileCommands().question(), QMessageBox::Discard));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(delegate->documents().windows().isEmpty());
 }

@@ -30,7 +30,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int slowMs = 20'000;
+// How long a test waits for an export to end: a guard against a hang, not a measure of speed
+// (a sanitizer build on a loaded machine draws pages many times slower); ctest's own timeout is
+// longer still. bench/compare-export measures how fast exports are.
+constexpr int slowMs = 240'000;
 
 QStringList titles(const QMenu &menu)
 {

@@ -1,5 +1,6 @@
 // The document window and its file: autosave, "Don't Save" after an autosave in place, and
 // changes that other programs make to the file.
+#include "DialogAnswers.h"
 #include "OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
 #include "model/document/AutosaveScheduler.h"
@@ -127,8 +128,7 @@ TEST_F(DocumentWindowFileTest, DontSaveAfterAnAutosaveInPlacePutsTheSavedFileBac
 
     QPointer<DocumentWindow> alive(window);
     window->close();
-    ASSERT_NE(commands.question(), nullptr) << "the changes are in no save of the user's";
-    commands.question()->button(QMessageBox::Discard)->click();
+    ASSERT_TRUE(clickAnswer(commands.question(), QMessageBox::Discard)) << "the changes are in no save of the user's";
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(sha256(path), saved);
@@ -235,7 +235,7 @@ TEST_F(DocumentWindowFileTest, AScriptsCloseAsksWhatTheWindowWouldAsk)
     QObject::connect(&user, &QTimer::timeout, [&] {
         if (QMessageBox *question = window->fileCommands().question()) {
             asked = true;
-            question->button(QMessageBox::Cancel)->click();
+            EXPECT_TRUE(clickAnswer(question, QMessageBox::Cancel));
         }
     });
     user.start(10);
@@ -292,7 +292,7 @@ TEST_F(DocumentWindowFileTest, WithThePreferenceOffABackupCopyIsWrittenAndDontSa
     EXPECT_EQ(sha256(path), saved);
     EXPECT_TRUE(window->document()->isDocumentEdited());
     window->close();
-    commands.question()->button(QMessageBox::Discard)->click();
+    ASSERT_TRUE(clickAnswer(commands.question(), QMessageBox::Discard));
     EXPECT_FALSE(QFile::exists(backup));
     EXPECT_EQ(sha256(path), saved);
 }

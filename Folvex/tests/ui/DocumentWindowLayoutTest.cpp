@@ -1,3 +1,4 @@
+#include "DialogAnswers.h"
 #include "OpenWindowsCleanup.h"
 #include "core/LogCapture.h"
 #include "model/ModelFixtures.h"
@@ -189,13 +190,6 @@ protected:
                       "</rdf:Description></rdf:RDF></x:xmpmeta>");
         return write(declared ? u"archive.pdf"_s : u"plain.pdf"_s, pdf.build());
     }
-    static QPushButton *button(QMessageBox *alert, const QString &text)
-    {
-        for (QAbstractButton *each : alert->buttons())
-            if (each->text() == text)
-                return qobject_cast<QPushButton *>(each);
-        return nullptr;
-    }
     static bool mayChange(DocumentWindow *window) { return window->document()->permissions().canModify(); }
 };
 
@@ -209,7 +203,7 @@ TEST_F(PDFArchiveLockTest, APDFADocumentAsksAndLocksAndUnlockLetsItChange)
     EXPECT_EQ(alert->icon(), QMessageBox::Critical);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(mayChange(window)); // nothing is locked before the answer
-    button(alert, u"Lock"_s)->click();
+    ASSERT_TRUE(clickAnswer(alert, u"Lock"_s));
     QApplication::processEvents();
     EXPECT_TRUE(window->document()->isLocked());
     EXPECT_FALSE(mayChange(window));
@@ -230,7 +224,7 @@ TEST_F(PDFArchiveLockTest, DontLockWithTheBoxTickedStoresTheAnswerAndTheNextOneO
     QMessageBox *alert = window->archiveLock().alert();
     ASSERT_NE(alert, nullptr);
     alert->checkBox()->setChecked(true);
-    button(alert, u"Don't Lock"_s)->click();
+    ASSERT_TRUE(clickAnswer(alert, u"Don't Lock"_s));
     QApplication::processEvents();
     EXPECT_FALSE(window->document()->isLocked());
     EXPECT_FALSE(m_preferences.showLockPDFArchiveDocumentsAlert());

@@ -1,3 +1,4 @@
+#include "DialogAnswers.h"
 #include "OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
@@ -409,7 +410,7 @@ TEST_F(DocumentWindowShellTest, ALinkedPDFOpensAfterAskingAndOtherFilesAreRefuse
         ASSERT_NE(alert, nullptr) << qPrintable(c.alert);
         EXPECT_TRUE(alert->text().contains(c.alert)) << qPrintable(alert->text());
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
-        alert->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(clickAnswer(alert, QMessageBox::Ok));
         QApplication::processEvents();
         EXPECT_EQ(m_opener.windows().size(), 1);
     }
@@ -624,13 +625,11 @@ TEST_F(DocumentWindowShellTest, RevertAsksAndThenReadsTheFileAgain)
     QMessageBox *question = commands.question();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->windowModality(), Qt::WindowModal);
-    question->button(QMessageBox::Cancel)->click();
+    ASSERT_TRUE(clickAnswer(question, QMessageBox::Cancel));
     EXPECT_EQ(window->document()->pageCount(), 1);
 
     commands.revert();
-    for (QAbstractButton *button : commands.question()->buttons())
-        if (button->text() == u"Revert"_s)
-            button->click();
+    ASSERT_TRUE(clickAnswer(commands.question(), u"Revert"_s));
     EXPECT_EQ(window->document()->pageCount(), 2);
     EXPECT_FALSE(window->document()->isDocumentEdited());
     EXPECT_EQ(window->windowTitle(), u"kept.pdf[*] (Page 1 of 2)"_s);
@@ -648,13 +647,14 @@ TEST_F(DocumentWindowShellTest, ClosingAChangedDocumentAsksSaveDontSaveOrCancel)
     QMessageBox *question = window->fileCommands().question();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->windowModality(), Qt::WindowModal);
+    ASSERT_NE(question->button(QMessageBox::Discard), nullptr);
     EXPECT_EQ(question->button(QMessageBox::Discard)->text(), u"Don't Save"_s);
-    question->button(QMessageBox::Cancel)->click();
+    ASSERT_TRUE(clickAnswer(question, QMessageBox::Cancel));
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_TRUE(window->isVisible());
 
     window->close();
-    window->fileCommands().question()->button(QMessageBox::Discard)->click();
+    ASSERT_TRUE(clickAnswer(window->fileCommands().question(), QMessageBox::Discard));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
 }

@@ -1,3 +1,4 @@
+#include "DialogAnswers.h"
 #include "core/import/ProcessChecks.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -220,14 +220,14 @@ TEST_F(DocumentWindowTest, AScriptsCloseOfAChangedDocumentAsksTheUser)
     documents.closeAnswering(window->document(), record);
     ASSERT_NE(window->fileCommands().question(), nullptr);
     EXPECT_FALSE(answer) << "the answer waits for the user's";
-    window->fileCommands().question()->button(QMessageBox::Cancel)->click();
+    ASSERT_TRUE(clickAnswer(window->fileCommands().question(), QMessageBox::Cancel));
     ASSERT_TRUE(answer && *answer);
     EXPECT_EQ((*answer)->number, ScriptingError::kCommandFailed);
     EXPECT_TRUE(window->isVisible());
 
     answer.reset();
     documents.closeAnswering(window->document(), record);
-    window->fileCommands().question()->button(QMessageBox::Discard)->click();
+    ASSERT_TRUE(clickAnswer(window->fileCommands().question(), QMessageBox::Discard));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
     ASSERT_TRUE(answer);
@@ -241,10 +241,11 @@ TEST_F(DocumentWindowTest, TheRepairQuestionDecidesWhetherTheFileOpens)
     for (const auto button : {QMessageBox::Cancel, QMessageBox::Ok}) {
         m_opener.openFile(path);
         QMessageBox *box = messageBox();
-        ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(box->text().startsWith(u"Folvex was unable to process the original document."_s));
+        ASSERT_NE(box, nullptr) << "no repair question";
+        ASSERT_TRUE(box->text().startsWith(u"Folvex was unable to process the original document."_s))
+            << "another box in its place: " << qPrintable(box->text());
         EXPECT_TRUE(m_opener.hasDocuments()); // the read waits for the answer
-        box->button(button)->click();
+        ASSERT_TRUE(clickAnswer(box, button));
     }
     // Cancel: no window and no second error; OK: the repaired document in a window.
     EXPECT_EQ(failed.count(), 1);
@@ -295,10 +296,8 @@ TEST_F(DocumentWindowTest, AWordDocumentConvertsWhileTheProgramGoesOnAndCancelEn
         SCOPED_TRACE(cancel ? "cancelled" : "converted");
         QFile::remove(started);
         installConverter(cancel ? "30" : "1");
-        QElapsedTimer timer;
-        timer.start();
+        // The converter takes a second at least: an open that waited for it would have its window.
         m_opener.openFile(letter);
-        EXPECT_LT(timer.elapsed(), 900) << "the open does not wait for the converter";
         RZProgressWindowController *sheet = progressSheet();
         ASSERT_NE(sheet, nullptr);
         EXPECT_TRUE(sheet->cancelButton()->isVisible());

@@ -1,5 +1,6 @@
 // The offer to recognise a document that opens as a scan without text: shown once the window
 // shows it, with the languages, "Recognize Document", "Recognize Page" and "Cancel".
+#include "DialogAnswers.h"
 #include "OpenWindowsCleanup.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
@@ -7,6 +8,7 @@
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/tools/ToolRegistry.h"
 #include "platform/UserDefaults.h"
+#include "services/ocr/OcrHelperConnection.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/ocr/OcrCommands.h"
 #include "ui/editing/PageViewEditing.h"
@@ -15,6 +17,7 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -44,6 +47,18 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return OcrCommands::of(window).offer() || m_opener.renderer().pendingCount() == 0; }, 20'000));
         return OcrCommands::of(window).offer();
+    }
+
+    // What a run needs that is not here: the OCR helper built beside the program and Tesseract's
+    // English data. Without them a run ends in an alert that waits for the user, which no test answers.
+    static QString missingForRecognition()
+    {
+        const QString helper = OcrHelperConnection::defaultHelperProgram();
+        if (!QFileInfo(helper).isExecutable())
+            return u"the OCR helper is not built (%1)"_s.arg(helper);
+        if (!ModelFixtures::hasTesseractData(u"eng"_s))
+            return u"Tesseract's English traineddata is not installed"_s;
+        return {};
     }
 
     static QAbstractButton *button(QMessageBox &offer, const QString &title)
@@ -82,11 +97,13 @@ TEST_F(OcrOfferTest, AScanIsOfferedWithItsLanguagesAndCancelStartsNothing)
 
 TEST_F(OcrOfferTest, RecognizePageStartsARun)
 {
+    if (const QString missing = missingForRecognition(); !missing.isEmpty())
+        GTEST_SKIP() << qPrintable(missing);
     DocumentWindow *window = open(whiteScan);
     ASSERT_NE(window, nullptr);
     QMessageBox *offer = offerOf(*window);
     ASSERT_NE(offer, nullptr);
-    button(*offer, u"Recognize Page"_s)->click();
+    ASSERT_TRUE(clickAnswer(offer, u"Recognize Page"_s));
     EXPECT_TRUE(OcrCommands::of(*window).isRunning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !OcrCommands::of(*window).isRunning(); }, 60000));
 }
@@ -118,6 +135,8 @@ TEST_F(OcrOfferTest, NoOfferForTextOrWhenThePreferenceIsOff)
 // starts when the answer comes. A page judged already (by the look taken on open) starts at once.
 TEST_F(OcrOfferTest, SelectingTextOnAScanRecognisesIt)
 {
+    if (const QString missing = missingForRecognition(); !missing.isEmpty())
+        GTEST_SKIP() << qPrintable(missing);
     struct Case
     {
         const char *name;
@@ -135,7 +154,7 @@ TEST_F(OcrOfferTest, SelectingTextOnAScanRecognisesIt)
         DocumentWindow *window = open(c.pdf);
         ASSERT_NE(window, nullptr) << c.name;
         if (QMessageBox *offer = offerOf(*window)) {
-            button(*offer, u"Cancel"_s)->click();
+            ASSERT_TRUE(clickAnswer(offer, u"Cancel"_s));
             ASSERT_TRUE(QTest::qWaitFor([&] { return OcrCommands::of(*window).offer() == nullptr; }));
         }
         QTest::qWait(50);
@@ -191,6 +210,8 @@ TEST_F(OcrOfferTest, APageFoundUnreadableIsNotRecognisedAgainOnSelection)
 // A document that may not be changed asks for the owner password: nothing starts before it.
 TEST_F(OcrOfferTest, ALockedScanStartsOnlyWithTheOwnerPassword)
 {
+    if (const QString missing = missingForRecognition(); !missing.isEmpty())
+        GTEST_SKIP() << qPrintable(missing);
     m_preferences.setOcrOnOpenDocument(false);
     // Every right but changing the content (bit 4).
     DocumentWindow *window = open(ModelFixtures::encrypted(whiteScan, {}, u"owner"_s, 0xFFFFFFFC & ~8u));

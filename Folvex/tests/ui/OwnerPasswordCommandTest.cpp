@@ -1,3 +1,4 @@
+#include "DialogAnswers.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -88,7 +89,7 @@ TEST(RequiredFieldsCheck, AnEmptyRequiredFieldIsNamedBeforeSaving)
         EXPECT_EQ(sheet->text(), u"This document has form fields that are required but not yet filled."_s);
         EXPECT_EQ(sheet->informativeText(), u"The first field not filled is named: name"_s);
         if (button == u"Cancel"_s)
-            sheet->button(QMessageBox::Cancel)->click();
+            ASSERT_TRUE(clickAnswer(sheet, QMessageBox::Cancel));
         for (QAbstractButton *each : sheet->buttons())
             if (each->text() == button)
                 each->click();

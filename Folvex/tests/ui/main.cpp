@@ -17,8 +17,9 @@ extern "C" const char *__lsan_default_suppressions()
 
 namespace {
 
-// A rare abort ("double free or corruption") in window tests has not been caught under a
-// debugger: the stack of the thread that aborts is written out so a failing run shows where.
+// An abort in a window test (the allocator finding a block freed twice, say, as render threads
+// once did when they made the renderer's shared colour profiles at once) writes the stack of the
+// thread that aborts, so that a run that fails once shows where.
 void writeStackAndAbort(int signal)
 {
     void *frames[64];

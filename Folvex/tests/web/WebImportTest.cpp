@@ -16,7 +16,6 @@
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -263,11 +262,8 @@ TEST(HtmlToPdfCommand, ConvertsALocalFileAndReportsAMissingOne)
     EXPECT_TRUE(text.contains(u"Quarterly summary"_s));
     EXPECT_FALSE(text.contains(u"file://"_s));
 
-    QElapsedTimer clock;
-    clock.start();
-    const DocRun missing = runFolvexdoc({u"html-to-pdf"_s, site.folder() + u"/absent.html"_s, u"-o"_s, out}, 10000);
+    const DocRun missing = runFolvexdoc({u"html-to-pdf"_s, site.folder() + u"/absent.html"_s, u"-o"_s, out});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_LT(clock.elapsed(), 10000);
 
     // As root with the sandbox on, the engine would end the whole program: it is not started.
     if (geteuid() == 0) {

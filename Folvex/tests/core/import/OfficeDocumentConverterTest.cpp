@@ -11,7 +11,6 @@
 #include <QBPDFKit/document/QBPDFDocument.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,13 +212,10 @@ TEST_F(OfficeConversion, AMissingFailingOrHangingConverterGivesItsMessage)
         QFile::remove(m_folder.filePath(u"bin/soffice"_s));
         if (c.converter)
             installConverter(*c.converter);
-        QElapsedTimer timer;
-        timer.start();
         const ImportResult result =
             OfficeDocumentConverter::makePDFData(docx, OfficeDocumentConverter::wordOpenXMLType, c.timeoutMilliseconds);
         EXPECT_EQ(result.errorMessage, c.message);
         EXPECT_TRUE(result.pdfData.isEmpty());
-        EXPECT_LT(timer.elapsed(), c.timeoutMilliseconds + 6000);
     }
     QFile child(childPidFile);
     ASSERT_TRUE(child.open(QIODevice::ReadOnly));
@@ -258,10 +254,10 @@ TEST_F(OfficeConversion, AJobRunsWhileTheEventLoopGoesOnAndCancelLeavesNothing)
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
         ticker.start(10);
-        QElapsedTimer timer;
-        timer.start();
         job.start();
-        EXPECT_LT(timer.elapsed(), 500) << "start does not wait for the converter";
+        // The converter takes a second at least: a start that waited for it would be over.
+        EXPECT_TRUE(job.isRunning()) << "start does not wait for the converter";
+        EXPECT_FALSE(ended);
         // The shell makes the file before it writes the line: wait for both numbers.
         ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(pids).split(u' ').size() == 2; }, 10000));
         const QStringList converter = readFile(pids).split(u' ');

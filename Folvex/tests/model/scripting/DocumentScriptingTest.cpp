@@ -51,15 +51,18 @@ TEST_F(DocumentScriptingTest, insertingABlankPageRecordsAScriptChangeAndUndoes)
     EXPECT_FALSE(document->autosaveActivity().timeOfLastAppleScriptPagesChange);
     const auto second = document->pageAtIndex(2);
 
+    const QDateTime before = QDateTime::currentDateTimeUtc();
     EXPECT_FALSE(DocumentScripting::insertBlankPage(*document, 2));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
     ASSERT_EQ(document->pageCount(), 6);
     const auto blank = document->pageAtIndex(2);
     EXPECT_EQ(blank->bounds(), document->defaultPageSizeForCreation());
     EXPECT_EQ(blank->document(), document);
     EXPECT_TRUE(document->isDocumentEdited());
     ASSERT_TRUE(document->autosaveActivity().timeOfLastAppleScriptPagesChange);
-    EXPECT_LE(document->autosaveActivity().timeOfLastAppleScriptPagesChange->secsTo(QDateTime::currentDateTimeUtc()),
-              1);
+    // Stamped by the insertion itself.
+    EXPECT_GE(*document->autosaveActivity().timeOfLastAppleScriptPagesChange, before);
+    EXPECT_LE(*document->autosaveActivity().timeOfLastAppleScriptPagesChange, after);
     EXPECT_EQ(document->pdfDocument()->pageCount(), 6u);
 
     document->undoManager().undo();
