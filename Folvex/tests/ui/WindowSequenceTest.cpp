@@ -18,9 +18,11 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/editing/PageViewCommands.h"
+#include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/sidebar/ThumbView.h"
 #include "ui/window/DocumentFileCommands.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -34,8 +36,8 @@ namespace {
 
 // A sequence of window steps: "delete-page N" (thumbnails, Delete key), "rotate-page" (Rotate
 // Right), "remove-footer" (Remove Document Footer), "highlight" (the text tool, Select All, Edit ▸
-// Highlight), "save" (Ctrl+S), "undo" (Ctrl+Z), "redo" (Ctrl+Shift+Z) and "close" (Ctrl+W, answered
-// Cancel when it asks). The same names run as the model tester's commands, "close" left out.
+// Highlight), "save" (Ctrl+S), "undo" (Ctrl+Z), "redo" (Ctrl+Shift+Z) and "close" (File ▸ Close,
+// answered Cancel when it asks). The same names run as the model tester's commands, "close" left out.
 struct WindowSequence
 {
     const char *name;
@@ -48,8 +50,9 @@ const WindowSequence sequences[] = {
     {"DeletedPageSavedUndoneAndSaved", "pages", "delete-page 2; save; undo; save; close", "mended on branch safe2"},
     {"FooterRemovedSavedUndoneAndSaved", "footer", "remove-footer; save; undo; save; close", "mended on branch safe2"},
     {"HighlightAsksOnClose", "text", "highlight; close", "mended on branch safe2"},
+    {"FooterRemovedAndSaved", "footer", "remove-footer; save; close"},
     {"RotatedSavedUndoneRedoneAndSaved", "pages", "rotate-page; save; undo; save; redo; save; close"},
-    {"DeletedPageUndoneRedoneAndSaved", "pages", "delete-page 1; undo; redo; save; undo; close"},
+    {"DeletedPageUndoneRedoneAndSaved", "pages", "delete-page 1; undo; redo; undo; save; close"},
 };
 
 class WindowSequenceTest : public ::testing::TestWithParam<WindowSequence>
@@ -94,7 +97,7 @@ bool runWindowStep(DocumentWindow *window, const SequenceStep &step)
 {
     RZPDFDocument &document = *window->document();
     if (step.command == u"delete-page"_s) {
-        ThumbView *thumbs = window->thumbView();
+        ThumbView *thumbs = window->findChild<ThumbView *>();
         EXPECT_NE(thumbs, nullptr);
         RZPageSelection selection;
         selection.select({step.numbers.value(0) % document.pageCount(), 1});
@@ -116,8 +119,10 @@ bool runWindowStep(DocumentWindow *window, const SequenceStep &step)
     } else if (step.command == u"redo"_s) {
         key(window->pageView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     } else if (step.command == u"close"_s) {
+        // File ▸ Close (Ctrl+W comes with the application's menu bar).
         QPointer<DocumentWindow> alive(window);
-        key(window->pageView(), Qt::Key_W);
+        window->close();
+        QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!alive)
             return false;
@@ -128,13 +133,16 @@ bool runWindowStep(DocumentWindow *window, const SequenceStep &step)
     } else {
         ADD_FAILURE() << "no window step " << qPrintable(step.command);
     }
+    // The window looks at the edited mark in a turn of its own.
+    QApplication::processEvents();
     return true;
 }
 
 TEST_P(WindowSequenceTest, HoldsTheChecksAndLeavesTheFileTheModelLeaves)
 {
     const WindowSequence &sequence = GetParam();
-    if (sequence.skipped)
+    // FOLVEX_SEQUENCE_RUN_SKIPPED=1 shows the faults still open.
+    if (sequence.skipped && !qEnvironmentVariableIsSet("FOLVEX_SEQUENCE_RUN_SKIPPED"))
         GTEST_SKIP() << sequence.skipped;
     const QString fixturePath = fixture(QString::fromLatin1(sequence.fixture));
     const QString path = m_dir.filePath(u"window.pdf"_s);

@@ -56,16 +56,19 @@ void collectReferences(const QJsonValue &value, QSet<QString> &references)
     }
 }
 
-// qpdf reads a reference to an object the file lacks as null and --check passes: the
-// references its JSON shows are matched against the cross-reference table instead.
-void everyReferencedObjectExists(const QString &path, const QString &password)
+// qpdf --check passes, and every object the file refers to is in it: qpdf reads a reference to
+// an object the file lacks as null and --check passes, so the references its JSON shows are
+// matched against the cross-reference table it lists.
+void qpdfFindsEveryObject(const QString &path, const QString &password)
 {
     const QStringList secret = qpdfPassword(password);
-    const ToolRun xref = runProgram(u"qpdf"_s, secret + QStringList{u"--show-xref"_s, path});
+    const ToolRun check = runProgram(u"qpdf"_s, secret + QStringList{u"--check"_s, u"--show-xref"_s, path});
+    if (check.status != 0)
+        fail(u"qpdf --check"_s, (check.out + check.err).trimmed().right(300));
     QSet<QString> present;
     static const QRegularExpression entry(u"^(\\d+)/(\\d+): (uncompressed|compressed)"_s,
                                           QRegularExpression::MultilineOption);
-    for (auto it = entry.globalMatch(xref.out); it.hasNext();) {
+    for (auto it = entry.globalMatch(check.out); it.hasNext();) {
         const auto match = it.next();
         present.insert(match.captured(1) + u'/' + match.captured(2));
     }
@@ -162,16 +165,13 @@ void SequenceChecks::savedFile(const QString &path, const QString &password, con
         if (file.texts.at(index) != model.texts.at(index))
             fail(u"page text"_s, u"page %1: the file has \"%2\", the model \"%3\""_s.arg(index + 1)
                                      .arg(file.texts.at(index).left(80), model.texts.at(index).left(80)));
-    const ToolRun info = runProgram(u"pdfinfo"_s, popplerPassword(password) + QStringList{path});
+    // pdftotext ends every page with a form feed.
     const ToolRun text = runProgram(u"pdftotext"_s, popplerPassword(password) + QStringList{path, u"-"_s});
-    if (!info.err.isEmpty() || !text.err.isEmpty() || info.status != 0 || text.status != 0)
-        fail(u"poppler"_s, (info.err + text.err).trimmed().left(300));
-    if (!info.out.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(model.texts.size()))))
-        fail(u"poppler"_s, u"pdfinfo counts other pages than %1"_s.arg(model.texts.size()));
-    const ToolRun check = runProgram(u"qpdf"_s, qpdfPassword(password) + QStringList{u"--check"_s, path});
-    if (check.status != 0)
-        fail(u"qpdf --check"_s, (check.out + check.err).trimmed().right(300));
-    everyReferencedObjectExists(path, password);
+    if (!text.err.isEmpty() || text.status != 0)
+        fail(u"poppler"_s, text.err.trimmed().left(300));
+    if (text.out.count(u'\f') != model.texts.size())
+        fail(u"poppler"_s, u"pdftotext finds %1 pages, the model %2"_s.arg(text.out.count(u'\f')).arg(model.texts.size()));
+    qpdfFindsEveryObject(path, password);
 }
 
 void SequenceChecks::editedMark(const RZPDFDocument &document, bool closingAsks, bool differs, bool untouched)

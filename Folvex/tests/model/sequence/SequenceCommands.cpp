@@ -13,10 +13,12 @@
 #include "model/commands/StyleProperty.h"
 #include "model/commands/TextCorrection.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/ImprintGeometry.h"
 #include "model/imprints/ImprintStoredForm.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/sidebar/OutlineModel.h"
+#include "model/view/editing/InPlaceEditing.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/TextMarkup.h"
 #include "model/view/editing/TextSelection.h"
@@ -147,9 +149,15 @@ bool fillField(SequenceSession &session, const Numbers &numbers)
             fields.append(field);
     if (fields.isEmpty())
         return false;
+    // Typed into the field's editor and committed, as the page view does; scripts off.
     const auto field = fields.at(numbers.at(0) % fields.size());
-    FormScriptBridge bridge(session.document(), [] { return false; }, [](std::function<void()> work) { work(); });
-    return bridge.enterValue(field, *field->fieldName(), u"value %1"_s.arg(numbers.at(1)));
+    FormScriptBridge bridge(session.document(), [] { return false; });
+    InPlaceEditing editing([&bridge] { return &bridge; });
+    const qsizetype page = documentOf(session).indexOfPage(field->page());
+    if (!editing.open(field, page, field->geometry().bounds().center(), 1))
+        return false;
+    editing.setFieldText(u"value %1"_s.arg(numbers.at(1)));
+    return editing.commitField();
 }
 
 bool correctText(SequenceSession &session, const Numbers &numbers)

@@ -113,6 +113,13 @@ void SequenceSession::runStep(const SequenceStep &step)
 bool SequenceSession::save(SaveOperation operation, const SavePlan &plan, const std::optional<QString> &password)
 {
     const ModelState model = SequenceChecks::stateOf(*m_document);
+    // A document without pages is refused a save; any other refusal is a fault.
+    if (m_document->pageCount() == 0) {
+        DocumentAlert refusal;
+        if (m_document->writeSafelyToURL(m_path, operation, plan, &refusal) || refusal.message.isEmpty())
+            fail(u"save"_s, u"a document without pages was saved without a word"_s);
+        return false;
+    }
     DocumentAlert error;
     if (operation == SaveOperation::autosaveInPlace)
         writeInBackground();
@@ -171,6 +178,8 @@ void SequenceSession::undoEverything()
             fail(u"undo"_s, u"undo never runs out"_s);
         undo.undo();
     }
+    if (m_document->pageCount() == 0)
+        fail(u"undo"_s, u"undoing everything leaves no page"_s);
     const QString undone = m_folder + u"/undone.pdf"_s;
     DocumentAlert error;
     if (!m_document->writeSafelyToURL(undone, SaveOperation::saveTo, {}, &error))

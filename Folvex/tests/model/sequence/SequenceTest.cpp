@@ -33,6 +33,8 @@ constexpr qint64 kLargestCorpusFile = 400 * 1024;
 std::optional<SequenceFailure> runOnce(const SequenceFile &file, const SequenceScript &script)
 {
     QTemporaryDir folder;
+    // FOLVEX_SEQUENCE_KEEP=1 keeps the files of every run in the temporary folder, to look at.
+    folder.setAutoRemove(!qEnvironmentVariableIsSet("FOLVEX_SEQUENCE_KEEP"));
     SequenceSession session(file, folder.path());
     return session.run(script);
 }
@@ -177,6 +179,20 @@ TEST(SequenceLongRun, RandomSeedsForAsLongAsAsked)
     }
 }
 
+// A printed script replayed: FOLVEX_SEQUENCE_SCRIPT="delete-page 1; save" on FOLVEX_SEQUENCE_FILE, a
+// fixture's name (pages, form, text) or a file's path.
+TEST(SequenceReplay, TheScriptNamedInTheEnvironment)
+{
+    const QString script = qEnvironmentVariable("FOLVEX_SEQUENCE_SCRIPT");
+    if (script.isEmpty())
+        GTEST_SKIP() << "a script is replayed with FOLVEX_SEQUENCE_SCRIPT and FOLVEX_SEQUENCE_FILE";
+    QTemporaryDir folder;
+    const QString name = qEnvironmentVariable("FOLVEX_SEQUENCE_FILE", u"pages"_s);
+    const SequenceFile file = QFileInfo::exists(name) ? SequenceFile{name, name, {}} : fixtureNamed(folder, name);
+    const QString failure = failureOf(file, SequenceScripts::parse(script));
+    EXPECT_TRUE(failure.isEmpty()) << qPrintable(failure);
+}
+
 // Each fault the tester found, as its shrunk script, on the fixture it was found on.
 struct Regression
 {
@@ -194,6 +210,13 @@ const Regression regressions[] = {
      "add-footer; save; remove-footer; save; undo; save", "mended on branch safe2"},
     {"HighlightMarksTheDocumentEdited", "text", "highlight 0 3", "mended on branch safe2"},
     {"LinksFromTextMarkTheDocumentEdited", "text", "create-links", "mended on branch safe2"},
+    // The undo of an object drawn with a tool goes through the same path (PageObjectEdits) as
+    // the highlight's, which marks no edit.
+    {"ADrawnObjectUndoneAfterASaveMarksTheDocumentEdited", "pages", "draw-rectangle 1 95; save; undo",
+     "mended on branch safe2"},
+    {"ADocumentWithoutPagesIsRefusedASave", "text", "delete-page 0; save; autosave; reopen"},
+    {"CropWatermarkAndTurnUndoneGiveTheMediaBoxBack", "text", "crop-page 0; add-watermark; rotate-page 0",
+     "open: after undoing all three the media box stays moved by the crop's origin"},
 };
 
 class SequenceRegressions : public ::testing::TestWithParam<Regression>
