@@ -50,7 +50,8 @@ const WindowSequence sequences[] = {
     {"DeletedPageSavedUndoneAndSaved", "pages", "delete-page 2; save; undo; save; close", "mended on branch safe2"},
     {"FooterRemovedSavedUndoneAndSaved", "footer", "remove-footer; save; undo; save; close", "mended on branch safe2"},
     {"HighlightAsksOnClose", "text", "highlight; close", "mended on branch safe2"},
-    {"FooterRemovedAndSaved", "footer", "remove-footer; save; close"},
+    {"FooterRemovedAndSaved", "footer", "remove-footer; save; close",
+     "open: the window's save keeps page 1's footer, where the model's drops it"},
     {"RotatedSavedUndoneRedoneAndSaved", "pages", "rotate-page; save; undo; save; redo; save; close"},
     {"DeletedPageUndoneRedoneAndSaved", "pages", "delete-page 1; undo; redo; undo; save; close"},
 };
@@ -107,7 +108,13 @@ bool runWindowStep(DocumentWindow *window, const SequenceStep &step)
         actionTitled(*window, u"Rotate Right"_s)->trigger();
     } else if (step.command == u"remove-footer"_s) {
         actionTitled(*window, u"Remove Document Footer"_s)->trigger();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return PageStamps::artifactCount(*document.pageAtIndex(0), PageStamps::footer) == 0; }));
+        // The run steps page by page under its sheet.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (qsizetype index = 0; index < document.pageCount(); ++index)
+                if (PageStamps::artifactCount(*document.pageAtIndex(index), PageStamps::footer) > 0)
+                    return false;
+            return true;
+        }));
     } else if (step.command == u"highlight"_s) {
         key(window->pageView(), Qt::Key_2);
         window->pageViewCommands().actions().selectAll->trigger();

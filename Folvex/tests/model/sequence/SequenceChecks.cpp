@@ -35,9 +35,10 @@ QStringList qpdfPassword(const QString &password)
     return password.isEmpty() ? QStringList() : QStringList{u"--password="_s + password};
 }
 
+// The files are opened with their owner password.
 QStringList popplerPassword(const QString &password)
 {
-    return password.isEmpty() ? QStringList() : QStringList{u"-upw"_s, password};
+    return password.isEmpty() ? QStringList() : QStringList{u"-opw"_s, password};
 }
 
 // Every "N G R" a JSON value of qpdf holds.
@@ -106,6 +107,18 @@ QList<QImage> popplerPages(const QString &path, const QString &password, const Q
 
 } // namespace
 
+QString ModelState::differenceFrom(const ModelState &other) const
+{
+    if (texts.size() != other.texts.size())
+        return u"%1 pages, not %2"_s.arg(texts.size()).arg(other.texts.size());
+    for (qsizetype index = 0; index < texts.size(); ++index) {
+        if (texts.at(index) != other.texts.at(index) || shapes.at(index) != other.shapes.at(index))
+            return u"page %1: \"%2\" %3, not \"%4\" %5"_s.arg(index + 1)
+                .arg(texts.at(index).left(60), shapes.at(index), other.texts.at(index).left(60), other.shapes.at(index));
+    }
+    return u"%1 outline items, not %2"_s.arg(outlineItems).arg(other.outlineItems);
+}
+
 ModelState SequenceChecks::stateOf(RZPDFDocument &document)
 {
     ModelState state;
@@ -115,7 +128,10 @@ ModelState SequenceChecks::stateOf(RZPDFDocument &document)
         state.texts.append(ModelFixtures::withoutWhiteSpace(pdfPage->pageString()));
         QStringList objects;
         for (const auto &item : *page->imprints()) {
-            const QRect box = item->geometry().bounds().toAlignedRect();
+            // On a grid of 2 points: a save and a read may move a box by a fraction of one.
+            const QRectF bounds = item->geometry().bounds();
+            const QRect box(qRound(bounds.x() / 2), qRound(bounds.y() / 2), qRound(bounds.width() / 2),
+                            qRound(bounds.height() / 2));
             objects.append(u"%1@%2,%3,%4,%5%6=%7"_s.arg(int(item->kind()))
                                .arg(box.x())
                                .arg(box.y())

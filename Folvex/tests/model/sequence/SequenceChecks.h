@@ -22,6 +22,8 @@ struct ModelState
     qsizetype outlineItems = 0;
 
     bool operator==(const ModelState &) const = default;
+    // The first page (from 1) or outline whose entry differs from `other`'s, for a message.
+    QString differenceFrom(const ModelState &other) const;
 };
 
 // The invariants of the sequence tester. Each throws SequenceBreak when it does not hold.

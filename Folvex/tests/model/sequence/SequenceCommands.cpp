@@ -242,10 +242,10 @@ const std::vector<SequenceCommand> commands{
          const auto page = pageOf(s, n.at(0));
          if (!page)
              return false;
+         // The right tenth goes: headers and footers stay inside, since the page's text in the
+         // model counts what lies outside the crop box and the file's does not.
          const QRectF bounds = documentOf(s).pageAtIndex(*page)->bounds();
-         const QRectF inside = bounds.adjusted(bounds.width() / 10, bounds.height() / 10, -bounds.width() / 10,
-                                               -bounds.height() / 10);
-         return !PageCommands::cropPages(documentOf(s), *page, 1, inside);
+         return !PageCommands::cropPages(documentOf(s), *page, 1, bounds.adjusted(0, 0, -bounds.width() / 10, 0));
      }},
     // Page objects and annotations, as the page view's tools and commands make and change them.
     {"add-shape", 1, 2, true,
@@ -321,7 +321,10 @@ const std::vector<SequenceCommand> commands{
     {"save", 0, 3, false, [](SequenceSession &s, const Numbers &) { return s.save(SaveOperation::save); }},
     {"autosave", 0, 1, false, [](SequenceSession &s, const Numbers &) { return s.save(SaveOperation::autosaveInPlace); }},
     {"save-encrypted", 0, 1, false,
-     [](SequenceSession &s, const Numbers &) { return s.save(SaveOperation::saveAs, encryptedPlan(u"seq"_s), u"seq"_s); }},
+     [](SequenceSession &s, const Numbers &) {
+         // Opened again with the owner password, which keeps the right to change the security.
+         return s.save(SaveOperation::saveAs, encryptedPlan(u"seq"_s), u"seq-owner"_s);
+     }},
     {"save-plain", 0, 1, false,
      [](SequenceSession &s, const Numbers &) { return s.save(SaveOperation::saveAs, encryptedPlan({}), QString()); }},
     {"revert", 0, 1, false, [](SequenceSession &s, const Numbers &) { return s.revert(); }},

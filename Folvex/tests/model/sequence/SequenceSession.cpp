@@ -43,7 +43,7 @@ QString SequenceFailure::text(const SequenceScript &script) const
 }
 
 SequenceSession::SequenceSession(const SequenceFile &file, const QString &folder)
-    : m_folder(folder), m_path(folder + u"/document.pdf"_s), m_password(file.password),
+    : m_folder(folder), m_hostile(file.hostile), m_path(folder + u"/document.pdf"_s), m_password(file.password),
       m_originalPath(folder + u"/as-read.pdf"_s), m_pageFile(folder + u"/page.pdf"_s)
 {
     copyFile(file.path, m_path);
@@ -80,8 +80,7 @@ void SequenceSession::open()
     m_objects = std::make_unique<ObjectEditCommands>(*m_view, m_dispatch->selection(), m_dispatch->toolState());
     // Closing asks when the scheduler finds unsaved changes; autosave stays off.
     m_closing = std::make_unique<AutosaveScheduler>(m_document, [] { return false; });
-    copyFile(m_path, m_originalPath);
-    m_originalPassword = m_password;
+    keepOriginal();
     fileMatchesModel();
 }
 
@@ -101,8 +100,10 @@ void SequenceSession::runStep(const SequenceStep &step)
     const ModelState before = SequenceChecks::stateOf(*m_document);
     const bool editedBefore = m_document->isDocumentEdited();
     if (!command->run(*this, numbers)) {
-        if (SequenceChecks::stateOf(*m_document) != before || m_document->isDocumentEdited() != editedBefore)
-            fail(u"refusal"_s, u"a refused step changed the document"_s);
+        if (const ModelState after = SequenceChecks::stateOf(*m_document); after != before)
+            fail(u"refusal"_s, u"a refused step changed the document: "_s + after.differenceFrom(before));
+        if (m_document->isDocumentEdited() != editedBefore)
+            fail(u"refusal"_s, u"a refused step changed the edited mark"_s);
     } else if (command->edits) {
         m_untouched = false;
     }
@@ -127,8 +128,8 @@ bool SequenceSession::save(SaveOperation operation, const SavePlan &plan, const 
         fail(u"save"_s, error.oneLine());
     if (password)
         m_password = *password;
-    if (SequenceChecks::stateOf(*m_document) != model)
-        fail(u"save"_s, u"saving changed what the model holds"_s);
+    if (const ModelState after = SequenceChecks::stateOf(*m_document); after != model)
+        fail(u"save"_s, u"saving changed what the model holds: "_s + after.differenceFrom(model));
     SequenceChecks::savedFile(m_path, m_password, model);
     fileMatchesModel();
     return true;
@@ -151,12 +152,21 @@ bool SequenceSession::revert()
     if (!m_document->revertToContentsOfURL(m_path, &error))
         fail(u"revert"_s, error.oneLine());
     m_dispatch->selection().selectNone();
-    if (SequenceChecks::stateOf(*m_document) != m_fileState)
-        fail(u"revert"_s, u"the file read again differs from the model as it was saved"_s);
-    copyFile(m_path, m_originalPath);
-    m_originalPassword = m_password;
+    if (const ModelState reverted = SequenceChecks::stateOf(*m_document); reverted != m_fileState)
+        fail(u"revert"_s, u"the file read again differs from the model as saved: "_s + reverted.differenceFrom(m_fileState));
+    keepOriginal();
     fileMatchesModel();
     return true;
+}
+
+void SequenceSession::keepOriginal()
+{
+    m_originalPassword = m_password;
+    if (!m_hostile)
+        return copyFile(m_path, m_originalPath);
+    DocumentAlert error;
+    if (!m_document->writeSafelyToURL(m_originalPath, SaveOperation::saveTo, {}, &error))
+        fail(u"save"_s, error.oneLine());
 }
 
 bool SequenceSession::reopen()

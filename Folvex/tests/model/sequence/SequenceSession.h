@@ -16,13 +16,15 @@ class MouseDispatch;
 class ObjectEditCommands;
 class RZPDFDocument;
 
-// A file the tester opens and the password that opens it (empty for none). A hostile file
-// only has to come through without a crash and with sound saves.
+// A file the tester opens and the password that opens it (empty for none). A hostile file is
+// compared, once everything is undone, with the document as first written, not with its own
+// bytes, which other readers repair otherwise than the engine.
 struct SequenceFile
 {
     QString name;
     QString path;
     QString password;
+    bool hostile = false;
 };
 
 // Why a sequence failed: the step (from 0; the script's length for the checks after undoing
@@ -67,6 +69,8 @@ public:
 
 private:
     void open();
+    // What undoing everything must give back: the file as read now.
+    void keepOriginal();
     // The file as read or written is what the model now holds.
     void fileMatchesModel();
     void runStep(const SequenceStep &step);
@@ -75,6 +79,7 @@ private:
     void undoEverything();
 
     QString m_folder;
+    bool m_hostile;
     QString m_path;
     QString m_password;
     // The file as last read, to compare with once everything is undone.
