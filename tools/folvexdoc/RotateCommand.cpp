@@ -1,8 +1,8 @@
 #include "DocCommand.h"
 #include "OpenedDocument.h"
 
+#include "model/commands/PageCommands.h"
 #include "model/document/RZPDFDocument.h"
-#include "model/page/RZPDFPage.h"
 
 namespace {
 
@@ -20,10 +20,12 @@ int runRotate(QStringList arguments, const OpenAnswers &answers)
     const OpenedDocument opened = openDocument(arguments.first(), answers);
     if (pageNumber > opened.document->pageCount())
         throw DocFailure{QStringLiteral("page %1 does not exist").arg(pageNumber)};
-    // A whole number of turns in 0 ..< 360: rotatePage counts its degrees that way.
+    // A whole number of turns in 0 ..< 360, turned as the page menu turns it.
     const qint64 turn = ((degrees % 360) + 360) % 360;
-    if (turn != 0)
-        opened.document->pageAtIndex(pageNumber - 1)->rotatePage(turn);
+    if (turn != 0) {
+        if (const auto refusal = PageCommands::rotatePages(*opened.document, {pageNumber - 1}, turn))
+            throw DocFailure{*refusal};
+    }
     saveDocument(*opened.document, out);
     return 0;
 }

@@ -127,7 +127,8 @@ void ContentEditCommands::install(RZPDFPage &page, const ContentEditRecord::Stre
     pdfPage->setUsingNewContentStream(false);
 }
 
-void ContentEditCommands::contentReplaced(RZPDFPage &page, const std::shared_ptr<const qbpdf::ParsedContent> &parsed) const
+void ContentEditCommands::contentReplaced(RZPDFPage &page, const std::shared_ptr<const qbpdf::ParsedContent> &parsed,
+                                          bool edited) const
 {
     if (const auto pdfPage = page.pdfPage()) {
         if (parsed)
@@ -139,7 +140,7 @@ void ContentEditCommands::contentReplaced(RZPDFPage &page, const std::shared_ptr
     }
     page.markCacheToBeCleared();
     page.pageChanged();
-    if (const auto document = m_document.lock())
+    if (const auto document = m_document.lock(); document && edited)
         document->setDocumentEdited(true);
     if (m_shown)
         m_shown(page);
@@ -159,7 +160,7 @@ bool ContentEditCommands::apply(const std::shared_ptr<ContentEditRecord> &record
         const auto change = std::exchange(record->change, nullptr);
         if (change && !change()) {
             install(*page, record->originalData, record->originalContents, record->originalFonts);
-            contentReplaced(*page, std::exchange(record->parsedBefore, nullptr));
+            contentReplaced(*page, std::exchange(record->parsedBefore, nullptr), false);
             return false;
         }
         record->applied = true;

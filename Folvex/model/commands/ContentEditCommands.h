@@ -41,8 +41,10 @@ private:
     // The record's streams and the page's /Contents entry as they stand now.
     static void saveChanged(ContentEditRecord &record, RZPDFPage &page);
     // The engine page reads its content again, or takes back the parse `parsed` when there is one
-    // (what its content is again); the page and the view follow.
-    void contentReplaced(RZPDFPage &page, const std::shared_ptr<const qbpdf::ParsedContent> &parsed) const;
+    // (what its content is again); the page and the view follow, and the document is marked
+    // edited unless a failed change was only rolled back (`edited` false).
+    void contentReplaced(RZPDFPage &page, const std::shared_ptr<const qbpdf::ParsedContent> &parsed,
+                         bool edited = true) const;
 
     std::weak_ptr<RZPDFDocument> m_document;
     PageShown m_shown;

@@ -206,6 +206,11 @@ std::optional<QByteArray> RZPDFDocument::makeSave(const SavePlan &plan, const PD
         setError(error, saveFailure(m_fileURL, u"The document has no content to write."_s));
         return std::nullopt;
     }
+    // A file without pages opens nowhere, here or in other readers: the file stays as it was.
+    if (pageCount() == 0) {
+        setError(error, saveFailure(m_fileURL, u"A document without pages cannot be saved."_s));
+        return std::nullopt;
+    }
     if (!applySecurity(plan, error))
         return std::nullopt;
     const SaveProgressReport progress(document, reportsSaveProgress() ? m_saveProgressHandler : nullptr);
