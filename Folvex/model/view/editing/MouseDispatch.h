@@ -80,6 +80,9 @@ public:
     void setPaletteItemSelects();
     // An object a creation tool left unfinished goes onto the page as it stands.
     void releaseNewCreateItemIfNeeded();
+    // The document is read again: the selections, the band and an unfinished object go, so
+    // nothing acts on an object of the version dropped. The tool stays chosen.
+    void forgetObjects();
     // The highlighter's release over selected text, and the highlight colour buttons: the markup
     // (in the default highlight colour) replaces the one made from the same selection before.
     void markTextSelection();
