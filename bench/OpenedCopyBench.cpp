@@ -1,10 +1,10 @@
 // The cost of keeping a document's file as it was opened, at its first change: the time until
-// the copy is kept, the bytes the program reads meanwhile (one file's worth at most: a copy of
-// the file, never a read of the document) and the longest time the main thread is kept from its
-// events, with the data folder on the file's file system (a second name) and on another one
-// (/dev/shm: a copy), against `cp` copying the file.
-// Usage: opened-copy-bench [FILE.pdf] (default: the largest PDF of /work/shared/corpus; the file
-// is copied first).
+// the copy is kept, the bytes the program reads meanwhile (one file's worth at most: a clone
+// reads nothing, a copy reads the file once, never a read of the document) and the longest time
+// the main thread is kept from its events, with the data folder on the file's file system and
+// on another one (/dev/shm), against `cp` copying the file.
+// Usage: opened-copy-bench [FILE.pdf] (default: $STRESS_DIR/stress-100mb.pdf, else the largest
+// PDF of /work/shared/corpus; the file is copied first).
 #include "ToolTiming.h"
 
 #include "model/document/AutosaveScheduler.h"
@@ -34,8 +34,11 @@ qint64 bytesRead()
     return -1;
 }
 
-QString largestCorpusFile()
+QString defaultFile()
 {
+    const QString stress = qEnvironmentVariable("STRESS_DIR", QStringLiteral("/tmp/folvex-stress")) + QStringLiteral("/stress-100mb.pdf");
+    if (QFileInfo::exists(stress))
+        return stress;
     const QFileInfoList files = QDir(QStringLiteral("/work/shared/corpus")).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Size);
     return files.isEmpty() ? QString() : files.first().absoluteFilePath();
 }
@@ -89,7 +92,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1]) : largestCorpusFile();
+    const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultFile();
     const QTemporaryDir folder;
     const QString copy = folder.filePath(QStringLiteral("opened.pdf"));
     if (source.isEmpty() || !QFile::copy(source, copy)) {
@@ -106,13 +109,13 @@ int main(int argc, char **argv)
         const QString dataHome = across ? otherFileSystem.path() : folder.filePath(QStringLiteral("data"));
         const Keeping keeping = keepOpened(app, copy, dataHome);
         const double cp = bestToolRun(QStringLiteral("cp"), {copy, dataHome + QStringLiteral("/cp.pdf")}, 3);
-        // A second name reads nothing; a copy reads the file once (and a little besides).
-        const qint64 allowed = (across ? size : 0) + 1048576;
+        // A clone reads nothing; a copy reads the file once (and a little besides).
+        const qint64 allowed = size + 1048576;
         const bool ok = keeping.kept && keeping.bytes <= allowed && keeping.longestBlock <= 100;
         holds = holds && ok;
         std::printf("%s: kept in %lld ms, %.1f MB read (at most %.1f), longest main-thread block %lld ms "
                     "(target 100); cp %.0f ms%s\n",
-                    across ? "across file systems (a copy)" : "same file system (a second name)", keeping.milliseconds,
+                    across ? "across file systems" : "same file system", keeping.milliseconds,
                     keeping.bytes / 1048576.0, allowed / 1048576.0, keeping.longestBlock, cp, ok ? "" : "  FAILS");
     }
     return holds ? 0 : 1;

@@ -13,6 +13,7 @@
 #include "services/settings/UtilityPanelRecord.h"
 #include "ui/dialogs/QBAboutPanel.h"
 #include "ui/dialogs/QBProblemReportViewController.h"
+#include "ui/forms/ScriptAlertBox.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/document/MagnifierWindow.h"
 #include "ui/inspector/PropertiesPanel.h"
@@ -154,6 +155,8 @@ void QBAppDelegate::openVisibleUtilityWindows()
 void QBAppDelegate::terminate()
 {
     m_terminating = true;
+    // A script's alert waiting for an answer would hold the windows open: it is dismissed.
+    ScriptAlertBox::dismissOpenAlerts(false);
     // Closing the windows changes what is open: the record is of what the user left open.
     recordStateAtQuit();
     for (DocumentWindow *window : m_documents.windows())
@@ -203,6 +206,9 @@ void QBAppDelegate::terminateBySignal()
 {
     if (std::exchange(m_stoppedBySignal, true))
         return;
+    // Nobody answers alerts any more: the open ones are dismissed, and the scripts that keeping
+    // the changes runs (a field's validation) get their answer at once.
+    ScriptAlertBox::dismissOpenAlerts(true);
     keepChangesBeforeExit();
     recordStateAtQuit();
     // Unlike quit(), exit() asks no window to close, so no question waits for an answer.
@@ -241,28 +247,37 @@ void QBAppDelegate::offerRecoveredDocuments()
         tr("Their changes were kept in recovered copies. Do you want to open them?"), [this, paths](bool open) {
             m_defaults.removeObject(recoveredDocumentsKey);
             m_defaults.synchronize();
-            if (open) {
-                openFiles(paths);
-                return;
-            }
-            for (const QString &path : paths)
-                QFile::remove(path);
+            // Taken out of the stopped run's folder, so no later start offers them again.
+            if (open)
+                openFiles(OpenedCopyFolder::recover(paths));
+            else
+                OpenedCopyFolder::discard(paths);
         });
 }
 
 void QBAppDelegate::offerOpenedCopies()
 {
-    const QStringList copies = OpenedCopyFolder::leftOverCopies();
+    QStringList copies = OpenedCopyFolder::leftOverCopies();
+    // The changes a signal kept are offered by their own question.
+    const QStringList recovered = m_defaults.objectForKey(recoveredDocumentsKey).toStringList();
+    copies.removeIf([&recovered](const QString &copy) { return recovered.contains(copy); });
     if (copies.isEmpty())
         return;
+    QStringList names;
+    for (const QString &copy : copies)
+        names.append(QFileInfo(copy).fileName());
     m_openedCopiesQuestion = askToOpenKeptFiles(
         tr("Folvex ended while documents were open."),
-        tr("Copies of them as they were opened are kept. Do you want to open them?"), [this, copies](bool open) {
+        tr("Their newest versions are kept: \u201c(Autosaved)\u201d holds changes that were not saved, \u201c(Last "
+           "Opened)\u201d the document as it was opened and \u201c(Last Saved)\u201d as it was last saved. Do you "
+           "want to open them?"),
+        [this, copies](bool open) {
             if (open)
                 openFiles(OpenedCopyFolder::recover(copies));
             else
                 OpenedCopyFolder::discard(copies);
         });
+    m_openedCopiesQuestion->setDetailedText(names.join(u'\n'));
 }
 
 QMessageBox *QBAppDelegate::askToOpenKeptFiles(const QString &text, const QString &informativeText,

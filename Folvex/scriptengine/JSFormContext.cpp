@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -153,6 +155,10 @@ void JSFormContext::endFieldIndex()
 
 void JSFormContext::injectEvent(ScriptEvent &event)
 {
+    // An event can come while another one's script waits (an alert's answer): the waiting
+    // script gets its own event back when the newer one ends.
+    if (m_event)
+        m_outerEvents.push_back({m_event, m_eventObject});
     m_event = &event;
     m_eventObject = m_engine.newObject();
     m_eventObject.setProperty(u"name"_s, event.name);
@@ -184,7 +190,12 @@ void JSFormContext::clearEvent()
         m_event->selStart = qint64(m_eventObject.property(u"selStart"_s).toNumber());
         m_event->selEnd = qint64(m_eventObject.property(u"selEnd"_s).toNumber());
     }
-    m_event = nullptr;
-    m_eventObject = QJSValue();
-    m_engine.globalObject().setProperty(u"event"_s, QJSValue(QJSValue::UndefinedValue));
+    if (m_outerEvents.empty()) {
+        m_event = nullptr;
+        m_eventObject = QJSValue();
+    } else {
+        std::tie(m_event, m_eventObject) = m_outerEvents.back();
+        m_outerEvents.pop_back();
+    }
+    m_engine.globalObject().setProperty(u"event"_s, m_event ? m_eventObject : QJSValue(QJSValue::UndefinedValue));
 }

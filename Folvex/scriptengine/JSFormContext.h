@@ -6,6 +6,9 @@
 #include <QJSEngine>
 #include <QJSValue>
 
+#include <utility>
+#include <vector>
+
 class FormScriptHost;
 class JSDocument;
 class ScriptApp;
@@ -52,4 +55,6 @@ private:
     int m_runDepth = 0;
     ScriptEvent *m_event = nullptr;
     QJSValue m_eventObject;
+    // The events of scripts that wait for a newer event's to end, the newest last.
+    std::vector<std::pair<ScriptEvent *, QJSValue>> m_outerEvents;
 };

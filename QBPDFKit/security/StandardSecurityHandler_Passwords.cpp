@@ -87,7 +87,12 @@ void qbpdf::StandardSecurityHandler::setUserPassword(const std::optional<QString
             return;
         permissions = m_state.accessPermissions; // without the owner password the permissions stay
     }
-    NewPasswords passwords = effectivePasswords(userPassword, ownerPassword, oldOwnerPassword);
+    // Another revision cannot keep the file key and U: a user password the handler knows is
+    // given again, so that the new scheme is the one asked for and the user password stays.
+    const bool newRevision = changed && m_state.dictionary && encryptionType != QBPDFEncryptionTypeNone
+        && revisionForType(encryptionType) != dictionaryRevision();
+    NewPasswords passwords = effectivePasswords(!userPassword && newRevision ? m_state.userPassword : userPassword,
+                                                ownerPassword, oldOwnerPassword);
     const bool hasDictionary = m_state.dictionary.has_value();
     if (!changed) {
         // Keep the current encryption; a document without one gets one only when passwords are given.
@@ -104,7 +109,11 @@ void qbpdf::StandardSecurityHandler::setUserPassword(const std::optional<QString
         && (revision != dictionaryRevision() || newDictionary(revision).length != m_state.dictionary->length))
         passwords.owner = passwords.userText.value_or(QString());
     removeEncryption(decryptAllObjects);
-    if (encryptionType == QBPDFEncryptionTypeNone) { // removal only when it is asked for
+    // No scheme, or nothing left to protect with: an empty user password and an empty owner
+    // password would only restrict those who honour the permissions, so the file goes plain.
+    const bool noPasswordsLeft = passwords.userText && passwords.userText->isEmpty() && passwords.owner
+        && passwords.owner->isEmpty();
+    if (encryptionType == QBPDFEncryptionTypeNone || noPasswordsLeft) {
         m_state.encryptionStatus = QBPDFEncryptionStatusPlain;
         return;
     }

@@ -585,7 +585,7 @@ TEST(StandardSecurityHandler, NewOwnerPasswordKeepsRevision5UserKey)
     EXPECT_EQ(fresh.encryptKey().toHex(), QByteArray(file.key));
 }
 
-TEST(StandardSecurityHandler, EncryptionIsRemovedOnlyWhenAskedFor)
+TEST(StandardSecurityHandler, EncryptionIsRemovedWhenAskedForOrWhenNoPasswordIsLeft)
 {
     const struct
     {
@@ -598,7 +598,8 @@ TEST(StandardSecurityHandler, EncryptionIsRemovedOnlyWhenAskedFor)
     } cases[] = {
         {"type 0, changed", QString(), QBPDFEncryptionTypeNone, true, false, 1},
         {"type 0, unchanged", std::nullopt, QBPDFEncryptionTypeNone, false, true, 0},
-        {"no passwords, AES-128", QString(), QBPDFEncryptionTypeAES128, true, true, 1},
+        // Empty user and owner passwords protect nothing: the owner password was removed.
+        {"no passwords, AES-128", QString(), QBPDFEncryptionTypeAES128, true, false, 1},
         {"passwords kept, same scheme", std::nullopt, QBPDFEncryptionTypeRC4_128, true, true, 1},
     };
     for (const auto &c : cases) {
@@ -612,12 +613,12 @@ TEST(StandardSecurityHandler, EncryptionIsRemovedOnlyWhenAskedFor)
         EXPECT_EQ(handler.encryptKey().isEmpty(), !c.encrypted);
         EXPECT_EQ(handler.encryptionStatus(), c.encrypted ? QBPDFEncryptionStatusEncryptOnWrite : QBPDFEncryptionStatusPlain);
         EXPECT_EQ(decryptions, c.decryptions);
-        if (c.encrypted) { // no owner password given: it stays; empty ones given: anyone is owner
-            const QString owner = c.user ? QString() : QStringLiteral("o");
+        if (c.encrypted) { // no owner password given: it stays
+            const QString owner = QStringLiteral("o");
             qbpdf::StandardSecurityHandler fresh;
             fresh.setDocumentID(QByteArray::fromHex(qpdfFile("rc4-128").id));
             fresh.evaluateEncryptDictionary(*handler.encryptDictionary());
-            EXPECT_EQ(fresh.unlockWithPassword(owner), c.user ? Result::AlreadyOpen : Result::Unlocked);
+            EXPECT_EQ(fresh.unlockWithPassword(owner), Result::Unlocked);
             EXPECT_TRUE(fresh.isOwner());
         }
     }

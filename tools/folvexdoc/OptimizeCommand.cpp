@@ -100,8 +100,9 @@ const DocCommand optimizeCommand(
     "[--quality Q] [--strip-metadata] [--if-smaller]",
     "resamples and recompresses the images as Save Optimized does, saved to OUT", runOptimize);
 
-// Save Optimized: an optimised duplicate saved to OUT, FILE left as it was; prints "result R"
-// and, for a finished run, "saved BYTES PERCENT".
+// Save Optimized: an optimised duplicate saved to OUT, FILE left as it was; prints "result R",
+// once a duplicate was made "bytes FILE RESULT" (the file's size on disk and the result's), and
+// for a finished run, "saved BYTES PERCENT".
 int runSaveOptimized(QStringList arguments, const OpenAnswers &answers)
 {
     const QString out = DocArgs::takeOption(arguments, QStringLiteral("-o"));
@@ -120,6 +121,8 @@ int runSaveOptimized(QStringList arguments, const OpenAnswers &answers)
         throw DocFailure{std::get<QString>(started)};
     loop.exec();
     writeLine(QStringLiteral("result ") + resultName(outcome.result));
+    if (outcome.newSize > 0)
+        writeLine(QStringLiteral("bytes %1 %2").arg(outcome.oldSize).arg(outcome.newSize));
     if (outcome.duplicate) {
         saveDocument(*outcome.duplicate, out);
         const qint64 saved = outcome.oldSize - outcome.newSize;

@@ -3,7 +3,6 @@
 #include "model/document/FileWriteQueue.h"
 #include "model/document/OpenedCopyFolder.h"
 #include "model/document/RZPDFDocument.h"
-#include "platform/ApplicationInfo.h"
 #include "platform/UniqueNames.h"
 
 #include <QBPDFKit/document/QBPDFFileReadAhead.h>
@@ -14,9 +13,11 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -37,11 +38,23 @@ bool copyOver(const QString &from, const QString &to)
     return target.commit();
 }
 
-// A second name for the file costs nothing: writes replace the file's name with a new file and
-// leave these bytes alone.
-bool linkAs(const QString &from, const QString &to)
+// A clone shares the file's blocks until either is written, so it costs no copy; yet it is a
+// file of its own, which a program writing the original in place does not change (a second
+// name for the file would change with it). False where the file system cannot clone.
+bool cloneAs(const QString &from, const QString &to)
 {
-    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return false;
+    const int target = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool cloned = target >= 0 && ::ioctl(target, FICLONE, source) == 0;
+    if (target >= 0) {
+        ::close(target);
+        if (!cloned)
+            ::unlink(QFile::encodeName(to).constData());
+    }
+    ::close(source);
+    return cloned;
 }
 
 // A new name in the autosave folder for the file at `filePath` as last saved; empty when the
@@ -83,8 +96,7 @@ AutosaveScheduler::~AutosaveScheduler()
 
 QString AutosaveScheduler::autosaveFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + QBAppDelegateAppName
-        + u"/Autosave Information"_s;
+    return OpenedCopyFolder::sessionFolder();
 }
 
 void AutosaveScheduler::scheduleAutosaving()
@@ -227,7 +239,7 @@ bool AutosaveScheduler::keepLastSavedVersion(const QString &filePath)
         return false;
     const QString keptPath = lastSavedKeptPath(filePath);
     // Until the file changes, the version opened is the one last saved, and its copy is on the
-    // kept folder's file system.
+    // kept folders' file system.
     const bool asOpened = !m_savedSinceOpened && !m_openedVersionPath.isEmpty();
     return keepCopy(asOpened ? m_openedVersionPath : filePath, keptPath, Kept::lastSaved);
 }
@@ -252,11 +264,12 @@ bool AutosaveScheduler::keepCopy(const QString &from, const QString &to, Kept ki
         keepingFailedFor(kind, to);
         return false;
     }
-    if (linkAs(from, to)) {
+    if (cloneAs(from, to)) {
         keptPath(kind) = to;
         return true;
     }
-    // On another file system: one copy, made away from the main thread before any autosave write.
+    // A file system that cannot clone: one copy, made away from the main thread before any
+    // autosave write.
     m_keeping = true;
     const quint64 generation = m_savedGeneration;
     FileWriteQueue::enqueue([guard = QPointer(this), from, to, kind, generation] {
@@ -307,7 +320,7 @@ bool AutosaveScheduler::restoreOpenedVersion()
     // A version the user saved since stays theirs to go back to.
     if (m_savedSinceOpened && m_lastSavedVersionPath.isEmpty() && QFileInfo(target).isFile()) {
         const QString keptPath = lastSavedKeptPath(target);
-        if (keptPath.isEmpty() || !(linkAs(target, keptPath) || QFile::copy(target, keptPath)))
+        if (keptPath.isEmpty() || !(cloneAs(target, keptPath) || QFile::copy(target, keptPath)))
             return false;
         m_lastSavedVersionPath = keptPath;
     }

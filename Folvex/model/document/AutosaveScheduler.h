@@ -22,10 +22,11 @@ class RZPDFDocument;
 // saved it is kept aside in the autosave folder, so that closing without saving, or reverting,
 // gives that version back (restoreLastSavedVersion); a real save lets it go. From the first
 // change until the window closes the file as it was opened is kept as well ("Last Opened",
-// restoreOpenedVersion), in this run's folder of OpenedCopyFolder. Either is a second name for
-// the file where the file system allows, else one copy of the file, never a read of the
-// document. When a version cannot be kept, autosave writes a backup copy instead of writing
-// over the file, and says so once. Main thread.
+// restoreOpenedVersion), in this run's folder of OpenedCopyFolder. Either is a clone of the file
+// where the file system allows, else one copy of it, never a read of the document, and never a
+// second name for the file, which a program writing the file in place would change too. When a
+// version cannot be kept, autosave writes a backup copy instead of writing over the file, and
+// says so once. Main thread.
 class AutosaveScheduler : public QObject
 {
     Q_OBJECT
@@ -39,7 +40,9 @@ public:
                       AutosavePolicy policy = AutosavePolicy(), QObject *parent = nullptr);
     ~AutosaveScheduler() override;
 
-    // The folder of the backup copies, in the user's application data.
+    // The folder of the backup copies and of the versions kept aside: this run's folder of
+    // OpenedCopyFolder, so that a run that does not end normally leaves them where the next
+    // start offers them. Empty when it cannot be made.
     static QString autosaveFolder();
 
     // Called when the document changed: starts the delay unless it runs already or the policy
@@ -103,7 +106,7 @@ private:
     bool keepLastSavedVersion(const QString &filePath);
     // The same for the file as it was opened.
     bool keepOpenedVersion(const RZPDFDocument &document);
-    // Keeps `from` at `to`: a second name now (true), else a copy on the write queue (false,
+    // Keeps `from` at `to`: a clone now (true), else a copy on the write queue (false,
     // keepingEnded tells), else a failure (false).
     bool keepCopy(const QString &from, const QString &to, Kept kind);
     void keepingEnded(Kept kind, const QString &copyPath, bool copied, bool stale);

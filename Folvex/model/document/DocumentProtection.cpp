@@ -32,6 +32,8 @@ DocumentProtection DocumentProtection::of(const RZPDFDocument &document)
         return protection;
     protection.scheme = schemeOfRevision(pdf->encryptionAlgorithm());
     protection.userAccessOnly = !pdf->isOwner();
+    if (pdf->isOwner() && document.isPasswordProtected())
+        protection.ownerPassword = protection.documentPassword;
     // Nothing asked for a password on opening: the user password is empty.
     protection.ownerPasswordOnly = !document.isPasswordProtected();
     protection.userPermissions = pdf->userAccessPermissions();

@@ -17,6 +17,10 @@ struct DocumentProtection
     quint32 scheme = 0;
     // The password the document was opened or last protected with.
     std::optional<QString> documentPassword;
+    // The owner password in force, when the document was opened with it (or given one since):
+    // the password the document holds is then not the one its user opens it with, and a save
+    // with another scheme keeps both.
+    std::optional<QString> ownerPassword;
     // Encrypted, and opened with the user password only: its security is the owner's to change.
     bool userAccessOnly = false;
     // Encrypted with an empty user password (an owner password only).

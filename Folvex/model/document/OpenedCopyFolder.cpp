@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,18 @@ std::unique_ptr<QLockFile> runLock(const QString &folder)
 bool runEnded(const QString &folder)
 {
     return runLock(folder)->tryLock(0);
+}
+
+// The newest version of a document first: the changes autosaved, then the file as opened,
+// then as last saved.
+int versionRank(const QString &fileName)
+{
+    static const QStringList newestFirst{u" (Autosaved)"_s, u" (Last Opened)"_s, u" (Last Saved)"_s};
+    for (qsizetype rank = 0; rank < newestFirst.size(); ++rank) {
+        if (fileName.contains(newestFirst.at(rank)))
+            return int(rank);
+    }
+    return int(newestFirst.size());
 }
 
 void removeFolderWhenEmpty(const QString &folder)
@@ -81,7 +94,11 @@ QStringList OpenedCopyFolder::leftOverCopies()
     for (const QFileInfo &run : QDir(root()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed)) {
         if (run.fileName() == recoveredName || run.absoluteFilePath() == own || !runEnded(run.absoluteFilePath()))
             continue;
-        for (const QFileInfo &copy : QDir(run.absoluteFilePath()).entryInfoList({u"*.pdf"_s}, QDir::Files))
+        QFileInfoList runCopies = QDir(run.absoluteFilePath()).entryInfoList({u"*.pdf"_s}, QDir::Files, QDir::Name);
+        std::stable_sort(runCopies.begin(), runCopies.end(), [](const QFileInfo &one, const QFileInfo &other) {
+            return versionRank(one.fileName()) < versionRank(other.fileName());
+        });
+        for (const QFileInfo &copy : runCopies)
             copies.append(copy.absoluteFilePath());
     }
     return copies;

@@ -129,6 +129,7 @@ void OutsideChangeMonitor::answerRevert(bool loadNewVersion)
     const auto document = m_document.lock();
     if (!loadNewVersion || !document)
         return;
+    Q_EMIT aboutToReload();
     if (document->revertToSavedWithURL(m_path))
         Q_EMIT reloaded();
 }

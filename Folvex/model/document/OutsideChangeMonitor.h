@@ -61,6 +61,8 @@ public:
 Q_SIGNALS:
     // The file changed while the document has unsaved changes.
     void revertQuestionRaised();
+    // The document is about to be read again from its file: nothing may keep its objects.
+    void aboutToReload();
     // The document was reloaded from its file, or now belongs to the file's new path.
     void reloaded();
     void moved(const QString &newPath);

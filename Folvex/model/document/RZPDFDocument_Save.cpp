@@ -44,11 +44,18 @@ DocumentAlert saveFailure(const QString &path, const QString &reason, int code =
             cocoaErrorDomain, code};
 }
 
+// The disk's refusal, in the system's words (FileWriteQueue::writeFailure) and with no error
+// domain of another platform.
+DocumentAlert writeFailure(const QString &path, const QString &reason)
+{
+    return {u"The document \u201c%1\u201d could not be saved."_s.arg(QFileInfo(path).fileName()), reason, {}, 0};
+}
+
 bool writeData(const QString &path, const QByteArray &data, DocumentAlert *error)
 {
     const QString failure = FileWriteQueue::writeSafely(path, data);
     if (!failure.isEmpty())
-        setError(error, saveFailure(path, failure));
+        setError(error, writeFailure(path, failure));
     return failure.isEmpty();
 }
 
@@ -425,7 +432,7 @@ bool RZPDFDocument::writeSafelyInBackground(const QString &path, SaveOperation o
                 if (written) {
                     document->readStoredRewrite(engine.lock(), edits, data);
                 } else {
-                    QBLogging::write(u"Autosave failed: %1"_s.arg(saveFailure(path, failure).oneLine()));
+                    QBLogging::write(u"Autosave failed: %1"_s.arg(writeFailure(path, failure).oneLine()));
                     document->m_documentEdited = document->m_documentEdited || wasEdited;
                 }
                 document->finishWrite(path, operation, {}, written);

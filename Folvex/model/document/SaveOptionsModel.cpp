@@ -26,10 +26,14 @@ void SaveOptionsModel::setEncryptionTypeSetting(quint32 code)
 
 QList<quint32> SaveOptionsModel::visibleSchemes() const
 {
-    QList<quint32> schemes{QBPDFEncryptionTypeNone, QBPDFEncryptionTypeRC4_40, QBPDFEncryptionTypeAES128};
-    schemes << (m_setting == QBPDFEncryptionTypeAES256Rev6 ? QBPDFEncryptionTypeAES256Rev6 : QBPDFEncryptionTypeAES256);
-    if (m_setting == QBPDFEncryptionTypeRC4_128)
-        schemes << QBPDFEncryptionTypeRC4_128;
+    // AES-256 is written in its ISO form (revision 6); the withdrawn revision 5 only stays on
+    // offer for a document that has it, so that saving keeps it.
+    QList<quint32> schemes{QBPDFEncryptionTypeNone, QBPDFEncryptionTypeRC4_40, QBPDFEncryptionTypeAES128,
+                           QBPDFEncryptionTypeAES256Rev6};
+    for (const quint32 kept : {QBPDFEncryptionTypeAES256, QBPDFEncryptionTypeRC4_128}) {
+        if (m_setting == kept)
+            schemes << kept;
+    }
     if (m_setting == DocumentProtection::otherScheme)
         schemes << DocumentProtection::otherScheme;
     return schemes;
@@ -49,14 +53,23 @@ QString SaveOptionsModel::schemeTitle(quint32 code)
     }
 }
 
+QString SaveOptionsModel::choiceTitle(quint32 code)
+{
+    switch (code) {
+    case QBPDFEncryptionTypeAES256: return QStringLiteral("AES-256 (revision 5, withdrawn)");
+    case QBPDFEncryptionTypeAES256Rev6: return QStringLiteral("AES-256 (PDF 2.0, readers since 2008)");
+    default: return schemeTitle(code);
+    }
+}
+
 QString SaveOptionsModel::encryptionDescription(quint32 code)
 {
     switch (code) {
     case QBPDFEncryptionTypeRC4_40: return QStringLiteral("40-bit RC-4");
-    case QBPDFEncryptionTypeAES128: return QStringLiteral("128-bit AES: Folvex 4.2+, Reader 7+");
-    case QBPDFEncryptionTypeAES256: return QStringLiteral("256-bit AES: Folvex 5.3+, Reader 9+, Lion");
+    case QBPDFEncryptionTypeAES128: return QStringLiteral("128-bit AES: PDF 1.6, readers since 2005");
+    case QBPDFEncryptionTypeAES256: return QStringLiteral("256-bit AES, revision 5: few readers open it");
     case QBPDFEncryptionTypeRC4_128: return QStringLiteral("128-bit RC-4");
-    case QBPDFEncryptionTypeAES256Rev6: return QStringLiteral("256-bit AES r6: Folvex 6.2.1+, Reader X+");
+    case QBPDFEncryptionTypeAES256Rev6: return QStringLiteral("256-bit AES, revision 6: PDF 2.0, readers since 2008");
     default: return {};
     }
 }
@@ -73,7 +86,9 @@ bool SaveOptionsModel::passwordFieldsEnabled() const
 
 QString SaveOptionsModel::initialPassword() const
 {
-    if (m_fieldsUsable && m_protection.documentPassword && !m_protection.ownerPasswordOnly)
+    // The fields hold the user's password: an owner's password shown there would become the
+    // password that opens the file.
+    if (m_fieldsUsable && m_protection.documentPassword && !m_protection.ownerPasswordOnly && !m_protection.ownerPassword)
         return *m_protection.documentPassword;
     return {};
 }
@@ -103,9 +118,16 @@ bool SaveOptionsModel::encryptionVerificationFails() const
 bool SaveOptionsModel::schemeChosenWithoutPassword() const
 {
     // Keeping the document's own scheme needs no password; a new one does, or the file would
-    // be saved without the protection the user chose.
+    // be saved without the protection the user chose. The owner keeps the user's password into
+    // a new scheme, except from AES-256, whose user password follows from no owner password.
     return passwordFieldsEnabled() && m_password.isEmpty() && m_setting != m_protection.scheme
-        && m_setting != DocumentProtection::otherScheme;
+        && m_setting != DocumentProtection::otherScheme && !keepsUserPassword();
+}
+
+bool SaveOptionsModel::keepsUserPassword() const
+{
+    return m_protection.ownerPassword && m_protection.scheme != QBPDFEncryptionTypeAES256
+        && m_protection.scheme != QBPDFEncryptionTypeAES256Rev6;
 }
 
 DocumentAlert SaveOptionsModel::passwordMismatch()
@@ -144,14 +166,18 @@ std::optional<SavePlan> SaveOptionsModel::plan() const
             plan.encryptionType = QBPDFEncryptionTypeNone;
         return plan;
     }
-    const bool samePassword = m_password == m_protection.documentPassword.value_or(QString());
-    if (m_password.isEmpty() || (m_setting == m_protection.scheme && samePassword && !m_passwordEdited))
+    const bool samePassword = m_password == initialPassword();
+    const bool newScheme = m_setting != m_protection.scheme;
+    if ((m_password.isEmpty() && !(newScheme && keepsUserPassword()))
+        || (!newScheme && samePassword && !m_passwordEdited))
         return plan;
-    // The user password only: the document gets no owner password it did not have, so the old
+    // The user password as typed (none: the one the file has stays); the owner password stays
+    // the one the document has, and the document gets none it did not have, so the old
     // password keeps no owner's rights.
     plan.encryptionType = m_setting;
     plan.userPassword = m_password;
     plan.userPasswordVerification = m_verification;
+    plan.ownerPassword = m_protection.ownerPassword.value_or(QString());
     plan.permissions = m_protection.userPermissions;
     return plan;
 }

@@ -20,10 +20,13 @@ public:
     quint32 encryptionTypeSetting() const { return m_setting; }
     // Takes one of the pop-up's codes (0, 1, 2, 3, 4, 6, 9999).
     void setEncryptionTypeSetting(quint32 code);
-    // The pop-up's items in order: 4 only while chosen, 3 and 6 never together, 9999 only
-    // while chosen.
+    // The pop-up's items in order: 6 always, 3 and 4 only while chosen, 9999 only while
+    // chosen.
     QList<quint32> visibleSchemes() const;
+    // The scheme's name, as the security pane shows it.
     static QString schemeTitle(quint32 code);
+    // The pop-up's item for the scheme: the name and what reads it.
+    static QString choiceTitle(quint32 code);
     // The text under the pop-up.
     static QString encryptionDescription(quint32 code);
 
@@ -49,6 +52,8 @@ public:
 
 private:
     bool schemeChosenWithoutPassword() const;
+    // Opened as owner, with a scheme that can hand its user password on to another one.
+    bool keepsUserPassword() const;
 
     DocumentProtection m_protection;
     SavePlan::Format m_format = SavePlan::Format::pdf;

@@ -21,6 +21,9 @@ public:
         OptimizationResult result = OptimizationResult::cancelled;
         // The optimised duplicate, when the run finished.
         std::shared_ptr<RZPDFDocument> duplicate;
+        // The size of the document's file on disk (of the bytes it was read from when it has
+        // none), and of the optimised duplicate; a result not smaller than the file is
+        // notSmaller and hands back no duplicate.
         qint64 oldSize = 0;
         qint64 newSize = 0;
     };
@@ -33,4 +36,7 @@ public:
                                                                   Callback callback);
     // "Resulting file size: … Saving of … (…)" for a finished run.
     static QString report(const Outcome &outcome);
+    // The two sizes of a run whose result was no smaller than the file; empty when nothing
+    // was made.
+    static QString notSmallerReport(const Outcome &outcome);
 };

@@ -6,29 +6,24 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QPointer>
 #include <QTemporaryFile>
 #include <QThreadPool>
 
 namespace {
 
-// The scan as a binary Netpbm file (gray or colour), written as fast as the scanner's bytes
-// arrive: it is read again at once, so it is not compressed. One-bit scans go in as gray, the
-// form the import keeps gray (a black-and-white scan is made one-bit again afterwards).
-bool writeNetpbm(QImage image, QIODevice &file)
+// The scan as an uncompressed TIFF (gray or colour), written as fast as the scanner's bytes
+// arrive: it is read again at once. It carries the scanner's resolution, so that the page made
+// of it (and its compressed layers) has the size of the area scanned. One-bit scans go in as
+// gray, the form the import keeps gray (a black-and-white scan is made one-bit again afterwards).
+bool writeScan(QImage image, QIODevice &file)
 {
     const bool gray = image.isGrayscale() || image.depth() == 1;
     image.convertTo(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    const int bytesPerRow = image.width() * (gray ? 1 : 3);
-    const QByteArray header = QByteArray(gray ? "P5\n" : "P6\n") + QByteArray::number(image.width()) + ' '
-                              + QByteArray::number(image.height()) + "\n255\n";
-    if (file.write(header) != header.size())
-        return false;
-    for (int y = 0; y < image.height(); ++y) {
-        if (file.write(reinterpret_cast<const char *>(image.constScanLine(y)), bytesPerRow) != bytesPerRow)
-            return false;
-    }
-    return true;
+    QImageWriter writer(&file, "tiff");
+    writer.setCompression(0);
+    return writer.write(image);
 }
 
 } // namespace
@@ -115,9 +110,9 @@ ScannerBackend::Outcome ScannerBackend::scanToFile(const QString &device, const 
         return {{}, {}, result.error, result.cancelled};
     if (overview)
         return {{}, result.image, {}, false};
-    QTemporaryFile file(QDir(folder).filePath(u"scan-XXXXXX.pnm"_s));
+    QTemporaryFile file(QDir(folder).filePath(u"scan-XXXXXX.tif"_s));
     file.setAutoRemove(false);
-    if (!file.open() || !writeNetpbm(result.image, file)) {
+    if (!file.open() || !writeScan(result.image, file)) {
         file.remove();
         return {{}, {}, u"The scan could not be written to \u201c%1\u201d."_s.arg(folder), false};
     }

@@ -58,8 +58,8 @@ public:
     bool start(const QString &device, const Settings &settings, bool overview, const QString &folder);
     void cancel();
 
-    // A scan written as a Netpbm file of a new name in `folder` (uncompressed: it is read again
-    // at once), or an overview image; blocks.
+    // A scan written as a TIFF of a new name in `folder`, with its resolution (uncompressed: it
+    // is read again at once), or an overview image; blocks.
     static Outcome scanToFile(const QString &device, const Settings &settings, bool overview, const QString &folder,
                               const std::function<void(double)> &progress, const std::atomic<bool> &cancel);
 

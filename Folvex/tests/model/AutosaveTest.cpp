@@ -129,7 +129,7 @@ protected:
     }
 
     // The data folder on the test's own file system, then on a second one where the machine has
-    // one (/dev/shm): the versions kept are second names there, and copies here.
+    // one (/dev/shm): the versions kept are clones or copies, never second names.
     std::vector<bool> fileSystemsToTry()
     {
         if (!m_otherFileSystem.isValid())
@@ -279,7 +279,8 @@ TEST_F(AutosaveWrites, TheLastSavedVersionIsKeptAsideAndComesBack)
         const auto autosavedAfterKeeping = [&] {
             QSignalSpy finished(&scheduler, &AutosaveScheduler::finished);
             const AutosaveScheduler::Outcome started = scheduler.autosave();
-            EXPECT_EQ(started, acrossFileSystems ? AutosaveScheduler::Outcome::postponed : AutosaveScheduler::Outcome::writing);
+            // A clone is made at once; a copy first, on the write queue.
+            EXPECT_TRUE(started == AutosaveScheduler::Outcome::writing || started == AutosaveScheduler::Outcome::postponed);
             EXPECT_EQ(contents(path), "old") << "nothing is written before the copy is made";
             EXPECT_TRUE(finished.wait(10000));
             return finished.isEmpty() ? AutosaveScheduler::Outcome::failed
@@ -317,16 +318,20 @@ TEST_F(AutosaveWrites, TheLastSavedVersionIsKeptAsideAndComesBack)
     }
 }
 
-ino_t inode(const QString &path)
+// A kept version is a file of its own: another inode and one name only.
+void expectOwnFile(const QString &kept, const QString &path)
 {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    struct stat keptInfo {}, fileInfo {};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &keptInfo), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &fileInfo), 0);
+    EXPECT_NE(keptInfo.st_ino, fileInfo.st_ino);
+    EXPECT_EQ(keptInfo.st_nlink, 1u);
 }
 
-// The first change keeps the file as opened: a second name for it, or one copy of the file when
-// the data folder is on another file system (the file here is no PDF, so nothing read the
-// document). Autosaves and a real save leave it; putting it back keeps the version saved since,
-// and it goes with the scheduler (its window).
+// The first change keeps the file as opened: a clone or one copy of the file, never a second
+// name for it (the file here is no PDF, so nothing read the document). Another program writing
+// the file in place leaves it; autosaves and a real save leave it; putting it back keeps the
+// version saved since, and it goes with the scheduler (its window).
 TEST_F(AutosaveWrites, TheFileAsOpenedIsKeptFromTheFirstChangeAndComesBack)
 {
     for (const bool acrossFileSystems : fileSystemsToTry()) {
@@ -342,7 +347,13 @@ TEST_F(AutosaveWrites, TheFileAsOpenedIsKeptFromTheFirstChangeAndComesBack)
             kept = scheduler.openedVersionPath();
             EXPECT_TRUE(kept.startsWith(OpenedCopyFolder::root() + u'/')) << qPrintable(kept);
             EXPECT_TRUE(kept.endsWith(u"opened (Last Opened).pdf"_s)) << qPrintable(kept);
-            EXPECT_EQ(inode(kept) == inode(path), !acrossFileSystems);
+            expectOwnFile(kept, path);
+            EXPECT_EQ(contents(kept), "old");
+            {
+                QFile inPlace(path); // as cp or dd write it: same file, new bytes
+                ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+                inPlace.write("cp!");
+            }
             EXPECT_EQ(contents(kept), "old");
 
             // Across file systems a copy of the file as saved is on its way first.

@@ -3,6 +3,7 @@
 #include "support/TestCorpus.h"
 
 #include "model/document/OpenPipeline.h"
+#include "model/document/FileWriteQueue.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/export/TiffSaveWriter.h"
 #include "model/page/RZPDFPage.h"
@@ -140,7 +141,9 @@ TEST_F(DocumentSave, AFailedWriteLeavesTheTargetWhole)
             setrlimit(RLIMIT_FSIZE, &limit);
         });
         EXPECT_EQ(failed.status, 1) << qPrintable(format);
-        EXPECT_TRUE(failed.err.contains(u"could not be saved"_s)) << qPrintable(failed.err);
+        EXPECT_TRUE(failed.err.contains(u"could not be saved. The file could not be written: File too large."_s))
+            << qPrintable(failed.err);
+        EXPECT_FALSE(failed.err.contains(u"Domain"_s)) << qPrintable(failed.err);
         EXPECT_EQ(contents(full), old) << qPrintable(format);
     }
     EXPECT_EQ(QDir(path({})).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file is left";
@@ -158,6 +161,23 @@ TEST_F(DocumentSave, AFailedWriteLeavesTheTargetWhole)
     EXPECT_EQ(tiff.status, 2);
     const ToolRun unknown = folvexdoc({u"save"_s, source, u"-o"_s, path(u"u.pdf"_s), u"--allow"_s, u"everything"_s});
     EXPECT_EQ(unknown.status, 2);
+}
+
+// A write says why it failed as the system does; one that succeeds keeps the file's mode.
+TEST_F(DocumentSave, WritesSayWhyTheyFailInTheSystemsWordsAndKeepTheFilesMode)
+{
+    EXPECT_EQ(FileWriteQueue::writeFailure(ENOSPC), u"The disk is full."_s);
+    EXPECT_EQ(FileWriteQueue::writeFailure(EDQUOT), u"The disk is full."_s);
+    EXPECT_EQ(FileWriteQueue::writeFailure(EIO), u"The file could not be written: Input/output error."_s);
+    EXPECT_EQ(FileWriteQueue::writeSafely(path(u"missing/file.pdf"_s), "x"),
+              u"The file could not be written: No such file or directory."_s);
+
+    const QString kept = file(u"mode.pdf"_s, "old");
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(kept, mode));
+    EXPECT_EQ(FileWriteQueue::writeSafely(kept, "new"), QString());
+    EXPECT_EQ(contents(kept), "new");
+    EXPECT_EQ(QFile::permissions(kept) & 0x7077, mode);
 }
 
 TEST_F(DocumentSave, ASaveAdoptsWhatItWroteAndAnnouncesIt)

@@ -22,17 +22,18 @@ QString refusalOf(const SaveOptionsModel &model)
 
 } // namespace
 
-TEST(SaveOptionsModel, ThePopUpOffersOneAes256AndTheRareSchemesOnlyWhileChosen)
+TEST(SaveOptionsModel, ThePopUpOffersAes256InItsIsoFormAndTheRareSchemesOnlyWhileChosen)
 {
     const QList<std::pair<quint32, QList<quint32>>> cases{
-        {0, {0, 1, 2, 3}}, {3, {0, 1, 2, 3}}, {6, {0, 1, 2, 6}}, {4, {0, 1, 2, 3, 4}}, {9999, {0, 1, 2, 3, 9999}},
+        {0, {0, 1, 2, 6}}, {3, {0, 1, 2, 6, 3}}, {6, {0, 1, 2, 6}}, {4, {0, 1, 2, 6, 4}}, {9999, {0, 1, 2, 6, 9999}},
     };
     for (const auto &[setting, visible] : cases) {
         SaveOptionsModel model;
         model.setEncryptionTypeSetting(setting);
         EXPECT_EQ(model.visibleSchemes(), visible) << setting;
     }
-    EXPECT_EQ(SaveOptionsModel::encryptionDescription(6), u"256-bit AES r6: Folvex 6.2.1+, Reader X+"_s);
+    EXPECT_EQ(SaveOptionsModel::choiceTitle(6), u"AES-256 (PDF 2.0, readers since 2008)"_s);
+    EXPECT_EQ(SaveOptionsModel::choiceTitle(2), u"AES-128"_s);
     EXPECT_EQ(SaveOptionsModel::encryptionDescription(0), QString());
 }
 
@@ -107,4 +108,30 @@ TEST(SaveOptionsModel, AnOwnerOnlyDocumentShowsItsSchemeWithEmptyFields)
 
     model.setFormat(SavePlan::Format::tiff);
     EXPECT_FALSE(model.passwordFieldsEnabled());
+}
+
+TEST(SaveOptionsModel, ANewSchemeForADocumentOpenedAsOwnerKeepsBothPasswordsOrAsksForTheUsers)
+{
+    // Opened with its owner password: the fields are the user's, and start empty.
+    DocumentProtection protection = protectedWith(2, u"owner"_s);
+    protection.ownerPassword = u"owner"_s;
+    SaveOptionsModel kept(protection);
+    EXPECT_EQ(kept.initialPassword(), QString());
+    EXPECT_FALSE(kept.plan()->encryptionType);
+    kept.setEncryptionTypeSetting(6);
+    EXPECT_FALSE(kept.refusal());
+    const SavePlan plan = *kept.plan();
+    EXPECT_EQ(plan.encryptionType, 6u);
+    EXPECT_EQ(plan.userPassword, QString()) << "the file's own stays";
+    EXPECT_EQ(plan.ownerPassword, u"owner"_s);
+
+    // From AES-256 no owner password gives the user's: a new scheme asks for one.
+    protection.scheme = 6;
+    SaveOptionsModel asks(protection);
+    asks.setEncryptionTypeSetting(2);
+    EXPECT_TRUE(asks.refusal());
+    asks.setPassword(u"new"_s);
+    asks.setVerification(u"new"_s);
+    EXPECT_EQ(asks.plan()->userPassword, u"new"_s);
+    EXPECT_EQ(asks.plan()->ownerPassword, u"owner"_s);
 }

@@ -183,4 +183,30 @@ TEST_F(SaneTestBackend, LineArtScansBecomeOneBitAndScansJoinADocument)
         << qPrintable(bits.out);
 }
 
+// The scanner's resolution reaches the page: 300 dpi of an 80 x 100 mm area is a page of
+// 226.8 x 283.5 points, as scanned and through the compressed layers alike.
+TEST_F(SaneTestBackend, AScanComesInAtTheSizeOfTheAreaScanned)
+{
+    if (!have(u"pdfinfo"_s))
+        GTEST_SKIP() << "pdfinfo reads the page size";
+    QFile conf(path(u"test.conf"_s));
+    ASSERT_TRUE(conf.open(QIODevice::ReadWrite));
+    const QByteArray area = conf.readAll().replace("br_x 200.0", "br_x 80.0").replace("br_y 200.0", "br_y 100.0");
+    conf.resize(0);
+    conf.write(area);
+    conf.close();
+    for (const QStringList &compression : {QStringList(), QStringList{u"--mrc"_s, u"4"_s}}) {
+        SCOPED_TRACE(qPrintable(compression.join(u' ')));
+        const QString out = path(u"area.pdf"_s);
+        const ToolRun run = folvexdoc(QStringList{u"scan"_s, u"--device"_s, u"test:0"_s, u"--mode"_s, u"color"_s,
+                                                  u"--resolution"_s, u"300"_s, u"-o"_s, out}
+                                      + compression);
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        const auto size = QRegularExpression(u"Page size: *([0-9.]+) x ([0-9.]+) pts"_s).match(toolOutput(u"pdfinfo"_s, {out}));
+        ASSERT_TRUE(size.hasMatch());
+        EXPECT_NEAR(size.captured(1).toDouble(), 226.8, 1.0);
+        EXPECT_NEAR(size.captured(2).toDouble(), 283.5, 1.0);
+    }
+}
+
 } // namespace

@@ -283,35 +283,43 @@ TEST_F(ApplicationStartTest, ASignalKeepsTheChangesAndTheNextStartOffersThem)
         ASSERT_TRUE(question);
         EXPECT_TRUE(question->isVisible());
         question->buttons().at(open ? 0 : 1)->click();
-        EXPECT_EQ(QFile::exists(recovered), open);
+        EXPECT_FALSE(QFile::exists(recovered)) << "taken away or discarded: no later start offers it";
         EXPECT_FALSE(defaults.hasStoredValue(u"recoveredDocuments"_s));
         ASSERT_EQ(delegate->documents().windows().size(), open ? 1 : 0);
         if (open) {
-            EXPECT_EQ(delegate->documents().windows().first()->document()->pages().size(), 2);
+            const auto document = delegate->documents().windows().first()->document();
+            EXPECT_EQ(document->pages().size(), 2);
+            EXPECT_TRUE(document->fileURL().startsWith(OpenedCopyFolder::root() + u"/Recovered/"_s));
+            QApplication::closeAllWindows();
         }
     }
-    QFile::remove(recovered);
 }
 
-// A run that ended with a document open (a crash, kill -9) left its file as opened: the next
-// start offers it, opens it on "Open" from where no later start offers it again.
+// A run that ended with a document open (a crash, kill -9) left its file as opened and its
+// autosaved edits: the next start offers both, opens them on "Open" from where no later start
+// offers them again.
 TEST_F(ApplicationStartTest, TheNextStartOffersTheCopiesAsOpenedThatARunLeft)
 {
     defaults.setObject(u"welcomeVisible12"_s, u"FALSE"_s);
     const QString run = OpenedCopyFolder::root() + u"/Run 1"_s;
     ASSERT_TRUE(QDir().mkpath(run));
-    QFile copy(run + u"/doc (Last Opened).pdf"_s);
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write(PdfBuilder::withPages(2).build());
-    copy.close();
+    for (const auto &[name, pages] : {std::pair{u"doc (Last Opened).pdf"_s, 2}, std::pair{u"doc (Autosaved).pdf"_s, 3}}) {
+        QFile copy(run + u'/' + name);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(PdfBuilder::withPages(pages).build());
+    }
     {
         auto delegate = startedDelegate();
         QMessageBox *question = delegate->openedCopiesQuestion();
         ASSERT_TRUE(question);
         EXPECT_TRUE(question->isVisible());
+        // The edits autosaved first, the file as opened beside them, each named for what it is.
+        EXPECT_EQ(question->detailedText(), u"doc (Autosaved).pdf\ndoc (Last Opened).pdf"_s);
+        EXPECT_TRUE(question->informativeText().contains(u"\u201c(Autosaved)\u201d holds changes"_s));
         question->buttons().at(0)->click();
-        ASSERT_EQ(delegate->documents().windows().size(), 1);
-        const auto document = delegate->documents().windows().first()->document();
+        ASSERT_EQ(delegate->documents().windows().size(), 2);
+        EXPECT_EQ(delegate->documents().windows().at(0)->document()->pageCount(), 3);
+        const auto document = delegate->documents().windows().at(1)->document();
         EXPECT_EQ(document->pageCount(), 2);
         EXPECT_TRUE(document->fileURL().startsWith(OpenedCopyFolder::root() + u"/Recovered/"_s)) << qPrintable(document->fileURL());
         EXPECT_FALSE(QFileInfo::exists(run));

@@ -13,8 +13,11 @@
 #include "services/settings/QBPreferencesManager.h"
 #include "support/PdfBuilder.h"
 #include "ui/dialogs/DocumentModifiedAlert.h"
+#include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/editing/PageViewEditing.h"
+#include "model/view/editing/MouseDispatch.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/scripts/WindowDocuments.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -132,7 +135,7 @@ TEST_F(DocumentWindowFileTest, DontSaveAfterAnAutosaveInPlacePutsTheSavedFileBac
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(sha256(path), saved);
-    EXPECT_TRUE(QDir(AutosaveScheduler::autosaveFolder()).isEmpty());
+    EXPECT_TRUE(QDir(AutosaveScheduler::autosaveFolder()).entryList({u"*.pdf"_s}, QDir::Files).isEmpty());
 }
 
 // The title is marked from the first change until the user saves, an autosave over the file
@@ -254,6 +257,73 @@ TEST_F(DocumentWindowFileTest, AScriptsCloseAsksWhatTheWindowWouldAsk)
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
     QDBusConnection::disconnectFromBus(u"close-service"_s);
     QDBusConnection::disconnectFromBus(u"close-client"_s);
+}
+
+// A revert drops every object of the version the window showed: none stays selected, and the
+// Delete key then has nothing to delete, so the document stays unedited.
+TEST_F(DocumentWindowFileTest, RevertLeavesNoSelectedObjectToActOn)
+{
+    const QString path = write(u"square.pdf"_s, ModelFixtures::pageWithAnnotations(
+                                                     {"/Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0]"}));
+    DocumentWindow *window = open(path);
+    ASSERT_NE(window, nullptr);
+    auto *editing = window->pageView()->findChild<PageViewEditing *>();
+    ASSERT_TRUE(editing);
+    MouseDispatch &dispatch = editing->dispatch();
+    const auto square = window->document()->pageAtIndex(0)->imprints()->value(0);
+    ASSERT_TRUE(square);
+    dispatch.setPaletteItemSelects();
+    dispatch.selection().select({square});
+    window->document()->setDocumentEdited(true);
+    QApplication::processEvents();
+
+    window->actions().revert->trigger();
+    ASSERT_NE(window->fileCommands().question(), nullptr);
+    for (QAbstractButton *button : window->fileCommands().question()->buttons())
+        if (button->text() == u"Revert"_s)
+            button->click();
+    EXPECT_FALSE(window->document()->isDocumentEdited());
+    EXPECT_FALSE(dispatch.selection().hasSelection());
+    window->pageView()->setFocus();
+    QTest::keyClick(window->pageView(), Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->document()->isDocumentEdited());
+    EXPECT_EQ(window->document()->pageAtIndex(0)->imprints()->size(), 1);
+}
+
+// A long save shows its progress over the window and closes it at the end; a short one shows
+// none. Once the save has written, the title's edited mark goes.
+TEST_F(DocumentWindowFileTest, ALongSaveShowsItsProgressAndTheEditedMarkGoes)
+{
+    struct ProgressShown : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            count += event->type() == QEvent::Show && qobject_cast<RZProgressWindowController *>(watched);
+            return false;
+        }
+    };
+    for (const int pages : {32, 4}) {
+        DocumentWindow *window = open(write(u"pages%1.pdf"_s.arg(pages), PdfBuilder::withPages(pages).build()));
+        ASSERT_NE(window, nullptr);
+        removeLastPage(window);
+        QApplication::processEvents();
+        ASSERT_TRUE(window->isWindowModified());
+        ProgressShown shown;
+        qApp->installEventFilter(&shown);
+        bool saved = false;
+        window->fileCommands().save([&saved](bool succeeded) { saved = succeeded; });
+        qApp->removeEventFilter(&shown);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(shown.count, pages > 31 ? 1 : 0) << pages;
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const auto *sheet : window->findChildren<RZProgressWindowController *>())
+            EXPECT_FALSE(sheet->isVisible());
+        EXPECT_FALSE(window->isWindowModified()) << qPrintable(window->windowTitle());
+        EXPECT_FALSE(window->windowTitle().contains(u"Edited"_s)) << qPrintable(window->windowTitle());
+    }
 }
 
 // Revert after an autosave in place reads the version the user saved, not the autosaved one.

@@ -164,10 +164,11 @@ TEST_F(PasswordSheetTest, CancelClosesTheDocumentAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window; }, 500));
 }
 
-// A script's password serves its own open alone: right, the window opens without a sheet; wrong,
-// the sheet asks as for the user's open and the script's answer waits for it; a cancelled
-// sheet answers an error.
-TEST_F(PasswordSheetTest, AScriptsPasswordOpensItsFileOrLeavesTheUserToAnswer)
+// A script's password serves its own open alone: right, the window opens without a sheet;
+// wrong, the script hears an error at once and nothing waits for anyone. A script that gives
+// no password leaves the user to answer the sheet, and hears that answer; a cancelled sheet
+// answers an error.
+TEST_F(PasswordSheetTest, AScriptsPasswordOpensItsFileOrIsRefusedAtOnce)
 {
     WindowDocuments documents(m_opener);
     std::optional<std::pair<std::shared_ptr<RZPDFDocument>, QString>> answer;
@@ -184,12 +185,19 @@ TEST_F(PasswordSheetTest, AScriptsPasswordOpensItsFileOrLeavesTheUserToAnswer)
     answer.reset();
     const QString other = write(u"other.pdf"_s, ModelFixtures::encrypted(PdfBuilder::withPages(1).build(), u"user"_s,
                                                                          u"owner"_s, 0xFFFFFFFC));
+    const qsizetype windows = m_opener.windows().size();
     documents.openAnswering(other, u"wrong"_s, record);
+    ASSERT_TRUE(answer) << "a wrong password is answered at once";
+    EXPECT_EQ(answer->first, nullptr);
+    EXPECT_TRUE(answer->second.contains(u"locked"_s)) << qPrintable(answer->second);
+    EXPECT_EQ(m_opener.windows().size(), windows) << "no sheet waits for anyone";
+
+    answer.reset();
+    documents.openAnswering(other, QString(), record);
     EXPECT_FALSE(answer) << "the answer waits for the sheet";
     window = m_opener.windows().last();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownSheet(window); }));
     EXPECT_TRUE(shownSheet(window)->windowTitle().contains(u"Password"_s));
-    EXPECT_TRUE(shownSheet(window)->passwordField()->text().isEmpty()) << "the script's password is not kept";
     this->answer(window, u"user"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
     EXPECT_EQ(answer->first, window->document());
@@ -197,7 +205,7 @@ TEST_F(PasswordSheetTest, AScriptsPasswordOpensItsFileOrLeavesTheUserToAnswer)
     answer.reset();
     const QString third = write(u"third.pdf"_s, ModelFixtures::encrypted(PdfBuilder::withPages(1).build(), u"user"_s,
                                                                          u"owner"_s, 0xFFFFFFFC));
-    documents.openAnswering(third, u"wrong"_s, record);
+    documents.openAnswering(third, QString(), record);
     window = m_opener.windows().last();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownSheet(window); }));
     shownSheet(window)->reject();

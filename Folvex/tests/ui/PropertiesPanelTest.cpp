@@ -1,4 +1,5 @@
 #include "model/ModelFixtures.h"
+#include "model/document/OpenPipeline.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/forms/RZPDFFormField.h"
 #include "model/imprints/RZPDFImprint.h"
@@ -243,6 +244,46 @@ TEST(SaveAsDialogTest, TiffTakesItsSuffixAndLeavesNoEncryption)
     EXPECT_FALSE(plan.encryptionType);
 }
 
+TEST(SaveAsDialogTest, AnotherSchemeForAFileOpenedAsOwnerKeepsBothPasswords)
+{
+    QTemporaryDir folder;
+    const quint32 noPrinting = 0xFFFFFFFC & ~quint32(4);
+    const auto document = RZPDFDocument::create();
+    OpenPipeline pipeline(document);
+    ASSERT_TRUE(pipeline
+                    .readFromData(ModelFixtures::encrypted(ModelFixtures::pages(1), u"user"_s, u"owner"_s, noPrinting),
+                                  DocumentType::pdf)
+                    .needsPassword);
+    ASSERT_TRUE(pipeline.answerPassword(u"owner"_s).opened);
+    SaveAsDialog dialog(nullptr, DocumentProtection::of(*document));
+    auto *encryption = dialog.findChild<QComboBox *>(u"encryption"_s);
+    auto *password = dialog.findChild<QLineEdit *>(u"password"_s);
+    ASSERT_TRUE(encryption && password);
+    // The fields are the user's password: the owner's is never shown there.
+    EXPECT_EQ(password->text(), QString());
+    encryption->setCurrentIndex(encryption->findText(u"AES-256 (PDF 2.0, readers since 2008)"_s));
+    Q_EMIT encryption->activated(encryption->currentIndex());
+    EXPECT_FALSE(dialog.options().refusal());
+
+    const QString target = folder.filePath(u"aes256.pdf"_s);
+    DocumentAlert error;
+    ASSERT_TRUE(document->writeSafelyToURL(target, SaveOperation::saveAs, dialog.plan(), &error)) << qPrintable(error.oneLine());
+    EXPECT_EQ(document->documentPassword(), u"owner"_s);
+    const auto shown = [&target](const QString &password) {
+        QProcess qpdf;
+        qpdf.start(u"qpdf"_s, {u"--password="_s + password, u"--show-encryption"_s, target});
+        qpdf.waitForFinished();
+        return QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
+    };
+    const QString asUser = shown(u"user"_s);
+    EXPECT_TRUE(asUser.contains(u"R = 6"_s)) << qPrintable(asUser);
+    EXPECT_TRUE(asUser.contains(u"print low resolution: not allowed"_s)) << qPrintable(asUser);
+    EXPECT_FALSE(asUser.contains(u"owner password"_s)) << qPrintable(asUser);
+    const QString asOwner = shown(u"owner"_s);
+    EXPECT_TRUE(asOwner.contains(u"Supplied password is owner password"_s)) << qPrintable(asOwner);
+    EXPECT_TRUE(shown(u"other"_s).contains(u"invalid password"_s));
+}
+
 TEST(SecurityViewTest, AddingAnOwnerPasswordProtectsThePlainDocumentWithAes128)
 {
     QTemporaryDir folder;
@@ -281,6 +322,50 @@ TEST(SecurityViewTest, AddingAnOwnerPasswordProtectsThePlainDocumentWithAes128)
     qpdf.start(u"qpdf"_s, {u"--check"_s, target});
     ASSERT_TRUE(qpdf.waitForFinished());
     EXPECT_EQ(qpdf.exitCode(), 0) << qPrintable(QString::fromUtf8(qpdf.readAllStandardError()));
+}
+
+TEST(SecurityViewTest, RemovingTheOwnerPasswordAddedSavesThePlainFile)
+{
+    QTemporaryDir folder;
+    const auto document = ModelFixtures::opened(ModelFixtures::pages(1));
+    SecurityView view;
+    view.setDocument(document);
+    auto *addChange = view.findChild<QPushButton *>(u"addChange"_s);
+    ASSERT_TRUE(addChange);
+    const auto choose = [&view, addChange](const QString &password) {
+        addChange->click();
+        auto *dialog = view.findChild<OwnerPasswordDialog *>();
+        ASSERT_TRUE(dialog);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        if (password.isEmpty()) {
+            for (QPushButton *button : buttons->findChildren<QPushButton *>())
+                if (button->text() == u"Remove"_s)
+                    button->click();
+        } else {
+            for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
+                QTest::keyClicks(field, password);
+            buttons->button(QDialogButtonBox::Ok)->click();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    choose(u"boss"_s);
+    auto *presets = view.findChild<QComboBox *>(u"presets"_s);
+    presets->setCurrentIndex(presets->findData(3));
+    Q_EMIT presets->activated(presets->currentIndex());
+    ASSERT_EQ(addChange->text(), u"Change Owner Password\u2026"_s);
+    // Remove: no user password and no owner password protect nothing.
+    choose(QString());
+    EXPECT_EQ(addChange->text(), u"Add Owner Password\u2026"_s);
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    const QString target = folder.filePath(u"plain.pdf"_s);
+    DocumentAlert error;
+    ASSERT_TRUE(document->writeSafelyToURL(target, SaveOperation::saveAs, {}, &error)) << qPrintable(error.oneLine());
+    QProcess qpdf;
+    qpdf.start(u"qpdf"_s, {u"--show-encryption"_s, target});
+    ASSERT_TRUE(qpdf.waitForFinished());
+    const QString shown = QString::fromUtf8(qpdf.readAllStandardOutput());
+    EXPECT_TRUE(shown.contains(u"File is not encrypted"_s)) << qPrintable(shown);
 }
 
 TEST(FormFieldControlsChoices, TheTableAddsRenamesAndRemovesTheOneChoiceFieldsItems)

@@ -147,6 +147,10 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     const auto pdfDocument = m_document->pdfDocument();
     m_sidebar->selectBasedOnDocAndPreferences(pdfDocument && pdfDocument->pageMode() == pageModeUseAttachments,
                                               m_preferences.defaultSidebar());
+    connect(m_fileCommands, &DocumentFileCommands::aboutToRevert, this, [this] {
+        m_editing->dispatch().context().resignViews();
+        m_editing->dispatch().forgetObjects();
+    });
     connect(document.get(), &RZPDFDocument::pagesWereSavedOrReverted, this, &DocumentWindow::reloadPages);
     // A save or a revert may have changed what the signatures cover.
     connect(document.get(), &RZPDFDocument::pagesWereSavedOrReverted, m_signatureStatus,

@@ -43,11 +43,13 @@ void WindowDocuments::openAnswering(const QString &path, const QString &password
         done(document, {});
         return;
     }
-    if (!needsPassword) {
+    // A script's wrong password is answered at once: the password sheet is for people, and the
+    // script would wait for someone to dismiss it.
+    if (!needsPassword || !password.isEmpty()) {
         done(nullptr, error);
         return;
     }
-    // The script's password was tried on that one reading; the user is asked now.
+    // A script that gave no password: the user is asked now.
     m_opener.openFile(path, [done = std::move(done), error](const std::shared_ptr<RZPDFDocument> &document) {
         done(document, document ? ScriptingError{} : error);
     });

@@ -4,9 +4,12 @@
 #include "model/document/DocumentProtection.h"
 #include "model/document/OutsideChangeMonitor.h"
 #include "model/document/RZPDFDocument.h"
+#include "platform/Progress.h"
 #include "ui/dialogs/DocumentModifiedAlert.h"
+#include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/window/SaveAsDialog.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -27,6 +30,7 @@ DocumentFileCommands::DocumentFileCommands(QWidget *window, std::shared_ptr<RZPD
         Q_EMIT reverted();
     });
     connect(m_outsideChanges, &OutsideChangeMonitor::moved, this, &DocumentFileCommands::moved);
+    connect(m_outsideChanges, &OutsideChangeMonitor::aboutToReload, this, &DocumentFileCommands::aboutToRevert);
     connect(m_autosave, &AutosaveScheduler::keepingFailed, this, [this](const QString &path) {
         showError(tr("Autosave does not write over the document \u201c%1\u201d.").arg(displayName(*m_document)),
                   tr("A copy of the file could not be kept at \u201c%1\u201d. Your changes are kept in a backup copy "
@@ -103,8 +107,31 @@ bool DocumentFileCommands::write(const QString &path, bool asNewFile, const Save
 {
     if (m_beforeSave)
         m_beforeSave();
+    // A long save (the document decides which) shows its progress over the window. The save
+    // runs on this thread: each step gives the window system its turn, with no input and no
+    // timer, so the sheet is drawn and nothing else runs meanwhile.
+    Progress progress(100, false);
+    QPointer<RZProgressWindowController> sheet;
+    m_document->setSaveProgressHandler([this, &progress, &sheet](quint32 percent) {
+        if (!sheet) {
+            sheet = new RZProgressWindowController(m_window);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->setTitleText(tr("Saving \u201c%1\u201d\u2026").arg(displayName(*m_document)));
+            sheet->setProgress(&progress);
+            sheet->displayProgressAsPercentage();
+            sheet->displayWithParentWindow(m_window);
+        }
+        progress.setCompletedUnitCount(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    });
     DocumentAlert error;
-    if (!m_document->writeSafelyToURL(path, asNewFile ? SaveOperation::saveAs : SaveOperation::save, plan, &error)) {
+    const bool written = m_document->writeSafelyToURL(path, asNewFile ? SaveOperation::saveAs : SaveOperation::save, plan, &error);
+    m_document->setSaveProgressHandler({});
+    if (sheet) {
+        sheet->setProgress(nullptr);
+        sheet->close();
+    }
+    if (!written) {
         showError(error.message, error.informativeText);
         return false;
     }
@@ -199,7 +226,10 @@ void DocumentFileCommands::askToRevert(const QString &question, std::function<bo
     QPushButton *revertButton = m_question->addButton(tr("Revert"), QMessageBox::DestructiveRole);
     m_question->setDefaultButton(QMessageBox::Cancel);
     connect(m_question, &QMessageBox::finished, this, [this, revertButton, restore = std::move(restore)] {
-        if (m_question->clickedButton() != revertButton || !restore())
+        if (m_question->clickedButton() != revertButton)
+            return;
+        Q_EMIT aboutToRevert();
+        if (!restore())
             return;
         DocumentAlert error;
         if (m_document->revertToContentsOfURL(m_document->fileURL(), &error))

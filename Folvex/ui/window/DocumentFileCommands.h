@@ -68,6 +68,9 @@ public:
 Q_SIGNALS:
     // The document was written to its file, which may be a new one.
     void saved(const QString &path);
+    // The document is about to be read again from its file: editors end and selections let
+    // its objects go, since none of them outlives the read.
+    void aboutToRevert();
     // The document was read again from its file (Revert, or another program changed it).
     void reverted();
     // The file was moved or renamed; the document follows it.

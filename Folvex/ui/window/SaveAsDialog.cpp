@@ -91,7 +91,7 @@ void SaveAsDialog::refreshControls()
     const QSignalBlocker blocker(m_encryption);
     m_encryption->clear();
     for (const quint32 code : m_options.visibleSchemes())
-        m_encryption->addItem(SaveOptionsModel::schemeTitle(code), code);
+        m_encryption->addItem(SaveOptionsModel::choiceTitle(code), code);
     m_encryption->setCurrentIndex(m_encryption->findData(m_options.encryptionTypeSetting()));
     m_encryption->setEnabled(m_options.schemeChoiceEnabled());
     m_detail->setText(SaveOptionsModel::encryptionDescription(m_options.encryptionTypeSetting()));

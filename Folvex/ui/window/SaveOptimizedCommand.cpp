@@ -40,7 +40,7 @@ void optimize(DocumentWindow &window, DocumentOpener &opener, const RZPDFOptimiz
                                               [from, sheet, opener = &opener](const SaveOptimized::Outcome &outcome) {
         sheet->deleteLater();
         if (outcome.result == OptimizationResult::notSmaller && from)
-            alert(from, text("Optimization didn't produce a smaller file"));
+            alert(from, text("Optimization didn't produce a smaller file"), SaveOptimized::notSmallerReport(outcome));
         if (!outcome.duplicate)
             return;
         DocumentWindow *opened = opener->showDocument(outcome.duplicate, QString());

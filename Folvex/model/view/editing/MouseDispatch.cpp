@@ -85,6 +85,17 @@ void MouseDispatch::releaseNewCreateItemIfNeeded()
         PageObjectEdits::addItems(m_context.undoManager(), page, {item}, &m_selection);
 }
 
+void MouseDispatch::forgetObjects()
+{
+    m_create.abandon();
+    m_mouseButtonIsDown = false;
+    m_band.setHasSelectionRect(m_context, false);
+    m_selection.selectNone();
+    m_textSelection.selectNoneText();
+    m_snap.handleBaselineGuidesForTextImprint(m_context, m_tool, nullptr);
+    m_context.setNeedsDisplay();
+}
+
 ObjectSelection::Items MouseDispatch::imprintsMatchingPaletteState() const
 {
     ObjectSelection::Items matching;

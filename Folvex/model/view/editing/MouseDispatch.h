@@ -82,6 +82,9 @@ public:
     void releaseNewCreateItemIfNeeded();
     // The rectangle drawn with the rectangle tool goes (its page was cropped to it, say).
     void dropSelectionRect();
+    // The document is read again: the selections, the band and an unfinished object go, so
+    // nothing acts on an object of the version dropped. The tool stays chosen.
+    void forgetObjects();
     // The highlighter's release over selected text, and the highlight colour buttons: the markup
     // (in the default highlight colour) replaces the one made from the same selection before.
     void markTextSelection();

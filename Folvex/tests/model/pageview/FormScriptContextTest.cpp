@@ -225,6 +225,37 @@ TEST_F(FormScriptContextTest, TheClockStopsWhileTheUserAnswers)
     EXPECT_TRUE(lines().isEmpty());
 }
 
+// An event that comes while a script waits for its alert's answer (the field the alert took
+// the focus from) leaves the waiting script its own event: no "Value is undefined" after OK.
+TEST_F(FormScriptContextTest, AnAlertsScriptKeepsItsEventWhileAnotherOneRuns)
+{
+    PdfBuilder pdf = PdfBuilder::withPages(1);
+    pdf.set(11, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (checked) /Rect [10 700 90 720] /P 4 0 R "
+                "/AA << /V << /S /JavaScript /JS (app.alert\\(\"check\"\\); event.rc = event.value == \"ok\";) >> >> >>");
+    pdf.set(12, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (other) /Rect [110 700 190 720] /P 4 0 R "
+                "/AA << /Bl << /S /JavaScript /JS (var blurred = event.target.name;) >> >> >>");
+    pdf.set(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents 5 0 R /Annots [11 0 R 12 0 R] >>");
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [11 0 R 12 0 R] /DA (/Helv 0 Tf 0 g) >> >>");
+    document = ModelFixtures::opened(pdf.build());
+    bridge = std::make_unique<FormScriptBridge>(document, [] { return true; }, [](std::function<void()>) {});
+    const auto checked = document->widgetsNamed(u"checked"_s).value(0);
+    const auto other = document->widgetsNamed(u"other"_s).value(0);
+    ASSERT_TRUE(checked && other);
+    int asked = 0;
+    bridge->setAsker([&](const ScriptAlert &) {
+        ++asked;
+        bridge->executeBlurEvent(other);
+        return 0;
+    });
+    EXPECT_FALSE(bridge->executeValidateEvent(checked, u"no"_s));
+    EXPECT_TRUE(bridge->executeValidateEvent(checked, u"ok"_s));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(run(u"blurred"_s), u"other"_s);
+    for (const ConsoleLine &line : lines())
+        EXPECT_FALSE(line.message.contains(u"TypeError"_s)) << qPrintable(line.message);
+}
+
 class ScriptCommandTest : public FolderTest
 {
 };
