@@ -47,7 +47,7 @@ const Drawing drawings[] = {
      "BT /F1 14 Tf 72 700 Td (Bold line SECRET here) Tj -0.35 0 Td (Bold line SECRET here) Tj ET",
      "SECRET", "Bold line here", false},
     // "ic" takes half of the fi glyph in "efficient" and "office".
-    {"ligatures", "BT /F2 14 Tf 72 700 Td (The ef\\256cient of\\256ce \\256les) Tj ET", "ic", "The files", false},
+    {"ligatures", "BT /F2 14 Tf 72 700 Td (The ef\\256cient of\\256ce \\256les) Tj ET", "ic", "The files"},
     {"kerning", "BT /F1 14 Tf 72 700 Td [(an e)-30(x)20(ec)15(utable saved)] TJ ET", "executable", "an saved"},
     {"Type 3", "BT /F3 14 Tf 72 700 Td (ABC DAB EBCA) Tj ET BT /F1 14 Tf 72 660 Td (helvetica words) Tj ET",
      "DAB", "ABC EBCA helvetica words"},
@@ -77,7 +77,12 @@ protected:
         }
         pdf.set(30, "<< /Font << /F1 3 0 R /F2 31 0 R /F3 32 0 R >> /XObject << /Wm 34 0 R >> >>");
         pdf.set(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-        pdf.set(31, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        // Standard encoding with widths of its own, as files with ligatures give them.
+        QByteArray standardWidths;
+        for (int code = 32; code <= 174; ++code)
+            standardWidths += code == 32 ? "278 " : "556 ";
+        pdf.set(31, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 174 /Widths ["
+                        + standardWidths + "] >>");
         QByteArray widths = "250";
         for (int code = 33; code <= 69; ++code)
             widths += code >= 65 ? " 500" : " 0";
