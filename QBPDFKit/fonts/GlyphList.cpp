@@ -48,15 +48,38 @@ QHash<QString, char16_t> qbpdf::GlyphList::readGlyphList(const QString &path)
     return glyphs;
 }
 
+namespace {
+
+const QHash<QString, char16_t> &dingbatNames()
+{
+    static const QHash<QString, char16_t> names =
+        qbpdf::GlyphList::readGlyphList(qbpdf::resourcePath(QStringLiteral("zapfdingbats"), QStringLiteral("txt")));
+    return names;
+}
+
+const QHash<QString, char16_t> &glyphListNames()
+{
+    static const QHash<QString, char16_t> names =
+        qbpdf::GlyphList::readGlyphList(qbpdf::resourcePath(QStringLiteral("glyphlist"), QStringLiteral("txt")));
+    return names;
+}
+
+} // namespace
+
 const QHash<QString, char16_t> &qbpdf::GlyphList::table()
 {
     // The dingbats' names (a1, a2, …) are no names of the glyph list.
     static const QHash<QString, char16_t> glyphs = [] {
-        QHash<QString, char16_t> names = readGlyphList(qbpdf::resourcePath(QStringLiteral("glyphlist"), QStringLiteral("txt")));
-        names.insert(readGlyphList(qbpdf::resourcePath(QStringLiteral("zapfdingbats"), QStringLiteral("txt"))));
+        QHash<QString, char16_t> names = glyphListNames();
+        names.insert(dingbatNames());
         return names;
     }();
     return glyphs;
+}
+
+bool qbpdf::GlyphList::isDingbatName(const QString &name)
+{
+    return dingbatNames().contains(name) && !glyphListNames().contains(name);
 }
 
 char16_t qbpdf::GlyphList::unicodeForGlyphName(const QString &name)

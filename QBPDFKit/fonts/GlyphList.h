@@ -20,5 +20,9 @@ public:
 
     // The engine's own glyph list with the dingbats glyph list, loaded on first use.
     static const QHash<QString, char16_t> &table();
+
+    // Whether the name is one of the dingbats' own (a1, a192 …), which no other glyph list names:
+    // such a name means a dingbat only in a dingbats font.
+    static bool isDingbatName(const QString &name);
 };
 } // namespace qbpdf

@@ -190,6 +190,21 @@ const std::array<char16_t, 256> *ownEncodingOfStandardFont(const QString &baseFo
     return nullptr;
 }
 
+// Whether the font is a dingbats font: ZapfDingbats, or a symbolic font that says it is one.
+bool namesDingbats(const std::shared_ptr<QBPDFObjectDictionary> &font,
+                   const std::shared_ptr<QBPDFObjectDictionary> &descriptor)
+{
+    constexpr qint64 symbolic = 1 << 2;
+    for (const QString &name : {nameText(entry(font, "BaseFont")), nameText(entry(descriptor, "FontName"))}) {
+        const QString plain = qbpdf::StandardFonts::normalizedFontName(name.mid(name.indexOf(u'+') + 1));
+        if (plain == u"ZapfDingbats" || plain == u"Zapf Dingbats")
+            return true;
+        if ((integer(entry(descriptor, "Flags")) & symbolic) && name.contains(u"Dingbat", Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::shared_ptr<QBPDFFont> QBPDFFont::fontWithFontDictionary(const QBPDFObjectPtr &fontDictionary)
@@ -278,6 +293,13 @@ void QBPDFFont::readEncoding()
 
 void QBPDFFont::applyDifferences(const QBPDFObjectPtr &differences)
 {
+    // Dingbat names (a1, a192 …) mean dingbats only in a dingbats font; elsewhere (Type 3 fonts
+    // whose glyphs were named that way) the code keeps its meaning in the base encoding, which
+    // for a Type 3 font naming none is the codes' Latin meaning.
+    const bool dingbatsFont = namesDingbats(m_fontDictionary, m_fontDescriptor);
+    const QString baseName = nameText(entry(dictionaryEntry(m_fontDictionary, "Encoding"), "BaseEncoding"));
+    const EncodingTable base =
+        m_fontType == QBPDFFontTypeType3 && baseName.isEmpty() ? QBPDFFontWinToUnicode : *m_privateEncoding;
     qint64 code = 0;
     QHash<QString, char16_t> valuesByName;
     for (const QBPDFObjectPtr &element : differences->arrayValue()) {
@@ -285,8 +307,11 @@ void QBPDFFont::applyDifferences(const QBPDFObjectPtr &differences)
         if (hasType(value, QBPDFObjectTypeInteger)) {
             code = value->longLongValue();
         } else if (hasType(value, QBPDFObjectTypeName)) {
+            const QString name = nameText(value);
             if (code >= 0 && code <= 255)
-                (*m_privateEncoding)[size_t(code)] = glyphNameValue(valuesByName, nameText(value));
+                (*m_privateEncoding)[size_t(code)] = !dingbatsFont && qbpdf::GlyphList::isDingbatName(name)
+                    ? base[size_t(code)]
+                    : glyphNameValue(valuesByName, name);
             if (code <= 255) // past 255 every further name is skipped anyway
                 ++code;
         }

@@ -214,8 +214,10 @@ QByteArray literalString(const QByteArray &bytes)
     return literal + ')';
 }
 
-// The string shown in the source's own font and text state from where the range starts, spaced
-// closer when it would be wider than the area; none when that font cannot show it.
+// The string shown in the source's own font and text state from where the range starts, drawn
+// narrower when it would be wider than the area; none when that font cannot show it. Narrowed by
+// its horizontal scaling, not its spacing: every gap shrinks with its glyphs, so a word space
+// still parts the words it parts, where closer spacing would take the spaces out of the text.
 std::optional<QByteArray> inPageFont(QBPDFPage &page, const QBPDFTextBlob &blob, const QString &string,
                                      const QRectF &area)
 {
@@ -234,19 +236,19 @@ std::optional<QByteArray> inPageFont(QBPDFPage &page, const QBPDFTextBlob &blob,
                  * scaling;
     const QTransform toDisplay = source.textMatrix() * source.CTM();
     const QLineF unit = toDisplay.map(QLineF(0, 0, 1, 0));
-    double spacing = source.TcharSpacing();
-    if (unit.length() > 0 && scaling != 0 && width * unit.length() > area.width())
-        spacing += (area.width() / unit.length() - width) / (double(codes->size()) * scaling);
+    double narrowed = scaling;
+    if (unit.length() > 0 && width != 0 && std::abs(width) * unit.length() > area.width())
+        narrowed *= area.width() / (std::abs(width) * unit.length());
     auto start = startMatrix(blob);
     // On a level line the range can start past its run's origin, after a kerning move: the
     // replacement starts where the range does.
     if (start && unit.dy() == 0 && unit.dx() > 0 && toDisplay.m21() == 0 && area.x() > blob.textOrigin().x())
         *start = QTransform::fromTranslate((area.x() - blob.textOrigin().x()) / unit.length(), 0) * *start;
     const auto matrix = start ? matrixOperation(*start, "Tm") : std::nullopt;
-    if (!matrix || !std::isfinite(spacing))
+    if (!matrix || !std::isfinite(narrowed))
         return std::nullopt;
     return "BT /" + source.Tfont().toLatin1() + ' ' + trimmedFloatBytes(source.TfontSize()) + " Tf "
-           + trimmedFloatBytes(spacing) + " Tc " + *matrix + ' ' + literalString(*codes) + " Tj ET\n";
+           + trimmedFloatBytes(narrowed * 100) + " Tz " + *matrix + ' ' + literalString(*codes) + " Tj ET\n";
 }
 
 QByteArray fillColour(const QBPDFGraphicsState &source)

@@ -89,6 +89,28 @@ TEST(QBPDFFont, SimpleEncodingsDecodeOneByteCodes)
     }
 }
 
+// Dingbat glyph names mean dingbats only in a dingbats font; a Type 3 font that names its
+// glyphs so at the codes of accented letters shows those letters, as its codes mean in Latin.
+TEST(QBPDFFont, DingbatNamesOutsideADingbatsFontKeepTheCodesLetters)
+{
+    struct Case { const char *dictionary; QByteArray data; QString text; };
+    const Case cases[] = {
+        {"<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 65 /LastChar 65 /Widths [500] "
+         "/Encoding << /Differences [65 /A 192 /a194 224 /a192 231 /a195] >> >>",
+         "A\xE0\xC0\xE7", QString::fromUtf16(u"A\u00E0\u00C0\u00E7")},
+        {"<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 65 /LastChar 65 /Widths [500] "
+         "/Encoding << /BaseEncoding /MacRomanEncoding /Differences [136 /a192] >> >>",
+         "\x88", QString::fromUtf16(u"\u00E0")},
+        {"<< /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << /Differences [224 /a192] >> >>", "\xE0",
+         QString::fromUtf16(u"\u279A")},
+        {"<< /Subtype /Type1 /BaseFont /ABCDEF+ITCZapfDingbats /FontDescriptor << /FontName /ABCDEF+ITCZapfDingbats /Flags 4 >> "
+         "/Encoding << /Differences [224 /a192] >> >>",
+         "\xE0", QString::fromUtf16(u"\u279A")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(font(c.dictionary)->stringForData(c.data), c.text) << c.dictionary;
+}
+
 TEST(QBPDFFont, EmbeddedType1ProgramsWithoutAnEncodingEntryBringTheirOwn)
 {
     const auto programFont = [](const QByteArray &program) {

@@ -84,7 +84,9 @@ TEST(ReplacementText, FragmentEndsAndBeginsTextObjectsAndNamesFontsApart)
     EXPECT_FALSE(page->contentDataForReplacement(u"x"_s, qbpdf::Range{text.size() + 10, 2}, nullptr));
 }
 
-TEST(ReplacementText, AWiderStringIsSpacedCloserToFitTheArea)
+// A wider string is drawn narrower, not spaced closer: its word spaces shrink with its glyphs,
+// so that its words still read apart.
+TEST(ReplacementText, AWiderStringIsDrawnNarrowerToFitTheArea)
 {
     const auto document = QBPDFDocument::initWithData(textFixture());
     const auto page = firstPage(document);
@@ -93,9 +95,12 @@ TEST(ReplacementText, AWiderStringIsSpacedCloserToFitTheArea)
     const auto narrow = page->contentDataForReplacement(u"word"_s, qbpdf::Range{at, 5}, nullptr);
     const auto wide = page->contentDataForReplacement(u"wonderful worlds"_s, qbpdf::Range{at, 5}, nullptr);
     ASSERT_TRUE(narrow && wide);
-    EXPECT_TRUE(narrow->contains(" 0 Tc ")) << narrow->constData();
-    EXPECT_TRUE(wide->contains(" -")) << wide->constData();
-    EXPECT_FALSE(wide->contains(" 0 Tc ")) << wide->constData();
+    EXPECT_TRUE(narrow->contains(" 100 Tz ")) << narrow->constData();
+    static const QRegularExpression scaled(u" (\\d+(\\.\\d+)?) Tz "_s);
+    const auto match = scaled.match(QString::fromLatin1(*wide));
+    ASSERT_TRUE(match.hasMatch()) << wide->constData();
+    EXPECT_LT(match.captured(1).toDouble(), 60) << wide->constData();
+    EXPECT_FALSE(wide->contains(" Tc ")) << wide->constData();
 }
 
 class ReplacedWord : public testing::TestWithParam<const char16_t *>

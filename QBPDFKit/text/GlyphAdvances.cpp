@@ -287,7 +287,7 @@ void qbpdf::GlyphAdvances::addGlyph(quint32 code, CodeSource source, int length)
     const double adjustment = m_pendingAdjustment * m_fontSize * m_scale;
     const double advance = ((m_pendingAdjustment + glyphWidth) * m_fontSize + m_charSpacing + wordSpacing) * m_scale;
     m_pendingAdjustment = 0;
-    m_glyphs.push_back({advance, adjustment, source == CodeSource::Literal});
+    m_glyphs.push_back({advance, adjustment, source == CodeSource::Literal, m_codes.size() - length, length});
 }
 
 std::vector<size_t> qbpdf::GlyphAdvances::movesWithSpaces() const
@@ -311,9 +311,25 @@ std::vector<size_t> qbpdf::GlyphAdvances::movesWithSpaces() const
     return moves;
 }
 
+std::vector<qsizetype> qbpdf::GlyphAdvances::charactersOfGlyphs(size_t spacedMoves) const
+{
+    std::vector<qsizetype> characters(m_glyphs.size(), 1);
+    // Only text longer or shorter than its glyphs needs each code read again.
+    if (!m_font || m_glyphs.size() + spacedMoves == size_t(m_string.size()))
+        return characters;
+    for (size_t index = 0; index < m_glyphs.size(); ++index) {
+        const Glyph &glyph = m_glyphs[index];
+        characters[index] = m_font->stringForData(QByteArrayView(m_codes).sliced(glyph.codeStart, glyph.codeLength)).size();
+    }
+    return characters;
+}
+
 void qbpdf::GlyphAdvances::storeAdvances()
 {
     const std::vector<size_t> spacedMoves = movesWithSpaces();
+    const std::vector<qsizetype> characters = charactersOfGlyphs(spacedMoves.size());
+    // The advance of a glyph that shows no character goes to the next character's.
+    double unshown = 0;
     auto move = spacedMoves.cbegin();
     for (size_t index = 0; index <= m_glyphs.size(); ++index) {
         if (move != spacedMoves.cend() && *move == index) {
@@ -326,8 +342,18 @@ void qbpdf::GlyphAdvances::storeAdvances()
             storeAdvance(moveWidth, false);
             ++move;
         }
-        if (index < m_glyphs.size())
-            storeAdvance(m_glyphs[index].advance, m_glyphs[index].fromLiteral);
+        if (index >= m_glyphs.size())
+            continue;
+        const Glyph &glyph = m_glyphs[index];
+        const qsizetype shown = characters[index];
+        if (shown == 0) {
+            unshown += glyph.advance;
+            continue;
+        }
+        // The characters of one glyph share its advance.
+        for (qsizetype character = 0; character < shown; ++character)
+            storeAdvance((character == 0 ? unshown : 0) + glyph.advance / double(shown), glyph.fromLiteral);
+        unshown = 0;
     }
 }
 

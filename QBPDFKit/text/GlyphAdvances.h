@@ -70,7 +70,13 @@ private:
         // The part of the advance that a TJ adjustment before the glyph added.
         double adjustment;
         bool fromLiteral;
+        // Where its code lies in the codes shown.
+        qsizetype codeStart;
+        int codeLength;
     };
+    // How many characters of the text each glyph shows: one each, unless a code shows several
+    // (a ligature read as its letters) or none.
+    std::vector<qsizetype> charactersOfGlyphs(size_t spacedMoves) const;
 
     const QBPDFFont *m_font;
     QString m_string;

@@ -6,7 +6,10 @@
 #include "text/TextTurn.h"
 #include "text/WordSpacing.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <optional>
 #include <iterator>
 #include <vector>
 
@@ -118,12 +121,28 @@ qbpdf::PageTextBuilder::Lines qbpdf::PageTextBuilder::buildLines(const Blobs &so
     // The last blob on the line that added text, and where its text starts.
     const QBPDFTextBlob *lastWithText = nullptr;
     qsizetype lastTextStart = 0;
+    // The blobs of the line that added text, by their text, with where it starts: a text drawn a
+    // second time a run at a time (each glyph shown alone) repeats blobs further back than the
+    // last one.
+    QHash<QString, QList<std::pair<const QBPDFTextBlob *, qsizetype>>> shownOnLine;
+    const auto repeated = [&](const QBPDFTextBlob &blob) -> std::optional<qsizetype> {
+        if (lastWithText && qbpdf::WordSpacing::repeats(blob, *lastWithText))
+            return lastTextStart;
+        for (const auto &[earlier, at] : shownOnLine.value(blob.string())) {
+            if (qbpdf::WordSpacing::repeats(blob, *earlier))
+                return at;
+        }
+        return std::nullopt;
+    };
     for (qsizetype i = 0; i < sortedBlobs.size(); ++i) {
         const auto &blob = sortedBlobs[i];
         qsizetype start = text.length();
-        const bool repeat = lastWithText && qbpdf::WordSpacing::repeats(*blob, *lastWithText);
+        const std::optional<qsizetype> repeatStart = blob->string().isEmpty() ? std::nullopt : repeated(*blob);
+        const bool repeat = repeatStart.has_value();
+        // Repeating a blob before the last one, it holds that blob's characters only.
+        const bool repeatsFurtherBack = repeat && *repeatStart != lastTextStart;
         if (repeat) {
-            start = lastTextStart;
+            start = *repeatStart;
         } else if (!blob->string().isEmpty()) {
             if (lastWithText && apartOnPage(*lastWithText, *blob, spaceWidthOf)) {
                 text.append(u" "_s);
@@ -137,9 +156,10 @@ qbpdf::PageTextBuilder::Lines qbpdf::PageTextBuilder::buildLines(const Blobs &so
             text.append(mirrored ? blob->string() : qbpdf::RightToLeftText::readingOrder(blob->string()), attributesOf(*blob));
             lastWithText = blob.get();
             lastTextStart = start;
+            shownOnLine[blob->string()].append({blob.get(), start});
         }
         line.append(blob);
-        const qsizetype length = text.length() - start;
+        const qsizetype length = repeatsFurtherBack ? blob->string().size() : text.length() - start;
         const bool lineGoesOn = i + 1 < sortedBlobs.size() && sortedBlobs[i + 1]->onSameLineAs(*blob);
         if (lineGoesOn) {
             blob->setRangeInPageString({start, length});
@@ -150,7 +170,17 @@ qbpdf::PageTextBuilder::Lines qbpdf::PageTextBuilder::buildLines(const Blobs &so
         line.clear();
         lineStart = text.length();
         lastWithText = nullptr;
-        blob->setRangeInPageString({start, length + 1});
+        shownOnLine.clear();
+        blob->setRangeInPageString({start, length + (repeatsFurtherBack ? 0 : 1)});
+        // The line feed goes to the blob whose text ends the line.
+        if (repeatsFurtherBack && line.isEmpty() && lines.baselines.last()->blobs().size() > 1) {
+            const auto &blobs = lines.baselines.last()->blobs();
+            const auto holder = std::find_if(blobs.crbegin(), blobs.crend(), [&](const auto &candidate) {
+                return candidate->rangeInPageString().end() == text.length() - 1;
+            });
+            if (holder != blobs.crend())
+                (*holder)->setRangeInPageString({(*holder)->rangeInPageString().location, (*holder)->rangeInPageString().length + 1});
+        }
     }
     return lines;
 }

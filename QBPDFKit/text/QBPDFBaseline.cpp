@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <span>
 
 using namespace Qt::StringLiterals;
@@ -424,10 +425,7 @@ QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearingRange(qbpdf::Range ra
                                                               const qbpdf::BlobRewrites *rewrites) const
 {
     QList<qbpdf::ContentEdit> edits;
-    const QBPDFTextBlob *lastCleared = nullptr;
-    // Each operator goes whole, so the move stands for all it advanced: the moves and word
-    // spaces inside it too, not only the glyphs of the range.
-    QRectF cleared;
+    QList<const QBPDFTextBlob *> cleared;
     for (const auto &blob : m_blobs) {
         if (intersection(blob->rangeInPageString(), range).length == 0)
             continue;
@@ -441,19 +439,38 @@ QList<qbpdf::ContentEdit> QBPDFBaseline::contentForClearingRange(qbpdf::Range ra
                 edit.replacement = *rewrite;
         }
         edits.append(edit);
-        lastCleared = blob.get();
-        cleared = unite(cleared, rectInBlob(*blob, blob->rangeInPageString()));
+        cleared.append(blob.get());
     }
-    if (!rewrites && lastCleared) {
+    if (rewrites || cleared.isEmpty())
+        return edits;
+    // Each operator goes whole, so a move stands for all it advanced: the moves and word spaces
+    // inside it too, not only the glyphs of the range. Operators shown one after the other
+    // without a move between them carry the text position on together, and one move after the
+    // last of them stands for them all; a drawing placed anew (the same text drawn again over
+    // it for a bold look, another line's text) gets a move of its own.
+    QList<qsizetype> order(cleared.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return cleared.at(a)->orderBlobs(*cleared.at(b)) < 0; });
+    QRectF area;
+    for (qsizetype at = 0; at < order.size(); ++at) {
+        const QBPDFTextBlob &blob = *cleared.at(order.at(at));
+        area = unite(area, rectInBlob(blob, blob.rangeInPageString()));
+        const bool groupEnds = at + 1 == order.size()
+            || cleared.at(order.at(at + 1))->gstate().textPlacement() != blob.gstate().textPlacement()
+            || edits.at(order.at(at + 1)).contentObject != edits.at(order.at(at)).contentObject;
+        if (!groupEnds)
+            continue;
         // Glyph widths are positive in text space, so the move standing in for them goes forward
         // along the line whatever the sign of the font size or the mirroring of the matrices.
-        const QBPDFGraphicsState &state = lastCleared->gstate();
-        const bool down = lastCleared->writesDown();
-        const bool upright = qbpdf::TextTurn::turnOf(*lastCleared) == qbpdf::TextTurn::Turn::Upright;
+        const QBPDFGraphicsState &state = blob.gstate();
+        const bool down = blob.writesDown();
+        const bool upright = qbpdf::TextTurn::turnOf(blob) == qbpdf::TextTurn::Turn::Upright;
         const double scale = qbpdf::GlyphAdvances::scaleOfAdvances(state, down);
-        const double textSpaceWidth = (upright ? cleared.width() : cleared.height()) / scale;
-        edits.last().replacement = textMoveOperation(
+        const double textSpaceWidth = (upright ? area.width() : area.height()) / scale;
+        edits[order.at(at)].replacement = textMoveOperation(
             qbpdf::WordSpacing::forwardMove(textSpaceWidth * 1000 / std::abs(state.TfontSize()), down));
+        area = QRectF();
     }
     return edits;
 }

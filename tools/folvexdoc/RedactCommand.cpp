@@ -66,6 +66,9 @@ int runRedact(QStringList arguments, const OpenAnswers &answers)
     if (redo)
         manager.redo();
     saveDocument(*opened.document, out);
+    // What was redacted is saved, but characters left readable fail the command.
+    if (const auto left = Redaction::notRemovedMessage({target}, result))
+        throw DocFailure{*left};
     return 0;
 }
 

@@ -143,12 +143,21 @@ int runSearchAct(QStringList arguments, const OpenAnswers &answers)
     run.search->waitForFinished();
     writeLine(u"acted %1"_s.arg(outcome.acted));
     writeLine(u"left %1"_s.arg(outcome.left));
+    const bool redacting = redactAll || redactRow >= 0;
+    const bool editing = redacting || hasReplaceAll || replaceRow >= 0;
+    for (const QString &line : SearchActions::leftMatchLines(outcome, run.search->searchText())) {
+        if (editing)
+            writeLine((redacting ? u"could not be removed: "_s : u"could not be replaced: "_s) + line);
+    }
     writeCount(*run.search);
     qbpdf::UndoManager &manager = run.opened.document->undoManager();
     writeLine(u"undo "_s + (manager.canUndo() ? manager.undoActionName() : u"none"_s));
     if (undo && manager.canUndo())
         manager.undo();
     saveDocument(*run.opened.document, out);
+    // What was redacted is saved, but a match left readable fails the command.
+    if (const auto left = SearchActions::leftMessage(outcome, run.search->searchText(), true); redacting && left)
+        throw DocFailure{*left};
     return 0;
 }
 

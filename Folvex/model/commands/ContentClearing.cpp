@@ -1,14 +1,18 @@
 #include "model/commands/ContentClearing.h"
 
 #include "model/commands/ContentEditCommands.h"
+#include "model/document/RZPDFDocument.h"
 #include "platform/QBLogging.h"
 
+#include <QBPDFKit/objects/QBPDFObjectDictionary.h>
+#include <QBPDFKit/objects/QBPDFObjectName.h>
 #include <QBPDFKit/objects/QBPDFObjectStream.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 #include <QBPDFKit/text/QBPDFBaseline.h>
 #include <QBPDFKit/text/QBPDFTextBlob.h>
 
 #include <QHash>
+#include <QSet>
 #include <QLineF>
 
 #include <algorithm>
@@ -171,6 +175,30 @@ std::optional<PiecesOfRanges> drawAlone(RZPDFPage &page, ContentEditRecord &reco
     return find();
 }
 
+// The pieces grown to take the whole of every run that shows one of their characters, with
+// no blank at their ends: once every code is drawn alone, a run showing more than one character
+// is a single glyph (a ligature), which cannot be parted.
+QList<ContentClearing::LinePiece> wholeGlyphs(const QString &pageString, const QList<ContentClearing::LinePiece> &pieces)
+{
+    QList<ContentClearing::LinePiece> grown;
+    for (const auto &[line, piece] : pieces) {
+        qsizetype first = piece.location, end = piece.end();
+        for (const auto &blob : line->blobs()) {
+            const qbpdf::Range run = blob->rangeInPageString();
+            if (run.location < piece.end() && piece.location < run.end()) {
+                first = std::min(first, run.location);
+                end = std::max(end, run.end());
+            }
+        }
+        while (end > first && pageString.at(end - 1).isSpace())
+            --end;
+        while (first < end && pageString.at(first).isSpace())
+            ++first;
+        grown.append({line, {first, end - first}});
+    }
+    return grown;
+}
+
 // The piece of a line now on the page that shows the characters' text starting within a
 // character's width of where the first of them was: a run drawn anew can be read a little apart
 // from where it was read before, each of its characters then just outside its old box.
@@ -189,6 +217,88 @@ QList<ContentClearing::LinePiece> pieceNear(QBPDFPage &pdfPage, const PlacedChar
         }
     }
     return {};
+}
+
+// The pieces of the page's lines showing characters of `text` (whatever their case) whose middle
+// lies inside the box.
+QList<ContentClearing::LinePiece> piecesLeft(QBPDFPage &pdfPage, const ContentClearing::Cleared &place)
+{
+    const QString pageString = pdfPage.pageString();
+    QList<ContentClearing::LinePiece> pieces;
+    for (const auto &line : pdfPage.baselinesWithinRects({place.box})) {
+        const qbpdf::Range range = line->rangeInPageString();
+        qsizetype first = -1;
+        const auto close = [&](qsizetype end) {
+            if (first >= 0)
+                pieces.append({line, {first, end - first}});
+            first = -1;
+        };
+        for (qsizetype at = range.location; at < range.end(); ++at) {
+            const QChar character = pageString.at(at);
+            const bool left = !character.isSpace() && place.text.contains(character, Qt::CaseInsensitive)
+                              && place.box.contains(line->rectForRangeInPageString({at, 1}).center());
+            if (left && first < 0)
+                first = at;
+            else if (!left)
+                close(at);
+        }
+        close(range.end());
+    }
+    return pieces;
+}
+
+// Whether the resources, or those of a form they hold, draw the form with that number.
+bool drawsForm(const std::shared_ptr<QBPDFObjectDictionary> &resources, quint32 number, QSet<quint32> &visited)
+{
+    const auto xObjects = resources ? resources->dictionaryFor(u"XObject"_s) : nullptr;
+    if (!xObjects)
+        return false;
+    for (const QBPDFObjectPtr &entry : xObjects->dictionaryValue()) {
+        const QBPDFObjectPtr value = entry ? entry->resolvedObject() : nullptr;
+        const auto stream = value ? value->asStream() : nullptr;
+        if (!stream || stream->objectNumber() == 0)
+            continue;
+        if (stream->objectNumber() == number)
+            return true;
+        if (!visited.contains(stream->objectNumber())) {
+            visited.insert(stream->objectNumber());
+            if (drawsForm(stream->dictionaryFor(u"Resources"_s), number, visited))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The numbers of the forms among the edits' streams that another page of the document draws too.
+QSet<quint32> sharedForms(RZPDFPage &page, const QList<qbpdf::ContentEdit> &edits)
+{
+    QSet<quint32> shared;
+    const auto document = page.document();
+    const auto pdfPage = page.pdfPage();
+    if (!document || !pdfPage)
+        return shared;
+    QSet<quint32> checked;
+    for (const qbpdf::ContentEdit &edit : edits) {
+        const auto &stream = edit.contentObject;
+        const auto subtype = stream ? stream->nameFor(u"Subtype"_s) : nullptr;
+        if (!subtype || subtype->stringValue() != u"Form"_s || stream->objectNumber() == 0
+            || checked.contains(stream->objectNumber()))
+            continue;
+        checked.insert(stream->objectNumber());
+        for (qint64 index = 0; index < document->pageCount(); ++index) {
+            const auto other = document->pageAtIndex(index);
+            const auto otherPage = other ? other->pdfPage() : nullptr;
+            if (!otherPage || otherPage == pdfPage)
+                continue;
+            const auto resources = otherPage->pageDictionary()->objectFromAncestorsForKey(u"Resources"_s);
+            QSet<quint32> visited;
+            if (drawsForm(resources ? resources->resolvedDictionary() : nullptr, stream->objectNumber(), visited)) {
+                shared.insert(stream->objectNumber());
+                break;
+            }
+        }
+    }
+    return shared;
 }
 
 } // namespace
@@ -255,9 +365,16 @@ bool ContentClearing::applyChanges(RZPDFPage &page, ContentEditRecord &record, c
         qsizetype change = 0;
     };
     std::vector<Owned> owned;
+    // A form other pages draw too stays as it is, so that no page without a match changes.
+    QList<qbpdf::ContentEdit> all;
+    for (const Change &change : changes)
+        all += change.edits;
+    const QSet<quint32> shared = sharedForms(page, all);
     for (qsizetype index = 0; index < changes.size(); ++index) {
-        for (const auto &edit : changes.at(index).edits)
-            owned.push_back({edit, index});
+        for (const auto &edit : changes.at(index).edits) {
+            if (!edit.contentObject || !shared.contains(edit.contentObject->objectNumber()))
+                owned.push_back({edit, index});
+        }
     }
     std::stable_sort(owned.begin(), owned.end(),
                      [](const Owned &a, const Owned &b) { return inContentOrder(a.edit, b.edit); });
@@ -322,8 +439,11 @@ std::optional<QList<ContentClearing::LinePiece>> ContentClearing::drawCharacters
 }
 
 std::optional<QList<QList<ContentClearing::LinePiece>>> ContentClearing::drawRangesAlone(
-    RZPDFPage &page, ContentEditRecord &record, const QList<qbpdf::Range> &ranges)
+    RZPDFPage &page, ContentEditRecord &record, const QList<qbpdf::Range> &ranges,
+    QList<std::pair<QString, QString>> *beside)
 {
+    if (beside)
+        *beside = QList<std::pair<QString, QString>>(ranges.size());
     const auto pdfPage = page.pdfPage();
     if (!pdfPage)
         return std::nullopt;
@@ -340,6 +460,7 @@ std::optional<QList<QList<ContentClearing::LinePiece>>> ContentClearing::drawRan
     const auto find = [&] {
         PiecesOfRanges found;
         for (const PlacedCharacters &characters : std::as_const(placed)) {
+            const qsizetype index = found.size();
             QList<LinePiece> pieces = piecesShowing(*pdfPage, characters);
             const QString pageString = pdfPage->pageString();
             const auto whole = [&](const QList<LinePiece> &shown) {
@@ -347,12 +468,60 @@ std::optional<QList<QList<ContentClearing::LinePiece>>> ContentClearing::drawRan
             };
             if (rewritten && !whole(pieces))
                 pieces = pieceNear(*pdfPage, characters);
+            // A glyph showing a character of the range and one beside it (a ligature) goes whole.
+            if (rewritten && !whole(pieces) && !pieces.isEmpty()) {
+                const QList<LinePiece> grown = wholeGlyphs(pageString, pieces);
+                if (beside && whole(grown)) {
+                    const auto between = [&](qsizetype from, qsizetype to) {
+                        return pageString.mid(from, std::max<qsizetype>(0, to - from)).remove(u'\n');
+                    };
+                    (*beside)[index] = {between(grown.first().second.location, pieces.first().second.location),
+                                        between(pieces.last().second.end(), grown.last().second.end())};
+                }
+                pieces = grown;
+            }
             found.append(!rewritten || whole(pieces) ? pieces : QList<LinePiece>());
         }
         rewritten = true;
         return found;
     };
     return drawAlone(page, record, find);
+}
+
+std::optional<QList<bool>> ContentClearing::clearWhatIsLeft(RZPDFPage &page, ContentEditRecord &record,
+                                                             const QList<Cleared> &places)
+{
+    const auto pdfPage = page.pdfPage();
+    if (!pdfPage)
+        return std::nullopt;
+    const auto find = [&] {
+        pdfPage->prepareForSelection();
+        PiecesOfRanges found;
+        for (const Cleared &place : places)
+            found.append(piecesLeft(*pdfPage, place));
+        return found;
+    };
+    QList<bool> clean;
+    const PiecesOfRanges left = find();
+    if (std::all_of(left.cbegin(), left.cend(), [](const auto &pieces) { return pieces.isEmpty(); }))
+        return QList<bool>(places.size(), true);
+    // Found again by their places once drawn alone, as their indexes move.
+    const auto alone = drawAlone(page, record, find);
+    if (!alone)
+        return std::nullopt;
+    QList<Change> changes;
+    for (const auto &pieces : *alone)
+        changes.append({clearingEdits(pieces), std::nullopt});
+    if (!applyChanges(page, record, changes))
+        return std::nullopt;
+    for (const auto &pieces : find())
+        clean.append(pieces.isEmpty());
+    return clean;
+}
+
+bool ContentClearing::changesSharedForm(RZPDFPage &page, const QList<qbpdf::ContentEdit> &edits)
+{
+    return !sharedForms(page, edits).isEmpty();
 }
 
 qsizetype ContentClearing::characterCount(const QString &pageString, const QList<LinePiece> &pieces)

@@ -37,8 +37,12 @@ public:
     // rewritten, so none is lost to another's edit. A range gets pieces only when every character
     // of it is found again, each drawn alone: taking part of it out would leave a fragment, and
     // clearing a run that shows other characters too would take those.
+    // A range with a character in a glyph that shows one beside it too (a ligature) takes that
+    // glyph whole: `beside`, when given, receives for each range the characters so taken before
+    // and after it.
     static std::optional<QList<QList<LinePiece>>> drawRangesAlone(RZPDFPage &page, ContentEditRecord &record,
-                                                                  const QList<qbpdf::Range> &ranges);
+                                                                  const QList<qbpdf::Range> &ranges,
+                                                                  QList<std::pair<QString, QString>> *beside = nullptr);
     // Edits that take each covered run's share of the characters out, each leaving a move as
     // wide as what it took, so that the rest of the line keeps its place.
     static QList<qbpdf::ContentEdit> clearingEdits(const QList<LinePiece> &pieces);
@@ -57,6 +61,21 @@ public:
     // Writes several changes together, each stream once; an edit two changes share (a run
     // redrawn for both) is written once.
     static bool applyChanges(RZPDFPage &page, ContentEditRecord &record, const QList<Change> &changes);
+    // A place text was taken from and the characters that must not be seen there any more.
+    struct Cleared
+    {
+        QRectF box;
+        QString text;
+    };
+    // Takes out whatever the page still shows of the places' characters inside their boxes (text
+    // drawn twice for a bold look, a ligature glyph holding a cleared letter), each character drawn
+    // alone first; a glyph holding such a character goes whole. For each place whether none of its
+    // characters is left; none when a stream cannot be rewritten.
+    static std::optional<QList<bool>> clearWhatIsLeft(RZPDFPage &page, ContentEditRecord &record,
+                                                      const QList<Cleared> &places);
+    // Whether any of the edits changes a form that another page draws too: such a form is left
+    // alone, as changing it would change pages that hold no match.
+    static bool changesSharedForm(RZPDFPage &page, const QList<qbpdf::ContentEdit> &edits);
     // The number of characters of the pieces, line feeds left out.
     static qsizetype characterCount(const QString &pageString, const QList<LinePiece> &pieces);
 };

@@ -11,7 +11,7 @@
 #include "model/view/editing/PageObjectEdits.h"
 #include "model/view/tools/StrokeTools.h"
 
-#include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
+#include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/content/Interactable.h>
 #include <QBPDFKit/content/Node.h>
 #include <QBPDFKit/content/QBPDFStreamList.h>
@@ -148,13 +148,14 @@ std::optional<qsizetype> paintImages(QBPDFPage &pdfPage, ContentEditRecord &reco
     return painted.size();
 }
 
-// Deletes the page's link annotations that meet a box (engine page space), as a step of the
-// redaction's group.
-void removeLinks(RZPDFDocument &document, RZPDFPage &page, const QList<QRectF> &boxes, QPointF offset)
+// Deletes the page's annotations that meet a box (engine page space), as a step of the
+// redaction's group: a link would still tell where it led, and the appearance or the contents
+// of any other can show the text.
+void removeAnnotations(RZPDFDocument &document, RZPDFPage &page, const QList<QRectF> &boxes, QPointF offset)
 {
     ObjectSelection::Items links;
     for (const auto &item : *page.imprints()) {
-        if (!std::dynamic_pointer_cast<QBPDFAnnotationLink>(item->pdfImprint()))
+        if (!std::dynamic_pointer_cast<QBPDFAnnotation>(item->pdfImprint()))
             continue;
         const QRectF bounds = item->geometry().bounds().translated(offset);
         if (std::any_of(boxes.cbegin(), boxes.cend(), [&](const QRectF &box) { return box.intersects(bounds); }))
@@ -212,6 +213,23 @@ bool Redaction::permitted(const RZPDFDocument &document)
     return document.permissions().canModify() && document.permissions().canCopy();
 }
 
+std::optional<QString> Redaction::notRemovedMessage(const QList<Target> &targets, const Result &result)
+{
+    QList<qint64> pages;
+    for (qsizetype index = 0; index < targets.size(); ++index) {
+        if (!result.removedOfTargets.value(index) && !pages.contains(targets.at(index).page))
+            pages.append(targets.at(index).page);
+    }
+    if (pages.isEmpty())
+        return std::nullopt;
+    QStringList numbers;
+    for (const qint64 page : std::as_const(pages))
+        numbers.append(QString::number(page + 1));
+    return tr("Some of the selected text could not be removed, so it is not redacted: page(s) %1.", nullptr,
+              int(pages.size()))
+        .arg(numbers.join(u", "_s));
+}
+
 QList<Redaction::Target> Redaction::targetsForCharacters(const RZPDFDocument &document, int startPage,
                                                         qsizetype startChar, int endPage, qsizetype endChar)
 {
@@ -250,6 +268,7 @@ std::variant<Redaction::Result, QString> Redaction::redact(const QList<Target> &
     }
     Result result;
     result.clearedOfTargets.fill(0, targets.size());
+    result.removedOfTargets.fill(false, targets.size());
     qbpdf::UndoManager &undo = owner->undoManager();
     undo.beginUndoGrouping();
     const QList<QList<qsizetype>> pages = batches(targets);
@@ -287,25 +306,42 @@ bool Redaction::redactPage(const QList<Target> &targets, const QList<qsizetype> 
     ContentEditCommands::saveOriginalContents(*record, *page);
     Result pageResult;
     QList<qsizetype> cleared(batch.size(), 0);
+    QList<bool> removed(batch.size(), false);
     // Boxes are in engine page space; page objects sit in page space, from the visible corner.
     const QPointF offset = page->croppedMediaBox().topLeft();
     QList<QRectF> boxes;
     QList<qbpdf::Range> ranges;
-    for (const qsizetype index : batch) {
-        const Target &target = targets.at(index);
-        if (target.rect) {
-            boxes.append(*target.rect);
-            continue;
+    // Each target's places and the characters that must leave them, and the target of each place.
+    QList<ContentClearing::Cleared> places;
+    QList<qsizetype> targetOfPlace;
+    const QString pageString = pdfPage->pageString();
+    for (qsizetype at = 0; at < batch.size(); ++at) {
+        const Target &target = targets.at(batch.at(at));
+        if (!target.rect)
+            ranges.append(target.chars);
+        for (const auto &[line, piece] : ContentClearing::linePieces(*pdfPage, target.rect, target.chars)) {
+            const QRectF box = line->rectForClearingRange(piece);
+            if (!target.rect)
+                boxes.append(box);
+            places.append({target.rect.value_or(box), pageString.mid(piece.location, piece.length)});
+            targetOfPlace.append(at);
         }
-        ranges.append(target.chars);
-        for (const auto &[line, piece] : ContentClearing::linePieces(*pdfPage, std::nullopt, target.chars))
-            boxes.append(line->rectForClearingRange(piece));
+        if (target.rect)
+            boxes.append(*target.rect);
+    }
+    // A target with no line holding its characters is redacted only when it holds nothing to see.
+    for (qsizetype at = 0; at < batch.size(); ++at) {
+        const Target &target = targets.at(batch.at(at));
+        removed[at] = targetOfPlace.contains(at) || target.rect
+                      || pageString.mid(target.chars.location, target.chars.length).trimmed().isEmpty();
     }
     // No line holds the characters (logged): the page stays as it is.
-    if (boxes.isEmpty())
+    if (boxes.isEmpty()) {
+        for (qsizetype index = 0; index < batch.size(); ++index)
+            result.removedOfTargets.replace(batch.at(index), removed.at(index));
         return true;
-    // A link over the redacted place would still tell where it led.
-    removeLinks(*owner, *page, boxes, offset);
+    }
+    removeAnnotations(*owner, *page, boxes, offset);
     record->change = [&, pdfPage, page] {
         pageResult.paths = removePaths(*pdfPage, boxes);
         std::optional<QList<QList<ContentClearing::LinePiece>>> alone;
@@ -325,6 +361,12 @@ bool Redaction::redactPage(const QList<Target> &targets, const QList<qsizetype> 
         }
         if (!ContentClearing::applyChanges(*page, *record, changes))
             return false;
+        const auto clean = ContentClearing::clearWhatIsLeft(*page, *record, places);
+        if (!clean)
+            return false;
+        // A target is redacted when none of its characters is left in its places.
+        for (qsizetype at = 0; at < places.size(); ++at)
+            removed[targetOfPlace.at(at)] = removed.at(targetOfPlace.at(at)) && clean->at(at);
         const auto images = paintImages(*pdfPage, *record, boxes, mode == Mode::block ? Qt::black : Qt::white);
         if (!images)
             return false;
@@ -342,7 +384,9 @@ bool Redaction::redactPage(const QList<Target> &targets, const QList<qsizetype> 
     result.boxes += pageResult.boxes;
     result.images += pageResult.images;
     result.paths += pageResult.paths;
-    for (qsizetype index = 0; index < batch.size(); ++index)
+    for (qsizetype index = 0; index < batch.size(); ++index) {
         result.clearedOfTargets.replace(batch.at(index), cleared.at(index));
+        result.removedOfTargets.replace(batch.at(index), removed.at(index));
+    }
     return true;
 }

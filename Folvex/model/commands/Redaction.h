@@ -46,6 +46,9 @@ public:
         qsizetype paths = 0;
         // The characters each target lost, in the targets' order.
         QList<qsizetype> clearedOfTargets;
+        // Whether each target's characters are all gone from its place, in the targets' order:
+        // a target whose characters could not all be taken out is not redacted.
+        QList<bool> removedOfTargets;
     };
 
     explicit Redaction(std::weak_ptr<RZPDFDocument> document, ContentEditCommands::PageShown shown = {});
@@ -55,8 +58,13 @@ public:
     // Whether the document lets its content be copied and changed.
     static bool permitted(const RZPDFDocument &document);
     // Redacts every target as one step named "Redact"; the message to show, nothing changed,
-    // when it is refused (no rights, content that cannot be rewritten).
+    // when it is refused (no rights, content that cannot be rewritten). Characters still shown in a
+    // target's place afterwards are sought and taken out too; what stays is told in the result.
+    // The annotations over a place go with it: their appearances and contents may show the text.
     std::variant<Result, QString> redact(const QList<Target> &targets, Mode mode);
+    // The message telling which pages still show characters of the targets a redaction gave;
+    // none when all went.
+    static std::optional<QString> notRemovedMessage(const QList<Target> &targets, const Result &result);
     // The targets of a text selection over pages, each page with its own characters (the first
     // page from the start character, the last to the end character, pages between whole).
     static QList<Target> targetsForCharacters(const RZPDFDocument &document, int startPage, qsizetype startChar,

@@ -210,7 +210,8 @@ std::optional<QString> TextCorrection::correct(qint64 pageIndex, qbpdf::Range ch
         if (!alone || alone->isEmpty())
             return false;
         const auto change = replacementChange(*page, *alone, replacement);
-        return change && ContentClearing::applyChanges(*page, *record, {*change});
+        return change && !ContentClearing::changesSharedForm(*page, change->edits)
+               && ContentClearing::applyChanges(*page, *record, {*change});
     };
     return applyNamed(record, actionName(kind));
 }
@@ -225,13 +226,20 @@ std::variant<QList<bool>, QString> TextCorrection::replaceEach(qint64 pageIndex,
     const auto record = newRecord(*page, pageIndex, Kind::replace, replacement);
     QList<bool> replaced(ranges.size(), false);
     record->change = [&, page] {
-        const auto alone = ContentClearing::drawRangesAlone(*page, *record, ranges);
+        QList<std::pair<QString, QString>> beside;
+        const auto alone = ContentClearing::drawRangesAlone(*page, *record, ranges, &beside);
         if (!alone)
             return false;
         QList<ContentClearing::Change> changes;
         for (qsizetype index = 0; index < alone->size(); ++index) {
-            const auto change =
-                alone->at(index).isEmpty() ? std::nullopt : replacementChange(*page, alone->at(index), replacement);
+            // The other letters of a ligature glyph that goes with the match come back around it.
+            auto change = alone->at(index).isEmpty()
+                ? std::nullopt
+                : replacementChange(*page, alone->at(index),
+                                    beside.at(index).first + replacement + beside.at(index).second);
+            // Text of a form other pages draw too stays, and so does its match.
+            if (change && ContentClearing::changesSharedForm(*page, change->edits))
+                change.reset();
             if (change)
                 changes.append(*change);
             replaced[index] = change.has_value();

@@ -103,6 +103,26 @@ std::optional<SearchActions::TextEditTarget> SearchActions::locate(const RZPDFDo
     return TextEditTarget{record.page, {at, needle.size()}, -1};
 }
 
+QStringList SearchActions::leftMatchLines(const Outcome &outcome, const QString &needle)
+{
+    QStringList lines;
+    for (const TextEditTarget &place : outcome.leftMatches) {
+        lines.append(place.imprint >= 0 ? tr("page %1: \u201C%2\u201D in a page object").arg(place.page + 1).arg(needle)
+                                        : tr("page %1: \u201C%2\u201D").arg(place.page + 1).arg(needle));
+    }
+    return lines;
+}
+
+std::optional<QString> SearchActions::leftMessage(const Outcome &outcome, const QString &needle, bool redacting)
+{
+    if (outcome.left <= 0)
+        return std::nullopt;
+    const QString head = redacting
+        ? tr("%n match(es) could not be removed, so the document is not fully redacted:", nullptr, int(outcome.left))
+        : tr("%n match(es) could not be replaced:", nullptr, int(outcome.left));
+    return head + u'\n' + leftMatchLines(outcome, needle).join(u'\n');
+}
+
 SearchActions::Rows SearchActions::oneRow(qsizetype row) const
 {
     const SearchRecord *record = m_search.record(row);
@@ -172,10 +192,10 @@ SearchActions::Outcome SearchActions::redact(const Rows &rows, Redaction::Mode m
         const auto result = Redaction(m_document).redact(targets, mode);
         if (const auto *message = std::get_if<QString>(&result))
             return *message;
-        const QList<qsizetype> &cleared = std::get<Redaction::Result>(result).clearedOfTargets;
+        const QList<bool> &removed = std::get<Redaction::Result>(result).removedOfTargets;
         QList<bool> done;
         for (qsizetype index = 0; index < ranges.size(); ++index)
-            done.append(characters.at(index) > 0 && cleared.value(index) >= characters.at(index));
+            done.append(characters.at(index) > 0 && removed.value(index));
         return done;
     };
     return actByPage(
@@ -209,6 +229,8 @@ SearchActions::Outcome SearchActions::run(const Rows &rows, const std::optional<
     const auto document = m_document.lock();
     if (!document || refusal) {
         outcome.left = qsizetype(rows.records.size());
+        for (auto record = rows.records.crbegin(); record != rows.records.crend(); ++record)
+            outcome.leftMatches.push_back(placeOf(*record));
         outcome.refusal = document ? refusal : std::optional(tr("The document is closed."));
         return outcome;
     }
@@ -235,11 +257,14 @@ SearchActions::Outcome SearchActions::act(const Rows &rows, const std::optional<
         std::vector<TextEditTarget> failed;
         for (qsizetype i = qsizetype(rows.records.size()) - 1; i >= 0; --i) {
             m_search.selectRow(rows.firstRow + i);
-            const auto target = locate(document, rows.records[size_t(i)], failed);
+            const SearchRecord &record = rows.records[size_t(i)];
+            const auto target = locate(document, record, failed);
             if (target && edit(*target)) {
                 ++outcome.acted;
             } else {
                 ++outcome.left;
+                outcome.leftMatches.push_back(
+                    target.value_or(placeOf(record)));
                 if (target)
                     failed.push_back(*target);
             }
@@ -254,14 +279,20 @@ SearchActions::Outcome SearchActions::actByPage(const Rows &rows, const std::opt
     return run(rows, refusal, stepName, true, [&](const RZPDFDocument &document, Outcome &outcome) {
         // Every match is found in the text as it is before any edit, so that none is sought in
         // a line another's edit has drawn anew; each place is taken by one row only.
-        const auto count = [&](bool done) { ++(done ? outcome.acted : outcome.left); };
+        const auto count = [&](bool done, const TextEditTarget &place) {
+            ++(done ? outcome.acted : outcome.left);
+            if (!done)
+                outcome.leftMatches.push_back(place);
+        };
         std::vector<TextEditTarget> located;
         std::map<qint64, QList<qbpdf::Range>, std::greater<>> pages;
         for (qsizetype i = qsizetype(rows.records.size()) - 1; i >= 0; --i) {
             m_search.selectRow(rows.firstRow + i);
-            const auto target = locate(document, rows.records[size_t(i)], located);
+            const SearchRecord &record = rows.records[size_t(i)];
+            const auto target = locate(document, record, located);
             if (!target || target->imprint >= 0) {
-                count(target && objectEdit(*target));
+                count(target && objectEdit(*target),
+                      target.value_or(placeOf(record)));
             } else {
                 located.push_back(*target);
                 pages[target->page].append(target->range);
@@ -272,11 +303,13 @@ SearchActions::Outcome SearchActions::actByPage(const Rows &rows, const std::opt
             const auto result = pageEdit(page, ranges);
             if (const auto *message = std::get_if<QString>(&result)) {
                 failure = failure.value_or(*message);
-                outcome.left += ranges.size();
+                for (const qbpdf::Range range : ranges)
+                    count(false, {page, range, -1});
                 continue;
             }
-            for (const bool done : std::get<QList<bool>>(result))
-                count(done);
+            const QList<bool> &done = std::get<QList<bool>>(result);
+            for (qsizetype index = 0; index < ranges.size(); ++index)
+                count(done.value(index), {page, ranges.at(index), -1});
         }
         if (outcome.acted == 0)
             outcome.refusal = failure;
@@ -289,6 +322,11 @@ std::optional<SearchActions::TextEditTarget> SearchActions::locate(const RZPDFDo
 {
     return locate(document, record, m_search.searchText(),
                   m_search.ignoresCase() ? Qt::CaseInsensitive : Qt::CaseSensitive, passed);
+}
+
+SearchActions::TextEditTarget SearchActions::placeOf(const SearchRecord &record) const
+{
+    return {record.page, {record.location, m_search.searchText().size()}, record.imprint};
 }
 
 bool SearchActions::replaceInTextBox(const TextEditTarget &target, const QString &replacement)

@@ -8,6 +8,7 @@
 #include <QBPDFKit/support/Range.h>
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,8 @@ public:
         qsizetype acted = 0;
         // Matches not acted on: no longer there, inside objects the action cannot change, refused.
         qsizetype left = 0;
+        // Where those matches are (the rows' places), last row first.
+        std::vector<TextEditTarget> leftMatches;
         // Why nothing was changed, to show the user once.
         std::optional<QString> refusal;
     };
@@ -59,6 +62,12 @@ public:
     // Marks up page-text matches; the text stays, so the rows stay.
     Outcome highlightRow(qsizetype row, const Highlight &highlight);
     Outcome highlightAll(const Highlight &highlight);
+
+    // The matches an outcome left, one line each: the page and what was searched for.
+    static QStringList leftMatchLines(const Outcome &outcome, const QString &needle);
+    // What to tell the user of the matches a redaction could not remove or a replacement could
+    // not replace, listing them; none when every match was acted on.
+    static std::optional<QString> leftMessage(const Outcome &outcome, const QString &needle, bool redacting);
 
     // Where a row's match is now. Rows come from the page text as searched, the edits work on
     // the selection's text, whose lines can run in another order: the match is sought there
@@ -103,6 +112,8 @@ private:
                 const Body &body);
     std::optional<TextEditTarget> locate(const RZPDFDocument &document, const SearchRecord &record,
                                          const std::vector<TextEditTarget> &passed) const;
+    // Where a row's match was when it was searched.
+    TextEditTarget placeOf(const SearchRecord &record) const;
     bool replaceInTextBox(const TextEditTarget &target, const QString &replacement);
 
     std::weak_ptr<RZPDFDocument> m_document;

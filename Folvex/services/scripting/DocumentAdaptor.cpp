@@ -234,6 +234,12 @@ void DocumentAdaptor::Redact(bool block, const QDBusMessage &message)
 void DocumentAdaptor::redactLastSearch(bool block, const QDBusMessage &message)
 {
     const auto outcome = m_actions->redactAll(block ? Redaction::Mode::block : Redaction::Mode::erase);
+    // A match left readable is no redaction: the script hears which ones, not a count.
+    if (const auto left = SearchActions::leftMessage(outcome, m_search->searchText(), true)) {
+        const QString why = outcome.refusal && outcome.acted == 0 ? *outcome.refusal : *left;
+        m_object.service().replyError(message, {ScriptingError::kCommandFailed, why});
+        return;
+    }
     m_object.service().reply(message, {int(outcome.acted)});
 }
 

@@ -100,6 +100,8 @@ void TextEditActions::redact(Redaction::Mode mode)
         m_context.showMessage(*message);
         return;
     }
+    if (const auto left = Redaction::notRemovedMessage(targets, std::get<Redaction::Result>(outcome)))
+        m_context.showMessage(*left);
     m_dispatch.textSelection().selectNoneText();
     m_display.update();
 }

@@ -150,7 +150,8 @@ void RZFindWindowController::applyToAll()
 void RZFindWindowController::act(bool all)
 {
     SearchActions *actions = m_searchController->actions();
-    const int row = selectedRow();
+    // With no row chosen yet, the one-match buttons act on the first match, as Find shows it first.
+    const int row = selectedRow() >= 0 || all || m_searchController->results().rowCount() == 0 ? selectedRow() : 0;
     if (!actions || (!all && row < 0))
         return;
     SearchActions::Outcome outcome;
@@ -171,8 +172,15 @@ void RZFindWindowController::act(bool all)
     default:
         return;
     }
+    const DocumentSearch *search = m_searchController->documentSearch();
+    const bool edits = search && (m_bar->mode() == FindBar::replace || m_bar->mode() == FindBar::redact);
+    const auto left = edits ? SearchActions::leftMessage(outcome, search->searchText(), m_bar->mode() == FindBar::redact)
+                            : std::nullopt;
     if (outcome.refusal && outcome.acted == 0)
         QMessageBox::warning(this, windowTitle(), *outcome.refusal);
+    else if (left)
+        // A match left readable is not redacted: the user is told which, not shown a success.
+        QMessageBox::warning(this, windowTitle(), *left);
     else if (all && outcome.left > 0)
         QMessageBox::information(this, windowTitle(),
                                  tr("%n match(es) could not be changed: they no longer match, lie in page objects, or "
