@@ -75,6 +75,15 @@ void RZPDFAnnotationLink::draw(RZImprintDrawing &drawing) const
                     QPainter::CompositionMode_SourceOver);
 }
 
+void RZPDFAnnotationLink::rerenderInRect(const QRectF &frame)
+{
+    if (renderingHeldBack())
+        return;
+    const auto previous = snapshot();
+    publishSnapshot();
+    reportChange(previous ? previous->bounds : frame);
+}
+
 QString RZPDFAnnotationLink::displayStringRep() const
 {
     const auto target = destination();

@@ -29,6 +29,8 @@ public:
     // Its appearance; without one, its border (/Border width, /C colour) as other readers
     // draw it.
     void draw(RZImprintDrawing &drawing) const override;
+    // Drawn again as it is: its border follows its rectangle.
+    void rerenderInRect(const QRectF &frame) override;
 
 protected:
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;

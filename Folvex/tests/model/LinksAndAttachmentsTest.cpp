@@ -9,6 +9,7 @@
 #include "model/page/RZPDFPage.h"
 #include "model/sidebar/AttachmentFiles.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
 #include <QBPDFKit/files/QBPDFFile.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 

@@ -84,6 +84,7 @@ std::shared_ptr<RZPDFImprint> AnnotationTools::link(const std::shared_ptr<RZPDFP
     if (const auto engine = link->pdfLink()) {
         engine->setBorderWidth(kLinkBorderWidth);
         engine->setColor(QBPDFColor::blueColor());
+        link->content().rerender();
     }
     return link;
 }

@@ -31,14 +31,14 @@ protected:
     // The annotation dictionaries of a file, as qpdf writes them in JSON.
     static QList<QJsonObject> annotations(const QString &pdf)
     {
-        const ToolRun json = runProgram(u"qpdf"_s, {u"--json"_s, u"--json-key=objects"_s, pdf});
+        const ToolRun json = runProgram(u"qpdf"_s, {u"--json"_s, u"--json-key=qpdf"_s, pdf});
         QList<QJsonObject> found;
-        const QJsonObject objects = QJsonDocument::fromJson(json.out.toUtf8()).object().value(u"objects"_s).toObject();
+        const QJsonObject objects =
+            QJsonDocument::fromJson(json.out.toUtf8()).object().value(u"qpdf"_s).toArray().at(1).toObject();
         for (const QJsonValue &object : objects) {
             const QJsonObject value = object.toObject().value(u"value"_s).toObject();
-            if (value.value(u"/Type"_s).toString() == u"/Annot"_s || value.contains(u"/Subtype"_s))
-                if (value.contains(u"/Rect"_s))
-                    found.append(value);
+            if (value.contains(u"/Subtype"_s) && value.contains(u"/Rect"_s))
+                found.append(value);
         }
         return found;
     }
