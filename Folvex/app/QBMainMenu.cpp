@@ -133,8 +133,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
 
     // Answered by the page view; off while no document is shown.
     QMenu *view = bar->addMenu(QObject::tr("&View"));
-    for (const QString &title : {QObject::tr("Highlight Links"), QObject::tr("Highlight Form Fields")})
-        view->addAction(title)->setEnabled(false);
+    ViewCommands::addHighlightItems(view, document ? &document->viewCommands() : nullptr);
     view->addSeparator();
     PageLayoutCommands::addToMenu(view, document ? &document->layoutCommands() : nullptr);
     view->addSeparator();

@@ -10,6 +10,8 @@
 #include "model/view/editing/FieldFocus.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/PointerEvent.h"
+#include "model/view/style/NewObjectStyle.h"
+#include "platform/UserDefaults.h"
 
 #include <QBPDFKit/support/UndoManager.h>
 
@@ -149,6 +151,10 @@ int runTrack(QStringList arguments, const OpenAnswers &answers)
     HeadlessPageView view(opened.document, float(zoom), settings);
     const float startZoom = view.scale();
     MouseDispatch dispatch(view);
+    // As in the window, a new object takes the tool's style.
+    dispatch.setNewObjectStyler([](RZPDFImprint &imprint, int paletteState) {
+        NewObjectStyle::apply(imprint, paletteState, UserDefaults::standard());
+    });
     dispatch.setPaletteItem(int(*tool));
     dispatch.setMarkupKind(*kind);
     // As the document is shown: the tool that fills forms focuses the first field.

@@ -187,7 +187,7 @@ void RZPDFAnnotationCallout::paintBehindText(QPainter &painter) const
     leader.stroked.lineTo(CalloutLayout::leaderEnd(CalloutLayout::textRect(points), knee));
     painter.save();
     painter.setTransform(layoutToImprint().inverted(), true);
-    painter.setPen(RZPDFAnnotationDrawn::pagePen(*stroke, width, {}));
+    painter.setPen(RZPDFAnnotationDrawn::pagePen(*stroke, width, engine->strokePattern()));
     const auto fill = engine->fillColor();
     painter.setBrush(fill ? QBrush(fill->toQColor()) : QBrush(Qt::NoBrush));
     painter.drawPath(leader.filled);

@@ -6,6 +6,7 @@
 #include "model/imprints/RZImprintSnapshot.h"
 #include "model/imprints/RZOnePagePDF.h"
 #include "model/imprints/RZPDFStrokeRenderer.h"
+#include "model/style/DashStyle.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
 #include <QBPDFKit/geometry/QBPDFGeometry.h>
@@ -180,16 +181,7 @@ void RZPDFAnnotationDrawn::draw(RZImprintDrawing &drawing) const
 QPen RZPDFAnnotationDrawn::pagePen(const QBPDFColor &color, double width, const QList<double> &pattern)
 {
     QPen pen(color.toQColor(), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    QList<double> dash = RZPDFStrokeRenderer::usableDash(pattern);
-    if (dash.isEmpty())
-        return pen;
-    // A pattern of an odd count repeats once more, as PDF reads it; Qt counts in widths.
-    if (dash.size() % 2 != 0)
-        dash += dash;
-    QList<qreal> inWidths;
-    for (const double length : dash)
-        inWidths.append(length / width);
-    pen.setDashPattern(inWidths);
+    DashStyle::setLinePatternFromArray(pen, RZPDFStrokeRenderer::usableDash(pattern));
     return pen;
 }
 

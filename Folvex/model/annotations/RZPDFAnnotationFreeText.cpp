@@ -1,7 +1,9 @@
 #include "model/annotations/RZPDFAnnotationFreeText.h"
 
 #include "model/annotations/RZPDFAnnotationDrawn.h"
+#include "model/imprints/RZGraphicsUtil.h"
 #include "model/imprints/RZImprintDrawing.h"
+#include "model/imprints/RZImprintPageLink.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationFreeText.h>
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
@@ -46,7 +48,22 @@ RZPDFAnnotationFreeText::RZPDFAnnotationFreeText(const std::shared_ptr<QBPDFAnno
 std::shared_ptr<RZPDFAnnotationFreeText> RZPDFAnnotationFreeText::imprintWith(
     const std::shared_ptr<QBPDFAnnotation> &annotation, const std::shared_ptr<RZImprintPageLink> &page)
 {
-    return std::shared_ptr<RZPDFAnnotationFreeText>(new RZPDFAnnotationFreeText(annotation, page));
+    const auto box = std::shared_ptr<RZPDFAnnotationFreeText>(new RZPDFAnnotationFreeText(annotation, page));
+    // Without an appearance of its own it is drawn from its text and font, as other readers
+    // draw it, and saved with that drawing.
+    const auto dictionary = annotation ? annotation->annotDict() : nullptr;
+    if (dictionary && !dictionary->object(u"AP"_s))
+        box->content().rerender();
+    return box;
+}
+
+std::shared_ptr<RZPDFAnnotationFreeText> RZPDFAnnotationFreeText::imprintWithString(
+    const QString &text, const QString &title, const std::shared_ptr<RZImprintPageLink> &page)
+{
+    const QPointF origin = ImprintGeometry::computeOriginOffsetWithPage(page.get(), QPointF(0, 0));
+    const auto engine = QBPDFAnnotationFreeText::annotationWithContents(
+        text, QRectF(origin, kNewSize), title, page ? page->contentPage() : nullptr, QBPDFColor::whiteColor());
+    return imprintWith(engine, page);
 }
 
 std::shared_ptr<RZPDFImprint> RZPDFAnnotationFreeText::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
@@ -74,8 +91,18 @@ void RZPDFAnnotationFreeText::readFromEngine()
     format.setForeground(engine->textColor().toQColor());
     cursor.insertText(engine->contents(), format);
     replaceTextStorage(std::move(text));
+    // The text is laid out in the box, as other readers lay it out.
+    setWrap(true);
     setBeingInitialized(false);
     publishSnapshot();
+}
+
+bool RZPDFAnnotationFreeText::fitSizeBox()
+{
+    // A box its text fits keeps its size: typing in it never shrinks it.
+    if (wrap() && layoutText().height() + 2 * kMarginHeight <= textFrameRect().height())
+        return false;
+    return RZPDFTextImprint::fitSizeBox();
 }
 
 double RZPDFAnnotationFreeText::textBorderWidth(double strokeWidth, bool cloudy)
@@ -168,17 +195,25 @@ void RZPDFAnnotationFreeText::paintBehindText(QPainter &painter) const
     for (qsizetype i = 0; i < 4; ++i)
         corners << toText.map(points.at(i));
     const QRectF box = corners.boundingRect();
-    // The fill shows also in a box with neither text nor border.
-    if (const auto fill = engine->fillColor())
-        painter.fillRect(box, fill->toQColor());
     const double width = strokeWidthF();
     const auto border = engine->borderColor();
-    if (!(width > 0) || !border)
-        return;
+    const bool stroked = width > 0 && border;
+    const double inset = stroked ? width / 2 : 0;
+    // A cloudy border's bulges reach the box's edge; a plain one lies inside it.
+    QPainterPath outline;
+    if (engine->cloud() != 0)
+        outline = RZGraphicsUtil::cloudOutline(box.adjusted(inset, inset, -inset, -inset), kCloudBorderExtra / 2);
+    if (outline.isEmpty())
+        outline.addRect(box.adjusted(inset, inset, -inset, -inset));
     painter.save();
-    painter.setPen(RZPDFAnnotationDrawn::pagePen(*border, width, engine->strokePattern()));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(box.adjusted(width / 2, width / 2, -width / 2, -width / 2));
+    // The fill shows also in a box with neither text nor border.
+    if (const auto fill = engine->fillColor())
+        painter.fillPath(outline, fill->toQColor());
+    if (stroked) {
+        painter.setPen(RZPDFAnnotationDrawn::pagePen(*border, width, engine->strokePattern()));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+    }
     painter.restore();
 }
 
@@ -226,6 +261,10 @@ void RZPDFAnnotationFreeText::prepareToSave()
     const auto engine = pdfAnnotation();
     if (!m_updated || !engine)
         return;
-    const QFont font = textStorage().defaultFont();
-    engine->updateText(textStorage().toPlainText(), engine->fontName(), font.pointSizeF());
+    // The font the text starts with, as the font bar last set it, is the one readers rebuild
+    // the box with.
+    QTextCursor first(&textStorage());
+    first.movePosition(QTextCursor::NextCharacter);
+    const QFont font = first.charFormat().font().resolve(textStorage().defaultFont());
+    engine->updateText(textStorage().toPlainText(), font.family(), font.pointSizeF());
 }

@@ -16,6 +16,9 @@ public:
 
     static std::shared_ptr<RZPDFAnnotationFreeText> imprintWith(const std::shared_ptr<QBPDFAnnotation> &annotation,
                                                                 const std::shared_ptr<RZImprintPageLink> &page);
+    // A new text box holding `text` on `page`: white, 100 × 50 at the page's origin.
+    static std::shared_ptr<RZPDFAnnotationFreeText> imprintWithString(const QString &text, const QString &title,
+                                                                      const std::shared_ptr<RZImprintPageLink> &page);
     // The border the text is laid out inside: a width above 0 rounded up to whole points (a
     // fraction above 0.01 counts), plus kCloudBorderExtra with a cloudy border; 0 stays 0.
     static double textBorderWidth(double strokeWidth, bool cloudy);
@@ -25,6 +28,8 @@ public:
     double textBorderWidth() const;
     // Whether the application has drawn the text itself since it was read.
     bool updated() const { return m_updated; }
+    // Grows the box to its text; a box whose text wraps in it and fits is left as it is.
+    bool fitSizeBox() override;
     // Types `text` at the end, as the in-place editor does.
     void typeText(const QString &text);
     // The border colour, fill, border width and dash, kept in the engine annotation; the box

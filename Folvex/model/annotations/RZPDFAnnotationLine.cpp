@@ -3,6 +3,7 @@
 #include "model/imprints/RZBezierShapes.h"
 #include "model/imprints/RZGraphicsUtil.h"
 #include "model/imprints/RZImprintDrawing.h"
+#include "model/imprints/RZImprintPageLink.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationLine.h>
 
@@ -10,7 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const RZPDFAnnotationDrawn::Family kLineFamily{RZPDFAnnotationDrawn::Coupling::opaqueTakesOther, false, false, false};
+// An edited line is saved with an appearance of its own, so that every reader draws its dash and endings.
+const RZPDFAnnotationDrawn::Family kLineFamily{RZPDFAnnotationDrawn::Coupling::opaqueTakesOther, false, false, true};
 
 std::shared_ptr<QBPDFAnnotationLine> engineLine(const std::shared_ptr<QBPDFAnnotation> &annotation)
 {
@@ -68,6 +70,16 @@ std::shared_ptr<RZPDFAnnotationLine> RZPDFAnnotationLine::imprintWith(const std:
                                                                       const std::shared_ptr<RZImprintPageLink> &page)
 {
     return std::shared_ptr<RZPDFAnnotationLine>(new RZPDFAnnotationLine(annotation, page));
+}
+
+std::shared_ptr<RZPDFAnnotationLine> RZPDFAnnotationLine::markupWithRect(const QRectF &rect,
+                                                                        const std::shared_ptr<RZImprintPageLink> &page)
+{
+    const QPointF origin = ImprintGeometry::computeOriginOffsetWithPage(page.get(), rect.topLeft());
+    const auto engine = QBPDFAnnotationLine::annotationWithContents(QString(), QRectF(origin, rect.size()), QString(),
+                                                                    page ? page->contentPage() : nullptr, std::nullopt);
+    engine->setFlagPrint(true);
+    return imprintWith(engine, page);
 }
 
 std::shared_ptr<RZPDFImprint> RZPDFAnnotationLine::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const

@@ -15,6 +15,9 @@ public:
 
     static std::shared_ptr<RZPDFAnnotationLine> imprintWith(const std::shared_ptr<QBPDFAnnotation> &annotation,
                                                             const std::shared_ptr<RZImprintPageLink> &page);
+    // A new black, printing line of no length at `rect`'s origin (page space) on `page`.
+    static std::shared_ptr<RZPDFAnnotationLine> markupWithRect(const QRectF &rect,
+                                                               const std::shared_ptr<RZImprintPageLink> &page);
 
     // The segment's box widened for endings of `width`.
     static QRectF drawnBoundsOf(QPointF start, QPointF end, double width);

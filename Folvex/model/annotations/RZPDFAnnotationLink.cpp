@@ -4,10 +4,14 @@
 #include "platform/QBLogging.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
+#include <QBPDFKit/graphics/ColorConversions.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/page/QBPDFPage.h>
 
 #include <QCoreApplication>
+#include <QPainterPath>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +56,32 @@ std::shared_ptr<QBPDFDestination> RZPDFAnnotationLink::destination() const
 {
     const auto link = pdfLink();
     return link ? link->destination() : nullptr;
+}
+
+void RZPDFAnnotationLink::draw(RZImprintDrawing &drawing) const
+{
+    if (drawNormalAppearance(drawing))
+        return;
+    const auto link = pdfLink();
+    const double width = link ? link->borderWidth() : 0;
+    const auto color = link ? qbpdf::colorFromObjectArray(link->annotDict()->object(u"C"_s)) : std::nullopt;
+    if (!(width > 0) || !std::isfinite(width) || !color)
+        return;
+    // Inside the rectangle, as readers stroke a border.
+    const double inset = std::min(width, geometry().drawnBounds().width()) / 2;
+    QPainterPath border;
+    border.addRect(geometry().drawnBounds().adjusted(inset, inset, -inset, -inset));
+    drawing.addPath(border, Qt::NoBrush, QPen(color->toQColor(), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin), 1,
+                    QPainter::CompositionMode_SourceOver);
+}
+
+void RZPDFAnnotationLink::rerenderInRect(const QRectF &frame)
+{
+    if (renderingHeldBack())
+        return;
+    const auto previous = snapshot();
+    publishSnapshot();
+    reportChange(previous ? previous->bounds : frame);
 }
 
 QString RZPDFAnnotationLink::displayStringRep() const

@@ -6,8 +6,8 @@ class QBPDFAnnotationLink;
 class QBPDFDestination;
 
 // A Link annotation: a rectangle that leads to a page of this document, a web or mail address
-// or a page of another PDF file, as its engine destination says. It draws nothing of its own
-// (its appearance, when it has one), and lists where it goes.
+// or a page of another PDF file, as its engine destination says. It draws its appearance, or
+// its border when it has none, and lists where it goes.
 class RZPDFAnnotationLink : public RZPDFAnnotation
 {
 public:
@@ -26,6 +26,11 @@ public:
     std::shared_ptr<QBPDFDestination> destination() const;
     // "Link to ADDRESS" or "Link to page N"; nothing for a target that is not understood.
     QString displayStringRep() const override;
+    // Its appearance; without one, its border (/Border width, /C colour) as other readers
+    // draw it.
+    void draw(RZImprintDrawing &drawing) const override;
+    // Drawn again as it is: its border follows its rectangle.
+    void rerenderInRect(const QRectF &frame) override;
 
 protected:
     std::shared_ptr<RZPDFImprint> newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const override;

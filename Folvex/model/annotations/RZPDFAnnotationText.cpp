@@ -42,6 +42,14 @@ std::shared_ptr<RZPDFAnnotationText> RZPDFAnnotationText::imprintWith(const std:
     return std::shared_ptr<RZPDFAnnotationText>(new RZPDFAnnotationText(annotation, page));
 }
 
+std::shared_ptr<RZPDFAnnotationText> RZPDFAnnotationText::noteWithString(const QString &text, QPointF at,
+                                                                         const std::shared_ptr<RZImprintPageLink> &page)
+{
+    const auto engine = QBPDFAnnotationText::annotationWithContents(
+        text, QRectF(), QString(), page ? page->contentPage() : nullptr, QRectF(at, kIconSize), std::nullopt);
+    return imprintWith(engine, page);
+}
+
 std::shared_ptr<RZPDFImprint> RZPDFAnnotationText::newInstance(const std::shared_ptr<QBPDFImprint> &pdfImprint) const
 {
     return imprintWith(std::dynamic_pointer_cast<QBPDFAnnotation>(pdfImprint), nullptr);

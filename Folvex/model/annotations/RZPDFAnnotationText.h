@@ -16,6 +16,10 @@ public:
     // `note` moved inside `page`: the lower bound first, then the upper, so a note larger than
     // the page ends on the page's right (top) edge.
     static QRectF clampedIntoPage(const QRectF &note, const QRectF &page);
+    // A new yellow note holding `text` with its icon's lower-left corner at `at` (page space),
+    // moved inside the page, and a closed pop-up.
+    static std::shared_ptr<RZPDFAnnotationText> noteWithString(const QString &text, QPointF at,
+                                                               const std::shared_ptr<RZImprintPageLink> &page);
 
     ImprintKind kind() const override { return ImprintKind::note; }
     bool supportsPopups() const override { return true; }

@@ -3,10 +3,10 @@
 #include "model/commands/ObjectArrangement.h"
 #include "model/commands/ObjectPlacement.h"
 #include "model/annotations/RZPDFAnnotation.h"
+#include "model/annotations/RZPDFAnnotationLine.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/imprints/RZPDFImprint.h"
-#include "model/imprints/RZPDFLineImprint.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/CommandSnapshot.h"
 #include "model/view/editing/PageObjectEdits.h"
@@ -15,6 +15,7 @@
 #include "model/view/editing/TabOrder.h"
 #include "model/view/editing/ToolState.h"
 #include "model/view/notes/NoteWindowModel.h"
+#include "model/view/tools/AnnotationTools.h"
 #include "model/view/tools/StrokeTools.h"
 
 #include <QBPDFKit/annotations/QBPDFAnnotation.h>
@@ -417,7 +418,7 @@ std::optional<QString> ObjectEditCommands::placeShape(Shape shape)
     const QPointF corner(kBuiltInShapeSize, kBuiltInShapeSize);
     std::shared_ptr<RZPDFImprint> item;
     if (shape == Shape::line) {
-        const auto line = std::static_pointer_cast<RZPDFLineImprint>(StrokeTools::line(page, {}));
+        const auto line = std::static_pointer_cast<RZPDFAnnotationLine>(AnnotationTools::line(page, {}));
         line->setLineControlPointsOrigin({}, corner);
         item = line;
     } else {

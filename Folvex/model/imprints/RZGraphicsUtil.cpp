@@ -1,5 +1,8 @@
 #include "model/imprints/RZGraphicsUtil.h"
 
+#include <QLineF>
+#include <QRectF>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -173,6 +176,29 @@ void drawLineEnd(const QString &ending, QPainterPath &fillPath, double lump, dou
         const QPointF slash = polar(length, theta - 0.65 * pi);
         addPolyline(linePath, {end + slash, end - slash}, false);
     }
+}
+
+QPainterPath cloudOutline(const QRectF &box, double radius)
+{
+    const QRectF inner = box.adjusted(radius, radius, -radius, -radius);
+    QPainterPath path;
+    if (!(radius > 0) || inner.width() <= 0 || inner.height() <= 0)
+        return path;
+    const QPointF corners[] = {inner.topLeft(), inner.topRight(), inner.bottomRight(), inner.bottomLeft()};
+    path.moveTo(corners[0]);
+    for (int side = 0; side < 4; ++side) {
+        const QLineF edge(corners[side], corners[(side + 1) % 4]);
+        const int count = std::max(1, int(std::lround(edge.length() / (2 * radius))));
+        const QPointF step = (edge.p2() - edge.p1()) / count;
+        const double r = edge.length() / count / 2;
+        // Clockwise on the screen, the outside of the box lies to the left of each edge.
+        for (int i = 0; i < count; ++i) {
+            const QPointF centre = edge.p1() + step * (i + 0.5);
+            path.arcTo(QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)), edge.angle() + 180, -180);
+        }
+    }
+    path.closeSubpath();
+    return path;
 }
 
 } // namespace RZGraphicsUtil

@@ -41,4 +41,8 @@ bool pointApproxEqual(QPointF a, QPointF b);
 void drawLineEnd(const QString &ending, QPainterPath &fillPath, double lump, double arrowFactor, QPointF end,
                  QPointF other, QPainterPath &linePath);
 
+// A cloudy outline of `box` in a y-down frame: half circles of about `radius` bulging outwards
+// along each edge of the box inset by `radius`, so that the bulges just reach the box.
+QPainterPath cloudOutline(const QRectF &box, double radius);
+
 } // namespace RZGraphicsUtil

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -49,10 +50,13 @@ QList<double> RZPDFStrokeRenderer::usableDash(const QList<double> &pattern)
     if (pattern.size() < 2)
         return {};
     const QList<double> cut = pattern.first(std::min(pattern.size(), kMaxDashEntries));
-    const bool drawable = std::all_of(cut.cbegin(), cut.cend(), [](double length) {
-        return std::isfinite(length) && length >= 0.01 && length <= 10000;
+    const bool readable = std::all_of(cut.cbegin(), cut.cend(), [](double length) {
+        return std::isfinite(length) && length >= 0 && length <= 10000;
     });
-    return drawable ? cut : QList<double>();
+    // Zero-length dashes and gaps are kept (the dash table ends its rows with them), but a
+    // period this short would keep a stroker busy without end.
+    const double period = std::accumulate(cut.cbegin(), cut.cend(), 0.0);
+    return readable && period >= kLeastDashPeriod ? cut : QList<double>();
 }
 
 QByteArray RZPDFStrokeRenderer::pathOperators(const RZBezierPath &path)

@@ -28,9 +28,13 @@ public:
     // Dash patterns are cut to this many entries.
     static constexpr qsizetype kMaxDashEntries = 64;
 
-    // A dash pattern a stroker can draw, or empty for a solid line: fewer than two entries, an
-    // entry that is not a finite number from 0.01 to 10,000 (zero and tiny dashes can keep a
-    // stroker busy without end) gives solid; longer patterns are cut to 64 entries.
+    // A pattern whose lengths add up to less than this draws solid.
+    static constexpr double kLeastDashPeriod = 0.01;
+
+    // A dash pattern a stroker can draw, as it is (zeros included), or empty for a solid line:
+    // fewer than two entries, an entry that is not a finite number from 0 to 10,000, or lengths
+    // adding up to less than kLeastDashPeriod (all zeros, or tiny dashes that would keep a
+    // stroker busy without end) give solid; longer patterns are cut to 64 entries.
     static QList<double> usableDash(const QList<double> &pattern);
 
     // One page of `pageSize` drawing `paths`, whose coordinates are the page's.

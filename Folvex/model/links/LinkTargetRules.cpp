@@ -36,10 +36,17 @@ bool LinkTargetRules::isPageNumberValid(const QString &text, qsizetype pageCount
     return number && *number >= 1 && *number <= pageCount;
 }
 
+bool LinkTargetRules::runsScript(const QString &text)
+{
+    const QString scheme = QUrl(text.trimmed()).scheme().toLower();
+    return scheme == u"javascript"_s || scheme == u"vbscript"_s || scheme == u"data"_s;
+}
+
 bool LinkTargetRules::isURLValid(const QString &text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
+    // An address that runs code when followed is no target, however it is written.
+    if (!url.isValid() || url.scheme().isEmpty() || runsScript(text))
         return false;
     const QString scheme = url.scheme().toLower();
     const QString rest = text.trimmed().mid(url.scheme().size() + 1);
@@ -62,6 +69,8 @@ QString LinkTargetRules::refusal(const LinkSheetValues &values, const RZPDFDocum
             ? QString()
             : tr("Type a page number from 1 to %1.").arg(document.pageCount());
     case LinkSheetValues::urlTab:
+        if (runsScript(values.url))
+            return tr("A link cannot run a script.");
         return isURLValid(values.url) ? QString() : tr("Type a full web address, mail address or phone number.");
     default:
         if (document.fileURL().isEmpty())
@@ -101,7 +110,8 @@ int LinkTargetRules::apply(const LinkSheetValues &values, RZPDFAnnotationLink &l
         return 0;
     int kind = RZPDFAnnotationLink::pageLink;
     if (values.tab == LinkSheetValues::pageTab) {
-        RZPDFPage::setLinkTarget(link, document.pageAtIndex(*numberIn(values.pageNumber) - 1));
+        // Whatever the link led to before, it now goes to the page.
+        destination->setPage(document.pageAtIndex(*numberIn(values.pageNumber) - 1)->pdfPage());
     } else if (values.tab == LinkSheetValues::urlTab) {
         destination->setURL(values.url.trimmed());
         kind = RZPDFAnnotationLink::urlLink;

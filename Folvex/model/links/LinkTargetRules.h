@@ -25,8 +25,11 @@ class LinkTargetRules
 public:
     // A page of the document, from 1.
     static bool isPageNumberValid(const QString &text, qsizetype pageCount);
-    // A scheme and either "//" and a host, or "tel", or "mailto" with an at sign.
+    // A scheme and either "//" and a host, or "tel", or "mailto" with an at sign; never an
+    // address that runs a script.
     static bool isURLValid(const QString &text);
+    // A "javascript:", "vbscript:" or "data:" address.
+    static bool runsScript(const QString &text);
     // Any page from 1: the other file is not read.
     static bool isFilePageNumberValid(const QString &text);
     // Why OK stays disabled for the selected tab; empty when it is enabled.

@@ -9,6 +9,7 @@
 #include "model/page/RZPDFPage.h"
 #include "model/sidebar/AttachmentFiles.h"
 
+#include <QBPDFKit/annotations/QBPDFAnnotationLink.h>
 #include <QBPDFKit/files/QBPDFFile.h>
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 
@@ -65,6 +66,9 @@ TEST(LinkTargetRules, AddressesNeedASchemeAndAHostOrAMailAddress)
         {u"mailto:x"_s, false},             {u"tel:+4912345"_s, true},      {u"TEL:1"_s, true},
         {u"example.org"_s, false},          {u"http:example.org"_s, false}, {u""_s, false},
         {u"https://"_s, false},
+        // Addresses that run code are never targets, with or without slashes and a host.
+        {u"javascript:alert(1)"_s, false},  {u"JavaScript://x/%0Aalert(1)"_s, false},
+        {u"vbscript://x/y"_s, false},       {u"data://x/text"_s, false},
     };
     for (const auto &[text, valid] : cases)
         EXPECT_EQ(LinkTargetRules::isURLValid(text), valid) << text.toStdString();
@@ -111,6 +115,31 @@ TEST(LinkTargetRules, AConfirmedSheetSetsTheTargetOfItsTabAndAnswersTheKind)
     EXPECT_EQ(LinkTargetRules::apply(values, *link, *document), RZPDFAnnotationLink::urlLink);
     EXPECT_EQ(link->destination()->URL(), u"https://example.org/a"_s);
     EXPECT_EQ(LinkTargetRules::valuesFor(*link, *document).tab, LinkSheetValues::urlTab);
+
+    values.url = u"javascript://x/%0Aalert(1)"_s;
+    EXPECT_EQ(LinkTargetRules::refusal(values, *document), u"A link cannot run a script."_s);
+    EXPECT_EQ(LinkTargetRules::apply(values, *link, *document), 0);
+    EXPECT_EQ(link->destination()->URL(), u"https://example.org/a"_s);
+}
+
+// A link to an address given a page in the sheet goes to that page, in the file too.
+TEST(LinkTargetRules, AnAddressLinkGivenAPageIsSavedAsADestinationOfThatPage)
+{
+    const auto document = documentWithLink("/A << /S /URI /URI (https://example.org/) >>");
+    const auto link = firstLink(*document);
+    ASSERT_TRUE(link);
+    LinkSheetValues values;
+    values.pageNumber = u"2"_s;
+    ASSERT_EQ(LinkTargetRules::apply(values, *link, *document), RZPDFAnnotationLink::pageLink);
+    EXPECT_EQ(link->destination()->type(), QBPDFDestinationTypePage);
+    const auto saved = document->dataOfType({});
+    ASSERT_TRUE(saved);
+    const auto reopened = ModelFixtures::opened(*saved);
+    const auto back = firstLink(*reopened);
+    ASSERT_TRUE(back && back->destination());
+    EXPECT_EQ(back->destination()->type(), QBPDFDestinationTypePage);
+    EXPECT_EQ(reopened->pageAtIndex(0)->linkTarget(*back), reopened->pageAtIndex(1));
+    EXPECT_FALSE(back->pdfLink()->annotDict()->object(u"A"_s));
 }
 
 TEST(LinkFollower, FollowsPagesAndAsksForAddressesAndRefusesTheRest)

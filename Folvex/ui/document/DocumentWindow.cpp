@@ -129,6 +129,11 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
             child->goToPage(index);
     });
     m_layoutCommands->applyStartingLayout(*m_pageView, m_loadedSettings);
+    // The document's own highlighting goes before the one last chosen.
+    if (m_loadedSettings && m_loadedSettings->highlightLinks)
+        m_pageView->setHighlightLinks(*m_loadedSettings->highlightLinks);
+    if (m_loadedSettings && m_loadedSettings->highlightFormFields)
+        m_pageView->setHighlightFormFields(*m_loadedSettings->highlightFormFields);
     m_editing = new PageViewEditing(*m_pageView);
     m_findCommands = new FindCommands(this, document, findHooks());
     m_sidebar->attach({document, m_pageView, &m_renderer, &m_editing->objectActions().commands()});
@@ -644,9 +649,9 @@ void DocumentWindow::saveDocSpecificSettings()
     settings.windowPosition = pos();
     settings.lastAccess = QDateTime::currentDateTime();
     // What the view does not know is kept as it was read.
+    settings.highlightFormFields = m_pageView->highlightsFormFields();
+    settings.highlightLinks = m_pageView->highlightsLinks();
     if (m_loadedSettings) {
-        settings.highlightFormFields = m_loadedSettings->highlightFormFields;
-        settings.highlightLinks = m_loadedSettings->highlightLinks;
         settings.editingBarVisible = m_loadedSettings->editingBarVisible;
         settings.thumbnailZoom = m_loadedSettings->thumbnailZoom;
     }

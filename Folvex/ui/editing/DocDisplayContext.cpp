@@ -255,10 +255,13 @@ bool DocDisplayContext::editNewObject(const std::shared_ptr<RZPDFImprint> &impri
     // A new submit button asks where it sends the form; Cancel keeps it without a target.
     if (std::dynamic_pointer_cast<QBPDFAnnotationWidgetButtonSubmit>(imprint->pdfImprint()))
         editSubmitButton(imprint);
-    // Once on its page, a new signature field opens the signature pad, and a new text or choice
-    // field its editor, so that typing goes into it.
+    // Once on its page, a new signature field opens the signature pad, a new note its window,
+    // and a new text box, comment, text or choice field its editor, so that typing goes into it.
     const ImprintKind kind = imprint->kind();
-    if (kind == ImprintKind::signatureField || kind == ImprintKind::textField || kind == ImprintKind::choiceField)
+    if (kind == ImprintKind::note)
+        QTimer::singleShot(0, &m_display, [this, note = imprint] { showNote(note); });
+    if (kind == ImprintKind::signatureField || kind == ImprintKind::textField || kind == ImprintKind::choiceField
+        || kind == ImprintKind::textBox || kind == ImprintKind::freeText || kind == ImprintKind::callout)
         QTimer::singleShot(0, &m_display, [this, field = imprint] {
             const auto owner = m_display.document();
             const qint64 index = owner ? owner->pageIndexOfImprint(*field) : -1;

@@ -7,6 +7,8 @@
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/ObjectSelection.h"
 #include "model/view/editing/PointerEvent.h"
+#include "model/view/style/NewObjectStyle.h"
+#include "platform/UserDefaults.h"
 #include "ui/editing/InPlaceEditor.h"
 #include "ui/editing/PageMenuActions.h"
 #include "ui/editing/PageObjectActions.h"
@@ -70,6 +72,9 @@ PageViewEditing::PageViewEditing(RZPDFDocDisplay &display)
       m_pageActions(new PageMenuActions(display, *m_dispatch, m_objectActions->commands())),
       m_textActions(new TextEditActions(display, m_context, *m_dispatch, [this] { m_overlay->update(); }))
 {
+    m_dispatch->setNewObjectStyler([](RZPDFImprint &imprint, int paletteState) {
+        NewObjectStyle::apply(imprint, paletteState, UserDefaults::standard());
+    });
     display.setMouseDispatcher(
         [this](QMouseEvent *event, const RZPDFDocDisplay::Location &location) {
             m_pressure = location.pressure;

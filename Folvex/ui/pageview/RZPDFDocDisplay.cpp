@@ -1,6 +1,7 @@
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
 #include "model/links/DestinationPlace.h"
 #include "model/page/RZPDFPage.h"
 #include "model/view/PageViewDefaults.h"
@@ -52,6 +53,8 @@ RZPDFDocDisplay::RZPDFDocDisplay(RZPDFBackgroundPageRenderer &renderer, QWidget 
       m_scriptConsole(std::make_shared<ScriptConsoleLog>())
 {
     m_showPageNumbers = PageViewDefaults::showPageNumbers(UserDefaults::standard());
+    m_highlightLinks = UserDefaults::standard().boolForKey(highlightLinksKey);
+    m_highlightFormFields = UserDefaults::standard().boolForKey(highlightFormFieldsKey);
     m_formScripts = makeFormScripts(nullptr);
     connect(m_scriptConsole.get(), &ScriptConsoleLog::showRequested, this, &RZPDFDocDisplay::showJavaScriptConsole);
     connect(m_scriptConsole.get(), &ScriptConsoleLog::hideRequested, this, &RZPDFDocDisplay::hideJavaScriptConsole);
@@ -768,6 +771,8 @@ void RZPDFDocDisplay::paintEvent(QPaintEvent *event)
     const QList<PageViewPainter::Painted> painted = m_painter.paint(painter, toViewport, dirty, frames, options);
     if (m_ocrLayer)
         paintOCRLayer(painter, painted, toViewport);
+    if (m_highlightLinks || m_highlightFormFields)
+        paintHighlights(painter, painted, toViewport);
     painter.end();
     for (const PageViewPainter::Painted &each : painted)
         pageShown(each.frame.index);
@@ -798,6 +803,42 @@ void RZPDFDocDisplay::paintOCRLayer(QPainter &painter, const QList<PageViewPaint
             painter.drawImage(toDevice.mapRect(PageDrawing::drawableBounds(*each.frame.page)), *layer);
         } else {
             m_ocrLayer->ensure(each.frame.page, each.scale, [this] { viewport()->update(); });
+        }
+    }
+    painter.restore();
+}
+
+void RZPDFDocDisplay::setHighlightLinks(bool on)
+{
+    m_highlightLinks = on;
+    viewport()->update();
+}
+
+void RZPDFDocDisplay::setHighlightFormFields(bool on)
+{
+    m_highlightFormFields = on;
+    viewport()->update();
+}
+
+void RZPDFDocDisplay::paintHighlights(QPainter &painter, const QList<PageViewPainter::Painted> &painted,
+                                      const QTransform &toViewport)
+{
+    // Links in translucent grey, fields in translucent blue.
+    const QColor linkTint = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.2f);
+    const QColor fieldTint = QColor::fromRgbF(0.6f, 0.7f, 1.0f, 0.35f);
+    painter.save();
+    for (const PageViewPainter::Painted &each : painted) {
+        RZPDFPage &page = *each.frame.page;
+        if (!page.hasImprints())
+            continue;
+        painter.setTransform(PageViewPainter::pageToDevice(page, each.frame.rect, toViewport, devicePixelRatioF()));
+        painter.setClipRect(PageDrawing::drawableBounds(page));
+        for (const auto &imprint : *page.imprints()) {
+            const ImprintKind kind = imprint->kind();
+            if (m_highlightLinks && kind == ImprintKind::link)
+                painter.fillRect(imprint->geometry().drawnBounds(), linkTint);
+            else if (m_highlightFormFields && (kind == ImprintKind::textField || kind == ImprintKind::buttonField))
+                painter.fillRect(imprint->geometry().drawnBounds(), fieldTint);
         }
     }
     painter.restore();

@@ -180,6 +180,15 @@ public:
     // Show OCR Layer: the recognised text of the pages drawn in blue over them.
     bool showsOCRLayer() const { return m_ocrLayer != nullptr; }
     void toggleOCRLayer();
+    // View ▸ Highlight Links and Highlight Form Fields: links, and text fields and buttons,
+    // shown under a translucent tint on screen (never in print or saved output). They start
+    // as last chosen ("HighlightLinks", "HighlightFormFields" in the user defaults).
+    bool highlightsLinks() const { return m_highlightLinks; }
+    void setHighlightLinks(bool on);
+    bool highlightsFormFields() const { return m_highlightFormFields; }
+    void setHighlightFormFields(bool on);
+    static inline const QString highlightLinksKey = QStringLiteral("HighlightLinks");
+    static inline const QString highlightFormFieldsKey = QStringLiteral("HighlightFormFields");
     void setShowPageNumbers(bool show);
 
     void setPageShownHook(PageShownHook hook) { m_pageShown = std::move(hook); }
@@ -267,6 +276,7 @@ private:
     // Asks for the page images of the painted pages and of the page beyond each end of the sight.
     void askForImages(const QList<PageViewPainter::Painted> &painted);
     void paintOCRLayer(QPainter &painter, const QList<PageViewPainter::Painted> &painted, const QTransform &toViewport);
+    void paintHighlights(QPainter &painter, const QList<PageViewPainter::Painted> &painted, const QTransform &toViewport);
     void pageShown(qint64 index);
     void pageChanged(const PageChange &change);
     bool dispatchMouse(QMouseEvent *event);
@@ -289,6 +299,8 @@ private:
     bool m_showPageNumbers = true;
     // Made while the OCR layer is shown.
     OcrLayerImages *m_ocrLayer = nullptr;
+    bool m_highlightLinks = false;
+    bool m_highlightFormFields = false;
     bool m_adjusting = false; // the scroll bars are being set up: no sight preparation meanwhile
     PageShownHook m_pageShown;
     PointerObserver m_pointerObserver;

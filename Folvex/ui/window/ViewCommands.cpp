@@ -1,6 +1,7 @@
 #include "ui/window/ViewCommands.h"
 
 #include "ui/dialogs/RZGotoPageNumberWindowController.h"
+#include "platform/UserDefaults.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QAction>
@@ -29,6 +30,9 @@ const Item kItems[] = {
     {&A::goToPage, QT_TRANSLATE_NOOP("ViewCommands", "Go to Page…"), QKeySequence::UnknownKey, "goToPage:"},
     {&A::back, QT_TRANSLATE_NOOP("ViewCommands", "Back"), QKeySequence::Back, "navigateBack:"},
     {&A::forward, QT_TRANSLATE_NOOP("ViewCommands", "Forward"), QKeySequence::Forward, "navigateForward:"},
+    {&A::highlightLinks, QT_TRANSLATE_NOOP("ViewCommands", "Highlight Links"), QKeySequence::UnknownKey, "highlightLinks:"},
+    {&A::highlightFormFields, QT_TRANSLATE_NOOP("ViewCommands", "Highlight Form Fields"), QKeySequence::UnknownKey,
+     "highlightFormFields:"},
 };
 
 const Item &itemFor(QAction *ViewCommands::Actions::*action)
@@ -65,6 +69,8 @@ void ViewCommands::makeActions()
         {&Actions::goToPage, [this] { askForPage(); }},
         {&Actions::back, command(&RZPDFDocDisplay::navigateBack)},
         {&Actions::forward, command(&RZPDFDocDisplay::navigateForward)},
+        {&Actions::highlightLinks, [this] { toggleHighlight(true); }},
+        {&Actions::highlightFormFields, [this] { toggleHighlight(false); }},
     };
     for (const auto &[member, run] : commands) {
         const Item &item = itemFor(member);
@@ -80,6 +86,20 @@ void ViewCommands::makeActions()
     m_actions.goToPage->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_G));
     m_actions.zoomToFit->setCheckable(true);
     m_actions.zoomToWidth->setCheckable(true);
+    m_actions.highlightLinks->setCheckable(true);
+    m_actions.highlightFormFields->setCheckable(true);
+}
+
+void ViewCommands::toggleHighlight(bool links)
+{
+    RZPDFDocDisplay *view = m_activeView();
+    if (!view)
+        return;
+    const bool on = !(links ? view->highlightsLinks() : view->highlightsFormFields());
+    links ? view->setHighlightLinks(on) : view->setHighlightFormFields(on);
+    UserDefaults::standard().setObject(links ? RZPDFDocDisplay::highlightLinksKey : RZPDFDocDisplay::highlightFormFieldsKey,
+                                       on);
+    (links ? m_actions.highlightLinks : m_actions.highlightFormFields)->setChecked(on);
 }
 
 void ViewCommands::updateActions()
@@ -93,6 +113,10 @@ void ViewCommands::updateActions()
     m_actions.zoomToFit->setChecked(view && view->zoomModel().zoomToFit() == ZoomModel::Fit::page);
     m_actions.zoomToWidth->setChecked(view && view->zoomModel().zoomToFit() == ZoomModel::Fit::width);
     m_actions.goToPage->setEnabled(pages);
+    m_actions.highlightLinks->setEnabled(pages);
+    m_actions.highlightFormFields->setEnabled(pages);
+    m_actions.highlightLinks->setChecked(view && view->highlightsLinks());
+    m_actions.highlightFormFields->setChecked(view && view->highlightsFormFields());
     updateHistoryActions();
 }
 
@@ -155,6 +179,11 @@ void ViewCommands::addZoomItems(QMenu *view, ViewCommands *commands)
 {
     addItems(view, commands,
              {&Actions::zoomIn, &Actions::zoomOut, &Actions::actualSize, &Actions::zoomToFit, &Actions::zoomToWidth});
+}
+
+void ViewCommands::addHighlightItems(QMenu *view, ViewCommands *commands)
+{
+    addItems(view, commands, {&Actions::highlightLinks, &Actions::highlightFormFields});
 }
 
 void ViewCommands::addGoItems(QMenu *go, ViewCommands *commands)

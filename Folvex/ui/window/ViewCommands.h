@@ -10,7 +10,7 @@ class QWidget;
 class RZGotoPageNumberWindowController;
 class RZPDFDocDisplay;
 
-// The zoom commands of a document window's View menu and the Go menu's Go to Page, Back and
+// The highlighting and zoom commands of a document window's View menu and the Go menu's Go to Page, Back and
 // Forward, acting on the page view that has the keyboard (either half of a split). Go to Page
 // (Ctrl+Alt+G) asks for the number in a sheet modal to the window; the jump enters the link
 // history, so Back returns from it. Main thread.
@@ -22,6 +22,7 @@ public:
     {
         QAction *zoomIn, *zoomOut, *actualSize, *zoomToFit, *zoomToWidth;
         QAction *goToPage, *back, *forward;
+        QAction *highlightLinks, *highlightFormFields;
     };
     using ActiveView = std::function<RZPDFDocDisplay *()>;
 
@@ -38,6 +39,9 @@ public:
     // document) the same items show disabled.
     static void addZoomItems(QMenu *view, ViewCommands *commands);
     static void addGoItems(QMenu *go, ViewCommands *commands);
+    // Highlight Links and Highlight Form Fields: each flips the active view's highlighting and
+    // is remembered for the views opened later.
+    static void addHighlightItems(QMenu *view, ViewCommands *commands);
 
     // The Go to Page dialog while it is up (tests answer it).
     RZGotoPageNumberWindowController *goToPageDialog() const;
@@ -45,6 +49,7 @@ public:
 private:
     void makeActions();
     void askForPage();
+    void toggleHighlight(bool links);
     static void addItems(QMenu *menu, ViewCommands *commands, const QList<QAction *Actions::*> &items);
 
     QWidget *m_window;

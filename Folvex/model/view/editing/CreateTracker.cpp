@@ -1,7 +1,7 @@
 #include "model/view/editing/CreateTracker.h"
 
 #include "model/annotations/RZPDFAnnotationCallout.h"
-#include "model/imprints/RZPDFLineImprint.h"
+#include "model/annotations/RZPDFAnnotationLine.h"
 #include "model/imprints/RZPDFScribbleImprint.h"
 #include "model/view/editing/PageViewContext.h"
 #include "model/view/editing/PointerEvent.h"
@@ -177,7 +177,7 @@ void CreateTracker::growShape(PageViewContext &context, qsizetype page, QPointF 
     location = snap.snapPointToGuides(location, event.command() != settings.snapToGuides);
     if (!m_item->capabilities().canResize)
         return;
-    if (const auto line = std::dynamic_pointer_cast<RZPDFLineImprint>(m_item)) {
+    if (const auto line = std::dynamic_pointer_cast<RZPDFAnnotationLine>(m_item)) {
         line->setLineControlPointsOrigin(origin, location);
     } else if (isPolygon()) {
         growPolygon(context, page, origin, location);

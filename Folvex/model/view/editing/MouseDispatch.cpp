@@ -267,6 +267,8 @@ void MouseDispatch::startCreating(qsizetype page, const PointerEvent &event)
     }
     if (!m_create.begin(m_tool.paletteState(), m_context.page(page), start))
         return;
+    if (m_styleNewObject)
+        m_styleNewObject(*m_create.newCreateItem(), m_tool.paletteState());
     if (m_create.isPolygon())
         m_create.addPolygonVertex(m_context, page, start, event.clickCount, true);
 }

@@ -96,6 +96,10 @@ public:
     // Asked after an object is made: a locked tool stays chosen instead of going back to the
     // edit tool.
     void setToolLockedQuery(std::function<bool()> query) { m_toolLocked = std::move(query); }
+    // Gives a tool's new object, as it is made, the style the user chose for the tool (its
+    // palette state); without one the object keeps the style it is made with.
+    using Styler = std::function<void(RZPDFImprint &imprint, int paletteState)>;
+    void setNewObjectStyler(Styler styler) { m_styleNewObject = std::move(styler); }
 
 signals:
     // A press and release made or took away the rectangle tool's rectangle.
@@ -131,6 +135,7 @@ private:
     TextMarkup::Kind m_markupKind = TextMarkup::Kind::highlight;
     std::optional<QBPDFColor> m_markupColor;
     std::function<bool()> m_toolLocked;
+    Styler m_styleNewObject;
 
     bool m_mouseButtonIsDown = false;
     bool m_selectionRectAtPress = false;

@@ -123,6 +123,8 @@ std::shared_ptr<RZPDFImprint> TextMarkup::markupWithQuadPoints(const QList<QPoin
     const auto annotation = QBPDFAnnotationMarkup::annotationWithContents(QString(), rect, subtype(kind), QString(),
                                                                           pdfPage, color);
     annotation->setQuadPoints(points);
+    // Marked text prints, here and in other readers.
+    annotation->setFlagPrint(true);
     const QBPDFColor opaque = color.withAlpha(1);
     QByteArray content = "q " + number(opaque.red()) + ' ' + number(opaque.green()) + ' ' + number(opaque.blue());
     content += kind == Kind::highlight ? " rg\n" : " RG\n";

@@ -1,10 +1,11 @@
 #include "model/view/tools/FormFieldTools.h"
 
+#include "model/view/tools/AnnotationTools.h"
+
 #include "model/document/RZPDFDocument.h"
 #include "model/forms/FieldNames.h"
 #include "model/imprints/ImprintGeometry.h"
 #include "model/imprints/ImprintKind.h"
-#include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/FormFieldStandIn.h"
 #include "model/page/RZPDFAnnotationWidgetButton.h"
 #include "model/page/RZPDFAnnotationWidgetChoice.h"
@@ -20,11 +21,7 @@
 #include <QBPDFKit/objects/QBPDFObjectDictionary.h>
 #include <QBPDFKit/graphics/QBPDFColor.h>
 #include <QBPDFKit/objects/QBPDFObjectString.h>
-#include <QBPDFKit/platform/PlatformFont.h>
 
-#include <QCoreApplication>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -90,23 +87,12 @@ Sizes sizesOf(const RZPDFImprint &field)
     }
 }
 
-// The font new text takes on a page: the one the preferences name, which the program hands to
-// the engine at its start.
-QFont pageDefaultFont()
-{
-    QFont font = QBPDFDefaultFont().font();
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
 // A text object reading "Text" to the right of `button`, as high as it and reaching `reach`
 // points past its right edge.
 std::shared_ptr<RZPDFImprint> labelBeside(const RZPDFImprint &button, double reach)
 {
-    auto text = RZPDFTextImprint::newTextStorage();
-    text->setDefaultFont(pageDefaultFont());
-    QTextCursor(text.get()).insertText(QCoreApplication::translate("FormFieldTools", "Text"));
-    const auto label = RZPDFTextImprint::imprintWithTextStorage(std::move(text), button.page());
+    const auto label = AnnotationTools::textBox(button.page(), QPointF());
+    label->setBeingCreated(false);
     const QPointF p0 = button.geometry().originForControlPoint(0);
     const QPointF p2 = button.geometry().originForControlPoint(2);
     const double right = std::max(p0.x(), p2.x());

@@ -2,7 +2,6 @@
 
 #include "model/imprints/RZBezierShapes.h"
 #include "model/imprints/RZPDFHighlightImprint.h"
-#include "model/imprints/RZPDFLineImprint.h"
 #include "model/imprints/RZPDFScribbleImprint.h"
 #include "model/page/RZPDFPage.h"
 
@@ -36,14 +35,6 @@ std::shared_ptr<RZPDFImprint> StrokeTools::scribble(const std::shared_ptr<RZPDFP
 std::shared_ptr<RZPDFImprint> StrokeTools::highlight(const std::shared_ptr<RZPDFPage> &page, QPointF start)
 {
     return freeHand(RZPDFHighlightImprint::imprintWith(nullptr, page), start);
-}
-
-std::shared_ptr<RZPDFImprint> StrokeTools::line(const std::shared_ptr<RZPDFPage> &page, QPointF start)
-{
-    const auto line = RZPDFLineImprint::imprintWith(nullptr, page);
-    line->setBeingCreated(true);
-    line->setLineControlPointsOrigin(start, start);
-    return line;
 }
 
 std::shared_ptr<RZPDFImprint> StrokeTools::polygon(const std::shared_ptr<RZPDFPage> &page, QPointF start)

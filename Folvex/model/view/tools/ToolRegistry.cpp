@@ -2,18 +2,22 @@
 
 #include "model/annotations/RZPDFAnnotationCallout.h"
 #include "model/annotations/RZPDFAnnotationFileAttachment.h"
+#include "model/annotations/RZPDFAnnotationLine.h"
 #include "model/annotations/RZPDFAnnotationLink.h"
 #include "model/annotations/RZPDFAnnotationSound.h"
-#include "model/imprints/RZPDFLineImprint.h"
 #include "model/imprints/RZPDFScribbleImprint.h"
 #include "model/imprints/text/RZPDFTextImprint.h"
 #include "model/page/RZPDFPage.h"
+#include "model/view/tools/AnnotationTools.h"
 #include "model/view/tools/FormFieldTools.h"
 #include "model/view/tools/StrokeTools.h"
+
+#include <QBPDFKit/annotations/QBPDFAnnotationFreeText.h>
 
 #include <QtGlobal>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -29,16 +33,23 @@ bool isKind(const RZPDFImprint &imprint)
     return dynamic_cast<const Kind *>(&imprint) != nullptr;
 }
 
+bool isCloud(const RZPDFImprint &imprint)
+{
+    const auto *box = dynamic_cast<const RZPDFAnnotationFreeText *>(&imprint);
+    const auto engine = box ? box->pdfAnnotation() : nullptr;
+    return engine && engine->cloud() != 0;
+}
+
+// A callout, and not a kind made from it.
+bool isExactlyCallout(const RZPDFImprint &imprint)
+{
+    return typeid(imprint) == typeid(RZPDFAnnotationCallout);
+}
+
 // An empty callout on the page; the drag lays it out.
 std::shared_ptr<RZPDFImprint> newCallout(const std::shared_ptr<RZPDFPage> &page, QPointF)
 {
     return RZPDFAnnotationCallout::imprintWithString(QString(), QString(), page);
-}
-
-// A link to an address until its sheet says otherwise; the drag gives it its size.
-std::shared_ptr<RZPDFImprint> newLink(const std::shared_ptr<RZPDFPage> &page, QPointF start)
-{
-    return RZPDFAnnotationLink::linkWithType(RZPDFAnnotationLink::urlLink, QRectF(start, QSizeF(24, 24)), page);
 }
 
 std::shared_ptr<RZPDFImprint> newAttachment(const std::shared_ptr<RZPDFPage> &page, QPointF start)
@@ -72,8 +83,8 @@ std::vector<ToolDescriptor> builtInTools()
          .family = Family::scribble, .drawing = Drawing::freeHand, .makesAnnotation = true,
          .factory = &StrokeTools::scribble, .matcher = &isKind<RZPDFScribbleImprint>},
         {.number = T::line, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Line"), .shortcut = "Ctrl+7",
-         .family = Family::shape, .drawing = Drawing::line, .makesAnnotation = true, .factory = &StrokeTools::line,
-         .matcher = &isKind<RZPDFLineImprint>},
+         .family = Family::shape, .drawing = Drawing::line, .makesAnnotation = true, .factory = &AnnotationTools::line,
+         .finisher = &AnnotationTools::finishLine, .matcher = &isKind<RZPDFAnnotationLine>},
         {.number = T::rectangleShape, .label = QT_TRANSLATE_NOOP("ToolRegistry", "Rectangle"), .shortcut = "Ctrl+8",
          .family = Family::shape, .makesAnnotation = true, .factory = &StrokeTools::rectangle,
          .matcher = &isKind<RZPDFStrokeImprint>},
@@ -98,18 +109,24 @@ std::vector<ToolDescriptor> builtInTools()
          .family = Family::formField, .factory = &FormFieldTools::submitButton, .finisher = &FormFieldTools::finish},
         // The tools below have no menu item yet.
         {.number = T::textImprint, .family = Family::text, .makesAnnotation = true,
-         .cursor = {Rule::textBox, Qt::IBeamCursor}, .matcher = &isKind<RZPDFTextImprint>},
-        {.number = T::note, .family = Family::markup, .makesAnnotation = true},
-        {.number = T::urlLink, .family = Family::markup, .makesAnnotation = true, .factory = &newLink},
-        {.number = T::freeText, .family = Family::markup, .makesAnnotation = true},
-        {.number = T::cloud, .family = Family::markup, .makesAnnotation = true},
+         .cursor = {Rule::textBox, Qt::IBeamCursor}, .factory = &AnnotationTools::textBox,
+         .finisher = &AnnotationTools::finishText, .matcher = &isKind<RZPDFTextImprint>},
+        {.number = T::note, .family = Family::markup, .makesAnnotation = true, .factory = &AnnotationTools::note,
+         .finisher = &AnnotationTools::finishNote},
+        {.number = T::urlLink, .family = Family::markup, .makesAnnotation = true, .factory = &AnnotationTools::link,
+         .matcher = &isKind<RZPDFAnnotationLink>},
+        {.number = T::freeText, .family = Family::markup, .makesAnnotation = true, .factory = &AnnotationTools::comment,
+         .finisher = &AnnotationTools::finishText, .matcher = &isKind<RZPDFAnnotationFreeText>},
+        {.number = T::cloud, .family = Family::markup, .makesAnnotation = true, .factory = &AnnotationTools::cloud,
+         .finisher = &AnnotationTools::finishText, .matcher = &isCloud},
         {.number = T::fileAttachment, .family = Family::markup, .makesAnnotation = true, .factory = &newAttachment},
         {.number = T::sound, .family = Family::markup, .makesAnnotation = true, .factory = &newSound},
         {.number = T::polygon, .family = Family::polygon, .drawing = Drawing::polygon, .makesAnnotation = true,
          .factory = &StrokeTools::polygon, .matcher = &isKind<RZPDFStrokeImprint>},
         {.number = T::roundedRectangleShape, .family = Family::shape, .makesAnnotation = true,
          .factory = &StrokeTools::roundedRectangle, .matcher = &isKind<RZPDFStrokeImprint>},
-        {.number = T::callout, .family = Family::callout, .makesAnnotation = true, .factory = &newCallout},
+        {.number = T::callout, .family = Family::callout, .makesAnnotation = true, .factory = &newCallout,
+         .matcher = &isExactlyCallout},
     };
 }
 

@@ -139,7 +139,8 @@ TEST(StrokeImprint, DashPatternsAreCutOrDrawnSolid)
     };
     QList<double> long_(10000, 2.0);
     const Case cases[] = {
-        {{5}, 0}, {{5, 3}, 2}, {long_, 64}, {{5, 0}, 0}, {{5, -1}, 0}, {{5, NAN}, 0}, {{0.001, 0.001}, 0},
+        {{5}, 0},           {{5, 3}, 2},     {long_, 64},           {{5, 0}, 2},  {{1, 2, 0, 0}, 4},
+        {{0, 0, 0, 0}, 0}, {{5, -1}, 0},    {{5, NAN}, 0},         {{0.001, 0.001}, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RZPDFStrokeRenderer::usableDash(c.pattern).size(), c.kept) << c.pattern.size();

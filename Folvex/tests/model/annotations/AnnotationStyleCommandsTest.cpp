@@ -69,7 +69,8 @@ TEST_F(AnnotationStyleCommandsTest, RestrokedLineWritesItsRectAndFlattensOnlyWit
     const QString out = path(u"out.pdf"_s);
     const QStringList lines = styleRun(source, out, {u"width"_s, u"1"_s});
     EXPECT_EQ(lines.value(0), u"object RZPDFAnnotationLine 90.00 90.00 210.00 110.00"_s);
-    EXPECT_EQ(lines.value(4), u"ap no"_s);
+    // Saved with an appearance of its own, which every reader draws as this program does.
+    EXPECT_EQ(lines.value(4), u"ap yes"_s);
     const QString saved = object(out, 20);
     EXPECT_TRUE(saved.contains(u"/Rect [ 90 90 210 110 ]"_s)) << saved.toStdString();
     EXPECT_TRUE(saved.contains(u"/L [ 100 100 200 100 ]"_s));
