@@ -3,6 +3,7 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/QBLogging.h"
 #include "platform/QuitSignalHandler.h"
+#include "services/scripting/RunningProgram.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/scripts/WindowScripting.h"
 
@@ -71,6 +72,9 @@ int main(int argc, char **argv)
     // (WebEngineSharing): making it loads the OpenGL driver, which would slow every start.
     QApplication application(argc, argv);
     describeApplication();
+    // A Folvex already running in this session opens the files itself.
+    if (const std::optional<int> handedOver = RunningProgram::handOver(QDBusConnection::sessionBus(), files))
+        return *handedOver;
     application.setQuitOnLastWindowClosed(false);
     QuitSignalHandler quitSignals;
 

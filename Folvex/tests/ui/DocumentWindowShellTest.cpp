@@ -7,6 +7,7 @@
 #include "model/view/DocSpecificSettingsStore.h"
 #include "platform/UserDefaults.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
+#include "services/pageview/SignatureStatus.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "support/PdfBuilder.h"
 #include "ui/dialogs/RZGotoPageNumberWindowController.h"
@@ -38,6 +39,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -46,6 +48,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -288,8 +291,8 @@ TEST_F(DocumentWindowShellTest, ADocumentAskingForItsAttachmentsOpensOnThatTabWh
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->sidebar().isCollapsed());
     EXPECT_EQ(window->sidebar().selectedTab(), SidebarController::attachments);
-    // Four tabs shown; the form fields pane is held beside them.
-    EXPECT_EQ(window->sidebar().stack()->count(), 4);
+    // Five tabs shown, the form fields pane last.
+    EXPECT_EQ(window->sidebar().stack()->count(), 5);
     EXPECT_NE(window->sidebar().pane(SidebarController::formFields), nullptr);
 
     DocumentWindow *plain = open(write(u"plain.pdf"_s, PdfBuilder::withPages(1).build()));
@@ -776,3 +779,25 @@ TEST_F(DocumentWindowShellTest, TheToolsCommandsChooseTheToolAndShowWhichIsChose
 }
 
 } // namespace
+
+// A document that refuses changes says why once, as its window opens, not command by command.
+TEST_F(DocumentWindowShellTest, ARestrictedDocumentSaysWhyItRefusesChangesOnce)
+{
+    DocumentWindow *free = open(write(u"free.pdf"_s, ModelFixtures::pages(2)));
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(free->editingNotice(), QString());
+
+    const quint32 noAssembly = 0xFFFFFFFC & ~1024u;
+    DocumentWindow *window = open(write(u"pages.pdf"_s, ModelFixtures::encrypted(ModelFixtures::pages(2), {}, u"owner"_s, noAssembly)));
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window->editingNotice(), u"This document is protected: pages cannot be added, removed or turned."_s);
+    auto *notice = window->findChild<QFrame *>(u"editingNotice"_s);
+    ASSERT_NE(notice, nullptr);
+    QTest::mouseClick(notice->findChild<QToolButton *>(), Qt::LeftButton);
+    EXPECT_EQ(window->editingNotice(), QString());
+    window->signatureStatus().updateForDigitalSignatures();
+    QApplication::processEvents();
+    EXPECT_EQ(window->editingNotice(), QString()) << "dismissed for the window's life";
+}

@@ -1,5 +1,7 @@
 #include "ui/sidebar/RZBookmarksViewController.h"
 
+#include "ui/sidebar/PaneKeys.h"
+
 #include "model/document/RZPDFDocument.h"
 #include "model/sidebar/OutlineModel.h"
 #include "platform/RZLocalizedString.h"
@@ -112,6 +114,7 @@ void RZBookmarksViewController::makeActions()
                                  [this] { m_tree->expandAll(); });
     m_actions.collapseAll = action(QCoreApplication::translate("RZBookmarksViewController", "Collapse All"), {},
                                    [this] { m_tree->collapseAll(); });
+    PaneKeys::install(m_tree);
 }
 
 void RZBookmarksViewController::updateActions()
@@ -235,6 +238,8 @@ void RZBookmarksViewController::copy()
 void RZBookmarksViewController::selectionChanged()
 {
     keepAllowedSelection();
+    // The pane's keys act on the selection at once.
+    updateActions();
     if (m_skipNavigation || !m_model || !m_pageView || !m_document)
         return;
     const auto &undo = m_document->undoManager();
