@@ -1,8 +1,6 @@
 #include "ui/sidebar/RZAnnotationsViewController.h"
 
 #include "model/commands/ObjectEditCommands.h"
-#include "ui/sidebar/PaneKeys.h"
-
 #include "model/document/RZPDFDocument.h"
 #include "model/sidebar/AnnotationListModel.h"
 #include "model/view/editing/MouseDispatch.h"
@@ -11,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/sidebar/PaneKeys.h"
 
 #include <QAction>
 #include <QClipboard>

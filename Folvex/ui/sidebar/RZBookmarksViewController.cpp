@@ -1,12 +1,12 @@
 #include "ui/sidebar/RZBookmarksViewController.h"
 
-#include "ui/sidebar/PaneKeys.h"
-
 #include "model/document/RZPDFDocument.h"
 #include "model/sidebar/OutlineModel.h"
 #include "platform/RZLocalizedString.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/sidebar/PaneKeys.h"
 #include "ui/sidebar/RZBookmarksOutlineView.h"
+#include "ui/window/CommandIcons.h"
 
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/navigation/QBPDFOutline.h>
@@ -70,7 +70,11 @@ QWidget *RZBookmarksViewController::widget()
     m_tree->setObjectName(u"bookmarksOutline"_s);
     auto *button = new QToolButton(m_widget);
     button->setObjectName(u"bookmarksActions"_s);
-    button->setText(u"⚙"_s);
+    button->setText(QCoreApplication::translate("RZBookmarksViewController", "Actions"));
+    button->setIcon(CommandIcons::forCommand(u"moreCommands:"_s));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setToolTip(button->text());
+    button->setAccessibleName(button->text());
     button->setPopupMode(QToolButton::InstantPopup);
     auto *layout = new QVBoxLayout(m_widget);
     layout->setContentsMargins(0, 0, 0, 0);
