@@ -166,7 +166,9 @@ TEST_F(DocumentWindowBarsTest, OnePictureSelectedWithTheEditToolShowsTheImageCom
     EXPECT_TRUE(bar.overflowCommands().isEmpty());
 
     // Too narrow for all: the later commands go into the overflow menu, which runs them.
-    window->resize(1000, window->height());
+    // The area of the context buttons is left 100 wide.
+    const QWidget *area = bar.contextButtons().first()->parentWidget();
+    window->resize(window->width() - area->width() + 100, window->height());
     QApplication::processEvents();
     EXPECT_FALSE(bar.overflowCommands().isEmpty());
     EXPECT_EQ(bar.overflowCommands().size() + bar.contextButtons().size(), 6);
@@ -467,6 +469,7 @@ TEST_F(DocumentWindowBarsTest, TheToolbarsItemsAreCustomizedKeptAndUnknownOnesIg
     // The fields taken off and put back are the same fields.
     QLineEdit *page = window->toolbar().pageNumberField();
     window->toolbar().setItems({u"toolbarPageNumber"_s});
+    QApplication::processEvents();
     EXPECT_EQ(window->toolbar().pageNumberField(), page);
     EXPECT_TRUE(page->isVisibleTo(window));
 }

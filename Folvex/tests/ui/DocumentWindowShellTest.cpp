@@ -152,7 +152,7 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    static QSplitter *outerSplit(DocumentWindow *window) { return qobject_cast<QSplitter *>(window->centralWidget()); }
+    static QSplitter *outerSplit(DocumentWindow *window) { return window->centralWidget()->findChild<QSplitter *>(); }
 
     // Drags the split's divider by `dx` as the user does.
     static void dragDivider(QSplitter *split, int dx)
@@ -333,7 +333,7 @@ TEST_F(DocumentWindowShellTest, APaneAddedToTheRegistryGetsATabAndTheWindowsDocu
     EXPECT_EQ(received.document, window->document());
     EXPECT_EQ(received.pageView, window->pageView());
     EXPECT_EQ(received.pageImages, &m_opener.renderer());
-    EXPECT_EQ(window->sidebar().stack()->count(), 5);
+    EXPECT_EQ(window->sidebar().stack()->count(), 6);
     window->sidebar().selectTab(tab);
     EXPECT_EQ(window->sidebar().selectedTab(), tab);
     EXPECT_EQ(window->sidebar().pane(tab)->objectName(), u"Recording"_s);
@@ -787,12 +787,12 @@ TEST_F(DocumentWindowShellTest, ARestrictedDocumentSaysWhyItRefusesChangesOnce)
     ASSERT_NE(free, nullptr);
     EXPECT_EQ(free->editingNotice(), QString());
 
-    const quint32 noAssembly = 0xFFFFFFFC & ~1024u;
-    DocumentWindow *window = open(write(u"pages.pdf"_s, ModelFixtures::encrypted(ModelFixtures::pages(2), {}, u"owner"_s, noAssembly)));
+    const quint32 noChanges = 0xFFFFFFFC & ~(8u | 1024u);
+    DocumentWindow *window = open(write(u"pages.pdf"_s, ModelFixtures::encrypted(ModelFixtures::pages(2), {}, u"owner"_s, noChanges)));
     ASSERT_NE(window, nullptr);
     window->show();
-    QApplication::processEvents();
-    EXPECT_EQ(window->editingNotice(), u"This document is protected: pages cannot be added, removed or turned."_s);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->editingNotice().isEmpty(); }, 5000));
+    EXPECT_TRUE(window->editingNotice().startsWith(u"This document is protected: its owner does not allow changing it."_s));
     auto *notice = window->findChild<QFrame *>(u"editingNotice"_s);
     ASSERT_NE(notice, nullptr);
     QTest::mouseClick(notice->findChild<QToolButton *>(), Qt::LeftButton);

@@ -650,7 +650,7 @@ void DocumentWindow::refreshEditingNotice()
 
 QString DocumentWindow::editingNotice() const
 {
-    return m_notice->isVisible() ? m_notice->findChild<QLabel *>()->text() : QString();
+    return m_notice->isHidden() ? QString() : m_notice->findChild<QLabel *>()->text();
 }
 
 void DocumentWindow::documentOpened(std::optional<qint64> destinationPage)
