@@ -23,6 +23,7 @@
 #include "ui/preferences/QBPreferencesGeneralViewController.h"
 #include "ui/preferences/QBPreferencesOCRViewController.h"
 #include "ui/preferences/QBPreferencesTabViewController.h"
+#include "ui/preferences/QBPreferencesNoteServiceViewController.h"
 #include "ui/preferences/QBPreferencesUpdateViewController.h"
 #include "ui/welcome/QBNewsWindow.h"
 #include "ui/welcome/QBWelcomeWindow.h"
@@ -433,6 +434,7 @@ void QBAppDelegate::doPreferences()
         m_preferencesWindow->insertTabViewItem(new QBPreferencesEditingViewController(m_preferences), 1);
         m_preferencesWindow->insertTabViewItem(new QBPreferencesUpdateViewController(m_defaults, m_updateController), 2);
         m_preferencesWindow->insertTabViewItem(new QBPreferencesOCRViewController(m_preferences), 3);
+        m_preferencesWindow->insertTabViewItem(new QBPreferencesNoteServiceViewController(m_defaults), 4);
         m_preferencesWindow->setChangeNotifier(&m_preferences.changeNotifier());
     }
     m_preferencesWindow->show();

@@ -18,6 +18,7 @@
 #include "ui/stationery/NewDocumentCommands.h"
 #include "ui/window/CommandItems.h"
 #include "ui/window/DocumentExportCommands.h"
+#include "ui/window/DocumentToolbar.h"
 #include "ui/noteexport/SaveToNoteCommand.h"
 #include "ui/window/OwnerPasswordCommand.h"
 #include "ui/window/PDFArchiveLock.h"
@@ -69,6 +70,8 @@ void addInspectorItems(QMenu *view, QBAppDelegate &delegate)
         panel.setIsVisible(!panel.isVisible());
     });
     inspector->setCheckable(true);
+    // The toolbar's Info button runs it.
+    inspector->setObjectName(QStringLiteral("toggleInspector:"));
     QObject::connect(view, &QMenu::aboutToShow, inspector, [inspector, d] { inspector->setChecked(d->propertiesPanelShown()); });
     const std::pair<QString, int> categories[] = {{QObject::tr("Tools"), PropertiesPanel::tools},
                                                    {QObject::tr("Document Info"), PropertiesPanel::documentInfo},
@@ -140,6 +143,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
     windowCommand(view, actions.toggleSidebar, QObject::tr("Show Sidebar"));
     windowCommand(view, actions.toggleEditingBar, QObject::tr("Show Editing Bar"));
     windowCommand(view, actions.toggleFontBar, QObject::tr("Show Font Bar"));
+    windowCommand(view, document ? document->toolbar().customizeAction() : nullptr, QObject::tr("Customize Toolbar…"));
     for (QAction *tab : actions.sidebarTabs)
         view->addAction(tab);
     view->addSeparator();
@@ -163,6 +167,7 @@ void QBMainMenu::install(QMainWindow &window, QBAppDelegate &delegate)
         library.setIsVisible(!library.isVisible());
     });
     libraryItem->setCheckable(true);
+    libraryItem->setObjectName(QStringLiteral("doLibrary:"));
     QObject::connect(view, &QMenu::aboutToShow, libraryItem, [libraryItem, d] { libraryItem->setChecked(d->libraryPanelShown()); });
     // The panel shows what these add.
     view->addAction(QObject::tr("Add to Library from File…"), d, [d] {

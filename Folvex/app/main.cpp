@@ -3,6 +3,7 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/QBLogging.h"
 #include "platform/QuitSignalHandler.h"
+#include "services/scripting/RunningProgram.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "ui/scripts/WindowScripting.h"
 
@@ -75,6 +76,9 @@ int main(int argc, char **argv)
     // The engine's notes on files it repairs as it reads them are for whoever asks for them
     // (QT_LOGGING_RULES="qbpdfkit.info=true"), not for every run on a damaged file.
     QLoggingCategory::setFilterRules(u"qbpdfkit.info=false"_s);
+    // A Folvex already running in this session opens the files itself.
+    if (const std::optional<int> handedOver = RunningProgram::handOver(QDBusConnection::sessionBus(), files))
+        return *handedOver;
     application.setQuitOnLastWindowClosed(false);
     QuitSignalHandler quitSignals;
 

@@ -316,10 +316,16 @@ void ObjectEditCommands::duplicateSelection()
 
 void ObjectEditCommands::deleteSelection(const QString &actionKey)
 {
-    if (!m_selection.hasSelection() || !permitted())
+    if (m_selection.hasSelection())
+        deleteObjects(m_selection.items(), actionKey);
+}
+
+void ObjectEditCommands::deleteObjects(const Items &items, const QString &actionKey)
+{
+    if (items.isEmpty() || !permitted())
         return;
     undo().beginUndoGrouping();
-    deleteItems(PageObjectEdits::currentItems(m_selection.items()));
+    deleteItems(PageObjectEdits::currentItems(items));
     undo().setActionName(actionKey);
     undo().endUndoGrouping();
 }

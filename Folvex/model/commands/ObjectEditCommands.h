@@ -100,6 +100,9 @@ public:
     void duplicateSelection();
     // Removes the selected objects as one step named `actionKey` (Cut names it after itself).
     void deleteSelection(const QString &actionKey = QStringLiteral("FolvexMenuDelete"));
+    // Removes the objects, on any pages, as one step named `actionKey` (the annotations pane's
+    // Delete); nothing when the document may not be changed.
+    void deleteObjects(const Items &items, const QString &actionKey = QStringLiteral("FolvexMenuDelete"));
     // The objects of the editing page that are neither locked nor merged, form fields left out.
     void selectAllImprints();
     // Closes the note window of the first selected annotation and removes its pop-up, and with

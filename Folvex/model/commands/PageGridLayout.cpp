@@ -21,16 +21,25 @@ QList<QSizeF> PageGridLayout::pageSizesOf(const RZPDFDocument &document)
     return sizes;
 }
 
+// A page wider than the column (a landscape page in a narrow sidebar) is drawn smaller to fit it,
+// rather than cut at the column's edge.
+double PageGridLayout::fittingScale(double width) const
+{
+    const double scaled = m_scale * width;
+    return m_widest > 0 && scaled > m_widest ? m_widest / width : m_scale;
+}
+
 double PageGridLayout::pageWidth(qint64 page) const
 {
     // A blank cell is as wide as the first page.
     const qint64 index = isPage(page) ? page : 0;
-    return m_scale * (index < pageCount() ? m_sizes.at(index).width() : kDefaultPageSize.width());
+    const double width = index < pageCount() ? m_sizes.at(index).width() : kDefaultPageSize.width();
+    return fittingScale(width) * width;
 }
 
 double PageGridLayout::pageHeight(qint64 page) const
 {
-    return isPage(page) ? m_scale * m_sizes.at(page).height() : 0;
+    return isPage(page) ? fittingScale(m_sizes.at(page).width()) * m_sizes.at(page).height() : 0;
 }
 
 double PageGridLayout::elementWidth(qint64 value) const
@@ -100,6 +109,8 @@ QSizeF PageGridLayout::format(double width, Facing facing)
 {
     m_facing = facing;
     m_lines.clear();
+    const double column = width - 2 * edgeWidth;
+    m_widest = facing == Facing::none ? column : (column - facingGapWidth) / 2;
     double currentWidth = 0;
     const qint64 count = pageCount();
     switch (facing) {

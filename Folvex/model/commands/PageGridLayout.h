@@ -56,6 +56,8 @@ public:
     // Sizes of the pages' bounds in points, in page order.
     void setPageSizes(const QList<QSizeF> &sizes) { m_sizes = sizes; }
     qint64 pageCount() const { return m_sizes.size(); }
+    // A page's size as laid out; the empty size for a page not laid out.
+    QSizeF pageSize(qint64 page) const { return isPage(page) ? m_sizes.at(page) : QSizeF(); }
     void setZoom(double zoom) { m_scale = zoom * baseScale; }
     double scale() const { return m_scale; }
 
@@ -82,6 +84,7 @@ public:
     qint64 pageBelow(qint64 page) const;
 
 private:
+    double fittingScale(double width) const;
     double pageWidth(qint64 page) const;
     double pageHeight(qint64 page) const;
     double elementWidth(qint64 value) const;
@@ -95,6 +98,8 @@ private:
 
     QList<QSizeF> m_sizes;
     double m_scale = baseScale;
+    // The widest a page may be drawn in the width last formatted for; 0 before that.
+    double m_widest = 0;
     Facing m_facing = Facing::none;
     QList<Line> m_lines;
     double m_horizontalOffset = 0;

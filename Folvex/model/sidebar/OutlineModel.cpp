@@ -138,6 +138,8 @@ QVariant OutlineModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         return item->displayTitle();
+    case Qt::EditRole:
+        return item->title();
     case PageRole:
         return pageIndexOf(*item);
     case IsBookmarkRole:
@@ -152,7 +154,32 @@ Qt::ItemFlags OutlineModel::flags(const QModelIndex &index) const
     const auto item = itemAt(index);
     if (!item)
         return Qt::NoItemFlags;
-    return item->isBookmarksRoot() ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (item->isBookmarksRoot())
+        return Qt::ItemIsEnabled;
+    const auto document = m_document.lock();
+    const bool editable = document && document->permissions().canModify();
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
+}
+
+bool OutlineModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    return role == Qt::EditRole && renameItem(itemAt(index), value.toString());
+}
+
+bool OutlineModel::renameItem(const std::shared_ptr<QBPDFOutline> &item, const QString &title)
+{
+    const auto document = m_document.lock();
+    const QString newTitle = title.trimmed().left(kMaxTitleLength);
+    if (!item || item->isBookmarksRoot() || !document || !document->permissions().canModify() || newTitle.isEmpty()
+        || newTitle == item->title())
+        return false;
+    const QString oldTitle = item->title();
+    item->setTitle(newTitle);
+    const QModelIndex index = indexOf(item);
+    if (index.isValid())
+        Q_EMIT dataChanged(index, index);
+    registerUndo([item, oldTitle](OutlineModel &model) { model.renameItem(item, oldTitle); }, "Edit TOC Entry");
+    return true;
 }
 
 std::shared_ptr<QBPDFOutline> OutlineModel::itemAt(const QModelIndex &index) const

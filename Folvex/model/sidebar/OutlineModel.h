@@ -22,6 +22,8 @@ class OutlineModel : public QAbstractItemModel
 public:
     static constexpr int kMaxDepth = 64;
     static constexpr qsizetype kMaxItems = 100000;
+    // A title typed longer than this is cut.
+    static constexpr qsizetype kMaxTitleLength = 1000;
     enum Role {
         // The destination's page index in the document; -1 when it goes to no page of it.
         PageRole = Qt::UserRole + 1,
@@ -46,8 +48,11 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    // The bookmarks item cannot be selected.
+    // The bookmarks item cannot be selected; the others are renamed in place while the
+    // document may be changed.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Renames an item (see renameItem).
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     std::shared_ptr<QBPDFOutline> itemAt(const QModelIndex &index) const;
     QModelIndex indexOf(const std::shared_ptr<QBPDFOutline> &item) const;
@@ -68,6 +73,10 @@ public:
     // Each removal is its own undo step; nothing unless the first item is a bookmark.
     void removeBookmarks(const QList<std::shared_ptr<QBPDFOutline>> &items);
     static bool isRemovable(const QBPDFOutline &item);
+    // Gives the item a new title, trimmed and cut at kMaxTitleLength, as the undo step
+    // "Edit TOC Entry". An empty title, the same title or a document that may not be changed
+    // is refused (false).
+    bool renameItem(const std::shared_ptr<QBPDFOutline> &item, const QString &title);
     // The items and their subtrees as indented text, in the order given.
     static QString textOf(const QList<std::shared_ptr<QBPDFOutline>> &items);
 

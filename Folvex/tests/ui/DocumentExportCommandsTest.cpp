@@ -16,9 +16,11 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMenu>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -240,6 +242,16 @@ TEST_F(DocumentExportCommandsTest, PrintOpensTheDialogWithoutWaitingForIt)
     open(ModelFixtures::pages(2));
     QSignalSpy finished(m_commands, &DocumentExportCommands::finished);
     m_commands->actions().print->trigger();
+    // Without a printer the user is told so first, and offered a file.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        auto *box = qobject_cast<QMessageBox *>(m_commands->dialog());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), u"No printer is set up."_s);
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QPrintDialog *>(m_commands->dialog()) != nullptr; }));
+    }
     QPointer<QPrintDialog> dialog = qobject_cast<QPrintDialog *>(m_commands->dialog());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);

@@ -6,7 +6,10 @@
 #include "ui/document/DocumentOpener.h"
 #include "ui/document/DocumentWindow.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "model/view/ToolbarItems.h"
+#include "ui/window/CommandIcons.h"
 #include "ui/window/CommandItems.h"
+#include "ui/window/ToolbarCustomizeSheet.h"
 #include "ui/window/DocumentToolbar.h"
 #include "ui/window/ViewCommands.h"
 #include "ui/window/EditingBar.h"
@@ -26,6 +29,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSet>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -161,7 +166,9 @@ TEST_F(DocumentWindowBarsTest, OnePictureSelectedWithTheEditToolShowsTheImageCom
     EXPECT_TRUE(bar.overflowCommands().isEmpty());
 
     // Too narrow for all: the later commands go into the overflow menu, which runs them.
-    window->resize(1000, window->height());
+    // The area of the context buttons is left 100 wide.
+    const QWidget *area = bar.contextButtons().first()->parentWidget();
+    window->resize(window->width() - area->width() + 100, window->height());
     QApplication::processEvents();
     EXPECT_FALSE(bar.overflowCommands().isEmpty());
     EXPECT_EQ(bar.overflowCommands().size() + bar.contextButtons().size(), 6);
@@ -377,4 +384,92 @@ TEST_F(DocumentWindowBarsTest, TheFontBarToggleIsRememberedAndItsMenuFillsInTheB
     }
     ASSERT_NE(bar->fontMenu(), nullptr);
     EXPECT_EQ(bar->fontMenu()->actions().size(), FontMenuData::build().size());
+}
+
+// Pictures, not letters: every button of both bars has an icon, its name as tool tip and
+// accessible name.
+TEST_F(DocumentWindowBarsTest, EveryToolbarAndEditingBarButtonShowsAPictureNamedByItsTitle)
+{
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    DocumentToolbar &toolbar = window->toolbar();
+    toolbar.setItems(ToolbarItems::all());
+    int buttons = 0;
+    for (QAction *action : toolbar.actions()) {
+        auto *button = qobject_cast<QToolButton *>(toolbar.widgetForAction(action));
+        if (!button)
+            continue;
+        ++buttons;
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+        EXPECT_FALSE(action->icon().pixmap(24).isNull()) << action->text().toStdString();
+        EXPECT_EQ(button->accessibleName(), action->text());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+    }
+    // 19 items, the three pairs two buttons each, the two fields none.
+    EXPECT_EQ(buttons, 20);
+    const auto tools = window->editingBar().findChildren<QToolButton *>();
+    ASSERT_FALSE(tools.isEmpty());
+    for (const QToolButton *tool : tools) {
+        if (!tool->isVisibleTo(window) || !tool->icon().isNull() || qobject_cast<const HighlightPopUpButton *>(tool))
+            continue;
+        ADD_FAILURE() << "no picture: " << tool->toolTip().toStdString();
+    }
+    for (const int tag : {ToolRegistry::edit, ToolRegistry::note, ToolRegistry::callout}) {
+        const ToolButton *tool = window->editingBar().buttonForTag(tag);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(tool->toolTip().isEmpty());
+        EXPECT_EQ(tool->accessibleName(), tool->toolTip());
+    }
+    // Each picture is made once.
+    EXPECT_EQ(CommandIcons::icon(u"toolbarCropTemplate"_s).cacheKey(), CommandIcons::icon(u"toolbarCropTemplate"_s).cacheKey());
+    EXPECT_TRUE(CommandIcons::icon(u"noSuchPicture"_s).isNull());
+}
+
+TEST_F(DocumentWindowBarsTest, TheToolbarsItemsAreCustomizedKeptAndUnknownOnesIgnored)
+{
+    EXPECT_EQ(ToolbarItems::all().size(), 19);
+    EXPECT_EQ(QSet<QString>(ToolbarItems::all().cbegin(), ToolbarItems::all().cend()).size(), 19);
+    const std::pair<QVariant, QStringList> settings[] = {
+        {QVariant(), ToolbarItems::defaultItems()},
+        {QStringList{u"bogus"_s}, ToolbarItems::defaultItems()},
+        {42, ToolbarItems::defaultItems()},
+        {QStringList{u"toolbarPrint"_s, u"bogus"_s, u"toolbarNavigation"_s, u"toolbarPrint"_s},
+         {u"toolbarPrint"_s, u"toolbarNavigation"_s}},
+        {u"toolbarInfo"_s, {u"toolbarInfo"_s}},
+    };
+    for (const auto &[stored, items] : settings)
+        EXPECT_EQ(ToolbarItems::fromSetting(stored), items) << stored.toString().toStdString();
+
+    DocumentWindow *window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->toolbar().items(), ToolbarItems::defaultItems());
+    window->toolbar().customize();
+    auto *sheet = window->findChild<ToolbarCustomizeSheet *>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->availableList()->count() + sheet->shownList()->count(), 19);
+    // Nothing shown but the print button, then the library added after it and moved first.
+    sheet->shownList()->selectAll();
+    sheet->removeSelected();
+    EXPECT_EQ(sheet->availableList()->count(), 19);
+    for (const QString &identifier : {u"toolbarPrint"_s, u"toolbarLibrary"_s}) {
+        sheet->availableList()->clearSelection();
+        for (int row = 0; row < sheet->availableList()->count(); ++row)
+            if (sheet->availableList()->item(row)->data(Qt::UserRole) == identifier)
+                sheet->availableList()->item(row)->setSelected(true);
+        sheet->addSelected();
+    }
+    sheet->shownList()->setCurrentRow(1);
+    sheet->moveSelected(-1);
+    EXPECT_EQ(sheet->shownItems(), (QStringList{u"toolbarLibrary"_s, u"toolbarPrint"_s}));
+    sheet->accept();
+    EXPECT_EQ(window->toolbar().items(), (QStringList{u"toolbarLibrary"_s, u"toolbarPrint"_s}));
+    EXPECT_EQ(window->toolbar().actions().size(), 2);
+    EXPECT_EQ(m_defaults.objectForKey(ToolbarItems::settingKey).toStringList(), window->toolbar().items());
+    // The fields taken off and put back are the same fields.
+    QLineEdit *page = window->toolbar().pageNumberField();
+    window->toolbar().setItems({u"toolbarPageNumber"_s});
+    QApplication::processEvents();
+    EXPECT_EQ(window->toolbar().pageNumberField(), page);
+    EXPECT_TRUE(page->isVisibleTo(window));
 }

@@ -8,6 +8,7 @@
 #include "model/view/DocSpecificSettingsStore.h"
 #include "platform/UserDefaults.h"
 #include "render/RZPDFBackgroundPageRenderer.h"
+#include "services/pageview/SignatureStatus.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "support/PdfBuilder.h"
 #include "ui/dialogs/RZGotoPageNumberWindowController.h"
@@ -39,6 +40,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -47,6 +49,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -150,7 +153,7 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    static QSplitter *outerSplit(DocumentWindow *window) { return qobject_cast<QSplitter *>(window->centralWidget()); }
+    static QSplitter *outerSplit(DocumentWindow *window) { return window->centralWidget()->findChild<QSplitter *>(); }
 
     // Drags the split's divider by `dx` as the user does.
     static void dragDivider(QSplitter *split, int dx)
@@ -289,8 +292,8 @@ TEST_F(DocumentWindowShellTest, ADocumentAskingForItsAttachmentsOpensOnThatTabWh
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->sidebar().isCollapsed());
     EXPECT_EQ(window->sidebar().selectedTab(), SidebarController::attachments);
-    // Four tabs shown; the form fields pane is held beside them.
-    EXPECT_EQ(window->sidebar().stack()->count(), 4);
+    // Five tabs shown, the form fields pane last.
+    EXPECT_EQ(window->sidebar().stack()->count(), 5);
     EXPECT_NE(window->sidebar().pane(SidebarController::formFields), nullptr);
 
     DocumentWindow *plain = open(write(u"plain.pdf"_s, PdfBuilder::withPages(1).build()));
@@ -331,7 +334,7 @@ TEST_F(DocumentWindowShellTest, APaneAddedToTheRegistryGetsATabAndTheWindowsDocu
     EXPECT_EQ(received.document, window->document());
     EXPECT_EQ(received.pageView, window->pageView());
     EXPECT_EQ(received.pageImages, &m_opener.renderer());
-    EXPECT_EQ(window->sidebar().stack()->count(), 5);
+    EXPECT_EQ(window->sidebar().stack()->count(), 6);
     window->sidebar().selectTab(tab);
     EXPECT_EQ(window->sidebar().selectedTab(), tab);
     EXPECT_EQ(window->sidebar().pane(tab)->objectName(), u"Recording"_s);
@@ -776,3 +779,25 @@ TEST_F(DocumentWindowShellTest, TheToolsCommandsChooseTheToolAndShowWhichIsChose
 }
 
 } // namespace
+
+// A document that refuses changes says why once, as its window opens, not command by command.
+TEST_F(DocumentWindowShellTest, ARestrictedDocumentSaysWhyItRefusesChangesOnce)
+{
+    DocumentWindow *free = open(write(u"free.pdf"_s, ModelFixtures::pages(2)));
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(free->editingNotice(), QString());
+
+    const quint32 noChanges = 0xFFFFFFFC & ~(8u | 1024u);
+    DocumentWindow *window = open(write(u"pages.pdf"_s, ModelFixtures::encrypted(ModelFixtures::pages(2), {}, u"owner"_s, noChanges)));
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->editingNotice().isEmpty(); }, 5000));
+    EXPECT_TRUE(window->editingNotice().startsWith(u"This document is protected: its owner does not allow changing it."_s));
+    auto *notice = window->findChild<QFrame *>(u"editingNotice"_s);
+    ASSERT_NE(notice, nullptr);
+    QTest::mouseClick(notice->findChild<QToolButton *>(), Qt::LeftButton);
+    EXPECT_EQ(window->editingNotice(), QString());
+    window->signatureStatus().updateForDigitalSignatures();
+    QApplication::processEvents();
+    EXPECT_EQ(window->editingNotice(), QString()) << "dismissed for the window's life";
+}

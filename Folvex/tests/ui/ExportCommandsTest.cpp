@@ -96,7 +96,7 @@ TEST_F(ExportCommandsTest, ThePanelShowsTheTargetsOptions)
     EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
     EXPECT_EQ(panel->targets()->count(), 7);
     EXPECT_TRUE(panel->options()->isVisible());
-    EXPECT_EQ(panel->options()->currentWidget(), panel->languageTable());
+    EXPECT_TRUE(panel->options()->currentWidget()->isAncestorOf(panel->languageTable()));
     EXPECT_EQ(panel->languageTable()->count(), 21);
     panel->targets()->setCurrentIndex(panel->targets()->findData(ExportChoices::plainText));
     EXPECT_FALSE(panel->options()->isVisible());

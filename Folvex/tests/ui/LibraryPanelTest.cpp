@@ -53,7 +53,9 @@ TEST(LibraryPanel, OpensOnTheStoredCategoryWithoutTakingTheKeyboard)
 
     panel.setCategory(7);
     EXPECT_EQ(panel.category(), LibraryPanelModel::shapes);
-    EXPECT_EQ(panel.width(), 150);
+    // A category switch keeps the panel's width; a narrower panel may be made again.
+    EXPECT_EQ(panel.width(), 414);
+    EXPECT_EQ(panel.minimumWidth(), 150);
     EXPECT_EQ(panel.table().model()->rowCount(), 4);
     EXPECT_EQ(UserDefaults::standard().objectForKey(LibraryPanelModel::categoryKey).toString(), u"0"_s);
 }

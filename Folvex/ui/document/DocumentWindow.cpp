@@ -1,12 +1,15 @@
 #include "ui/document/DocumentWindow.h"
 
 #include "model/document/DocumentWindowGeometry.h"
+#include "model/document/EditingNotice.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/export/TiffSaveWriter.h"
 #include "model/view/DocSpecificSettingsStore.h"
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/ObjectSelection.h"
 #include "model/view/editing/TextSelection.h"
+#include "model/view/editing/ToolState.h"
+#include "model/view/tools/ToolRegistry.h"
 #include "model/view/style/StrokeControls.h"
 #include "platform/RZLocalizedString.h"
 #include "platform/UserDefaults.h"
@@ -59,6 +62,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -120,7 +128,7 @@ DocumentWindow::DocumentWindow(const std::shared_ptr<RZPDFDocument> &document, R
     setAttribute(Qt::WA_DeleteOnClose);
     if (remembersDocument())
         m_loadedSettings = loadDocSpecificSettings();
-    setCentralWidget(m_outer);
+    setCentralWidget(makeCentralColumn());
     m_pageView->setDocument(document);
     m_pageView->setSplitPageShower([this](qint64 index) {
         if (!m_split->childView())
@@ -285,18 +293,15 @@ void DocumentWindow::updateActions()
 void DocumentWindow::makeBars()
 {
     const ViewCommands::Actions &view = m_viewCommands->actions();
+    makeHighlightAction();
+    const auto lookup = [this](const QString &command) { return commandAction(command); };
     m_toolbar = new DocumentToolbar({view.back, view.forward, m_actions.previousPage, m_actions.nextPage, view.zoomOut,
                                      view.zoomIn},
-                                    [this] { return activeDocDisplay(); }, this);
+                                    [this] { return activeDocDisplay(); }, lookup, [this] { return commandSnapshot(); },
+                                    m_preferences.userDefaults(), this);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     addToolBarBreak(Qt::TopToolBarArea);
-    m_editingBar = new EditingBar(
-        m_editing->dispatch(), m_preferences,
-        [this](const QString &command) {
-            const auto actions = findChildren<QAction *>(command);
-            return actions.isEmpty() ? nullptr : actions.first();
-        },
-        [this] { return commandSnapshot(); }, this);
+    m_editingBar = new EditingBar(m_editing->dispatch(), m_preferences, lookup, [this] { return commandSnapshot(); }, this);
     addToolBar(Qt::TopToolBarArea, m_editingBar);
     addColorButton();
     UserDefaults &defaults = m_preferences.userDefaults();
@@ -313,6 +318,38 @@ void DocumentWindow::makeBars()
     connect(m_pageView, &RZPDFDocDisplay::scaleFactorInViewChanged, m_toolbar, &DocumentToolbar::refreshFields);
     m_toolbar->watchView(m_pageView);
     connect(m_pageView, &RZPDFDocDisplay::startingPageInViewChanged, m_viewCommands, &ViewCommands::updateHistoryActions);
+    // The toolbar's command buttons follow what is selected and the tool.
+    connect(&m_editing->dispatch().selection(), &ObjectSelection::selectionChanged, m_toolbar,
+            &DocumentToolbar::scheduleValidation);
+    connect(&m_editing->dispatch().toolState(), &ToolState::toolChanged, m_toolbar, &DocumentToolbar::scheduleValidation);
+    connect(&m_editing->dispatch(), &MouseDispatch::selectionRectChanged, m_toolbar, &DocumentToolbar::scheduleValidation);
+}
+
+QAction *DocumentWindow::commandAction(const QString &command) const
+{
+    // The export commands' items keep their own rules (the document's permissions).
+    const DocumentExportCommands::Actions &exports = m_exportCommands->actions();
+    const std::pair<const char *, QAction *> own[] = {
+        {"printDocument:", exports.print}, {"mailDocument:", exports.mail}, {"mailFlattenedDocument:", exports.mailFlattened}};
+    for (const auto &[name, action] : own)
+        if (command == QLatin1String(name))
+            return action;
+    const auto actions = findChildren<QAction *>(command);
+    return actions.isEmpty() ? nullptr : actions.first();
+}
+
+// The toolbar's Highlight: marks the selected text, else chooses the highlighter.
+void DocumentWindow::makeHighlightAction()
+{
+    auto *highlight = new QAction(tr("Highlight"), this);
+    highlight->setObjectName(u"highlightSelection:"_s);
+    connect(highlight, &QAction::triggered, this, [this] {
+        MouseDispatch &dispatch = m_editing->dispatch();
+        if (dispatch.textSelection().hasTextSelection())
+            dispatch.markTextSelection();
+        else
+            dispatch.setPaletteItem(ToolRegistry::highlighter);
+    });
 }
 
 // The colour button sits on the editing bar after the tools, before the context buttons.
@@ -577,10 +614,59 @@ void DocumentWindow::setLinkedFileOpener(
     m_pageView->setLinkedFileOpener(m_linkedFileOpener);
 }
 
+// The editing notice sits over the sidebar and the canvas, hidden until there is a reason.
+QWidget *DocumentWindow::makeCentralColumn()
+{
+    auto *column = new QWidget(this);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_notice = new QFrame(column);
+    m_notice->setObjectName(u"editingNotice"_s);
+    m_notice->setFrameShape(QFrame::StyledPanel);
+    m_notice->setAutoFillBackground(true);
+    m_notice->setBackgroundRole(QPalette::ToolTipBase);
+    auto *row = new QHBoxLayout(m_notice);
+    row->setContentsMargins(8, 4, 4, 4);
+    auto *text = new QLabel(m_notice);
+    text->setWordWrap(true);
+    text->setForegroundRole(QPalette::ToolTipText);
+    row->addWidget(text, 1);
+    auto *dismiss = new QToolButton(m_notice);
+    dismiss->setText(tr("Dismiss"));
+    dismiss->setAutoRaise(true);
+    connect(dismiss, &QToolButton::clicked, this, [this] {
+        m_noticeDismissed = true;
+        m_notice->hide();
+    });
+    row->addWidget(dismiss);
+    m_notice->hide();
+    layout->addWidget(m_notice);
+    layout->addWidget(m_outer, 1);
+    // What the signatures allow is known once they are checked.
+    connect(m_signatureStatus, &SignatureStatus::indicatorShown, this, &DocumentWindow::refreshEditingNotice);
+    connect(m_signatureStatus, &SignatureStatus::indicatorHidden, this, &DocumentWindow::refreshEditingNotice);
+    return column;
+}
+
+// Said once: a notice the user dismissed stays away for the window's life.
+void DocumentWindow::refreshEditingNotice()
+{
+    const QString reason = EditingNotice::reason(*m_document);
+    m_notice->findChild<QLabel *>()->setText(reason);
+    m_notice->setVisible(!reason.isEmpty() && !m_noticeDismissed);
+}
+
+QString DocumentWindow::editingNotice() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->findChild<QLabel *>()->text();
+}
+
 void DocumentWindow::documentOpened(std::optional<qint64> destinationPage)
 {
     refreshTitle();
     m_signatureStatus->updateForDigitalSignatures();
+    refreshEditingNotice();
     // The new window is in front.
     announceSelection();
     // Fitting needs the size the window is laid out at.

@@ -31,6 +31,7 @@ class PageViewEditing;
 class PageViewSeam;
 class PDFArchiveLock;
 class QAction;
+class QFrame;
 class FormSubmitSheets;
 class QBPDFDestination;
 class QBPreferencesManager;
@@ -133,6 +134,9 @@ public:
     void closeWithoutAsking();
     // Tells the panels that follow the window in front of its page view and selection.
     void announceSelection();
+    // Why the document refuses changes, as the notice over the pages says it; empty while no
+    // notice is shown.
+    QString editingNotice() const;
 
     // The tool windows the window holds (note windows and the like): shown with 0.8 opacity
     // while the window is active, hidden while another window is.
@@ -153,6 +157,11 @@ private:
     void makeGridActions();
     void makeActions();
     void makeBars();
+    QWidget *makeCentralColumn();
+    void refreshEditingNotice();
+    // The window's action of a command name, its menus' included; none when there is none.
+    QAction *commandAction(const QString &command) const;
+    void makeHighlightAction();
     void addColorButton();
     void addFontBar();
     void toggleFontBar();
@@ -210,6 +219,8 @@ private:
     // Where the document was left, looked up once as the window is made.
     std::optional<ViewSettings> m_loadedSettings;
     bool m_closeAnswered = false;
+    QFrame *m_notice = nullptr;
+    bool m_noticeDismissed = false;
     std::function<void(const QString &, const std::shared_ptr<QBPDFDestination> &)> m_linkedFileOpener;
     // The tool windows hidden while the window was not active.
     QList<QPointer<QWidget>> m_hiddenChildWindows;

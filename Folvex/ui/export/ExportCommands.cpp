@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "render/export/LocalExport.h"
 #include "services/ocr/HelperDocumentConversion.h"
+#include "services/ocr/OcrLanguages.h"
 #include "ui/dialogs/RZProgressWindowController.h"
 #include "ui/export/ExportPanel.h"
 #include "ui/window/DocumentFileCommands.h"
@@ -73,7 +74,7 @@ void ExportCommands::exportDocument()
     const QBPDFPermissions permissions = m_document->permissions();
     // Flattened pages show what only printing at full resolution may show.
     const bool canPrint = permissions.canPrint() && permissions.canPrintFullResolution();
-    auto choices = std::make_shared<ExportChoices>(m_defaults, QLocale().name().left(2));
+    auto choices = std::make_shared<ExportChoices>(m_defaults, OcrLanguages::interfaceLanguage());
     auto *panel = new ExportPanel(*choices, canPrint, m_window);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     // Acted on after the panel has gone, so that the next sheet has the window to itself.

@@ -67,7 +67,16 @@ ExportPanel::ExportPanel(ExportChoices &choices, bool canPrint, QWidget *parent)
     groups->addWidget(radioGroup(tr("Resolution"), m_resolutions, resolutions));
     imageLayout->addLayout(groups);
     imageLayout->addWidget(m_separate);
-    m_options->addWidget(m_languages);
+    // The list says what it is for: the languages the pages' text is recognised in.
+    auto *recognition = new QWidget;
+    auto *recognitionLayout = new QVBoxLayout(recognition);
+    recognitionLayout->setContentsMargins(0, 0, 0, 0);
+    auto *languagesLabel = new QLabel(tr("Recognize text in these languages:"));
+    languagesLabel->setBuddy(m_languages);
+    m_languages->setAccessibleName(tr("Recognition languages"));
+    recognitionLayout->addWidget(languagesLabel);
+    recognitionLayout->addWidget(m_languages);
+    m_options->addWidget(recognition);
     m_options->addWidget(images);
 
     connect(m_colorModes, &QButtonGroup::idClicked, this, [this](int mode) { m_choices.setColorMode(mode); });

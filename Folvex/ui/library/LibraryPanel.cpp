@@ -247,8 +247,10 @@ void LibraryPanel::reload()
     m_table->setIconSize(QSize(layout.width / layout.columns, layout.rowHeight - 2));
     m_family->setVisible(shown == LibraryPanelModel::stamps);
     m_newStamp->setVisible(shown == LibraryPanelModel::stamps);
-    // The width belongs to the category; only the height is the user's.
-    setFixedWidth(layout.width);
+    // Each category needs its width at least; switching keeps a wider panel as it is.
+    setMinimumWidth(layout.width);
+    if (width() < layout.width)
+        resize(layout.width, height());
     setMinimumHeight(140);
     setMaximumHeight(800);
     const int rows = m_tableModel->rowCount();

@@ -4,6 +4,7 @@
 #include "model/library/LibraryPanelModel.h"
 
 #include <QMimeData>
+#include <QIcon>
 #include <QPixmap>
 #include <QUrl>
 
@@ -45,7 +46,8 @@ QVariant LibraryTableModel::data(const QModelIndex &index, int role) const
     if (image.isNull())
         return {};
     image.setDevicePixelRatio(m_pixelRatio);
-    return QPixmap::fromImage(image);
+    // An icon, not a pixmap: the view scales it down to its row instead of cutting it off.
+    return QIcon(QPixmap::fromImage(image));
 }
 
 Qt::ItemFlags LibraryTableModel::flags(const QModelIndex &index) const

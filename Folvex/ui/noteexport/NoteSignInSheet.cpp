@@ -4,6 +4,7 @@
 #include "services/noteexport/NoteAccount.h"
 #include "services/noteexport/SignInBrowser.h"
 
+#include <QDialogButtonBox>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -51,6 +52,10 @@ NoteSignInSheet::NoteSignInSheet(QWidget *window, NoteAccount &account) : QDialo
 void NoteSignInSheet::setBrowser(QWidget *browser)
 {
     layout()->addWidget(browser);
+    // The service's pages may offer no way out: Cancel is the sheet's own.
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout()->addWidget(buttons);
 }
 
 void NoteSignInSheet::reachedCallback(const QUrl &callback)

@@ -58,6 +58,8 @@ SaveToNoteCommand *SaveToNoteCommand::of(DocumentWindow &window)
 void SaveToNoteCommand::addToMenu(QMenu *file, DocumentWindow *window)
 {
     QAction *action = file->addAction(tr("Save to Note Service…"));
+    // The toolbar's Share menu offers it too.
+    action->setObjectName(u"saveToNoteService:"_s);
     // Once made, the window's command keeps the settings it was made with.
     const auto update = [action, window] {
         action->setEnabled(window && window->document() &&

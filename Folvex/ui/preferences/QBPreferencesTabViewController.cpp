@@ -2,6 +2,7 @@
 
 #include "ui/preferences/QBPreferencesViewController.h"
 
+#include <QAction>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -12,6 +13,16 @@ QBPreferencesTabViewController::QBPreferencesTabViewController(QWidget *parent)
     m_tabs = new QTabWidget(this);
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { setWindowTitle(m_tabs->tabText(index)); });
+    // Closed as a dialog is: Esc, or the Close key of the desktop (Ctrl+W).
+    auto *close = new QAction(this);
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        if (!keys.contains(key))
+            keys.append(key);
+    close->setShortcuts(keys);
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
 }
 
 void QBPreferencesTabViewController::insertTabViewItem(QBPreferencesViewController *pane, int index)

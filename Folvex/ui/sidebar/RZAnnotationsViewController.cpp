@@ -1,5 +1,6 @@
 #include "ui/sidebar/RZAnnotationsViewController.h"
 
+#include "model/commands/ObjectEditCommands.h"
 #include "model/document/RZPDFDocument.h"
 #include "model/sidebar/AnnotationListModel.h"
 #include "model/view/editing/MouseDispatch.h"
@@ -8,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/sidebar/PaneKeys.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -95,6 +97,12 @@ QWidget *RZAnnotationsViewController::widget()
     copyAction->setShortcutContext(Qt::WidgetShortcut);
     connect(copyAction, &QAction::triggered, this, &RZAnnotationsViewController::copy);
     m_list->addAction(copyAction);
+    auto *deleteAction = new QAction(QCoreApplication::translate("RZAnnotationsViewController", "Delete"), m_list);
+    deleteAction->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
+    deleteAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(deleteAction, &QAction::triggered, this, &RZAnnotationsViewController::deleteSelected);
+    m_list->addAction(deleteAction);
+    PaneKeys::install(m_list);
     connect(m_list, &QAbstractItemView::activated, this, [this] { showSelected(true); });
     return m_widget;
 }
@@ -147,6 +155,7 @@ void RZAnnotationsViewController::attach(const SidebarContext &context)
     widget();
     m_document = context.document;
     m_pageView = context.pageView;
+    m_objects = context.objects;
     m_model = std::make_unique<AnnotationListModel>(m_document, storedFilters());
     m_list->setModel(m_model.get());
     const auto update = [this] { updateSummary(); };
@@ -168,6 +177,7 @@ void RZAnnotationsViewController::detach()
     m_model.reset();
     m_document.reset();
     m_pageView = nullptr;
+    m_objects = nullptr;
 }
 
 bool RZAnnotationsViewController::eventFilter(QObject *watched, QEvent *event)
@@ -217,4 +227,15 @@ void RZAnnotationsViewController::copy()
         rows.push_back(&m_model->row(index.row()));
     if (AnnotationListModel::canCopy(rows))
         QGuiApplication::clipboard()->setText(AnnotationListModel::copyText(rows));
+}
+
+void RZAnnotationsViewController::deleteSelected()
+{
+    if (!m_model || !m_objects)
+        return;
+    ObjectEditCommands::Items items;
+    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
+        if (const auto &imprint = m_model->row(index.row()).imprint)
+            items.append(imprint);
+    m_objects->deleteObjects(items);
 }

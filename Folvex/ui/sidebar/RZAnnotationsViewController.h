@@ -33,6 +33,8 @@ public:
     // Applies a filter menu item (a filter's tag, hide all or show all).
     void filterNoteType(int tag);
     void copy();
+    // Removes the selected rows' objects as one undoable step.
+    void deleteSelected();
 
 protected:
     // Shown: the list is gathered when it is out of date.
@@ -51,5 +53,6 @@ private:
     std::unique_ptr<AnnotationListModel> m_model;
     std::shared_ptr<RZPDFDocument> m_document;
     QPointer<RZPDFDocDisplay> m_pageView;
+    ObjectEditCommands *m_objects = nullptr;
     bool m_outOfDate = true;
 };

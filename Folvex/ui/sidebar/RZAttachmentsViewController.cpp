@@ -2,6 +2,7 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/sidebar/AttachmentsModel.h"
+#include "ui/window/CommandIcons.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -95,7 +96,11 @@ QWidget *RZAttachmentsViewController::widget()
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *button = new QToolButton(m_widget);
-    button->setText(u"⚙"_s);
+    button->setText(QCoreApplication::translate("RZAttachmentsViewController", "Actions"));
+    button->setIcon(CommandIcons::forCommand(u"moreCommands:"_s));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setToolTip(button->text());
+    button->setAccessibleName(button->text());
     button->setPopupMode(QToolButton::InstantPopup);
     const std::pair<const char *, void (RZAttachmentsViewController::*)()> commands[] = {
         {"Preview", &RZAttachmentsViewController::preview},        {"Open…", &RZAttachmentsViewController::openSelected},

@@ -4,7 +4,9 @@
 #include "model/sidebar/OutlineModel.h"
 #include "platform/RZLocalizedString.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
+#include "ui/sidebar/PaneKeys.h"
 #include "ui/sidebar/RZBookmarksOutlineView.h"
+#include "ui/window/CommandIcons.h"
 
 #include <QBPDFKit/navigation/QBPDFDestination.h>
 #include <QBPDFKit/navigation/QBPDFOutline.h>
@@ -68,7 +70,11 @@ QWidget *RZBookmarksViewController::widget()
     m_tree->setObjectName(u"bookmarksOutline"_s);
     auto *button = new QToolButton(m_widget);
     button->setObjectName(u"bookmarksActions"_s);
-    button->setText(u"⚙"_s);
+    button->setText(QCoreApplication::translate("RZBookmarksViewController", "Actions"));
+    button->setIcon(CommandIcons::forCommand(u"moreCommands:"_s));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setToolTip(button->text());
+    button->setAccessibleName(button->text());
     button->setPopupMode(QToolButton::InstantPopup);
     auto *layout = new QVBoxLayout(m_widget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -112,6 +118,7 @@ void RZBookmarksViewController::makeActions()
                                  [this] { m_tree->expandAll(); });
     m_actions.collapseAll = action(QCoreApplication::translate("RZBookmarksViewController", "Collapse All"), {},
                                    [this] { m_tree->collapseAll(); });
+    PaneKeys::install(m_tree);
 }
 
 void RZBookmarksViewController::updateActions()
@@ -235,6 +242,8 @@ void RZBookmarksViewController::copy()
 void RZBookmarksViewController::selectionChanged()
 {
     keepAllowedSelection();
+    // The pane's keys act on the selection at once.
+    updateActions();
     if (m_skipNavigation || !m_model || !m_pageView || !m_document)
         return;
     const auto &undo = m_document->undoManager();

@@ -2,6 +2,9 @@
 
 #include "model/document/RZPDFDocument.h"
 #include "model/sidebar/FormFieldsModel.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/ObjectNavigation.h"
+#include "ui/editing/PageViewEditing.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 
 #include <QCoreApplication>
@@ -96,9 +99,16 @@ void RZFormFieldsViewController::detach()
     m_objects = nullptr;
 }
 
+// A page row shows its page; a field row selects the field there, as the selection tool would.
 void RZFormFieldsViewController::showCurrent()
 {
     const QModelIndex current = m_list->currentIndex();
-    if (m_pageView && current.isValid())
-        m_pageView->goToPage(current.data(FormFieldsModel::PageRole).toLongLong());
+    if (!m_pageView || !m_model || !current.isValid())
+        return;
+    const FormFieldsModel::Row &row = m_model->row(current.row());
+    PageViewEditing *editing = m_pageView->findChild<PageViewEditing *>();
+    if (editing && row.field)
+        ObjectNavigation(editing->dispatch()).goToObject(row.page, row.field);
+    else
+        m_pageView->goToPage(row.page);
 }

@@ -23,8 +23,7 @@ std::vector<SidebarPaneRegistry::Row> &SidebarPaneRegistry::table()
         row<RZBookmarksViewController>(),
         row<RZAnnotationsViewController>(),
         row<RZAttachmentsViewController>(),
-        // The form fields pane is kept, but the sidebar does not show it.
-        row<RZFormFieldsViewController>(false),
+        row<RZFormFieldsViewController>(),
     };
     return rows;
 }

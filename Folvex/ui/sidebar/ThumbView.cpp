@@ -320,6 +320,12 @@ void ThumbView::pageChanged(const PageChange &change)
         relayout();
         return;
     }
+    // A page turned a quarter (or cropped) takes another frame: the grid is laid out again.
+    if (const auto document = m_document.lock()) {
+        const qint64 index = document->indexOfPage(change.page);
+        if (index >= 0 && document->boundsOfPage(index).size() != m_layout.pageSize(index))
+            relayout();
+    }
     change.page->releaseCachedThumbnail();
     m_failed.remove(change.page.get());
     requestThumbnails({change.page}, kEditedDelaySeconds);

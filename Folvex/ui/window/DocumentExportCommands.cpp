@@ -20,6 +20,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMenu>
@@ -188,6 +190,27 @@ void DocumentExportCommands::print()
         m_dialog->raise();
         return;
     }
+    // Without a printer the print dialog could only print to a file: the user is told so first.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        auto *box = new QMessageBox(QMessageBox::Information, tr("Print"), tr("No printer is set up."), QMessageBox::Cancel,
+                                    m_window);
+        box->setInformativeText(tr("Folvex can print the document to a PDF file instead."));
+        QPushButton *toFile = box->addButton(tr("Print to File…"), QMessageBox::AcceptRole);
+        box->setDefaultButton(toFile);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QMessageBox::buttonClicked, this, [this, toFile](const QAbstractButton *clicked) {
+            if (clicked == toFile)
+                QTimer::singleShot(0, this, &DocumentExportCommands::openPrintDialog);
+        });
+        m_dialog = box;
+        box->open();
+        return;
+    }
+    openPrintDialog();
+}
+
+void DocumentExportCommands::openPrintDialog()
+{
     m_dialog = m_printer.printDocument(m_window, m_defaults, {}, [this](bool printed) { report({}, printed); });
 }
 

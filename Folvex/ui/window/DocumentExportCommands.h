@@ -73,6 +73,7 @@ private:
 
     void makeActions();
     void print();
+    void openPrintDialog();
     // Asks for a file (or, with `folder`, a folder) in a save dialog, then runs `write` on it.
     void askForTarget(const QString &title, const QString &filter, const QString &suffix, bool folder,
                       std::function<void(const QString &path)> write);

@@ -4,6 +4,7 @@
 #include "model/view/editing/MouseDispatch.h"
 #include "model/view/editing/ToolState.h"
 #include "services/settings/QBPreferencesManager.h"
+#include "ui/window/CommandIcons.h"
 #include "ui/window/HighlightMenu.h"
 #include "ui/window/HighlightPopUpButton.h"
 #include "ui/window/ToolButton.h"
@@ -12,7 +13,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -48,24 +48,6 @@ QString toolTitle(int tag)
     }
 }
 
-// A tool's mark, drawn: the bar shows icons, its title is the tool tip.
-QIcon toolIcon(const QString &title)
-{
-    const QStringList words = title.split(u' ');
-    const QString mark = words.size() > 1 ? words[0].left(1) + words[1].left(1) : title.left(2);
-    QPixmap pixmap(22, 22);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(60, 60, 60));
-    painter.drawRoundedRect(QRectF(1.5, 1.5, 19, 19), 4, 4);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, mark);
-    return QIcon(pixmap);
-}
-
 // Space between the last tool and the first context button.
 constexpr int contextMargin = 32;
 
@@ -79,11 +61,14 @@ EditingBar::EditingBar(MouseDispatch &dispatch, QBPreferencesManager &preference
     setObjectName(QStringLiteral("editingBar"));
     setMovable(false);
     setFloatable(false);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     for (const auto &[toolState, title] : {std::pair{2, tr("Annotate")}, std::pair{3, tr("Draw")}}) {
         auto *segment = new QToolButton(this);
         segment->setText(title);
+        segment->setIcon(CommandIcons::forSegment(toolState));
+        segment->setToolTip(title);
+        segment->setAccessibleName(title);
         segment->setCheckable(true);
         segment->setFocusPolicy(Qt::NoFocus);
         m_segments->addButton(segment, toolState);
@@ -117,8 +102,11 @@ EditingBar::EditingBar(MouseDispatch &dispatch, QBPreferencesManager &preference
     m_contextLayout->setSpacing(int(EditingBarModel::buttonSpacing));
     m_contextLayout->addStretch();
     m_overflowButton = new QToolButton(m_contextArea);
-    m_overflowButton->setText(QStringLiteral("»"));
+    m_overflowButton->setText(tr("More Commands"));
+    m_overflowButton->setIcon(CommandIcons::forCommand(u"moreCommands:"_s));
+    m_overflowButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_overflowButton->setToolTip(tr("More Commands"));
+    m_overflowButton->setAccessibleName(tr("More Commands"));
     m_overflowButton->setPopupMode(QToolButton::InstantPopup);
     m_overflowButton->setMenu(new QMenu(m_overflowButton));
     m_overflowButton->hide();
@@ -151,7 +139,8 @@ ToolButton *EditingBar::addToolButton(QWidget *palette, int tag)
     // The edit tool's second state selects page content finely; the creating tools lock.
     const ToolLock lock(tag != ToolRegistry::edit, tag == ToolRegistry::edit);
     auto *button = new ToolButton(tag, toolTitle(tag), lock, [this] { return m_preferences.keepToolsSelected(); }, palette);
-    button->setIcon(toolIcon(toolTitle(tag)));
+    button->setIcon(CommandIcons::forTool(tag));
+    button->setAccessibleName(toolTitle(tag));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(button, &ToolButton::chosen, this, &EditingBar::toolChosen);
     m_toolButtons.append(button);
@@ -235,12 +224,16 @@ void EditingBar::refreshButtons()
         auto *button = new QToolButton(m_contextArea);
         // The button's own item, so that its state follows the selection while the window's
         // action stays on for its shortcut.
-        auto *item = new QAction(action->icon(), action->text(), button);
+        const QIcon picture = CommandIcons::forCommand(command);
+        auto *item = new QAction(picture.isNull() ? action->icon() : picture, action->text(), button);
         item->setToolTip(action->toolTip());
         item->setProperty(CommandItems::kCommand, command);
         connect(item, &QAction::triggered, action, &QAction::trigger);
         CommandItems::apply(item, *snapshot);
         button->setDefaultAction(item);
+        // A command with a picture shows it; its title is the tool tip.
+        button->setToolButtonStyle(item->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+        button->setAccessibleName(action->text());
         button->setFocusPolicy(Qt::NoFocus);
         button->hide();
         m_allContextButtons.append(button);

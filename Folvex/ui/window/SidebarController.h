@@ -41,9 +41,9 @@ public:
     QList<int> shownTabs() const;
 
     QStackedWidget *stack() const { return m_stack; }
-    // The pane's widget of a tab, formFields too: that pane is held, but not shown in the sidebar.
+    // The pane's widget of a tab.
     QWidget *pane(int tab) const;
-    // The pane of a tab, formFields too; none past the last.
+    // The pane of a tab; none past the last.
     SidebarPane *paneAt(int tab) const;
     // Hands every pane the window's document, page view and page images, or takes them back.
     void attach(const SidebarContext &context);

@@ -137,7 +137,8 @@ void ToolButton::paintEvent(QPaintEvent *)
         painter.setOpacity(1.0);
         option.state &= ~(QStyle::State_On | QStyle::State_Sunken);
     }
-    if (m_lock.secondStateActive())
-        option.text += QStringLiteral("+");
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    // The second state is marked on the picture's corner.
+    if (m_lock.secondStateActive())
+        painter.drawText(rect().adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("+"));
 }

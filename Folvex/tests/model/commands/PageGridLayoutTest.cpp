@@ -116,3 +116,16 @@ TEST(PageGridLayout, CellsInASightAreThoseItMeets)
     EXPECT_EQ(layout.gapRect(0), QRectF(layout.rectForPage(0).right(), 16, 16, 150));
     EXPECT_EQ(layout.gapRect(-1).right(), layout.rectForPage(0).left());
 }
+
+TEST(PageGridLayout, APageWiderThanTheColumnIsDrawnSmallerToFitIt)
+{
+    PageGridLayout layout;
+    layout.setPageSizes({QSizeF(100, 150), QSizeF(300, 100)});
+    layout.setZoom(1 / PageGridLayout::baseScale);
+    layout.format(200, Facing::none);
+    // The landscape page takes the column less its edges, its height in proportion.
+    const QRectF landscape = layout.rectForPage(1);
+    EXPECT_DOUBLE_EQ(landscape.width(), 200 - 2 * PageGridLayout::edgeWidth);
+    EXPECT_DOUBLE_EQ(landscape.height(), landscape.width() / 3);
+    EXPECT_EQ(layout.rectForPage(0).size(), QSizeF(100, 150));
+}

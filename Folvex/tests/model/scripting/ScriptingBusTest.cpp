@@ -2,6 +2,7 @@
 #include "model/ModelFixtures.h"
 #include "model/ToolProcess.h"
 #include "model/scripting/PrivateSessionBus.h"
+#include "services/scripting/RunningProgram.h"
 
 #include "model/document/RZPDFDocument.h"
 #include "services/scripting/PageAdaptor.h"
@@ -344,3 +345,26 @@ TEST_F(ScriptingBusTest, pagesDuplicateToAnotherDocumentUnderTheSourcesName)
 }
 
 } // namespace
+
+// A second start with files hands them to the program that holds the name, and ends.
+TEST_F(ScriptingBusTest, aSecondStartWithFilesHandsThemToTheRunningProgram)
+{
+    const QString name = u"scripting-second-start"_s;
+    const QDBusConnection bus = QDBusConnection::connectToBus(m_bus.address(), name);
+    EXPECT_EQ(RunningProgram::handOver(bus, {}), std::nullopt) << "no files: the program starts";
+    const QString good = file(u"handed.pdf"_s, ModelFixtures::pages(2));
+    std::optional<int> status;
+    std::atomic<bool> done = false;
+    std::thread second([&] {
+        status = RunningProgram::handOver(bus, {good, path(u"missing.pdf"_s)});
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    second.join();
+    EXPECT_EQ(status, 1) << "the missing file is refused, the other opened";
+    const auto documents = qdbus_cast<QList<QDBusObjectPath>>(
+        property(ScriptingService::kObjectPath, kApplication, u"Documents"_s).value<QDBusArgument>());
+    EXPECT_EQ(documents.size(), 1);
+    QDBusConnection::disconnectFromBus(name);
+}

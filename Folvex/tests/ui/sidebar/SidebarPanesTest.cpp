@@ -1,12 +1,19 @@
 #include "ui/OpenWindowsCleanup.h"
+#include "core/LogCapture.h"
 #include "model/ModelFixtures.h"
 #include "model/document/RZPDFDocument.h"
+#include "model/imprints/RZPDFImprint.h"
+#include "model/page/RZPDFPage.h"
 #include "model/sidebar/AnnotationListModel.h"
 #include "model/sidebar/OutlineModel.h"
+#include "platform/RZLocalizedString.h"
 #include "platform/UserDefaults.h"
 #include "services/settings/QBPreferencesManager.h"
 #include "support/PdfBuilder.h"
 #include "ui/document/DocumentWindow.h"
+#include "ui/editing/PageViewEditing.h"
+#include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/ObjectSelection.h"
 #include "ui/pageview/RZPDFDocDisplay.h"
 #include "ui/sidebar/RZAnnotationsViewController.h"
 #include "ui/sidebar/RZBookmarksOutlineView.h"
@@ -15,6 +22,9 @@
 #include "ui/window/SidebarController.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -110,12 +120,19 @@ TEST_F(SidebarPanesTest, TheFormFieldsPaneListsFieldsAndDropsAFieldLowerInItsPag
     using ModelFixtures::textField;
     DocumentWindow *window = open(ModelFixtures::pagesWithFields({{textField("a"), textField("b"), textField("c")}}));
     ASSERT_NE(window, nullptr);
-    // Held by the sidebar without a tab.
-    EXPECT_FALSE(window->sidebar().shownTabs().contains(SidebarController::formFields));
+    // A tab of its own, reached like the others; choosing a field selects it on its page.
+    ASSERT_TRUE(window->sidebar().shownTabs().contains(SidebarController::formFields));
+    window->sidebar().selectTab(SidebarController::formFields);
     auto *fields = pane<RZFormFieldsViewController>(*window, SidebarController::formFields);
     ASSERT_NE(fields, nullptr);
     QAbstractItemModel *model = fields->list()->model();
+    ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->rowCount(), 4);
+    fields->list()->setCurrentIndex(model->index(2, 0));
+    PageViewEditing *editing = window->pageView()->findChild<PageViewEditing *>();
+    ASSERT_NE(editing, nullptr);
+    ASSERT_EQ(editing->dispatch().selection().items().size(), 1);
+    EXPECT_EQ(editing->dispatch().selection().items().first()->fieldName(), u"b"_s);
     // What the list view does when a row is dropped: the model's own MIME data, dropped above row 4.
     const std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(1, 0)}));
     model->dropMimeData(dragged.get(), Qt::MoveAction, 4, 0, {});
@@ -167,4 +184,78 @@ TEST_F(SidebarPanesTest, TheAttachmentsPaneListsTheFilesWhenItIsFirstShown)
     window->sidebar().selectTab(SidebarController::attachments);
     ASSERT_TRUE(QTest::qWaitFor([&] { return table->model() && table->model()->rowCount() == 1; }, 5000));
     EXPECT_EQ(table->model()->index(0, 0).data().toString(), u"note.txt"_s);
+}
+
+// The panes' own Delete and Ctrl+C win over the window's Edit items with the same keys, which
+// the main menu carries as window shortcuts: without that, Qt finds the key ambiguous and runs
+// neither.
+TEST_F(SidebarPanesTest, DeleteAndCopyActInTheBookmarksAndAnnotationsPanesAheadOfTheWindowsKeys)
+{
+    DocumentWindow *window = open(ModelFixtures::pageWithAnnotations(
+        {"<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (first note) >>",
+         "<< /Type /Annot /Subtype /Text /Rect [60 60 80 80] /Contents (second note) >>"}));
+    ASSERT_NE(window, nullptr);
+    // What the main menu adds: window-wide Delete and Copy.
+    for (const QKeySequence &key : {QKeySequence(QKeySequence::Delete), QKeySequence(QKeySequence::Copy)}) {
+        auto *windowItem = new QAction(window);
+        windowItem->setShortcut(key);
+        window->addAction(windowItem);
+    }
+    LogCapture log;
+
+    window->actions().addBookmark->trigger();
+    auto *bookmarks = pane<RZBookmarksViewController>(*window, SidebarController::bookmarks);
+    RZBookmarksOutlineView *tree = bookmarks->outlineView();
+    ASSERT_EQ(tree->selectedItems().size(), 1);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(u"Page 1"_s));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(bookmarks->model()->rowCount(), 0);
+    EXPECT_EQ(window->document()->undoManager().undoActionName(), u"Remove TOC Entry"_s);
+
+    window->sidebar().selectTab(SidebarController::annotations);
+    auto *annotations = pane<RZAnnotationsViewController>(*window, SidebarController::annotations);
+    QListView *list = annotations->list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model() && list->model()->rowCount() == 2; }, 5000));
+    list->setFocus();
+    list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(u"second note"_s));
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(window->document()->pages().first()->imprints()->size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 1; }, 5000));
+    EXPECT_EQ(window->document()->undoManager().undoActionName(), RZLocalizedString("FolvexMenuDelete"));
+    window->document()->undoManager().undo();
+    EXPECT_EQ(window->document()->pages().first()->imprints()->size(), 2);
+    EXPECT_FALSE(log.lines().join(u'\n').contains(u"Ambiguous"_s));
+}
+
+// Renamed in place: the title is trimmed and cut, an empty one refused, each rename one undo step.
+TEST_F(SidebarPanesTest, BookmarksAreRenamedInPlaceWithUndo)
+{
+    DocumentWindow *window = open(ModelFixtures::pages(3));
+    ASSERT_NE(window, nullptr);
+    window->actions().addBookmark->trigger();
+    auto *bookmarks = pane<RZBookmarksViewController>(*window, SidebarController::bookmarks);
+    OutlineModel &model = *bookmarks->model();
+    const QModelIndex bookmark = model.index(0, 0, model.index(0, 0));
+    ASSERT_TRUE(model.flags(bookmark) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+
+    // F2 or a click on the selected row opens the title's editor; what it commits is setData.
+    EXPECT_TRUE(bookmarks->outlineView()->editTriggers() & QAbstractItemView::EditKeyPressed);
+    EXPECT_TRUE(model.setData(bookmark, u"  Chapter One  "_s));
+    EXPECT_EQ(bookmark.data().toString(), u"Chapter One"_s);
+    EXPECT_EQ(window->document()->undoManager().undoActionName(), u"Edit TOC Entry"_s);
+
+    EXPECT_FALSE(model.setData(bookmark, u"   "_s));
+    EXPECT_TRUE(model.setData(bookmark, QString(10000, u'x')));
+    EXPECT_EQ(bookmark.data().toString().size(), OutlineModel::kMaxTitleLength);
+    window->document()->undoManager().undo();
+    EXPECT_EQ(bookmark.data().toString(), u"Chapter One"_s);
+    window->document()->undoManager().undo();
+    EXPECT_EQ(bookmark.data().toString(), u"Page 1"_s);
+    window->document()->undoManager().redo();
+    EXPECT_EQ(bookmark.data().toString(), u"Chapter One"_s);
 }
