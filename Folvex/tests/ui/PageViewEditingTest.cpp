@@ -278,6 +278,26 @@ TEST_F(PageViewEditingTest, CutCopiesTheSelectedObjectsAndTakesThemOffInOneStep)
     EXPECT_FALSE(document->undoManager().canUndo()) << "copy and delete were one step";
 }
 
+// After Select All, Delete and Cut take off a highlighter stroke too, though it is never copied.
+TEST_F(PageViewEditingTest, SelectAllThenDeleteOrCutTakesOffAHighlighterStroke)
+{
+    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R]", "");
+    pdf.set(5, "<< /Type /Annot /Subtype /Stamp /Subj (Highlight) /Rect [300 600 400 650] >>");
+    for (const auto &[key, step] : {std::pair{Qt::Key_Delete, u"Undo Delete"_s}, {Qt::Key_X, u"Undo Cut"_s}}) {
+        document = ModelFixtures::opened(pdf.build());
+        display.setDocument(document);
+        const auto page = document->pageAtIndex(0);
+        QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+        editing.commands().updateActions();
+        editing.commands().actions().selectAll->trigger();
+        editing.commands().updateActions();
+        QTest::keyClick(&display, key, key == Qt::Key_X ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_TRUE(page->imprints()->isEmpty()) << step.toStdString();
+        editing.commands().updateActions();
+        EXPECT_EQ(editing.commands().actions().undo->text(), step);
+    }
+}
+
 // Paste after Copy adds a copy of the objects beside them, one step named after it; the
 // buffer's own objects never reach the page.
 TEST_F(PageViewEditingTest, PasteAddsCopiesOfTheCopiedObjectsInOneStep)

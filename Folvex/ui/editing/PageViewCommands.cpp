@@ -311,9 +311,9 @@ void PageViewCommands::cut()
 {
     if (!canCut())
         return;
-    // Objects that did not reach the clipboard are not deleted.
-    if (copy())
-        m_objects.deleteSelection(u"FolvexMenuCut"_s);
+    // The highlighter's marks are never copied, yet Cut takes them off with the rest.
+    copy();
+    m_objects.deleteSelection(u"FolvexMenuCut"_s);
 }
 
 bool PageViewCommands::canSelectAll() const
