@@ -1,4 +1,5 @@
 #include "model/ModelFixtures.h"
+#include "model/view/tools/ToolRegistry.h"
 #include "model/ToolProcess.h"
 #include "model/pageview/PageViewFixtures.h"
 #include "model/document/RZPDFDocument.h"
@@ -276,6 +277,64 @@ TEST_F(PageViewEditingTest, CutCopiesTheSelectedObjectsAndTakesThemOffInOneStep)
     document->undoManager().undo();
     EXPECT_TRUE(page->imprints()->contains(picture));
     EXPECT_FALSE(document->undoManager().canUndo()) << "copy and delete were one step";
+}
+
+// After Select All, Delete and Cut take off a highlighter stroke too, though it is never copied.
+TEST_F(PageViewEditingTest, SelectAllThenDeleteOrCutTakesOffAHighlighterStroke)
+{
+    PdfBuilder pdf = ModelFixtures::onePage("/MediaBox [0 0 612 792] /Annots [5 0 R]", "");
+    pdf.set(5, "<< /Type /Annot /Subtype /Stamp /Subj (Highlight) /Rect [300 600 400 650] >>");
+    for (const auto &[key, step] : {std::pair{Qt::Key_Delete, u"Undo Delete"_s}, {Qt::Key_X, u"Undo Cut"_s}}) {
+        document = ModelFixtures::opened(pdf.build());
+        display.setDocument(document);
+        const auto page = document->pageAtIndex(0);
+        QTest::keyClick(&display, Qt::Key_1, Qt::ControlModifier);
+        editing.commands().updateActions();
+        editing.commands().actions().selectAll->trigger();
+        editing.commands().updateActions();
+        QTest::keyClick(&display, key, key == Qt::Key_X ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_TRUE(page->imprints()->isEmpty()) << step.toStdString();
+        editing.commands().updateActions();
+        EXPECT_EQ(editing.commands().actions().undo->text(), step);
+    }
+}
+
+// Copy of a Select Rectangle marquee gives the one-page PDF of the rectangle, page objects
+// included, and its picture; a click that draws no rectangle copies nothing.
+TEST_F(PageViewEditingTest, CopyOfARectangleGivesItsPDFAndPicture)
+{
+    editing.dispatch().setPaletteItem(ToolRegistry::selectRect);
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    click({400, 400});
+    editing.commands().updateActions();
+    editing.commands().actions().copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_s);
+
+    drag({50, 50}, {250, 200});
+    ASSERT_TRUE(editing.dispatch().band().hasSelectionRect());
+    editing.commands().updateActions();
+    ASSERT_TRUE(editing.commands().actions().copy->isEnabled());
+    editing.commands().actions().copy->trigger();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied && copied->hasFormat(PageViewClipboard::pdfType));
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"rect.pdf"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(copied->data(PageViewClipboard::pdfType));
+    file.close();
+    const auto info = runProgram(u"pdfinfo"_s, {file.fileName()});
+    EXPECT_TRUE(info.err.isEmpty()) << qPrintable(info.err);
+    EXPECT_TRUE(info.out.contains(u"Pages:           1"_s)) << qPrintable(info.out);
+    EXPECT_TRUE(info.out.contains(u"200 x 150 pts"_s)) << qPrintable(info.out);
+    const QImage shown = qvariant_cast<QImage>(copied->imageData());
+    ASSERT_EQ(shown.size(), QSize(200, 150));
+    const QColor middle = shown.pixelColor(100, 75);
+    EXPECT_TRUE(middle.red() > 240 && middle.green() < 16) << "the picture inside the rectangle is drawn";
+    int white = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            white += shown.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_GT(white, 200 * 150 - 100 * 50 - 400) << "the page around the picture is drawn white";
 }
 
 // Paste after Copy adds a copy of the objects beside them, one step named after it; the

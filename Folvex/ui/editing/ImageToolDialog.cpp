@@ -230,7 +230,8 @@ void ImageToolDialog::updatePreview()
         const QPoint at(m_picked->x() * m_screenCopy.width() / m_picture.width(),
                         m_picked->y() * m_screenCopy.height() / m_picture.height());
         shown = ImageOps::makeTransparent(m_screenCopy, at, m_tolerance->value() / 100.0);
-    } else if (m_tool != Tool::Crop) {
+    } else if (m_tool != Tool::Crop && m_tool != Tool::MakeTransparent) {
+        // Until a colour is picked Make Transparent shows the picture as it is.
         shown = operation()(m_screenCopy);
     }
     QPixmap pixmap(m_screenCopy.size());

@@ -9,13 +9,16 @@
 #include <memory>
 
 class QMimeData;
+class QRectF;
 class RZPDFImprint;
+class RZPDFPage;
 struct QBPDFTextRun;
 
 // What Copy in the page view puts on the clipboard. Page text: plain text and RTF. Page
 // objects: the marker type that says the application's copy buffer holds them, the objects
 // drawn together as PDF and as an image (made only when a program asks for them), and for a
-// single text box its text as RTF and plain text. Main thread.
+// single text box its text as RTF and plain text. A rectangle of a page: its one-page PDF, page
+// objects included, and its picture. Main thread.
 class PageViewClipboard
 {
 public:
@@ -29,4 +32,6 @@ public:
 
     static std::unique_ptr<QMimeData> textData(const QList<QBPDFTextRun> &runs);
     static std::unique_ptr<QMimeData> objectsData(const Items &items);
+    // None for an empty rectangle or a page that cannot be read.
+    static std::unique_ptr<QMimeData> rectangleData(const std::shared_ptr<RZPDFPage> &page, const QRectF &rect);
 };

@@ -6,6 +6,7 @@
 #include "model/view/CommandValidation.h"
 #include "model/view/editing/CopyBuffer.h"
 #include "model/view/editing/MouseDispatch.h"
+#include "model/view/editing/PageViewContext.h"
 #include "model/view/tools/ToolRegistry.h"
 #include "services/pageview/FineSelectionTool.h"
 #include "ui/editing/PageViewClipboard.h"
@@ -244,7 +245,12 @@ void PageViewCommands::undoStep(bool redo)
 
 bool PageViewCommands::canCopy() const
 {
-    return m_dispatch.hasTextSelection() || copyablePage();
+    return m_dispatch.hasTextSelection() || hasCopyableRectangle() || copyablePage();
+}
+
+bool PageViewCommands::hasCopyableRectangle() const
+{
+    return m_dispatch.toolState().paletteItemSelectsRect() && m_dispatch.band().hasSelectionRect();
 }
 
 std::shared_ptr<RZPDFPage> PageViewCommands::copyablePage() const
@@ -261,6 +267,18 @@ bool PageViewCommands::copy()
     if (m_dispatch.hasTextSelection()) {
         buffer.clear();
         QGuiApplication::clipboard()->setMimeData(PageViewClipboard::textData(m_dispatch.textSelection().selectedRuns()).release());
+        return true;
+    }
+    if (hasCopyableRectangle()) {
+        // The rectangle lies on the first page in view; an empty one copies nothing.
+        const auto document = m_display.document();
+        const qsizetype index = m_dispatch.context().firstPageInView();
+        const auto page = document && index >= 0 && index < document->pageCount() ? document->pageAtIndex(index) : nullptr;
+        auto data = page ? PageViewClipboard::rectangleData(page, m_dispatch.band().selectionRect()) : nullptr;
+        if (!data)
+            return false;
+        buffer.clear();
+        QGuiApplication::clipboard()->setMimeData(data.release());
         return true;
     }
     if (const auto page = copyablePage();
@@ -311,9 +329,9 @@ void PageViewCommands::cut()
 {
     if (!canCut())
         return;
-    // Objects that did not reach the clipboard are not deleted.
-    if (copy())
-        m_objects.deleteSelection(u"FolvexMenuCut"_s);
+    // The highlighter's marks are never copied, yet Cut takes them off with the rest.
+    copy();
+    m_objects.deleteSelection(u"FolvexMenuCut"_s);
 }
 
 bool PageViewCommands::canSelectAll() const

@@ -80,6 +80,8 @@ private:
     bool copy();
     void selectAll();
     bool canCopy() const;
+    // A Select Rectangle marquee is drawn.
+    bool hasCopyableRectangle() const;
     // The edited page when some of its selected objects can be copied; none otherwise.
     std::shared_ptr<RZPDFPage> copyablePage() const;
     bool canSelectAll() const;

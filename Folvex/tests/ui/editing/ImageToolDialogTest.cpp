@@ -225,12 +225,15 @@ TEST_F(ImageToolDialogTest, ApplyToPageShowsProgressAndCancelChangesNothing)
 }
 
 // The picture is read back as drawn on white, so the mask shows only in the saved file
-// (folvexdoc image-op's test); here: no colour clicked, no step.
-TEST_F(ImageToolDialogTest, MakeTransparentNeedsAClickedColour)
+// (folvexdoc image-op's test); here: before a colour is clicked the preview shows the picture
+// and the button takes no step.
+TEST_F(ImageToolDialogTest, MakeTransparentShowsThePictureAndNeedsAClickedColour)
 {
     {
         ImageToolDialog unpicked(ImageToolDialog::Tool::MakeTransparent, picture, undo, nullptr, nullptr);
         read(unpicked);
+        const QImage shown = unpicked.findChild<QLabel *>()->pixmap().toImage();
+        EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::white)) << "the picture shows before a colour is picked";
         press(unpicked, u"Make Transparent"_s);
         EXPECT_FALSE(undo.canUndo());
     }
