@@ -264,12 +264,14 @@ bool AutosaveScheduler::keepCopy(const QString &from, const QString &to, Kept ki
         keepingFailedFor(kind, to);
         return false;
     }
-    if (cloneAs(from, to)) {
+    // A small file is copied at once, in less time than a frame.
+    constexpr qint64 copiedAtOnceBytes = 4 << 20;
+    if (cloneAs(from, to) || (QFileInfo(from).size() <= copiedAtOnceBytes && QFile::copy(from, to))) {
         keptPath(kind) = to;
         return true;
     }
-    // A file system that cannot clone: one copy, made away from the main thread before any
-    // autosave write.
+    // A larger one where the file system cannot clone: one copy, made away from the main
+    // thread before any autosave write.
     m_keeping = true;
     const quint64 generation = m_savedGeneration;
     FileWriteQueue::enqueue([guard = QPointer(this), from, to, kind, generation] {
