@@ -3,6 +3,7 @@
 #include "model/document/FileWriteQueue.h"
 #include "model/document/OpenedCopyFolder.h"
 #include "model/document/RZPDFDocument.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/UniqueNames.h"
 
 #include <QBPDFKit/document/QBPDFFileReadAhead.h>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -96,7 +98,11 @@ AutosaveScheduler::~AutosaveScheduler()
 
 QString AutosaveScheduler::autosaveFolder()
 {
-    return OpenedCopyFolder::sessionFolder();
+    // Without a folder of this run the backup copies still have a place of their own.
+    const QString run = OpenedCopyFolder::sessionFolder();
+    return run.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'
+            + QBAppDelegateAppName + u"/Autosave Information"_s
+                         : run;
 }
 
 void AutosaveScheduler::scheduleAutosaving()
