@@ -3,6 +3,7 @@
 #include "model/document/FileWriteQueue.h"
 #include "model/document/OpenedCopyFolder.h"
 #include "model/document/RZPDFDocument.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/UniqueNames.h"
 
 #include <QBPDFKit/document/QBPDFFileReadAhead.h>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -96,7 +98,11 @@ AutosaveScheduler::~AutosaveScheduler()
 
 QString AutosaveScheduler::autosaveFolder()
 {
-    return OpenedCopyFolder::sessionFolder();
+    // Without a folder of this run the backup copies still have a place of their own.
+    const QString run = OpenedCopyFolder::sessionFolder();
+    return run.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'
+            + QBAppDelegateAppName + u"/Autosave Information"_s
+                         : run;
 }
 
 void AutosaveScheduler::scheduleAutosaving()
@@ -264,12 +270,14 @@ bool AutosaveScheduler::keepCopy(const QString &from, const QString &to, Kept ki
         keepingFailedFor(kind, to);
         return false;
     }
-    if (cloneAs(from, to)) {
+    // A small file is copied at once, in less time than a frame.
+    constexpr qint64 copiedAtOnceBytes = 4 << 20;
+    if (cloneAs(from, to) || (QFileInfo(from).size() <= copiedAtOnceBytes && QFile::copy(from, to))) {
         keptPath(kind) = to;
         return true;
     }
-    // A file system that cannot clone: one copy, made away from the main thread before any
-    // autosave write.
+    // A larger one where the file system cannot clone: one copy, made away from the main
+    // thread before any autosave write.
     m_keeping = true;
     const quint64 generation = m_savedGeneration;
     FileWriteQueue::enqueue([guard = QPointer(this), from, to, kind, generation] {

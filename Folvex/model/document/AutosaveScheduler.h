@@ -106,8 +106,8 @@ private:
     bool keepLastSavedVersion(const QString &filePath);
     // The same for the file as it was opened.
     bool keepOpenedVersion(const RZPDFDocument &document);
-    // Keeps `from` at `to`: a clone now (true), else a copy on the write queue (false,
-    // keepingEnded tells), else a failure (false).
+    // Keeps `from` at `to`: a clone or a small file's copy now (true), else a copy on the write
+    // queue (false, keepingEnded tells), else a failure (false).
     bool keepCopy(const QString &from, const QString &to, Kept kind);
     void keepingEnded(Kept kind, const QString &copyPath, bool copied, bool stale);
     void keepingFailedFor(Kept kind, const QString &path);

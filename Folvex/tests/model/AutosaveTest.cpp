@@ -387,6 +387,7 @@ TEST_F(AutosaveWrites, TheFileAsOpenedIsKeptFromTheFirstChangeAndComesBack)
 TEST_F(AutosaveWrites, AFileAsOpenedThatCannotBeKeptStopsAutosaveInPlaceSayingSoOnce)
 {
     // A plain file where the kept folder belongs: nothing can be made there, whoever runs the test.
+    QDir(OpenedCopyFolder::root()).removeRecursively();
     QDir().mkpath(QFileInfo(OpenedCopyFolder::root()).absolutePath());
     QFile blocker(OpenedCopyFolder::root());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

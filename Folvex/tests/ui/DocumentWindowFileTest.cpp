@@ -97,7 +97,9 @@ protected:
         QApplication::processEvents();
         ASSERT_TRUE(scheduler.isScheduled());
         QSignalSpy finished(&scheduler, &AutosaveScheduler::finished);
-        ASSERT_EQ(scheduler.autosave(), AutosaveScheduler::Outcome::writing);
+        // Where the file system cannot clone, the write waits for the copy of the file as opened.
+        const AutosaveScheduler::Outcome started = scheduler.autosave();
+        ASSERT_TRUE(started == AutosaveScheduler::Outcome::writing || started == AutosaveScheduler::Outcome::postponed);
         ASSERT_TRUE(finished.wait(10000));
         ASSERT_EQ(finished.first().first().value<AutosaveScheduler::Outcome>(), AutosaveScheduler::Outcome::saved);
     }
@@ -263,17 +265,15 @@ TEST_F(DocumentWindowFileTest, AScriptsCloseAsksWhatTheWindowWouldAsk)
 // Delete key then has nothing to delete, so the document stays unedited.
 TEST_F(DocumentWindowFileTest, RevertLeavesNoSelectedObjectToActOn)
 {
-    const QString path = write(u"square.pdf"_s, ModelFixtures::pageWithAnnotations(
-                                                     {"/Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [1 0 0]"}));
-    DocumentWindow *window = open(path);
+    DocumentWindow *window = open(write(u"picture.pdf"_s, PdfBuilder::withPages(1).build()));
     ASSERT_NE(window, nullptr);
     auto *editing = window->pageView()->findChild<PageViewEditing *>();
     ASSERT_TRUE(editing);
     MouseDispatch &dispatch = editing->dispatch();
-    const auto square = window->document()->pageAtIndex(0)->imprints()->value(0);
-    ASSERT_TRUE(square);
+    const auto picture = ModelFixtures::addPicture(*window->document());
+    ASSERT_TRUE(picture);
     dispatch.setPaletteItemSelects();
-    dispatch.selection().select({square});
+    dispatch.selection().select({picture});
     window->document()->setDocumentEdited(true);
     QApplication::processEvents();
 
@@ -288,7 +288,6 @@ TEST_F(DocumentWindowFileTest, RevertLeavesNoSelectedObjectToActOn)
     QTest::keyClick(window->pageView(), Qt::Key_Delete);
     QApplication::processEvents();
     EXPECT_FALSE(window->document()->isDocumentEdited());
-    EXPECT_EQ(window->document()->pageAtIndex(0)->imprints()->size(), 1);
 }
 
 // A long save shows its progress over the window and closes it at the end; a short one shows

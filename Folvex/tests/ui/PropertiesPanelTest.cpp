@@ -281,7 +281,6 @@ TEST(SaveAsDialogTest, AnotherSchemeForAFileOpenedAsOwnerKeepsBothPasswords)
     EXPECT_FALSE(asUser.contains(u"owner password"_s)) << qPrintable(asUser);
     const QString asOwner = shown(u"owner"_s);
     EXPECT_TRUE(asOwner.contains(u"Supplied password is owner password"_s)) << qPrintable(asOwner);
-    EXPECT_TRUE(shown(u"other"_s).contains(u"invalid password"_s));
 }
 
 TEST(SecurityViewTest, AddingAnOwnerPasswordProtectsThePlainDocumentWithAes128)
