@@ -553,19 +553,20 @@ void QBPDFBaseline::addBaselineBlobsToPageString(qbpdf::AttributedString &pageSt
     const qsizetype start = pageString.length();
     qsizetype count = 0;
     std::shared_ptr<QBPDFTextBlob> previous;
-    qbpdf::Range previousOldRange;
+    // The old ranges of the blobs that added text, by where they start, with where their text
+    // went: a line drawn twice a glyph at a time repeats blobs further back than the last one.
+    QMap<qsizetype, std::pair<qbpdf::Range, qsizetype>> added;
     for (const auto &blob : std::as_const(m_blobs)) {
         const qbpdf::Range oldRange = blob->rangeInPageString();
-        const bool repeatsPrevious =
-            previous && oldRange.location >= previousOldRange.location && oldRange.location < previousOldRange.end();
-        if (repeatsPrevious) {
-            // Text drawn again over the blob before: only what it holds beyond that blob's
+        auto holder = added.upperBound(oldRange.location);
+        const bool repeats = holder != added.begin() && oldRange.location < std::prev(holder)->first.end();
+        if (repeats) {
+            // Text drawn again over an earlier blob: only what it holds beyond that blob's
             // characters (a line feed) is new.
-            const qbpdf::Range previousRange = previous->rangeInPageString();
-            const qsizetype beyond = std::max<qsizetype>(oldRange.end() - previousOldRange.end(), 0);
-            pageString.append(oldPageString, {previousOldRange.end(), beyond});
-            blob->setRangeInPageString(
-                {previousRange.location + oldRange.location - previousOldRange.location, oldRange.length});
+            const auto &[heldRange, heldAt] = std::prev(holder).value();
+            const qsizetype beyond = std::max<qsizetype>(oldRange.end() - heldRange.end(), 0);
+            pageString.append(oldPageString, {heldRange.end(), beyond});
+            blob->setRangeInPageString({heldAt + oldRange.location - heldRange.location, oldRange.length});
             count += beyond;
             continue;
         }
@@ -583,9 +584,10 @@ void QBPDFBaseline::addBaselineBlobsToPageString(qbpdf::AttributedString &pageSt
         pageString.append(oldPageString, oldRange);
         const qsizetype taken = pageString.length() - before;
         blob->setRangeInPageString({start + count, taken});
+        if (oldRange.length > 0)
+            added.insert(oldRange.location, {oldRange, start + count});
         count += taken;
         previous = blob;
-        previousOldRange = oldRange;
     }
     if (m_needsNewline) {
         const qsizetype last = pageString.length() - 1;

@@ -341,10 +341,15 @@ QList<qbpdf::ContentEdit> ContentClearing::clearingEdits(const QList<LinePiece> 
 {
     QList<qbpdf::ContentEdit> edits;
     for (const auto &[line, piece] : pieces) {
+        // Every drawing of a share is cleared with it: a share drawn again over itself (a bold
+        // look) is not cleared a second time.
+        QSet<std::pair<qsizetype, qsizetype>> cleared;
         for (const auto &blob : line->blobs()) {
             const qbpdf::Range share = intersection(blob->rangeInPageString(), piece);
-            if (share.length > 0)
+            if (share.length > 0 && !cleared.contains({share.location, share.length})) {
+                cleared.insert({share.location, share.length});
                 edits += line->contentForClearingRange(share);
+            }
         }
     }
     return edits;

@@ -26,18 +26,21 @@ namespace {
 // rest of the text object keeps its place.
 QByteArray restartAt(const ContentClearing::LinePiece &piece)
 {
-    const auto &blobs = piece.first->blobs();
-    const auto blob = std::find_if(blobs.cbegin(), blobs.cend(), [&](const auto &candidate) {
-        return candidate->rangeInPageString().contains(piece.second.location);
-    });
-    if (blob == blobs.cend())
+    // Of the drawings of the character (text drawn again over itself for a bold look), the first
+    // in the content, after which the replacement goes.
+    std::shared_ptr<QBPDFTextBlob> blob;
+    for (const auto &candidate : piece.first->blobs()) {
+        if (candidate->rangeInPageString().contains(piece.second.location) && (!blob || candidate->orderBlobs(*blob) < 0))
+            blob = candidate;
+    }
+    if (!blob)
         return {};
-    const QBPDFGraphicsState &state = (*blob)->gstate();
+    const QBPDFGraphicsState &state = blob->gstate();
     const QTransform &line = state.textLineMatrix();
     // The blob's place on the page, back in the line's own units.
     const QTransform lineToPage = line * state.CTM();
     const double unit = std::hypot(state.CTM().m11(), state.CTM().m12()) * std::hypot(line.m11(), line.m12());
-    const double along = unit != 0 ? ((*blob)->location().x() - lineToPage.map(QPointF(0, 0)).x()) / unit : 0;
+    const double along = unit != 0 ? (blob->location().x() - lineToPage.map(QPointF(0, 0)).x()) / unit : 0;
     const double scale = double(state.TfontSize()) * double(state.ThorizontalScaling());
     QByteArray restart = " ";
     for (const double value : {line.m11(), line.m12(), line.m21(), line.m22(), line.dx(), line.dy()})

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -253,6 +255,29 @@ TEST_F(RedactionTest, ACorrectionInsideAStringKeepsItsOtherCharactersInPlace)
     ASSERT_EQ(left.size(), 2) << qPrintable(text(redacted));
     EXPECT_EQ(left[1].word, u"alpha"_s);
     EXPECT_NEAR(left[1].box.left(), before[2].box.left(), 0.5);
+}
+
+// A correction longer than what it replaces keeps its word spaces in extraction and does not
+// run over the word after it, whether typed or taken from recognised text.
+TEST_F(RedactionTest, ALongerCorrectionKeepsItsSpacesAndLeavesTheNextWordClear)
+{
+    PdfBuilder pdf = PdfBuilder::withPages({{612, 792, "BT /F1 12 Tf 72 600 Td (Acrding to E said so) Tj ET"}});
+    const QString in = file(u"short.pdf"_s, pdf.build());
+    for (const QString &kind : {u"--replace"_s, u"--ocr"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString out = path(u"longer"_s + kind + u".pdf"_s);
+        // Characters 2 to 11 are "rding to E".
+        const ToolRun run = folvexdoc({u"correct"_s, in, u"-o"_s, out, u"--page"_s, u"1"_s, u"--chars"_s, u"2"_s,
+                                       u"11"_s, kind, u"ording to Xavier"_s});
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        EXPECT_TRUE(text(out).simplified().contains(u"ording to Xavier said so"_s)) << qPrintable(text(out));
+        const QList<WordBox> after = words(out);
+        const auto xavier = std::find_if(after.cbegin(), after.cend(), [](const WordBox &w) { return w.word == u"Xavier"_s; });
+        ASSERT_TRUE(xavier != after.cend() && xavier + 1 != after.cend()) << qPrintable(text(out));
+        EXPECT_EQ((xavier + 1)->word, u"said"_s);
+        EXPECT_LE(xavier->box.right(), (xavier + 1)->box.left());
+        EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, out}).status, 0);
+    }
 }
 
 // Real files: a word of page 1 redacted by its box leaves the text and the file's bytes, and the

@@ -32,10 +32,6 @@ struct Drawing
     QByteArray content;
     const char *word;     // what Replace All and Redact All act on
     const char *others;   // words that must stay, space-separated
-    // Whether the edits leave every other word drawn where it was: not yet so where a ligature
-    // glyph goes with the match, nor for a line drawn twice within one text object, where the
-    // text after the match moves a little along its line.
-    bool keepsPlaces = true;
 };
 
 const Drawing drawings[] = {
@@ -45,7 +41,7 @@ const Drawing drawings[] = {
      "SECRET", "Plain start plain end"},
     {"fake bold, one text object",
      "BT /F1 14 Tf 72 700 Td (Bold line SECRET here) Tj -0.35 0 Td (Bold line SECRET here) Tj ET",
-     "SECRET", "Bold line here", false},
+     "SECRET", "Bold line here"},
     // "ic" takes half of the fi glyph in "efficient" and "office".
     {"ligatures", "BT /F2 14 Tf 72 700 Td (The ef\\256cient of\\256ce \\256les) Tj ET", "ic", "The files"},
     {"kerning", "BT /F1 14 Tf 72 700 Td [(an e)-30(x)20(ec)15(utable saved)] TJ ET", "executable", "an saved"},
@@ -171,8 +167,7 @@ TEST_F(TextEditsOnDrawnTextTest, EveryDrawingOfTheWordIsEditedAndTheRestOfThePag
             EXPECT_TRUE(redactedText.contains(other)) << qPrintable(other + u" in "_s + redactedText);
         // Erased, the page shows nothing new where the word stood: only the word went.
         ASSERT_EQ(act(in, word, {u"--redact-all"_s, u"--erase"_s}, u"erased.pdf"_s).status, 0);
-        if (drawing.keepsPlaces)
-            EXPECT_EQ(differencesOutside(before, render(path(u"erased.pdf"_s), u"erased"_s), areas), 0);
+        EXPECT_EQ(differencesOutside(before, render(path(u"erased.pdf"_s), u"erased"_s), areas), 0);
         EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, path(u"redacted.pdf"_s)}).status, 0);
 
         const ToolRun replaced = act(in, word, {u"--replace-all"_s, u"XY"_s}, u"replaced.pdf"_s);
@@ -182,8 +177,7 @@ TEST_F(TextEditsOnDrawnTextTest, EveryDrawingOfTheWordIsEditedAndTheRestOfThePag
         EXPECT_EQ(occurrences(replacedText, word), 0) << qPrintable(replacedText);
         for (const QString &other : others)
             EXPECT_TRUE(replacedText.contains(other)) << qPrintable(other + u" in "_s + replacedText);
-        if (drawing.keepsPlaces)
-            EXPECT_EQ(differencesOutside(before, render(path(u"replaced.pdf"_s), u"replaced"_s), areas), 0);
+        EXPECT_EQ(differencesOutside(before, render(path(u"replaced.pdf"_s), u"replaced"_s), areas), 0);
         EXPECT_EQ(runProgram(u"qpdf"_s, {u"--check"_s, path(u"replaced.pdf"_s)}).status, 0);
 
         for (const QStringList &action : {QStringList{u"--redact-all"_s}, QStringList{u"--replace-all"_s, u"XY"_s}}) {
