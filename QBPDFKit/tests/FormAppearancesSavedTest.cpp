@@ -71,3 +71,41 @@ TEST(FormAppearancesSaved, RebuiltTextFieldAndDrawnPushButtonStayValidAndRender)
     EXPECT_GT(darkPixels(*image, QRect(130, 792 - 525, 40, 20)), 10);
     EXPECT_EQ(darkPixels(*image, QRect(320, 100, 200, 300)), 0);
 }
+
+// Readers asked to make the looks would redraw the raw values over the drawn ones; the form stops
+// asking only when every field's look is written and current.
+TEST(FormAppearancesSaved, NeedAppearancesDroppedOnlyWhenEveryFieldIsDrawn)
+{
+    for (const bool drawSecond : {true, false}) {
+        SCOPED_TRACE(drawSecond ? "both fields drawn" : "second field keeps its look from the file");
+        const auto document = annotatedDocument(
+            "[20 0 R 21 0 R]",
+            {{20, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (a) /Rect [100 600 300 630] /DA (0 g /Helv 12 Tf) /P 4 0 R >>"},
+             {21, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (b) /V (old) /Rect [100 500 300 530] /DA (0 g /Helv 12 Tf) "
+                  "/AP << /N 22 0 R >> /P 4 0 R >>"},
+             {22, "<< /Type /XObject /Subtype /Form /BBox [0 0 200 30] /Length 0 >>\nstream\n\nendstream"}},
+            1, "/AcroForm << /Fields [20 0 R 21 0 R] /NeedAppearances true /DA (0 g /Helv 12 Tf) >>");
+        const auto widgets = document->allWidgets();
+        ASSERT_EQ(widgets.size(), 2);
+        for (qsizetype i = 0; i < (drawSecond ? 2 : 1); ++i) {
+            const auto text = std::dynamic_pointer_cast<QBPDFAnnotationWidgetText>(widgets[i]);
+            ASSERT_TRUE(text);
+            text->setDocument(QBPDFDocument::initWithData(drawnText(text->size(), u"Hello"_s)));
+            text->getFontNameAndSizeAndColor();
+            ASSERT_TRUE(text->updateTextColor(QBPDFColor::blackColor(), QString(), 12, u"Hello"_s));
+            text->storeField();
+        }
+        const QByteArray saved = document->dataRepresentationForUpdatedDocument();
+        const auto json = runTool(u"qpdf"_s, {u"--json"_s, u"--json-key=qpdf"_s, u"{in}"_s}, saved);
+        if (!json)
+            GTEST_SKIP() << "qpdf missing";
+        EXPECT_EQ(json->output.contains("\"/NeedAppearances\": true"), !drawSecond) << json->output.constData();
+
+        const auto image = renderedFirstPage(saved);
+        if (!image)
+            GTEST_SKIP() << "pdftoppm missing";
+        EXPECT_GT(darkPixels(*image, QRect(100, 792 - 630, 200, 30)), 20);
+        if (drawSecond)
+            EXPECT_GT(darkPixels(*image, QRect(100, 792 - 530, 200, 30)), 20);
+    }
+}

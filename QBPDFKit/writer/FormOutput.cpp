@@ -93,7 +93,11 @@ FormOutput::FormOutput(std::shared_ptr<QBPDFDocument> document, ObjectCollection
             continue;
         for (const auto &annotation : page->annotationImprints())
             if (const auto widget = std::dynamic_pointer_cast<QBPDFAnnotationWidget>(annotation))
+            {
                 m_widgets.append(widget);
+                if (widget->appearance())
+                    m_drawnWidgets.insert(widget->annotDict().get());
+            }
     }
 }
 
@@ -155,6 +159,8 @@ void FormOutput::surveyWidget(const std::shared_ptr<QBPDFObjectDictionary> &widg
             break;
         chain.append(dictionary);
     }
+    if (!lookWritten(widget, chain))
+        m_everyLookWritten = false;
     for (qsizetype i = 0; i < chain.size(); ++i) {
         if (m_live.contains(chain[i].get()))
             continue;
@@ -170,6 +176,18 @@ void FormOutput::surveyWidget(const std::shared_ptr<QBPDFObjectDictionary> &widg
         m_rootSet.insert(chain.last().get());
         m_roots.append(chain.last());
     }
+}
+
+bool FormOutput::lookWritten(const std::shared_ptr<QBPDFObjectDictionary> &widget,
+                             const QList<std::shared_ptr<QBPDFObjectDictionary>> &chain) const
+{
+    const auto appearances = widget->dictionaryFor(u"AP"_s);
+    if (!appearances || !appearances->object(u"N"_s))
+        return false;
+    // A text or choice field's look from the file may be stale while the form asks readers for
+    // looks; one this program drew shows its value. Buttons pick among their stored states.
+    const QString type = QBPDFStringValueOf(chainValue(chain, u"FT"_s));
+    return (type != u"Tx"_s && type != u"Ch"_s) || m_drawnWidgets.contains(widget.get());
 }
 
 void FormOutput::pruneKids()
@@ -238,6 +256,10 @@ void FormOutput::writeForm(QBPDFDictionaryMap &catalog, bool digitallySigned)
         else
             entries.insert(u"CO"_s, QBPDFMakeArray(kept));
     }
+    // Once every field carries its look, readers are no longer asked to redraw them from their
+    // raw values (which would lose the formatting and hide a drawn signature).
+    if (m_everyLookWritten)
+        entries.remove(u"NeedAppearances"_s);
     if (digitallySigned)
         entries.insert(u"SigFlags"_s, QBPDFMakeInteger(3));
     if (form) {

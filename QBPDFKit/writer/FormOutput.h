@@ -26,7 +26,8 @@ public:
     void storeFieldValues();
     // After the pages are written: the form dictionary of `catalog` (made when there are
     // fields and none) with the rebuilt "Fields", its calculation order kept to the fields
-    // left, no "XFA", and "SigFlags" 3 when the document was signed.
+    // left, no "XFA", no "NeedAppearances" once every widget's look is written, and
+    // "SigFlags" 3 when the document was signed.
     void writeForm(QBPDFDictionaryMap &catalog, bool digitallySigned);
 
 private:
@@ -34,6 +35,9 @@ private:
     // The field tree's dictionaries that lead to a widget, and the roots among them in order.
     void surveyTree();
     void surveyWidget(const std::shared_ptr<QBPDFObjectDictionary> &widget);
+    // Whether the widget's normal look is written and shows its current value.
+    bool lookWritten(const std::shared_ptr<QBPDFObjectDictionary> &widget,
+                     const QList<std::shared_ptr<QBPDFObjectDictionary>> &chain) const;
     void pruneKids();
     QBPDFArrayList rebuiltFields(const std::shared_ptr<QBPDFObjectDictionary> &form) const;
 
@@ -41,6 +45,9 @@ private:
     ObjectCollection &m_objects;
     QList<std::shared_ptr<QBPDFAnnotationWidget>> m_widgets;
     bool m_hadForm = false;
+    // Widgets whose look this program drew, and whether every widget of the form has its look.
+    QSet<const void *> m_drawnWidgets;
+    bool m_everyLookWritten = true;
     QSet<const void *> m_live;
     QList<std::shared_ptr<QBPDFObjectDictionary>> m_liveFields;
     QList<std::shared_ptr<QBPDFObjectDictionary>> m_roots;
