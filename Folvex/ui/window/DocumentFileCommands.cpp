@@ -108,7 +108,7 @@ bool DocumentFileCommands::write(const QString &path, bool asNewFile, const Save
     if (m_beforeSave)
         m_beforeSave();
     // A long save (the document decides which) shows its progress over the window. The save
-    // runs on this thread: each step gives the window system its turn, with no input and no
+    // runs on this thread: each step gives the window system its turn, with no input, socket or
     // timer, so the sheet is drawn and nothing else runs meanwhile.
     Progress progress(100, false);
     QPointer<RZProgressWindowController> sheet;
@@ -122,7 +122,8 @@ bool DocumentFileCommands::write(const QString &path, bool asNewFile, const Save
             sheet->displayWithParentWindow(m_window);
         }
         progress.setCompletedUnitCount(percent);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                                        | QEventLoop::X11ExcludeTimers);
     });
     DocumentAlert error;
     const bool written = m_document->writeSafelyToURL(path, asNewFile ? SaveOperation::saveAs : SaveOperation::save, plan, &error);
