@@ -9,11 +9,12 @@ void qbpdf::UndoManager::registerUndo(Action action)
 {
     if (m_mode == Mode::normal)
         m_redoSteps.clear();
-    if (m_groupingLevel > 0) {
+    if (m_groupingLevel > 0)
         m_openGroup.actions.push_back(std::move(action));
-        return;
-    }
-    registrationStack().push_back({{std::move(action)}, {}});
+    else
+        registrationStack().push_back({{std::move(action)}, {}});
+    if (m_changeObserver)
+        m_changeObserver();
 }
 
 void qbpdf::UndoManager::beginUndoGrouping()
@@ -63,6 +64,8 @@ void qbpdf::UndoManager::replay(std::vector<Step> &from, Mode mode)
         (*action)();
     endUndoGrouping();
     m_mode = Mode::normal;
+    if (m_changeObserver)
+        m_changeObserver();
 }
 
 void qbpdf::UndoManager::rollBackOpenGroup()

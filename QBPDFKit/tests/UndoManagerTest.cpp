@@ -96,3 +96,26 @@ TEST(UndoManagerTest, RollingBackAnOpenGroupLeavesNoStep)
     EXPECT_TRUE(manager.canRedo());
     EXPECT_FALSE(manager.canUndo());
 }
+
+TEST(UndoManagerTest, TheObserverHearsEveryRegistrationUndoAndRedo)
+{
+    qbpdf::UndoManager manager;
+    int heard = 0;
+    manager.setChangeObserver([&] { ++heard; });
+    const auto changes = [&](const std::function<void()> &call) {
+        const int before = heard;
+        call();
+        return heard > before;
+    };
+    std::function<void()> toggle = [&] { manager.registerUndo(toggle); };
+    manager.beginUndoGrouping();
+    EXPECT_TRUE(changes([&] { manager.registerUndo(toggle); })); // inside an open group too
+    manager.endUndoGrouping();
+    EXPECT_TRUE(changes([&] { manager.undo(); }));
+    EXPECT_TRUE(changes([&] { manager.redo(); }));
+    // A step whose undo registers nothing is still a change; nothing to redo is none.
+    manager.registerUndo([] {});
+    EXPECT_TRUE(changes([&] { manager.undo(); }));
+    EXPECT_FALSE(manager.canRedo());
+    EXPECT_FALSE(changes([&] { manager.redo(); }));
+}

@@ -13,6 +13,9 @@
 std::shared_ptr<RZPDFDocument> RZPDFDocument::create()
 {
     auto document = std::make_shared<RZPDFDocument>();
+    // Every step registered, undone or redone changes the document: whichever command made it,
+    // closing asks. The manager is the document's own, so it never outlives it.
+    document->m_undoManager.setChangeObserver([edited = document.get()] { edited->setDocumentEdited(true); });
     // Its reports reach listeners that connected without a context of their own on the thread
     // they live on.
     if (const QCoreApplication *application = QCoreApplication::instance())

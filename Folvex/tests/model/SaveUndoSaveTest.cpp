@@ -175,4 +175,7 @@ TEST_F(SaveUndoSave, MarkupAndLinksMarkTheDocumentEdited)
         EXPECT_TRUE(document->isDocumentEdited()) << undoing;
         document->setDocumentEdited(false);
     }
+    // So is any other command's step: the document hears every registration on its manager.
+    document->undoManager().registerUndo([] {});
+    EXPECT_TRUE(document->isDocumentEdited());
 }

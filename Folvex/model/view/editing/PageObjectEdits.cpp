@@ -1,7 +1,6 @@
 #include "model/view/editing/PageObjectEdits.h"
 
 #include "model/annotations/RZPDFAnnotation.h"
-#include "model/document/RZPDFDocument.h"
 #include "model/imprints/RZPDFAnnotationPopup.h"
 #include "model/imprints/RZPDFImprint.h"
 #include "model/imprints/RZPDFProxyImageImprint.h"
@@ -21,21 +20,6 @@ struct Placement
     qsizetype index = 0;
 };
 
-// Every step these edits register changes the objects' document: it is marked here, where the
-// steps are made, so that no command adding, removing, moving or sizing objects with an undo step
-// (markup, links, notes, pasting) leaves its change unmarked and closing without asking. The
-// undo and the redo of a step register their own, and mark it again.
-void markEdited(const PageObjectEdits::Items &items)
-{
-    for (const auto &item : items) {
-        const auto page = item ? item->page() : nullptr;
-        if (const auto document = page ? page->document() : nullptr) {
-            document->setDocumentEdited(true);
-            return;
-        }
-    }
-}
-
 void putBack(qbpdf::UndoManager &undo, const QList<Placement> &placements, QPointer<ObjectSelection> selection)
 {
     PageObjectEdits::Items items;
@@ -47,7 +31,6 @@ void putBack(qbpdf::UndoManager &undo, const QList<Placement> &placements, QPoin
     }
     if (selection)
         selection->select(items);
-    markEdited(items);
     undo.registerUndo([&undo, items, selection] { PageObjectEdits::deleteItems(undo, items, selection); });
 }
 
@@ -75,7 +58,6 @@ void PageObjectEdits::addItems(qbpdf::UndoManager &undo, const std::shared_ptr<R
     }
     if (selection)
         selection->select(items);
-    markEdited(items);
     undo.registerUndo([&undo, items, selection] { deleteItems(undo, items, selection); });
 }
 
@@ -104,8 +86,6 @@ void PageObjectEdits::deleteItems(qbpdf::UndoManager &undo, const Items &items, 
             kept.removeAll(item);
         selection->select(kept);
     }
-    if (const auto document = placements.isEmpty() ? nullptr : placements.first().page->document())
-        document->setDocumentEdited(true);
     undo.registerUndo([&undo, placements, selection] { putBack(undo, placements, selection); });
     undo.endUndoGrouping();
 }
@@ -215,7 +195,6 @@ std::shared_ptr<RZPDFImprint> PageObjectEdits::replaceImageProxyWithImageImprint
 
 void PageObjectEdits::registerTransform(qbpdf::UndoManager &undo, const QTransform &applied, const Items &items)
 {
-    markEdited(items);
     undo.registerUndo([&undo, applied, items] {
         const QTransform back = applied.inverted();
         for (const auto &item : items)
@@ -228,7 +207,6 @@ void PageObjectEdits::registerReposition(qbpdf::UndoManager &undo, const Items &
                                          const ObjectSelection::Positions &before,
                                          const ObjectSelection::Positions &after)
 {
-    markEdited(items);
     undo.registerUndo([&undo, items, before, after] {
         registerReposition(undo, items, after, before);
         for (qsizetype i = 0; i < std::min(items.size(), before.size()); ++i)

@@ -50,6 +50,10 @@ public:
     // Registered as an action, it keeps a second manager in step with this one.
     void invoke(UndoManager &manager) const;
 
+    // Called after each registration, undo and redo: the owner of the edits marks them changed
+    // there, so that no edit with an undo step goes unnoticed.
+    void setChangeObserver(Action observer) { m_changeObserver = std::move(observer); }
+
 private:
     enum class Mode { normal, undoing, redoing };
     struct Step
@@ -68,5 +72,6 @@ private:
     Step m_openGroup;
     int m_groupingLevel = 0;
     Mode m_mode = Mode::normal;
+    Action m_changeObserver;
 };
 } // namespace qbpdf
