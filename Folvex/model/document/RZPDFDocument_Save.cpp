@@ -213,8 +213,9 @@ std::optional<QByteArray> RZPDFDocument::makeSave(const SavePlan &plan, const PD
         setError(error, saveFailure(m_fileURL, u"The document has no content to write."_s));
         return std::nullopt;
     }
-    // A file without pages opens nowhere, here or in other readers: the file stays as it was.
-    if (pageCount() == 0) {
+    // A file without pages opens nowhere, here or in other readers: the file stays as it was. A
+    // portfolio is read for its files, not its pages.
+    if (pageCount() == 0 && !isPortfolio()) {
         setError(error, saveFailure(m_fileURL, u"A document without pages cannot be saved."_s));
         return std::nullopt;
     }

@@ -171,13 +171,14 @@ std::optional<SavePlan> SaveOptionsModel::plan() const
     if ((m_password.isEmpty() && !(newScheme && keepsUserPassword()))
         || (!newScheme && samePassword && !m_passwordEdited))
         return plan;
-    // The user password as typed (none: the one the file has stays); the owner password stays
-    // the one the document has, and the document gets none it did not have, so the old
-    // password keeps no owner's rights.
+    // The user password as typed; none typed keeps the one the file has, and the owner password
+    // with it. A password typed replaces the old one altogether, which may have been the owner's
+    // too: the document gets no owner password it did not have, so the old password keeps no rights.
     plan.encryptionType = m_setting;
     plan.userPassword = m_password;
     plan.userPasswordVerification = m_verification;
-    plan.ownerPassword = m_protection.ownerPassword.value_or(QString());
+    if (m_password.isEmpty())
+        plan.ownerPassword = m_protection.ownerPassword.value_or(QString());
     plan.permissions = m_protection.userPermissions;
     return plan;
 }

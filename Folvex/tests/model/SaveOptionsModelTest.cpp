@@ -125,7 +125,8 @@ TEST(SaveOptionsModel, ANewSchemeForADocumentOpenedAsOwnerKeepsBothPasswordsOrAs
     EXPECT_EQ(plan.userPassword, QString()) << "the file's own stays";
     EXPECT_EQ(plan.ownerPassword, u"owner"_s);
 
-    // From AES-256 no owner password gives the user's: a new scheme asks for one.
+    // From AES-256 no owner password gives the user's: a new scheme asks for one. The password
+    // that opened the file may have been the user's too, so a password typed replaces it whole.
     protection.scheme = 6;
     SaveOptionsModel asks(protection);
     asks.setEncryptionTypeSetting(2);
@@ -133,5 +134,5 @@ TEST(SaveOptionsModel, ANewSchemeForADocumentOpenedAsOwnerKeepsBothPasswordsOrAs
     asks.setPassword(u"new"_s);
     asks.setVerification(u"new"_s);
     EXPECT_EQ(asks.plan()->userPassword, u"new"_s);
-    EXPECT_EQ(asks.plan()->ownerPassword, u"owner"_s);
+    EXPECT_EQ(asks.plan()->ownerPassword, QString());
 }

@@ -47,9 +47,10 @@ struct WindowSequence
 };
 
 const WindowSequence sequences[] = {
-    {"DeletedPageSavedUndoneAndSaved", "pages", "delete-page 2; save; undo; save; close", "mended on branch safe2"},
-    {"FooterRemovedSavedUndoneAndSaved", "footer", "remove-footer; save; undo; save; close", "mended on branch safe2"},
-    {"HighlightAsksOnClose", "text", "highlight; close", "mended on branch safe2"},
+    {"DeletedPageSavedUndoneAndSaved", "pages", "delete-page 2; save; undo; save; close"},
+    {"FooterRemovedSavedUndoneAndSaved", "footer", "remove-footer; save; undo; save; close",
+     "open: the window's save keeps page 1's footer, where the model's drops it"},
+    {"HighlightAsksOnClose", "text", "highlight; close"},
     {"FooterRemovedAndSaved", "footer", "remove-footer; save; close",
      "open: the window's save keeps page 1's footer, where the model's drops it"},
     {"RotatedSavedUndoneRedoneAndSaved", "pages", "rotate-page; save; undo; save; redo; save; close"},

@@ -236,13 +236,29 @@ TEST_F(FolvexDocSearchActTest, TheWordsAfterAClearedMatchKeepTheirPlaces)
     }
 }
 
-// Redacting a match that cannot be taken out of the content is no step.
-TEST_F(FolvexDocSearchActTest, ARedactionThatActsOnNothingLeavesNoUndoStep)
+// A word drawn in pieces is redacted out of the text; a match that cannot be taken out of the
+// content (a form another page draws too) is named, is no step, and fails the command.
+TEST_F(FolvexDocSearchActTest, ARedactionRemovesTheWordOrNamesWhatItCouldNotRemove)
 {
-    SKIP_WITHOUT_CORPUS();
-    const QString source = TestCorpus::filePath(u"pdfjs__test_pdfs_issue4398.pdf"_s);
-    const ToolRun run = folvexdoc({u"search-act"_s, source, u"-o"_s, path(u"none.pdf"_s), u"--text"_s, u"numbers"_s, u"--redact-all"_s});
-    EXPECT_EQ(run.out, u"acted 0\nleft 1\ncount 1\nundo none\n"_s) << qPrintable(run.err);
+    if (TestCorpus::isAvailable()) {
+        const QString source = TestCorpus::filePath(u"pdfjs__test_pdfs_issue4398.pdf"_s);
+        const QString out = path(u"redacted.pdf"_s);
+        const ToolRun run = folvexdoc({u"search-act"_s, source, u"-o"_s, out, u"--text"_s, u"numbers"_s, u"--redact-all"_s});
+        EXPECT_EQ(run.out, u"acted 1\nleft 0\ncount 0\nundo Redact\n"_s) << qPrintable(run.err);
+        EXPECT_EQ(occurrences(text(out), u"numbers"_s), 0);
+    }
+    PdfBuilder shared = PdfBuilder::withPages({{612, 792, "q /W Do Q"}, {612, 792, "q /W Do Q"}});
+    for (const quint32 page : {4u, 6u})
+        shared.set(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + QByteArray::number(page + 1)
+                             + " 0 R /Resources << /XObject << /W 8 0 R >> >> >>");
+    shared.setStream(8, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >>",
+                     "BT /F1 24 Tf 72 600 Td (secret) Tj ET");
+    const QString source = file(u"shared.pdf"_s, shared.build());
+    const ToolRun run = folvexdoc({u"search-act"_s, source, u"-o"_s, path(u"none.pdf"_s), u"--text"_s, u"secret"_s, u"--redact-all"_s});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.contains(u"acted 0\n"_s)) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains(u"undo none\n"_s)) << qPrintable(run.out);
+    EXPECT_TRUE(run.err.contains(u"could not be removed"_s)) << qPrintable(run.err);
 }
 
 TEST_F(FolvexDocSearchActTest, BadArgumentsAreUsageErrors)

@@ -217,24 +217,19 @@ struct Regression
 };
 
 const Regression regressions[] = {
-    {"DeletedPageSavedUndoneAndSavedKeepsItsContent", "pages", "delete-page 1; save; undo; save",
-     "mended on branch safe2"},
+    {"DeletedPageSavedUndoneAndSavedKeepsItsContent", "pages", "delete-page 1; save; undo; save"},
     {"FooterRemovedSavedUndoneAndSavedLeavesNoDanglingReference", "pages",
-     "add-footer; save; remove-footer; save; undo; save", "mended on branch safe2"},
-    {"HighlightMarksTheDocumentEdited", "text", "highlight 0 3", "mended on branch safe2"},
-    {"LinksFromTextMarkTheDocumentEdited", "text", "create-links", "mended on branch safe2"},
-    // The undo of an object drawn with a tool goes through the same path (PageObjectEdits) as
-    // the highlight's, which marks no edit.
-    {"ADrawnObjectUndoneAfterASaveMarksTheDocumentEdited", "pages", "draw-rectangle 1 95; save; undo",
-     "mended on branch safe2"},
+     "add-footer; save; remove-footer; save; undo; save"},
+    {"HighlightMarksTheDocumentEdited", "text", "highlight 0 3"},
+    {"LinksFromTextMarkTheDocumentEdited", "text", "create-links"},
+    // The undo of an object drawn with a tool, after a save, is a change as much as the drawing.
+    {"ADrawnObjectUndoneAfterASaveMarksTheDocumentEdited", "pages", "draw-rectangle 1 95; save; undo"},
     {"ADocumentWithoutPagesIsRefusedASave", "text", "delete-page 0; save; autosave; reopen"},
     {"ARedactionBoxKeepsItsPlaceAboveAHighlightWhenReadAgain", "pages",
-     "rotate-page 50; highlight 87 3; redact 71 53; save; revert",
-     "open: the box, added after the highlight, comes back below it once saved and read again"},
+     "rotate-page 50; highlight 87 3; redact 71 53; save; revert"},
     {"AnObjectAddedOnAPageWithANoteKeepsItsStackingWhenReadAgain", "pages", "add-note 0 5; add-shape 0; save; revert",
      "open: the object, placed above the note, comes back below it once saved and read again"},
-    {"CropWatermarkAndTurnUndoneGiveTheMediaBoxBack", "text", "crop-page 0; add-watermark; rotate-page 0",
-     "open: after undoing all three the media box stays moved by the crop's origin"},
+    {"CropWatermarkAndTurnUndoneGiveTheMediaBoxBack", "text", "crop-page 0; add-watermark; rotate-page 0"},
 };
 
 class SequenceRegressions : public ::testing::TestWithParam<Regression>
