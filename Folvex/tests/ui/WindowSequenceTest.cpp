@@ -48,11 +48,9 @@ struct WindowSequence
 
 const WindowSequence sequences[] = {
     {"DeletedPageSavedUndoneAndSaved", "pages", "delete-page 2; save; undo; save; close"},
-    {"FooterRemovedSavedUndoneAndSaved", "footer", "remove-footer; save; undo; save; close",
-     "open: the window's save keeps page 1's footer, where the model's drops it"},
+    {"FooterRemovedSavedUndoneAndSaved", "footer", "remove-footer; save; undo; save; close"},
     {"HighlightAsksOnClose", "text", "highlight; close"},
-    {"FooterRemovedAndSaved", "footer", "remove-footer; save; close",
-     "open: the window's save keeps page 1's footer, where the model's drops it"},
+    {"FooterRemovedAndSaved", "footer", "remove-footer; save; close"},
     {"RotatedSavedUndoneRedoneAndSaved", "pages", "rotate-page; save; undo; save; redo; save; close"},
     {"DeletedPageUndoneRedoneAndSaved", "pages", "delete-page 1; undo; redo; undo; save; close"},
 };

@@ -61,6 +61,16 @@ void RZProgressWindowController::cancel()
     done(0);
 }
 
+void RZProgressWindowController::done(int result)
+{
+    // Hiding the sheet leaves no window active unless a window manager picks one, and the
+    // window's shortcuts (Save, Undo) would go unheard until it is clicked.
+    QWidget *covered = isActiveWindow() && parentWidget() ? parentWidget()->window() : nullptr;
+    QDialog::done(result);
+    if (covered)
+        covered->activateWindow();
+}
+
 void RZProgressWindowController::windowDidLoad()
 {
     // A job that cannot count its work shows a busy bar.

@@ -32,6 +32,8 @@ public:
     // Shows the sheet on the parent window; ending it with 0 cancels the progress.
     void displayWithParentWindow(QWidget *parent);
     void cancel();
+    // Ends the sheet; the window under it takes the keys back when the sheet had them.
+    void done(int result) override;
 
     QLabel *line1Label() const { return m_line1; }
     QLabel *line2Label() const { return m_line2; }
