@@ -39,7 +39,7 @@ int runAddImage(QStringList arguments, const OpenAnswers &answers)
     const QPointF extent = size.value_or(QPointF(rep->size().width(), rep->size().height()));
     imprint->geometry().setRectControlPointsOrigin(origin, origin + extent, float(rotation));
     imprint->storedForm().setLocked(locked);
-    const qsizetype index = ImprintArgs::insertBeforeAnnotations(*page, imprint);
+    const qsizetype index = page->insertImprintOnTop(imprint);
     saveDocument(*opened.document, out);
     ImprintArgs::reportAdded(pageNumber, index, *imprint);
     return 0;

@@ -171,7 +171,7 @@ int runAddStroke(QStringList arguments, const OpenAnswers &answers)
     if (!dash.isEmpty())
         stroke->setPatternArray(dashFrom(dash));
     stroke->sizeToFit();
-    const qsizetype index = ImprintArgs::insertBeforeAnnotations(*page, stroke);
+    const qsizetype index = page->insertImprintOnTop(stroke);
     const QRectF box = stroke->geometry().drawnBounds();
     saveDocument(*opened.document, out);
     writeLine(QStringLiteral("added %1 %2 %3 %4 %5 %6 %7")

@@ -110,7 +110,7 @@ int runAddText(QStringList arguments, const OpenAnswers &answers)
     imprint->setCombingCount(int(comb));
     imprint->fitSizeBox();
     imprint->doneInitialization();
-    const qsizetype index = ImprintArgs::insertBeforeAnnotations(*page, imprint);
+    const qsizetype index = page->insertImprintOnTop(imprint);
     saveDocument(*opened.document, out);
     ImprintArgs::reportAdded(pageNumber, index, *imprint);
     return 0;

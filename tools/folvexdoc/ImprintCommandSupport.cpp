@@ -5,7 +5,7 @@
 #include "model/imprints/RZPDFImprint.h"
 #include "model/page/RZPDFPage.h"
 
-#include <algorithm>
+#include <cmath>
 
 namespace ImprintArgs {
 
@@ -67,17 +67,6 @@ std::shared_ptr<RZPDFImprint> imprint(RZPDFPage &page, qsizetype index)
     if (index < 1 || index > list->size())
         throw DocFailure{QStringLiteral("The page has no object %1.").arg(index)};
     return list->at(index - 1);
-}
-
-qsizetype insertBeforeAnnotations(RZPDFPage &page, const std::shared_ptr<RZPDFImprint> &imprint)
-{
-    const auto list = page.imprints();
-    const auto firstAnnotation = std::find_if(list->cbegin(), list->cend(), [](const auto &member) {
-        return member->storedForm().isAnnotation();
-    });
-    const qsizetype index = firstAnnotation - list->cbegin();
-    page.insertImprint(imprint, index);
-    return index;
 }
 
 void reportAdded(qsizetype pageNumber, qsizetype index, const RZPDFImprint &imprint)

@@ -21,9 +21,6 @@ std::shared_ptr<RZPDFPage> page(const RZPDFDocument &document, qsizetype number)
 std::shared_ptr<RZPDFPage> unpreparedPage(const RZPDFDocument &document, qsizetype number);
 // Page object I (from 1, drawing order) of the page, which must have it.
 std::shared_ptr<RZPDFImprint> imprint(RZPDFPage &page, qsizetype index);
-// Puts a new object after the page's stored objects and before its annotations, as a saved
-// file lists them again; answers its index (from 0).
-qsizetype insertBeforeAnnotations(RZPDFPage &page, const std::shared_ptr<RZPDFImprint> &imprint);
 // The line `imprints` prints for an object, tab-separated: page and index (from 1), class,
 // drawn bounds in imprint space, turn, lock and colour.
 QString imprintLine(qsizetype pageNumber, qsizetype index, const RZPDFImprint &imprint);

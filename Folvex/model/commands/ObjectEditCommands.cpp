@@ -151,10 +151,12 @@ void ObjectEditCommands::putOn(RZPDFPage &page, const std::shared_ptr<RZPDFImpri
                                const std::optional<ImprintList> &saved, const std::optional<PopupLink> &link)
 {
     const auto popup = PageObjectEdits::popupToPlace(item);
-    const qsizetype count = page.imprints()->size();
-    const qsizetype was = saved ? saved->indexOf(item) : -1;
-    const qsizetype at = was >= 0 && was < count ? was : count;
-    page.insertImprint(item, at);
+    // An object back in its saved place (the list may be shorter then: the last place is its end).
+    qsizetype at = saved ? std::min(saved->indexOf(item), page.imprints()->size()) : -1;
+    if (at >= 0)
+        page.insertImprint(item, at);
+    else
+        at = page.insertImprintOnTop(item);
     if (popup && !isOn(*popup, page))
         page.insertImprint(popup, at + 1);
     if (link && link->parent) {

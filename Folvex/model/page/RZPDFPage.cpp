@@ -332,6 +332,18 @@ void RZPDFPage::insertImprint(const std::shared_ptr<RZPDFImprint> &imprint)
     insertImprint(imprint, std::max<qsizetype>(index, 0));
 }
 
+qsizetype RZPDFPage::insertImprintOnTop(const std::shared_ptr<RZPDFImprint> &imprint)
+{
+    const ImprintList list = *imprints();
+    // The page content always draws under the annotations.
+    const auto isAnnotation = [](const auto &member) { return member->storedForm().isAnnotation(); };
+    const qsizetype index = isAnnotation(imprint)
+        ? list.size()
+        : std::find_if(list.cbegin(), list.cend(), isAnnotation) - list.cbegin();
+    insertImprint(imprint, index);
+    return index;
+}
+
 void RZPDFPage::addImprintsFromArray(const ImprintList &imprints)
 {
     for (const auto &imprint : imprints)

@@ -110,6 +110,9 @@ public:
     void insertImprint(const std::shared_ptr<RZPDFImprint> &imprint, qsizetype index);
     // Inserts after the last member of the imprint's layer.
     void insertImprint(const std::shared_ptr<RZPDFImprint> &imprint);
+    // Inserts a new object on top of those it stays above once saved and read again, and gives
+    // its index: an annotation above all, an object of the page content below the annotations.
+    qsizetype insertImprintOnTop(const std::shared_ptr<RZPDFImprint> &imprint);
     void addImprintsFromArray(const ImprintList &imprints);
     // Removes it (and its engine object) when it is in the list; the object hears of it either way.
     void removeImprint(const std::shared_ptr<RZPDFImprint> &imprint);

@@ -18,6 +18,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -355,8 +357,13 @@ TEST(ObjectEditCommands, PlacedShapeIsFittedCentredAndUndone)
     const Items before = desk.list();
     EXPECT_FALSE(desk.commands->placeShape(ObjectEditCommands::Shape::rectangle).has_value());
     EXPECT_EQ(desk.undo().undoActionName(), u"FolvexMenuPaste"_s);
-    ASSERT_EQ(desk.list().size(), before.size() + 1);
-    const QRectF placed = desk.list().last()->geometry().drawnBounds();
+    const Items after = desk.list();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    // The shape goes into the page content, so below the page's annotations.
+    const auto added = std::find_if(after.cbegin(), after.cend(), [&](const auto &item) { return !before.contains(item); });
+    ASSERT_NE(added, after.cend());
+    EXPECT_FALSE(std::any_of(after.cbegin(), added, [](const auto &item) { return item->storedForm().isAnnotation(); }));
+    const QRectF placed = (*added)->geometry().drawnBounds();
     EXPECT_NEAR(placed.center().x(), 306, 1);
     EXPECT_NEAR(placed.center().y(), 396, 1);
     desk.undo().undo();

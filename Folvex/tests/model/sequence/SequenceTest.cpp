@@ -227,8 +227,7 @@ const Regression regressions[] = {
     {"ADocumentWithoutPagesIsRefusedASave", "text", "delete-page 0; save; autosave; reopen"},
     {"ARedactionBoxKeepsItsPlaceAboveAHighlightWhenReadAgain", "pages",
      "rotate-page 50; highlight 87 3; redact 71 53; save; revert"},
-    {"AnObjectAddedOnAPageWithANoteKeepsItsStackingWhenReadAgain", "pages", "add-note 0 5; add-shape 0; save; revert",
-     "open: the object, placed above the note, comes back below it once saved and read again"},
+    {"AnObjectAddedOnAPageWithANoteKeepsItsStackingWhenReadAgain", "pages", "add-note 0 5; add-shape 0; save; revert"},
     {"CropWatermarkAndTurnUndoneGiveTheMediaBoxBack", "text", "crop-page 0; add-watermark; rotate-page 0"},
 };
 
